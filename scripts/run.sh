@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds tarnquil and runs it: the dialog when a display is present, otherwise the
+# command-line conversion of the bundled sample.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTARNQUIL_TESTS=OFF > /dev/null
+cmake --build build/release -j "$(nproc)"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec build/release/ui/tarnquil
+fi
+mkdir -p out
+build/release/cli/tarnquil-convert --normals --texcoords --no-sea -o out/sample.wrl examples/sample.mem
+echo "No display: converted examples/sample.mem to $(pwd)/out/sample.wrl"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One mesh point: eight 32-bit floats in this order (the layout is part of the contract).
+struct GridVertex {
+    float x;   // position along a row, km; falls by cellSizeX / 1000 from one column to the next
+    float y;   // height, km, y up; -0.001 marks a point without height (sea)
+    float z;   // position across the rows, km; rises by cellSizeY / 1000 from one row to the next
+    float nx;  // unit surface normal
+    float ny;
+    float nz;
+    float t;  // texture coordinate across the rows: 1 on the first row, 0 on the last
+    float s;  // texture coordinate along a row: 0 on the first column, 1 on the last
+};
+static_assert(sizeof(GridVertex) == 8 * sizeof(float), "GridVertex is eight packed floats");
+
+// The one elevation grid of the process. The vertex of column i and row j is
+// vertices[j * cols + i].
+struct TerrainGrid {
+    int32_t cols = 0;         // points per row; 10 to 999 once a header has been accepted
+    int32_t rows = 0;         // number of rows, as the header gives it
+    double cellSizeX = 50.0;  // metres between neighbouring points of a row
+    double cellSizeY = 50.0;  // metres between neighbouring rows
+    double halfWidth = 0.0;   // km, cellSizeX * cols * 0.0005
+    double halfDepth = 0.0;   // km, cellSizeY * rows * 0.0005
+    // The vertex block: (rows + 2) * (cols + 2) zero-filled records, owned by the grid and
+    // fixed in place until ReleaseGrid. Both are null when there is no block.
+    void* storage = nullptr;
+    GridVertex* vertices = nullptr;
+    int32_t loaded = 0;       // 0: no usable grid; -1: a grid is loaded (only zero/non-zero is tested)
+    std::string sourcePath;   // path of the last successful load; empty otherwise
+};
+
+// The process-wide grid; every module reaches this one instance directly.
+extern TerrainGrid terrainGrid;
+
+// Releases any block, then takes a zero-filled block of (rows + 2) * (cols + 2) records for
+// the given size. When memory cannot be had (or the size is not positive), storage and
+// vertices stay null; callers test vertices before writing.
+void AllocateGrid(int32_t cols, int32_t rows);
+
+// Returns the block, if there is one, and sets storage and vertices to null. Does nothing
+// without a block.
+void ReleaseGrid();

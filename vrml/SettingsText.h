@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The settings live in the dialog as the texts it shows; these are the rules by which those
+// texts are made and read back. The command-line converter goes through the same rules, so
+// both fronts write the same file for the same settings. None depends on the C locale.
+
+// The leading integer of text: leading blanks skipped, an optional sign, then digits up to
+// the first other character; 0 when there are none. Values beyond the int range clamp to it.
+int LeadingInt(std::string_view text);
+
+// The leading decimal number of text: as LeadingInt, with an optional fraction after a full
+// stop; 0 when there is no digit. "1.5" gives the double nearest to 1.5.
+double LeadingDecimal(std::string_view text);
+
+// Normalises an output size edit: its leading integer, limited to 10..1000, then to
+// gridSize when a grid is loaded and gridSize is smaller (a grid under 10 wins over 10).
+int NormaliseOutputSize(std::string_view text, bool gridLoaded, int gridSize);
+
+// "% d": a blank, then the digits (the size edits after normalisation).
+std::string FormatOutputSize(int value);
+
+// " %d" of the smaller of gridSize and 80: the size proposed after a load.
+std::string ProposedOutputSize(int gridSize);
+
+// "%3d": a light read-out, right-aligned in three places.
+std::string FormatReadout(int value);
+
+// "%2.1f" of sliderPosition * 0.1: the height-factor read-out.
+std::string FormatExaggeration(int sliderPosition);
+
+// Byte length of a UTF-8 name in code page 932: ASCII and half-width katakana count 1,
+// every other character 2. Bytes that are not valid UTF-8 count 1 each.
+std::size_t Cp932ByteLength(std::string_view utf8);
+
+// A texture name longer than 4 bytes in code page 932 is one the writer refers to and the
+// check boxes accept.
+bool IsUsableTextureName(std::string_view utf8);
