@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,10 +38,22 @@ struct TerrainGrid {
 extern TerrainGrid terrainGrid;
 
 // Releases any block, then takes a zero-filled block of (rows + 2) * (cols + 2) records for
-// the given size. When memory cannot be had (or the size is not positive), storage and
+// the given size. When memory cannot be had (or cols or rows is below 1), storage and
 // vertices stay null; callers test vertices before writing.
 void AllocateGrid(int32_t cols, int32_t rows);
 
 // Returns the block, if there is one, and sets storage and vertices to null. Does nothing
 // without a block.
 void ReleaseGrid();
+
+// Where vertex blocks come from. take returns a zero-filled block of the given number of bytes
+// or null; give returns a block that take gave. The default uses the C heap (calloc, free).
+// Tests install their own source to count releases or to refuse memory.
+struct GridBlockSource {
+    void* (*take)(std::size_t bytes);
+    void (*give)(void* block);
+};
+
+// Installs source for the blocks taken from now on (null restores the default). A block
+// already held is still returned to the source that gave it. source must outlive its use.
+void SetGridBlockSource(const GridBlockSource* source);

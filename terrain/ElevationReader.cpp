@@ -1,0 +1,282 @@
+#include "ElevationReader.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "TerrainGrid.h"
+#include "WaitCursor.h"
+
+namespace {
+
+constexpr double kMetresPerArcSecond = 30.864197530864196;  // 10 000 000 m / 324 000"
+constexpr double kRadiansPerArcSecond = 4.84813681109536e-06;  // pi / 648 000
+constexpr std::size_t kColsColumn = 23;
+constexpr std::size_t kRowsColumn = 26;
+constexpr std::size_t kLat1Column = 29;
+constexpr std::size_t kLon1Column = 36;
+constexpr std::size_t kLat2Column = 43;
+constexpr std::size_t kLon2Column = 50;
+constexpr std::size_t kFlagColumn = 225;
+constexpr std::size_t kHeightColumn = 9;
+constexpr std::size_t kHeightWidth = 5;
+constexpr double kSeaBelow = -9000.0;  // tenths of a metre; -9000 itself is land
+
+// Large enough that a whole record always fits after the unread rest is moved to the front,
+// and that a 5 MB file takes well under a hundred reads.
+constexpr std::size_t kChunkSize = 64 * 1024;
+static_assert(kChunkSize > 2 * (kMaxRecordLength + 2), "a record must fit in the chunk");
+
+// The C locale's isspace, which atoi and atof skip.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// width characters of line from column on; what lies past the end of the line reads as blank.
+std::string_view Field(std::string_view line, std::size_t column, std::size_t width) {
+    if (column >= line.size()) return {};
+    return line.substr(column, width);
+}
+
+// The value atof gives for field, limited to decimal spellings.
+double ParseFixedDecimal(std::string_view field) {
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    while (p != end && IsBlank(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // Nearly every field is a plain integer; reading it here is several times faster than
+    // from_chars and exact, since a field holds at most five digits.
+    const char* digitsEnd = p;
+    int64_t whole = 0;
+    while (digitsEnd != end && IsDigit(*digitsEnd) && digitsEnd - p < 15) {
+        whole = whole * 10 + (*digitsEnd - '0');
+        ++digitsEnd;
+    }
+    double value;
+    if (digitsEnd != p &&
+        (digitsEnd == end || (*digitsEnd != '.' && *digitsEnd != 'e' && *digitsEnd != 'E' &&
+                              !IsDigit(*digitsEnd)))) {
+        value = static_cast<double>(whole);
+    } else {
+        // from_chars also takes "inf" and "nan", which are not heights; a number must start
+        // with a digit or a decimal point (hexadecimal stops at its "x", as it reads "0").
+        if (p == end || !(IsDigit(*p) || *p == '.')) return 0.0;
+        value = 0.0;
+        const std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
+        if (r.ec != std::errc()) return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+// One height field as stored: kilometres, or the sea marker.
+float HeightKm(std::string_view field) {
+    const double tenths = ParseFixedDecimal(field);
+    const double km = tenths * 0.0001;
+    // Beyond float range the value counts as no number; NaN and infinity never enter the grid.
+    if (!(std::fabs(km) <= FLT_MAX)) return 0.0f;
+    if (tenths < kSeaBelow) return static_cast<float>(-0.001);
+    return static_cast<float>(km);
+}
+
+// A degree-minute-second group (3, 2 and 2 characters) in whole seconds of arc.
+int32_t ArcSeconds(std::string_view header, std::size_t column) {
+    const int32_t degrees = ParseFixedInt(Field(header, column, 3), 3);
+    const int32_t minutes = ParseFixedInt(Field(header, column + 3, 2), 2);
+    const int32_t seconds = ParseFixedInt(Field(header, column + 5, 2), 2);
+    return (degrees * 60 + minutes) * 60 + seconds;
+}
+
+// Cells more than twice as long one way as the other are made square, with the row spacing.
+// A zero size makes the ratio infinite (or undefined for two zeros), which squares the cells
+// too; it is handled before dividing so that no infinity or NaN is formed.
+void LimitCellRatio(double& sizeX, double sizeY) {
+    if (sizeX == 0.0 || sizeY == 0.0) {
+        sizeX = sizeY;
+        return;
+    }
+    double ratio = sizeX / sizeY;
+    if (ratio < 1.0) ratio = 1.0 / ratio;
+    if (ratio > 2.0) sizeX = sizeY;
+}
+
+// Splits a stream into lines without copying them: a line is a view into one chunk that is
+// refilled with large freads. A line longer than a record is cut and its rest skipped, so it
+// never turns into a second line.
+class LineReader {
+public:
+    explicit LineReader(std::FILE* stream) : stream_(stream) {}
+
+    // The next line without its LF or CR LF, cut to kMaxRecordLength; false at the end of the
+    // stream. The view stays valid until the next call.
+    bool Next(std::string_view& line) {
+        for (;;) {
+            const char* first = chunk_ + begin_;
+            const std::size_t available = end_ - begin_;
+            if (const void* lf = std::memchr(first, '\n', available)) {
+                const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - first);
+                begin_ += length + 1;
+                line = Trimmed(first, length);
+                return true;
+            }
+            // More than a record and a CR without a line feed: the line is too long.
+            if (available > kMaxRecordLength + 1) {
+                std::memcpy(cut_, first, kMaxRecordLength);
+                SkipPastLineEnd();
+                line = std::string_view(cut_, kMaxRecordLength);
+                return true;
+            }
+            if (atEnd_) {
+                if (available == 0) return false;
+                begin_ = end_;
+                line = Trimmed(first, available);
+                return true;
+            }
+            Refill();
+        }
+    }
+
+private:
+    static std::string_view Trimmed(const char* first, std::size_t length) {
+        if (length > 0 && first[length - 1] == '\r') --length;
+        return std::string_view(first, length < kMaxRecordLength ? length : kMaxRecordLength);
+    }
+
+    // Moves the unread rest to the front and appends what the stream gives.
+    void Refill() {
+        const std::size_t available = end_ - begin_;
+        std::memmove(chunk_, chunk_ + begin_, available);
+        begin_ = 0;
+        end_ = available;
+        const std::size_t got = std::fread(chunk_ + end_, 1, kChunkSize - end_, stream_);
+        end_ += got;
+        if (got == 0) atEnd_ = true;
+    }
+
+    // Drops the chunk (which holds no line feed) and reads on until one is found.
+    void SkipPastLineEnd() {
+        begin_ = end_;
+        while (!atEnd_) {
+            Refill();
+            if (const void* lf = std::memchr(chunk_, '\n', end_)) {
+                begin_ = static_cast<std::size_t>(static_cast<const char*>(lf) - chunk_) + 1;
+                return;
+            }
+            begin_ = end_;
+        }
+    }
+
+    std::FILE* stream_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool atEnd_ = false;
+    char chunk_[kChunkSize];
+    char cut_[kMaxRecordLength];
+};
+
+}  // namespace
+
+int32_t ParseFixedInt(std::string_view text, std::size_t width) {
+    text = text.substr(0, width);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && IsBlank(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    uint32_t magnitude = 0;
+    const std::from_chars_result r = std::from_chars(p, end, magnitude);
+    if (r.ec == std::errc::invalid_argument) return 0;
+    if (r.ec == std::errc::result_out_of_range || magnitude > INT32_MAX) {
+        return negative ? INT32_MIN : INT32_MAX;
+    }
+    const int32_t value = static_cast<int32_t>(magnitude);
+    return negative ? -value : value;
+}
+
+void ParseDataRow(int32_t cols, int32_t j, std::string_view line) {
+    const TerrainGrid& grid = terrainGrid;
+    if (!grid.vertices || cols != grid.cols || j < 0 || j >= grid.rows) return;
+    GridVertex* vertex = grid.vertices + static_cast<std::size_t>(j) * static_cast<std::size_t>(cols);
+    const double halfWidth = grid.halfWidth;
+    const double cellSizeX = grid.cellSizeX;
+    const float z = static_cast<float>((j - grid.rows + 1) * grid.cellSizeY * 0.001 + grid.halfDepth);
+    // A single row is both the first and the last; it takes the first row's 1 rather than 0/0.
+    const float t = grid.rows == 1 ? 1.0f : static_cast<float>(static_cast<double>(j) / (1 - grid.rows) + 1);
+    const double sSpan = cols > 1 ? cols - 1 : 1;
+    for (int32_t i = 0; i < cols; ++i, ++vertex) {
+        const std::size_t column = kHeightColumn + kHeightWidth * static_cast<std::size_t>(i);
+        vertex->x = static_cast<float>(halfWidth - i * cellSizeX * 0.001);
+        vertex->y = HeightKm(Field(line, column, kHeightWidth));
+        vertex->z = z;
+        vertex->nx = 0.0f;
+        vertex->ny = 1.0f;
+        vertex->nz = 0.0f;
+        vertex->t = t;
+        vertex->s = static_cast<float>(i / sSpan);
+    }
+}
+
+int ReadElevationStream(std::FILE* stream) {
+    // The header stays in its own buffer while the rows are read: its flags are consulted as
+    // each row is reached, and the reader's chunk is overwritten meanwhile.
+    static_assert(kFlagColumn + 999 <= kMaxRecordLength, "every row flag fits in a header");
+    char headerText[kMaxRecordLength];
+    LineReader reader(stream);
+    std::string_view line;
+    if (!reader.Next(line)) return 1;
+    std::memcpy(headerText, line.data(), line.size());
+    const std::string_view header(headerText, line.size());
+
+    const int32_t cols = ParseFixedInt(Field(header, kColsColumn, 3), 3);
+    const int32_t rows = ParseFixedInt(Field(header, kRowsColumn, 3), 3);
+    if (cols < 10 || rows < 1) return 1;
+
+    TerrainGrid& grid = terrainGrid;
+    grid.cols = cols;
+    grid.rows = rows;
+    AllocateGrid(cols, rows);
+    grid.loaded = 0;
+    if (!grid.vertices) return 1;
+
+    const int32_t lat1 = ArcSeconds(header, kLat1Column);
+    const int32_t lon1 = ArcSeconds(header, kLon1Column);
+    const int32_t lat2 = ArcSeconds(header, kLat2Column);
+    const int32_t lon2 = ArcSeconds(header, kLon2Column);
+    grid.cellSizeY = std::fabs((lat2 - lat1) * kMetresPerArcSecond / rows);
+    grid.cellSizeX =
+        std::fabs(std::cos(lat1 * kRadiansPerArcSecond) * kMetresPerArcSecond * (lon2 - lon1) / cols);
+    LimitCellRatio(grid.cellSizeX, grid.cellSizeY);
+    grid.halfWidth = grid.cellSizeX * cols * 0.0005;
+    grid.halfDepth = grid.cellSizeY * rows * 0.0005;
+
+    for (int32_t j = 0; j < rows; ++j) {
+        const std::size_t flagColumn = kFlagColumn + static_cast<std::size_t>(j);
+        if (flagColumn >= header.size() || header[flagColumn] != '1') continue;
+        // A row flagged after the last line stays zero, like a row without a line.
+        if (!reader.Next(line)) continue;
+        ParseDataRow(cols, j, line);
+    }
+    grid.loaded = -1;
+    return 0;
+}
+
+int LoadElevationFile(const std::string& path) {
+    terrainGrid.sourcePath.clear();
+    std::FILE* stream = std::fopen(path.c_str(), "r");
+    if (!stream) return 0;
+    ShowWaitCursor(true);
+    const int rejected = ReadElevationStream(stream);
+    ShowWaitCursor(false);
+    std::fclose(stream);
+    if (rejected) return 0;
+    terrainGrid.sourcePath = path;
+    return -1;
+}
