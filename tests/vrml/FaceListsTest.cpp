@@ -1,0 +1,172 @@
+#include "FaceLists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "OutputSampling.h"
+#include "VrmlTestGrid.h"
+
+namespace {
+
+class FaceLists : public VrmlTestGrid {};
+
+constexpr float kSea = -0.001f;
+
+std::string Triangle(int a, int b, int c) {
+    char text[64];
+    std::snprintf(text, sizeof text, "\t\t%d,%d,%d,-1", a, b, c);
+    return text;
+}
+
+// Every triangle of an outCols x outRows output, written independently of the writer.
+std::string AllTriangles(int outCols, int outRows) {
+    std::string text;
+    for (int r = 1; r < outRows; ++r) {
+        for (int c = 1; c < outCols; ++c) {
+            if (!text.empty()) text += ",\n";
+            text += Triangle((r - 1) * outCols + c - 1, r * outCols + c - 1, (r - 1) * outCols + c);
+            text += ",\n";
+            text += Triangle((r - 1) * outCols + c, r * outCols + c - 1, r * outCols + c);
+        }
+    }
+    if (!text.empty()) text += "\n";
+    return text;
+}
+
+std::string AllFaces(int outCols, int outRows) {
+    return Captured([&](OutputBuffer& out) { WriteAllFaces(out, outCols, outRows); });
+}
+
+std::string LandFaces(int outCols, int outRows) {
+    return Captured([&](OutputBuffer& out) { EXPECT_TRUE(WriteLandFaces(out, outCols, outRows)); });
+}
+
+}  // namespace
+
+TEST_F(FaceLists, TenByTenHasAllTrianglesInOrder) {
+    std::string text = AllFaces(10, 10);
+    std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 162u);
+    EXPECT_EQ(lines[0], "\t\t0,10,1,-1,");
+    EXPECT_EQ(lines[1], "\t\t1,10,11,-1,");
+    EXPECT_EQ(lines[160], "\t\t88,98,89,-1,");
+    EXPECT_EQ(lines[161], "\t\t89,98,99,-1");
+    EXPECT_EQ(text.substr(text.size() - 3), "-1\n");
+    EXPECT_EQ(text, AllTriangles(10, 10));
+}
+
+TEST_F(FaceLists, AllFacesMatchesIndependentListForManySizes) {
+    for (int cols : {2, 3, 10, 17}) {
+        for (int rows : {2, 5, 11}) EXPECT_EQ(AllFaces(cols, rows), AllTriangles(cols, rows));
+    }
+}
+
+TEST_F(FaceLists, NoCellWritesNoTriangle) {
+    BuildRegularGrid(10, 1, [](int, int) { return 0.5; });
+    for (auto size : std::vector<std::pair<int, int>>{{10, 1}, {1, 10}, {0, 0}, {-3, 4}}) {
+        EXPECT_EQ(AllFaces(size.first, size.second), "");
+        EXPECT_EQ(LandFaces(size.first, size.second), "\n");
+    }
+}
+
+TEST_F(FaceLists, AllLandMatchesAllFaces) {
+    BuildRegularGrid(23, 17, [](int i, int j) { return 0.001 * (i + j); });
+    EXPECT_EQ(LandFaces(20, 15), AllFaces(20, 15));
+    EXPECT_EQ(LandFaces(23, 17), AllFaces(23, 17));
+}
+
+TEST_F(FaceLists, AllSeaWritesOnlyLineEnd) {
+    BuildRegularGrid(12, 12, [](int, int) { return kSea; });
+    EXPECT_EQ(LandFaces(10, 10), "\n");
+}
+
+TEST_F(FaceLists, SingleLandCornerPicksItsTriangles) {
+    // A 2 x 2 output is one cell: top-left 0, top-right 1, bottom-left 2, bottom-right 3.
+    const std::string first = Triangle(0, 2, 1);
+    const std::string second = Triangle(1, 2, 3);
+    const struct {
+        int landCorner;  // output index, -1 for none
+        std::string expected;
+    } cases[] = {
+        {0, first + "\n"},
+        {3, second + "\n"},
+        {1, first + ",\n" + second + "\n"},
+        {2, first + ",\n" + second + "\n"},
+        {-1, "\n"},
+    };
+    for (const auto& c : cases) {
+        BuildRegularGrid(2, 2, [&](int i, int j) { return j * 2 + i == c.landCorner ? 0.3 : kSea; });
+        EXPECT_EQ(LandFaces(2, 2), c.expected) << "land at " << c.landCorner;
+        ReleaseGrid();
+    }
+}
+
+TEST_F(FaceLists, LandThresholdIsMinusPointEightMetres) {
+    const struct {
+        float height;  // km, at the top-left corner; the others are sea
+        bool land;
+    } cases[] = {
+        {-0.0008f, true},   // -0.8 m, stored as -0.0007999999797903001
+        {-0.0009f, false},  // -0.9 m
+        {kSea, false},      // no height
+        {0.0f, true},       // a row without data
+        {-0.9f, false},     // -900 m
+        {1.2f, true},
+    };
+    for (const auto& c : cases) {
+        BuildGrid(2, 2, [&](GridVertex& v, int i, int j) { v.y = i == 0 && j == 0 ? c.height : kSea; });
+        EXPECT_EQ(LandFaces(2, 2), c.land ? Triangle(0, 2, 1) + "\n" : "\n") << c.height;
+        ReleaseGrid();
+    }
+}
+
+TEST_F(FaceLists, RowWithoutDataCountsAsLand) {
+    // Row 1 was never filled: zero height, which is land; its neighbours are sea.
+    BuildGrid(2, 3, [](GridVertex& v, int, int j) { v.y = j == 1 ? 0.0f : kSea; });
+    EXPECT_EQ(LandFaces(2, 3), AllTriangles(2, 3));
+}
+
+TEST_F(FaceLists, FirstWrittenTriangleHasNoLeadingComma) {
+    // Land only at the last vertex: every earlier triangle is left out.
+    BuildRegularGrid(5, 5, [](int i, int j) { return i == 4 && j == 4 ? 0.2 : kSea; });
+    EXPECT_EQ(LandFaces(5, 5), Triangle(19, 23, 24) + "\n");
+    // Land only at the first: one triangle, then nothing but the final line end.
+    ReleaseGrid();
+    BuildRegularGrid(5, 5, [](int i, int j) { return i == 0 && j == 0 ? 0.2 : kSea; });
+    EXPECT_EQ(LandFaces(5, 5), Triangle(0, 5, 1) + "\n");
+}
+
+TEST_F(FaceLists, MaskSamplesLikeTheLists) {
+    // Column 10 of 11 and row 6 of 23 are never picked for 10 columns and 20 rows; land
+    // there alone must not bring in a triangle.
+    BuildRegularGrid(11, 23, [](int i, int) { return i == 10 ? 0.1 : kSea; });
+    EXPECT_EQ(LandFaces(10, 20), "\n");
+    ReleaseGrid();
+    BuildRegularGrid(11, 23, [](int, int j) { return j == 6 ? 0.1 : kSea; });
+    EXPECT_EQ(LandFaces(10, 20), "\n");
+    // Row 7 is picked (output row 6): its triangles appear.
+    ReleaseGrid();
+    BuildRegularGrid(11, 23, [](int, int j) { return j == 7 ? 0.1 : kSea; });
+    std::string text = LandFaces(10, 20);
+    EXPECT_NE(text.find(Triangle(50, 60, 51)), std::string::npos);
+    EXPECT_NE(text.find(Triangle(60, 70, 61)), std::string::npos);
+    EXPECT_EQ(text.find(Triangle(70, 80, 71)), std::string::npos);
+}
+
+TEST_F(FaceLists, MaskMatchesSampledHeights) {
+    BuildRegularGrid(13, 13, [](int i, int j) { return (i * 7 + j * 3) % 5 == 0 ? 0.1 : kSea; });
+    LandMask mask;
+    ASSERT_TRUE(mask.Build(10, 10));
+    int picked[10];
+    SamplingCursor cursor(13, 10);
+    for (int& index : picked) index = cursor.Next();
+    EXPECT_EQ(picked[9], 11);
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            const bool land = (picked[c] * 7 + picked[r] * 3) % 5 == 0;
+            EXPECT_EQ(mask.At(r * 10 + c), land ? 1 : 0) << r << "," << c;
+        }
+    }
+}

@@ -1,0 +1,146 @@
+#include "NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Two digits per table look-up halves the divisions of a decimal conversion.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr uint64_t kPowersOfTen[] = {1,         10,         100,         1000,        10000,
+                                     100000,    1000000,    10000000,    100000000,   1000000000,
+                                     10000000000ull};
+
+int DecimalDigits(uint64_t value) {
+    int digits = 1;
+    for (uint64_t threshold = 10; value >= threshold; threshold *= 10) {
+        if (++digits == 20) break;  // 10^20 does not fit in 64 bits
+    }
+    return digits;
+}
+
+// Writes exactly count digits of value (zero-padded on the left), back to front.
+void WriteDigits(char* out, uint64_t value, int count) {
+    char* p = out + count;
+    while (count >= 2) {
+        unsigned pair = static_cast<unsigned>(value % 100);
+        value /= 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * pair, 2);
+        count -= 2;
+    }
+    if (count == 1) *--p = static_cast<char>('0' + value % 10);
+}
+
+char* PadLeft(char* out, int width, int length) {
+    for (int i = length; i < width; ++i) *out++ = ' ';
+    return out;
+}
+
+// The general path: std::to_chars rounds exactly as printf does, for any magnitude.
+char* FormatFixedSlow(char* out, double value, int width, int precision) {
+    char text[kMaxFixedLength];
+    auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
+    int length = static_cast<int>(result.ptr - text);
+    out = PadLeft(out, width, length);
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
+}  // namespace
+
+namespace {
+
+// The precision is a template argument so that the divisions by 10^precision below become
+// multiplications by a constant.
+template <int precision>
+char* FormatFixedFast(char* out, double value, int width) {
+    // Fast path for |value| < 2^32, which covers every coordinate, normal and texture value
+    // the lists write. The value is exactly m * 2^-shift with an integer m of 53 bits, so
+    // value * 10^precision is the integer m * 10^precision (at most 83 bits, exact in 128)
+    // shifted right: round to nearest with ties to even on the remainder, exactly as glibc's
+    // printf and std::to_chars round, but without their big-number arithmetic. It is about
+    // ten times faster than to_chars with a precision (see bench/VrmlBench.cpp).
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biasedExponent >= 1023 + 32) return FormatFixedSlow(out, value, width, precision);
+
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int shift;  // value = mantissa * 2^-shift
+    if (biasedExponent == 0) {
+        shift = 1074;  // subnormal or zero
+    } else {
+        mantissa |= uint64_t{1} << 52;
+        shift = 1075 - biasedExponent;  // >= 1075 - 1054 = 21
+    }
+    const unsigned __int128 scaled =
+        static_cast<unsigned __int128>(mantissa) * kPowersOfTen[precision];
+    uint64_t rounded = 0;
+    // scaled < 2^83, so from a shift of 84 on it is below half a unit and rounds to 0.
+    if (shift < 84) {
+        rounded = static_cast<uint64_t>(scaled >> shift);
+        const unsigned __int128 remainder = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
+    }
+
+    const uint64_t unit = kPowersOfTen[precision];
+    const uint64_t integerPart = rounded / unit;
+    const uint64_t fraction = rounded % unit;
+    const int integerDigits = DecimalDigits(integerPart);
+    const int length = (negative ? 1 : 0) + integerDigits + 1 + precision;
+    out = PadLeft(out, width, length);
+    if (negative) *out++ = '-';
+    WriteDigits(out, integerPart, integerDigits);
+    out += integerDigits;
+    *out++ = '.';
+    WriteDigits(out, fraction, precision);
+    return out + precision;
+}
+
+}  // namespace
+
+char* FormatFixed(char* out, double value, int width, int precision) {
+    switch (precision) {
+        case 1:
+            return FormatFixedFast<1>(out, value, width);
+        case 2:
+            return FormatFixedFast<2>(out, value, width);
+        case 3:
+            return FormatFixedFast<3>(out, value, width);
+        case 4:
+            return FormatFixedFast<4>(out, value, width);
+        case 5:
+            return FormatFixedFast<5>(out, value, width);
+        case 6:
+            return FormatFixedFast<6>(out, value, width);
+        case 7:
+            return FormatFixedFast<7>(out, value, width);
+        case 8:
+            return FormatFixedFast<8>(out, value, width);
+        case 9:
+            return FormatFixedFast<9>(out, value, width);
+        default:
+            break;
+    }
+    return FormatFixedSlow(out, value, width, precision);
+}
+
+char* FormatInt(char* out, int64_t value) {
+    uint64_t magnitude = static_cast<uint64_t>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    const int digits = DecimalDigits(magnitude);
+    WriteDigits(out, magnitude, digits);
+    return out + digits;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The stream the VRML lists write to: one large buffer, filled in place by the formatters and
+// handed to the destination in big chunks. Writing a 136 MB document through it costs about
+// 130 write calls instead of millions of stream calls. The destination is a file descriptor
+// or, for tests and measurements, a string.
+class OutputBuffer {
+public:
+    static constexpr std::size_t kCapacity = std::size_t{1} << 20;
+    // The most a caller may Reserve at once.
+    static constexpr std::size_t kMaxReserve = 4096;
+
+    // Writes to the open descriptor fd, which stays the caller's to close.
+    explicit OutputBuffer(int fd);
+    // Appends to memory.
+    explicit OutputBuffer(std::string& memory);
+    // Drops anything not yet flushed: a caller that wants the bytes calls Flush.
+    ~OutputBuffer() = default;
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    // Returns where the next bytes go, with room for at least count (<= kMaxReserve) bytes;
+    // the caller writes there and hands the end to Commit.
+    char* Reserve(std::size_t count) {
+        if (kCapacity - used_ < count) Drain();
+        return data_.get() + used_;
+    }
+    // Takes the bytes up to end, which lies within the room Reserve returned.
+    void Commit(char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
+
+    // Appends text of any length.
+    void Append(std::string_view text);
+
+    // Hands every held byte to the destination. Returns false when this or any earlier
+    // write failed; after a failure further bytes are dropped.
+    bool Flush();
+    bool Failed() const { return failed_; }
+
+private:
+    void Drain();
+
+    std::unique_ptr<char[]> data_;
+    std::size_t used_ = 0;
+    int fd_ = -1;
+    std::string* memory_ = nullptr;
+    bool failed_ = false;
+};
