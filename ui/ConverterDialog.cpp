@@ -1,0 +1,401 @@
+#include "ConverterDialog.h"
+
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "AboutDialog.h"
+#include "AppIcon.h"
+#include "DialogTemplates.h"
+#include "ElevationReader.h"
+#include "FileChooser.h"
+#include "HelpEngine.h"
+#include "IconPlacement.h"
+#include "PathParts.h"
+#include "Resource.h"
+#include "SettingsText.h"
+#include "StringTable.h"
+#include "SurfaceNormals.h"
+#include "SystemMenu.h"
+#include "TerrainGrid.h"
+#include "VrmlWriter.h"
+#include "WaitCursor.h"
+
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+
+namespace {
+
+// The size edits accept this many characters at most.
+constexpr int kMaxTextLength = 64;
+
+FileChooser& PlatformChooser() {
+    static PlatformFileChooser chooser;
+    return chooser;
+}
+
+}  // namespace
+
+// The message map. Focus changes of the two size edits do not travel up to the dialog, so
+// those two handlers are bound on the edits themselves when the dialog is built.
+wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
+    EVT_MENU(IDM_ABOUTBOX, ConverterDialog::OnSystemMenuCommand)
+    EVT_MENU(SC_CLOSE_COMMAND, ConverterDialog::OnSystemMenuCommand)
+    EVT_RIGHT_DOWN(ConverterDialog::OnContextClick)
+    EVT_PAINT(ConverterDialog::OnPaint)
+    EVT_BUTTON(IDC_INPUT, ConverterDialog::OnInput)
+    EVT_BUTTON(IDC_EXIT, ConverterDialog::OnExit)
+    EVT_CHECKBOX(IDC_WRITE_NORMALS, ConverterDialog::OnWriteNormals)
+    EVT_SCROLL(ConverterDialog::OnHScroll)
+    EVT_BUTTON(IDC_TEXTURE_SET, ConverterDialog::OnTextureSet)
+    EVT_BUTTON(IDC_TEXTURE_CLEAR, ConverterDialog::OnTextureClear)
+    EVT_BUTTON(IDC_OUTPUT, ConverterDialog::OnOutput)
+    EVT_CHECKBOX(IDC_WRITE_TEXCOORDS, ConverterDialog::OnWriteTexCoords)
+    EVT_CHECKBOX(IDC_WRITE_SEA, ConverterDialog::OnWriteSea)
+    EVT_CHECKBOX(IDC_HYPSOMETRIC, ConverterDialog::OnHypsometric)
+    EVT_CHAR_HOOK(ConverterDialog::PreTranslateMessage)
+wxEND_EVENT_TABLE()
+
+ConverterDialog::ConverterDialog(wxWindow* parent) : m_hIcon(MainFrameIcon()) {
+    m_built = CreateDialogFromTemplate(this, parent, "IDD_CONVERT_DIALOG");
+    if (!m_built) return;
+    FindWindow(IDC_OUT_COLS)->Bind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutCols, this);
+    FindWindow(IDC_OUT_ROWS)->Bind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutRows, this);
+    OnInitDialog();
+    Centre();
+}
+
+ConverterDialog::~ConverterDialog() { OnDestroy(); }
+
+void ConverterDialog::SetFileChooser(FileChooser* chooser) { m_fileChooser = chooser; }
+
+void ConverterDialog::SetVrmlWriter(VrmlWriterFunction writer) { m_vrmlWriter = writer; }
+
+// The members towards the controls, once: sliders attached, texts and check states copied,
+// and the size edits limited to 64 characters.
+void ConverterDialog::DoDataExchange() {
+    m_exaggerationSlider = static_cast<wxSlider*>(FindWindow(IDC_EXAGGERATION));
+    m_altitudeSlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_ALTITUDE));
+    m_azimuthSlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_AZIMUTH));
+    m_intensitySlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_INTENSITY));
+    SetCheck(IDC_WRITE_NORMALS, m_writeNormals != 0);
+    SetControlText(IDC_INPUT_NAME, m_inputName);
+    SetControlText(IDC_TEXTURE_NAME, m_textureName);
+    SetControlText(IDC_OUT_COLS, m_outCols);
+    static_cast<wxTextCtrl*>(FindWindow(IDC_OUT_COLS))->SetMaxLength(kMaxTextLength);
+    SetControlText(IDC_OUT_ROWS, m_outRows);
+    static_cast<wxTextCtrl*>(FindWindow(IDC_OUT_ROWS))->SetMaxLength(kMaxTextLength);
+    SetControlText(IDC_INTENSITY_VALUE, m_intensityText);
+    SetControlText(IDC_AZIMUTH_VALUE, m_azimuthText);
+    SetControlText(IDC_ALTITUDE_VALUE, m_altitudeText);
+    SetCheck(IDC_WRITE_TEXCOORDS, m_writeTexCoords != 0);
+    SetControlText(IDC_EXAGGERATION_VALUE, m_exaggerationText);
+    SetCheck(IDC_WRITE_SEA, m_writeSea != 0);
+    SetCheck(IDC_HYPSOMETRIC, m_hypsometric != 0);
+}
+
+void ConverterDialog::OnInitDialog() {
+    DoDataExchange();
+
+    m_aboutItemText = LoadResourceString(IDS_ABOUTBOX);
+    AppendAboutItem(this, m_aboutItemText);
+    SetIcons(MainFrameIcons());
+
+    // The dialog starts without a grid. A block still held (a dialog of an earlier run in
+    // this process) is returned rather than forgotten.
+    if (terrainGrid.storage) ReleaseGrid();
+    terrainGrid.loaded = 0;
+    terrainGrid.sourcePath.clear();
+
+    m_intensitySlider->SetRange(0, 100);
+    m_intensitySlider->SetValue(100);
+    m_azimuthSlider->SetRange(0, 359);
+    m_azimuthSlider->SetValue(180);
+    m_altitudeSlider->SetRange(0, 90);
+    m_altitudeSlider->SetValue(30);
+    m_exaggerationSlider->SetRange(0, 100);
+    m_exaggerationSlider->SetValue(10);
+
+    m_exaggerationText = "1.0";
+    SetControlText(IDC_EXAGGERATION_VALUE, m_exaggerationText);
+    m_outCols.clear();
+    SetControlText(IDC_OUT_COLS, m_outCols);
+    m_outRows.clear();
+    SetControlText(IDC_OUT_ROWS, m_outRows);
+    SetCheck(IDC_WRITE_TEXCOORDS, false);
+    m_writeTexCoords = 0;
+    SetCheck(IDC_WRITE_SEA, true);
+    m_writeSea = 1;
+
+    // The read-outs show the sliders from the first paint on; filling them now means they
+    // never show anything else, whenever that paint comes.
+    RefreshReadouts();
+    FindWindow(IDC_INPUT)->SetFocus();
+}
+
+std::string ConverterDialog::ControlText(int id) const {
+    const wxWindow* window = FindWindow(id);
+    if (const auto* edit = dynamic_cast<const wxTextCtrl*>(window)) return edit->GetValue().utf8_string();
+    if (const auto* control = dynamic_cast<const wxControl*>(window))
+        return control->GetLabelText().utf8_string();
+    return std::string();
+}
+
+void ConverterDialog::SetControlText(int id, const std::string& text) {
+    wxWindow* window = FindWindow(id);
+    const wxString value = wxString::FromUTF8(text);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
+        // ChangeValue: setting a text runs no handler of the dialog.
+        if (edit->GetValue() != value) edit->ChangeValue(value);
+    } else if (auto* control = dynamic_cast<wxControl*>(window)) {
+        // Names are shown whole: a '&' in a file name is not a mnemonic. Setting an unchanged
+        // text is skipped, since a paint sets the read-outs and must not cause another paint.
+        if (control->GetLabelText() != value) control->SetLabelText(value);
+    }
+}
+
+bool ConverterDialog::IsChecked(int id) const {
+    const auto* box = dynamic_cast<const wxCheckBox*>(FindWindow(id));
+    return box && box->GetValue();
+}
+
+void ConverterDialog::SetCheck(int id, bool checked) {
+    if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(id))) box->SetValue(checked);
+}
+
+void ConverterDialog::RefreshReadouts() {
+    m_intensityText = FormatReadout(m_intensitySlider->GetValue());
+    SetControlText(IDC_INTENSITY_VALUE, m_intensityText);
+    m_azimuthText = FormatReadout(m_azimuthSlider->GetValue());
+    SetControlText(IDC_AZIMUTH_VALUE, m_azimuthText);
+    m_altitudeText = FormatReadout(m_altitudeSlider->GetValue());
+    SetControlText(IDC_ALTITUDE_VALUE, m_altitudeText);
+    m_exaggerationText = FormatExaggeration(m_exaggerationSlider->GetValue());
+    SetControlText(IDC_EXAGGERATION_VALUE, m_exaggerationText);
+}
+
+void ConverterDialog::RepaintNow() {
+    Refresh(true);
+    Update();
+    // A toolkit may defer the paint past Update; the read-outs must match the sliders now.
+    RefreshReadouts();
+}
+
+void ConverterDialog::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (IsIconized()) {
+        const wxSize client = GetClientSize();
+        const IconOrigin origin =
+            CentredIconOrigin(client.x, client.y, m_hIcon.GetWidth(), m_hIcon.GetHeight());
+        dc.DrawIcon(m_hIcon, origin.x, origin.y);
+        return;
+    }
+    RefreshReadouts();
+}
+
+wxIcon ConverterDialog::OnQueryDragIcon() const { return m_hIcon; }
+
+void ConverterDialog::OnHScroll(wxScrollEvent& event) {
+    // Every scroll event, thumb tracking included, so the read-outs follow a dragged thumb.
+    RefreshRect(wxRect(0, 0, 1, 1), true);
+    Update();
+    RefreshReadouts();
+    event.Skip();
+}
+
+void ConverterDialog::NormaliseSizeEdit(int id, std::string& member, bool isRows) {
+    member = ControlText(id);
+    const int gridSize = isRows ? terrainGrid.rows : terrainGrid.cols;
+    member = FormatOutputSize(NormaliseOutputSize(member, terrainGrid.loaded != 0, gridSize));
+    SetControlText(id, member);
+}
+
+void ConverterDialog::OnKillFocusOutCols(wxFocusEvent& event) {
+    event.Skip();  // the edit's own handling of the focus change must run too
+    NormaliseSizeEdit(IDC_OUT_COLS, m_outCols, false);
+}
+
+void ConverterDialog::OnKillFocusOutRows(wxFocusEvent& event) {
+    event.Skip();
+    NormaliseSizeEdit(IDC_OUT_ROWS, m_outRows, true);
+}
+
+void ConverterDialog::OnWriteNormals(wxCommandEvent&) {
+    m_writeNormals = IsChecked(IDC_WRITE_NORMALS) ? 1 : 0;
+}
+
+void ConverterDialog::OnWriteSea(wxCommandEvent&) { m_writeSea = IsChecked(IDC_WRITE_SEA) ? 1 : 0; }
+
+void ConverterDialog::OnWriteTexCoords(wxCommandEvent&) {
+    if (IsUsableTextureName(m_textureName)) {
+        m_writeTexCoords = IsChecked(IDC_WRITE_TEXCOORDS) ? 1 : 0;
+    } else {
+        SetCheck(IDC_WRITE_TEXCOORDS, false);
+        m_writeTexCoords = 0;
+    }
+}
+
+void ConverterDialog::OnHypsometric(wxCommandEvent&) {
+    if (IsUsableTextureName(m_textureName) && m_writeTexCoords != 0) {
+        m_hypsometric = IsChecked(IDC_HYPSOMETRIC) ? 1 : 0;
+    } else {
+        SetCheck(IDC_HYPSOMETRIC, false);
+        m_hypsometric = 0;
+    }
+}
+
+void ConverterDialog::OnInput(wxCommandEvent&) {
+    FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
+    std::string path;
+    if (!chooser.Choose(this, InputChooserRequest(), path)) {
+        ShowWaitCursor(false);
+        return;
+    }
+    RepaintNow();
+    m_inputName.clear();
+    ShowWaitCursor(true);
+    terrainGrid.loaded = LoadElevationFile(path);
+    std::string label;
+    if (terrainGrid.loaded != 0) {
+        ComputeSurfaceNormals();
+        terrainGrid.sourcePath = path;
+        m_inputName = FileNameAndExtension(path);
+        label = m_inputName + " " + std::to_string(terrainGrid.cols) + "X" +
+                std::to_string(terrainGrid.rows);
+        m_outCols = ProposedOutputSize(terrainGrid.cols);
+        SetControlText(IDC_OUT_COLS, m_outCols);
+        m_outRows = ProposedOutputSize(terrainGrid.rows);
+        SetControlText(IDC_OUT_ROWS, m_outRows);
+    }
+    ShowWaitCursor(false);
+    SetControlText(IDC_INPUT_NAME, label);
+}
+
+void ConverterDialog::OnTextureSet(wxCommandEvent&) {
+    FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
+    std::string path;
+    if (chooser.Choose(this, TextureChooserRequest(), path)) {
+        m_textureName = FileNameAndExtension(path);
+        SetCheck(IDC_WRITE_TEXCOORDS, true);
+        m_writeTexCoords = 1;
+    }
+    SetControlText(IDC_TEXTURE_NAME, m_textureName);
+}
+
+void ConverterDialog::OnTextureClear(wxCommandEvent&) {
+    m_textureName.clear();
+    SetControlText(IDC_TEXTURE_NAME, m_textureName);
+    SetCheck(IDC_WRITE_TEXCOORDS, false);
+    m_writeTexCoords = 0;
+}
+
+OutputOptions ConverterDialog::BuildOutputOptions() const {
+    OutputOptions options;
+    options.intensity = LeadingInt(m_intensityText);
+    options.azimuth = LeadingInt(m_azimuthText);
+    options.altitude = LeadingInt(m_altitudeText);
+    options.outCols = LeadingInt(m_outCols);
+    options.outRows = LeadingInt(m_outRows);
+    options.exaggeration = LeadingDecimal(m_exaggerationText);
+    options.textureName = m_textureName;
+    options.writeNormals = m_writeNormals != 0;
+    options.writeTexCoords = m_writeTexCoords != 0;
+    options.hypsometric = m_hypsometric != 0;
+    options.writeSea = m_writeSea != 0;
+    return options;
+}
+
+void ConverterDialog::OnOutput(wxCommandEvent&) {
+    if (terrainGrid.loaded == 0) return;
+    FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
+    std::string path;
+    if (!chooser.Choose(this, OutputChooserRequest(FileNameOnly(terrainGrid.sourcePath) + ".wrl"), path))
+        return;
+    RepaintNow();
+    ShowWaitCursor(true);
+    const VrmlWriterFunction writer = m_vrmlWriter ? m_vrmlWriter : WriteVrmlFile;
+    // Nothing is reported: a file that was not written simply is not there.
+    writer(path, BuildOutputOptions());
+    ShowWaitCursor(false);
+}
+
+void ConverterDialog::OnExit(wxCommandEvent&) {
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Destroy();
+}
+
+void ConverterDialog::OnDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    if (terrainGrid.storage) ReleaseGrid();
+}
+
+void ConverterDialog::PreTranslateMessage(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        // Return never presses a button: it takes the focus to "出力", so an edited size is
+        // normalised, and goes no further.
+        FindWindow(IDC_OUTPUT)->SetFocus();
+        return;
+    }
+    if (key == WXK_F1 && event.GetModifiers() == wxMOD_NONE) {
+        ShowHelp(this, kHelpContextBase + IDD_CONVERT_DIALOG);
+        return;
+    }
+    if (key == WXK_ESCAPE) {
+        Close();
+        return;
+    }
+#ifndef __WXMSW__
+    if (key == WXK_SPACE && event.GetModifiers() == wxMOD_ALT) {
+        std::unique_ptr<wxMenu> menu(CreateSystemMenu());
+        PopupMenu(menu.get(), wxPoint(0, 0));
+        return;
+    }
+#endif
+    event.Skip();
+}
+
+wxMenu* ConverterDialog::CreateSystemMenu() const { return CreateSystemMenuStandIn(m_aboutItemText); }
+
+void ConverterDialog::OnContextClick(wxMouseEvent& event) {
+#ifdef __WXMSW__
+    event.Skip();
+#else
+    // Only clicks on the dialog's own background arrive here; the controls keep theirs.
+    std::unique_ptr<wxMenu> menu(CreateSystemMenu());
+    PopupMenu(menu.get(), event.GetPosition());
+#endif
+}
+
+void ConverterDialog::OnSystemMenuCommand(wxCommandEvent& event) { OnSysCommand(event.GetId(), 0); }
+
+void ConverterDialog::OnSysCommand(unsigned int nID, long lParam) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        AboutDialog dlgAbout(this);
+        if (dlgAbout.IsBuilt()) dlgAbout.ShowModal();
+        return;
+    }
+#ifdef __WXMSW__
+    wxDialog::MSWWindowProc(WM_SYSCOMMAND, nID, lParam);
+#else
+    (void)lParam;
+    if ((nID & 0xFFF0) == SC_CLOSE_COMMAND) Close();
+#endif
+}
+
+#ifdef __WXMSW__
+WXLRESULT ConverterDialog::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
+    if (message == WM_SYSCOMMAND) {
+        OnSysCommand(static_cast<unsigned int>(wParam), static_cast<long>(lParam));
+        return 0;
+    }
+    return wxDialog::MSWWindowProc(message, wParam, lParam);
+}
+#endif

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/dialog.h>
+#include <wx/icon.h>
+
+#include "OutputOptions.h"
+
+class FileChooser;
+class wxSlider;
+class wxMenu;
+
+// Writes the VRML file of the loaded grid to path; returns whether it was written.
+using VrmlWriterFunction = bool (*)(const std::string& path, const OutputOptions& options);
+
+// The program's one working window (template 102): picks the elevation file and a texture,
+// holds every conversion setting as the text or flag it shows, and writes the VRML file.
+// Its controls are reachable by their numbers through FindWindow(IDC_...).
+class ConverterDialog : public wxDialog {
+public:
+    // Builds the dialog from its template (no parent) and runs the one-time initialisation:
+    // the initial texts, slider ranges and positions, check states and the About item.
+    explicit ConverterDialog(wxWindow* parent = nullptr);
+    ~ConverterDialog() override;
+
+    // Whether the template was found and the dialog created.
+    bool IsBuilt() const { return m_built; }
+
+    // The file choosers ask chooser from now on; null restores the platform's file dialog.
+    void SetFileChooser(FileChooser* chooser);
+    // "出力" writes through writer from now on; null restores WriteVrmlFile.
+    void SetVrmlWriter(VrmlWriterFunction writer);
+
+    // The settings as "出力" hands them to the writer: the numbers read back from the texts
+    // the dialog shows, and the four flags.
+    OutputOptions BuildOutputOptions() const;
+
+    // The stand-in of the system menu (see SystemMenu.h); the caller owns it.
+    wxMenu* CreateSystemMenu() const;
+
+    // System commands: 0x0010 to 0x001F open the About box; every other command gets the
+    // platform's default handling (the close command closes the dialog).
+    void OnSysCommand(unsigned int nID, long lParam);
+
+    // The icon shown while the minimised window is dragged, where the platform asks for one.
+    wxIcon OnQueryDragIcon() const;
+
+    // Reads the four sliders into their read-out texts ("%3d", and "%2.1f" of position x 0.1)
+    // and shows them; runs whenever the dialog paints while not minimised.
+    void RefreshReadouts();
+
+    // The handlers, in the order of the event table.
+    void OnPaint(wxPaintEvent& event);
+    void OnInput(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnWriteNormals(wxCommandEvent& event);
+    void OnHScroll(wxScrollEvent& event);
+    void OnKillFocusOutCols(wxFocusEvent& event);
+    void OnKillFocusOutRows(wxFocusEvent& event);
+    void OnTextureSet(wxCommandEvent& event);
+    void OnTextureClear(wxCommandEvent& event);
+    void OnOutput(wxCommandEvent& event);
+    void OnWriteTexCoords(wxCommandEvent& event);
+    void OnWriteSea(wxCommandEvent& event);
+    void OnHypsometric(wxCommandEvent& event);
+    // Return moves the focus to "出力" instead of pressing a button; F1 asks for help;
+    // Alt+Space opens the system menu stand-in; Escape ends the dialog.
+    void PreTranslateMessage(wxKeyEvent& event);
+    // Runs once when the dialog ends, whichever way: releases the grid.
+    void OnDestroy();
+
+#ifdef __WXMSW__
+    // Routes the system menu's commands to OnSysCommand.
+    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+#endif
+
+private:
+    void DoDataExchange();
+    void OnInitDialog();
+    void OnContextClick(wxMouseEvent& event);
+    void OnSystemMenuCommand(wxCommandEvent& event);
+    void NormaliseSizeEdit(int id, std::string& member, bool isRows);
+    void RepaintNow();
+    std::string ControlText(int id) const;
+    void SetControlText(int id, const std::string& text);
+    bool IsChecked(int id) const;
+    void SetCheck(int id, bool checked);
+
+    wxSlider* m_exaggerationSlider = nullptr;
+    wxSlider* m_altitudeSlider = nullptr;
+    wxSlider* m_azimuthSlider = nullptr;
+    wxSlider* m_intensitySlider = nullptr;
+    int m_writeNormals = 0;
+    std::string m_inputName;
+    std::string m_textureName;
+    std::string m_outCols;
+    std::string m_outRows;
+    std::string m_intensityText;
+    std::string m_azimuthText;
+    std::string m_altitudeText;
+    int m_writeTexCoords = 0;
+    std::string m_exaggerationText;
+    int m_writeSea = 0;
+    int m_hypsometric = 0;
+    wxIcon m_hIcon;
+
+    bool m_built = false;
+    bool m_destroyed = false;
+    std::string m_aboutItemText;  // string 101, empty when the table has none
+    FileChooser* m_fileChooser = nullptr;
+    VrmlWriterFunction m_vrmlWriter = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxDialog;
+class wxWindow;
+
+// The dialog templates travel inside the executable, so the program finds them wherever it is
+// started from. A template lays out its dialog in dialog units of the dialog's own font
+// (9 point "ＭＳ Ｐゴシック", or IPAPGothic where that face is missing).
+
+// Loads the embedded templates into the toolkit's resource system. Returns false when a
+// template does not parse. Safe to call again; later calls do nothing.
+bool LoadDialogTemplates();
+
+// Builds dialog (constructed but not created) from template name (e.g. "IDD_CONVERT_DIALOG")
+// over parent, then gives it the client size of the template converted with the dialog's own
+// font (the resource loader sizes the dialog before its font is set) and gives each slider and
+// check box at least the height its toolkit needs to draw it, keeping its vertical centre.
+// Returns false when the template is missing or the dialog could not be created.
+bool CreateDialogFromTemplate(wxDialog* dialog, wxWindow* parent, const char* name);
+
+// The client size of template name in dialog units; (0, 0) for an unknown name.
+wxSize TemplateClientSize(const char* name);

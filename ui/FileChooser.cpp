@@ -1,0 +1,77 @@
+#include "FileChooser.h"
+
+#include <wx/filedlg.h>
+#include <wx/string.h>
+
+FileChooserRequest InputChooserRequest() {
+    FileChooserRequest request;
+    request.title = "数値地図ファイル選択";
+    request.filters = {{"  数値地図", "*.?em"}, {" すべてのファイル", "*.*"}};
+    return request;
+}
+
+FileChooserRequest TextureChooserRequest() {
+    FileChooserRequest request;
+    request.title = "テクスチャファイル選択";
+    request.filters = {{"GIFファイル(*.GIF)", "*.GIF"},
+                       {"BMPファイル(*.BMP)", "*.BMP"},
+                       {"JPEGファイル(*.JPG)", "*.JP*"},
+                       {"すべてのファイル", "*.*"}};
+    return request;
+}
+
+FileChooserRequest OutputChooserRequest(const std::string& proposedName) {
+    FileChooserRequest request;
+    request.save = true;
+    request.title = "VRML(1.0)ファイル保存";
+    request.filters = {{"VRMLファイル(*.WRL)", "*.WRL"}, {"すべてのファイル", "*.*"}};
+    request.initialName = proposedName;
+    return request;
+}
+
+std::string CaseInsensitivePattern(std::string_view pattern) {
+    if (pattern == "*.*") return "*";
+    std::string result;
+    result.reserve(pattern.size() * 4);
+    for (const char c : pattern) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool lower = c >= 'a' && c <= 'z';
+        if (upper || lower) {
+            const char other = static_cast<char>(upper ? c - 'A' + 'a' : c - 'a' + 'A');
+            result += '[';
+            result += lower ? other : c;  // upper case first, then lower
+            result += lower ? c : other;
+            result += ']';
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+wxString ChooserWildcard(const FileChooserRequest& request) {
+    wxString wildcard;
+    for (const auto& [description, pattern] : request.filters) {
+        if (!wildcard.empty()) wildcard += '|';
+#ifdef __WXGTK__
+        const std::string shownPattern = CaseInsensitivePattern(pattern);
+#else
+        const std::string& shownPattern = pattern;
+#endif
+        wildcard += wxString::FromUTF8(description) + '|' + wxString::FromUTF8(shownPattern);
+    }
+    return wildcard;
+}
+
+bool PlatformFileChooser::Choose(wxWindow* parent, const FileChooserRequest& request,
+                                 std::string& path) {
+    // No wxFD_FILE_MUST_EXIST: the open choosers accept any name typed, and the commands cope
+    // with a file that does not open.
+    const long style = request.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN;
+    wxFileDialog dialog(parent, wxString::FromUTF8(request.title), wxString(),
+                        wxString::FromUTF8(request.initialName), ChooserWildcard(request), style);
+    dialog.SetFilterIndex(0);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = dialog.GetPath().utf8_string();
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class wxWindow;
+class wxString;
+
+// What one file chooser is asked to show.
+struct FileChooserRequest {
+    bool save = false;    // a save chooser (asks before replacing a file) or an open chooser
+    std::string title;    // UTF-8
+    std::vector<std::pair<std::string, std::string>> filters;  // description, pattern; first selected
+    std::string initialName;  // proposed file name, empty for none
+};
+
+// The three choosers of the conversion dialog.
+FileChooserRequest InputChooserRequest();
+FileChooserRequest TextureChooserRequest();
+FileChooserRequest OutputChooserRequest(const std::string& proposedName);
+
+// The point where the dialog asks for a path. Tests install their own to answer without a
+// window; the program uses the platform's file dialog.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // Shows the chooser over parent. Returns true and sets path (UTF-8, full path) when the user
+    // confirmed a file; returns false and leaves path alone when the user cancelled.
+    virtual bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) = 0;
+};
+
+// The platform's standard file dialog (wxFileDialog): no initial folder, no default extension.
+class PlatformFileChooser : public FileChooser {
+public:
+    bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) override;
+};
+
+// A pattern that matches as Windows matches file names, for a toolkit whose own matching is
+// case-sensitive: every letter becomes a bracket of both cases ("*.?em" gives "*.?[eE][mM]"),
+// and "*.*", which on Windows also matches names without a full stop, becomes "*".
+std::string CaseInsensitivePattern(std::string_view pattern);
+
+// The wildcard string of request for wxFileDialog ("description|pattern|..."), with the
+// patterns made case-insensitive where the toolkit needs it (GTK).
+wxString ChooserWildcard(const FileChooserRequest& request);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class wxWindow;
+class wxHtmlHelpController;
+
+// The program's help: a book beside the executable, named after it with the extension ".htb".
+// The seam lets tests see which context was asked for without opening a help window.
+class HelpEngine {
+public:
+    virtual ~HelpEngine() = default;
+    // Shows the help page of context (0x20000 plus a template number). Returns false when the
+    // help could not be shown (no book, no such page).
+    virtual bool ShowContext(wxWindow* parent, int context) = 0;
+};
+
+// The wxHtmlHelp book beside the executable. The book is opened on the first request.
+class HtmlHelpEngine : public HelpEngine {
+public:
+    HtmlHelpEngine();
+    ~HtmlHelpEngine() override;
+    bool ShowContext(wxWindow* parent, int context) override;
+
+private:
+    std::unique_ptr<wxHtmlHelpController> m_controller;
+    bool m_bookAdded = false;
+};
+
+// Path of the help book: the executable's path with its extension replaced by ".htb".
+std::string HelpBookPath();
+
+// The title of the program's message boxes: the executable's file name without extension.
+std::string ApplicationTitle();
+
+// The engine that ShowHelp uses. null restores the built-in HtmlHelpEngine. engine must outlive
+// its installation.
+void SetHelpEngine(HelpEngine* engine);
+
+// Asks the engine for context; when it fails, tells the user in a message box over parent
+// ("ﾍﾙﾌﾟの起動に失敗しました。", titled with ApplicationTitle()).
+void ShowHelp(wxWindow* parent, int context);
+
+// The text of that message box.
+extern const char* const kHelpFailedMessage;
