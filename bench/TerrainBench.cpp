@@ -40,7 +40,8 @@ void ReadFileBytes(benchmark::State& state) {
         benchmark::DoNotOptimize(got);
         benchmark::DoNotOptimize(buffer.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size() - 1));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(buffer.size() - 1));
 }
 BENCHMARK(ReadFileBytes)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kMetresPerArcSecond = 30.864197530864196;  // 10 000 000 m / 324 000"
+constexpr double kMetresPerArcSecond = 30.864197530864196;     // 10 000 000 m / 324 000"
 constexpr double kRadiansPerArcSecond = 4.84813681109536e-06;  // pi / 648 000
 constexpr std::size_t kColsColumn = 23;
 constexpr std::size_t kRowsColumn = 26;
@@ -30,9 +30,13 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 static_assert(kChunkSize > 2 * (kMaxRecordLength + 2), "a record must fit in the chunk");
 
 // The C locale's isspace, which atoi and atof skip.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // width characters of line from column on; what lies past the end of the line reads as blank.
 std::string_view Field(std::string_view line, std::size_t column, std::size_t width) {
@@ -59,9 +63,8 @@ double ParseFixedDecimal(std::string_view field) {
         ++digitsEnd;
     }
     double value;
-    if (digitsEnd != p &&
-        (digitsEnd == end || (*digitsEnd != '.' && *digitsEnd != 'e' && *digitsEnd != 'E' &&
-                              !IsDigit(*digitsEnd)))) {
+    if (digitsEnd != p && (digitsEnd == end || (*digitsEnd != '.' && *digitsEnd != 'e' &&
+                                                *digitsEnd != 'E' && !IsDigit(*digitsEnd)))) {
         value = static_cast<double>(whole);
     } else {
         // from_chars also takes "inf" and "nan", which are not heights; a number must start
@@ -119,7 +122,8 @@ float HeightKmAt(std::string_view line, std::size_t column) {
             value = value * 10 + static_cast<int32_t>(digit);
         }
         if (k == kHeightWidth && k > first) {
-            const double tenths = negative ? -static_cast<double>(value) : static_cast<double>(value);
+            const double tenths =
+                negative ? -static_cast<double>(value) : static_cast<double>(value);
             if (tenths < kSeaBelow) return static_cast<float>(-0.001);
             return static_cast<float>(tenths * 0.0001);
         }
@@ -132,10 +136,13 @@ float HeightKmAt(std::string_view line, std::size_t column) {
 void FillRow(int32_t j, std::string_view line, const ColumnPlace* places) {
     const TerrainGrid& grid = terrainGrid;
     const int32_t cols = grid.cols;
-    GridVertex* vertex = grid.vertices + static_cast<std::size_t>(j) * static_cast<std::size_t>(cols);
-    const float z = static_cast<float>((j - grid.rows + 1) * grid.cellSizeY * 0.001 + grid.halfDepth);
+    GridVertex* vertex =
+        grid.vertices + static_cast<std::size_t>(j) * static_cast<std::size_t>(cols);
+    const float z =
+        static_cast<float>((j - grid.rows + 1) * grid.cellSizeY * 0.001 + grid.halfDepth);
     // A single row is both the first and the last; it takes the first row's 1 rather than 0/0.
-    const float t = grid.rows == 1 ? 1.0f : static_cast<float>(static_cast<double>(j) / (1 - grid.rows) + 1);
+    const float t =
+        grid.rows == 1 ? 1.0f : static_cast<float>(static_cast<double>(j) / (1 - grid.rows) + 1);
     const double sSpan = cols > 1 ? cols - 1 : 1;
     for (int32_t i = 0; i < cols; ++i, ++vertex) {
         if (places) {
@@ -179,7 +186,7 @@ void LimitCellRatio(double& sizeX, double sizeY) {
 // refilled with large freads. A line longer than a record is cut and its rest skipped, so it
 // never turns into a second line.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::FILE* stream) : stream_(stream) {}
 
     // The next line without its LF or CR LF, cut to kMaxRecordLength; false at the end of the
@@ -189,7 +196,8 @@ public:
             const char* first = chunk_ + begin_;
             const std::size_t available = end_ - begin_;
             if (const void* lf = std::memchr(first, '\n', available)) {
-                const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - first);
+                const std::size_t length =
+                    static_cast<std::size_t>(static_cast<const char*>(lf) - first);
                 begin_ += length + 1;
                 line = Trimmed(first, length);
                 return true;
@@ -211,7 +219,7 @@ public:
         }
     }
 
-private:
+  private:
     static std::string_view Trimmed(const char* first, std::size_t length) {
         if (length > 0 && first[length - 1] == '\r') --length;
         return std::string_view(first, length < kMaxRecordLength ? length : kMaxRecordLength);
@@ -303,8 +311,8 @@ int ReadElevationStream(std::FILE* stream) {
     const int32_t lat2 = ArcSeconds(header, kLat2Column);
     const int32_t lon2 = ArcSeconds(header, kLon2Column);
     grid.cellSizeY = std::fabs((lat2 - lat1) * kMetresPerArcSecond / rows);
-    grid.cellSizeX =
-        std::fabs(std::cos(lat1 * kRadiansPerArcSecond) * kMetresPerArcSecond * (lon2 - lon1) / cols);
+    grid.cellSizeX = std::fabs(std::cos(lat1 * kRadiansPerArcSecond) * kMetresPerArcSecond *
+                               (lon2 - lon1) / cols);
     LimitCellRatio(grid.cellSizeX, grid.cellSizeY);
     grid.halfWidth = grid.cellSizeX * cols * 0.0005;
     grid.halfDepth = grid.cellSizeY * rows * 0.0005;

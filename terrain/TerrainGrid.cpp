@@ -6,9 +6,13 @@ TerrainGrid terrainGrid;
 
 namespace {
 
-void* TakeFromHeap(std::size_t bytes) { return std::calloc(1, bytes); }
+void* TakeFromHeap(std::size_t bytes) {
+    return std::calloc(1, bytes);
+}
 
-void GiveToHeap(void* block) { std::free(block); }
+void GiveToHeap(void* block) {
+    std::free(block);
+}
 
 const GridBlockSource heapSource{TakeFromHeap, GiveToHeap};
 const GridBlockSource* currentSource = &heapSource;

@@ -30,8 +30,8 @@ struct TerrainGrid {
     // fixed in place until ReleaseGrid. Both are null when there is no block.
     void* storage = nullptr;
     GridVertex* vertices = nullptr;
-    int32_t loaded = 0;       // 0: no usable grid; -1: a grid is loaded (only zero/non-zero is tested)
-    std::string sourcePath;   // path of the last successful load; empty otherwise
+    int32_t loaded = 0;  // 0: no usable grid; -1: a grid is loaded (only zero/non-zero is tested)
+    std::string sourcePath;  // path of the last successful load; empty otherwise
 };
 
 // The process-wide grid; every module reaches this one instance directly.

@@ -4,7 +4,9 @@ namespace {
 WaitCursorHook installedHook = nullptr;
 }
 
-void SetWaitCursorHook(WaitCursorHook hook) { installedHook = hook; }
+void SetWaitCursorHook(WaitCursorHook hook) {
+    installedHook = hook;
+}
 
 void ShowWaitCursor(bool wait) {
     if (installedHook) installedHook(wait);

@@ -25,7 +25,9 @@ double LatticeValue(int64_t x, int64_t y, uint32_t seed) {
     return static_cast<double>(h >> 11) * (1.0 / 9007199254740992.0);
 }
 
-double Smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+double Smooth(double t) {
+    return t * t * (3.0 - 2.0 * t);
+}
 
 // Value noise in [0, 1), smooth between lattice points.
 double ValueNoise(double x, double y, uint32_t seed) {
@@ -117,7 +119,8 @@ std::vector<int> GenerateHeights(const MeshOptions& options) {
             if (options.coast) {
                 // A ragged shoreline across the south-west part of the sheet: beyond it the
                 // sea, behind it a coastal plain that climbs into the hills.
-                const double wobble = 0.18 * (Fractal(u * 4.0 + 3.1, v * 4.0 + 8.7, seed + 17u, 3) - 0.5);
+                const double wobble =
+                    0.18 * (Fractal(u * 4.0 + 3.1, v * 4.0 + 8.7, seed + 17u, 3) - 0.5);
                 const double inland = 0.55 * u + 0.45 * v - 0.32 + wobble;
                 if (inland < 0.0) {
                     heights[static_cast<std::size_t>(j) * cols + i] = kSeaTenths;
@@ -127,7 +130,8 @@ std::vector<int> GenerateHeights(const MeshOptions& options) {
                 metres = 0.5 + metres * Smooth(rise);
             }
             const long tenths = std::lround(metres * 10.0);
-            heights[static_cast<std::size_t>(j) * cols + i] = static_cast<int>(std::clamp(tenths, 0L, 99999L));
+            heights[static_cast<std::size_t>(j) * cols + i] =
+                static_cast<int>(std::clamp(tenths, 0L, 99999L));
         }
     }
     return heights;
@@ -137,8 +141,10 @@ std::string FormatMeshFile(const MeshOptions& options, const std::vector<int>& h
     const int cols = options.cols;
     const int rows = options.rows;
     std::string out;
-    const std::size_t headerLength = std::max(kHeaderLength, kFlagColumn + static_cast<std::size_t>(rows));
-    out.reserve(headerLength + 2 + static_cast<std::size_t>(rows) * (9 + 5 * static_cast<std::size_t>(cols) + 2));
+    const std::size_t headerLength =
+        std::max(kHeaderLength, kFlagColumn + static_cast<std::size_t>(rows));
+    out.reserve(headerLength + 2 +
+                static_cast<std::size_t>(rows) * (9 + 5 * static_cast<std::size_t>(cols) + 2));
 
     // Header: mesh code, survey and revision dates, point counts, corners.
     out += options.meshCode;

@@ -26,8 +26,8 @@ struct MeshOptions {
     DmsAngle lat2{35, 5, 0};
     DmsAngle lon2{139, 7, 30};
     uint32_t seed = 1;
-    bool coast = false;                // sea over part of the sheet (heights -9999)
-    std::vector<int> omittedRows;      // rows flagged "0", written without a data record
+    bool coast = false;               // sea over part of the sheet (heights -9999)
+    std::vector<int> omittedRows;     // rows flagged "0", written without a data record
     std::string meshCode = "523950";  // six digits, repeated at the start of every record
 };
 

@@ -20,7 +20,7 @@ constexpr double kMetresPerSecond = 30.864197530864196;
 constexpr double kRadiansPerSecond = 4.84813681109536e-06;
 
 class ElevationReader : public FreshGrid {
-protected:
+  protected:
     // Writes text to a file of its own and loads it; the result as the input command stores it.
     int Load(const std::string& name, const std::string& text) {
         const std::string path = TempPath(name);
@@ -30,7 +30,9 @@ protected:
     }
 };
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(ParseFixedInt, ReadsAsAtoiFromItsColumnsOnly) {
     const struct {
@@ -38,16 +40,32 @@ TEST(ParseFixedInt, ReadsAsAtoiFromItsColumnsOnly) {
         std::size_t width;
         int32_t expected;
     } cases[] = {
-        {"  9", 3, 9},       {" 10", 3, 10},       {"200", 3, 200},   {"-12", 3, -12},
-        {"+7 ", 3, 7},       {"   ", 3, 0},        {"", 3, 0},        {"abc", 3, 0},
-        {"1 2", 3, 1},       {"12345", 3, 123},    {"7", 3, 7},       {"\t\r5", 3, 5},
-        {"--5", 3, 0},       {"+-5", 3, 0},        {"- 5", 3, 0},     {"0x1", 3, 0},
-        {"035000", 3, 35},   {"2147483647", 10, INT32_MAX},          {"2147483648", 10, INT32_MAX},
-        {"-2147483648", 11, INT32_MIN},            {"99999999999999999999", 20, INT32_MAX},
+        {"  9", 3, 9},
+        {" 10", 3, 10},
+        {"200", 3, 200},
+        {"-12", 3, -12},
+        {"+7 ", 3, 7},
+        {"   ", 3, 0},
+        {"", 3, 0},
+        {"abc", 3, 0},
+        {"1 2", 3, 1},
+        {"12345", 3, 123},
+        {"7", 3, 7},
+        {"\t\r5", 3, 5},
+        {"--5", 3, 0},
+        {"+-5", 3, 0},
+        {"- 5", 3, 0},
+        {"0x1", 3, 0},
+        {"035000", 3, 35},
+        {"2147483647", 10, INT32_MAX},
+        {"2147483648", 10, INT32_MAX},
+        {"-2147483648", 11, INT32_MIN},
+        {"99999999999999999999", 20, INT32_MAX},
         {"-99999999999999999999", 21, INT32_MIN},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseFixedInt(c.text, c.width), c.expected) << '"' << c.text << "\" width " << c.width;
+        EXPECT_EQ(ParseFixedInt(c.text, c.width), c.expected)
+            << '"' << c.text << "\" width " << c.width;
     }
 }
 
@@ -122,10 +140,14 @@ TEST_F(ElevationReader, CellSpacingFromTheCorners) {
         {"blank longitudes", "0350000       0350500       ", sheetY, sheetY},
         {"equal latitudes", "0350000139000003500001390730", 0.0, 0.0},
         {"no span at all", "0350000139000003500001390000", 0.0, 0.0},
-        {"two to one", "0000000000000000000100000020", 20 * kMetresPerSecond / 200, 10 * kMetresPerSecond / 200},
-        {"one to two", "0000000000000000000200000010", 10 * kMetresPerSecond / 200, 20 * kMetresPerSecond / 200},
-        {"two and a half to one", "0000000000000000000100000025", 10 * kMetresPerSecond / 200, 10 * kMetresPerSecond / 200},
-        {"one to two and a half", "0000000000000000000250000010", 25 * kMetresPerSecond / 200, 25 * kMetresPerSecond / 200},
+        {"two to one", "0000000000000000000100000020", 20 * kMetresPerSecond / 200,
+         10 * kMetresPerSecond / 200},
+        {"one to two", "0000000000000000000200000010", 10 * kMetresPerSecond / 200,
+         20 * kMetresPerSecond / 200},
+        {"two and a half to one", "0000000000000000000100000025", 10 * kMetresPerSecond / 200,
+         10 * kMetresPerSecond / 200},
+        {"one to two and a half", "0000000000000000000250000010", 25 * kMetresPerSecond / 200,
+         25 * kMetresPerSecond / 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +214,8 @@ TEST_F(ElevationReader, HeightFields) {
     terrainGrid.cols = 10;
     terrainGrid.rows = 1;
     for (const auto& c : cases) {
-        const std::string line = std::string("523950001") + std::string(c.field).substr(0, 5) + "    7";
+        const std::string line =
+            std::string("523950001") + std::string(c.field).substr(0, 5) + "    7";
         ParseDataRow(10, 0, line);
         const float y = VertexAt(0, 0).y;
         EXPECT_TRUE(SameBits(y, c.y)) << '"' << c.field << "\" gave " << y << ", expected " << c.y;
@@ -238,7 +261,8 @@ TEST_F(ElevationReader, EdgesOfTheGrid) {
 }
 
 TEST_F(ElevationReader, SingleRowHasTextureCoordinateOne) {
-    const std::string text = HeaderLine(10, 1, kSheetCorners, "1") + "\n" + DataLine(std::vector<int>(10, 5)) + "\n";
+    const std::string text =
+        HeaderLine(10, 1, kSheetCorners, "1") + "\n" + DataLine(std::vector<int>(10, 5)) + "\n";
     ASSERT_EQ(Load("one-row.mem", text), -1);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(VertexAt(i, 0).t, 1.0f);
@@ -250,7 +274,8 @@ TEST_F(ElevationReader, WaitCursorAroundTheReadOnly) {
     static std::string calls;
     calls.clear();
     SetWaitCursorHook([](bool wait) { calls += wait ? 'W' : 'A'; });
-    const std::string good = HeaderLine(10, 1, kSheetCorners, "1") + "\n" + DataLine(std::vector<int>(10, 5)) + "\n";
+    const std::string good =
+        HeaderLine(10, 1, kSheetCorners, "1") + "\n" + DataLine(std::vector<int>(10, 5)) + "\n";
     const struct {
         const char* name;
         bool create;
@@ -278,7 +303,8 @@ TEST_F(ElevationReader, KeepsAPathOfAnyLength) {
         std::filesystem::create_directories(dir);
     }
     const std::string path = dir + "/sheet.mem";
-    ASSERT_EQ(Load(path.substr(TempPath("").size()), HeaderLine(10, 1, kSheetCorners, "1") + "\n"), -1);
+    ASSERT_EQ(Load(path.substr(TempPath("").size()), HeaderLine(10, 1, kSheetCorners, "1") + "\n"),
+              -1);
     EXPECT_EQ(terrainGrid.sourcePath, path);
     std::filesystem::remove_all(TempPath("long"));
 }
@@ -323,32 +349,75 @@ std::vector<MalformedCase> MalformedCases() {
         {"BlankRows", Lines({HeaderLine(" 10", "   ", kSheetCorners, "1"), row0}), 0, {}, {}},
         {"HeaderWithoutLineEnd", HeaderLine(10, 3, kSheetCorners, "111"), -1, {0, 1, 2}, {}},
         {"HeaderEndsBeforeTheFlags",
-         Lines({HeaderLine(10, 3, kSheetCorners, "").substr(0, 57), row0, row1, row2}), -1, {0, 1, 2}, {}},
-        {"HeaderEndsAfterTheFirstFlag", Lines({HeaderLine(10, 3, kSheetCorners, "1"), row0, row1, row2}), -1,
-         {1, 2}, {{0, 0, 100}, {9, 0, 109}}},
+         Lines({HeaderLine(10, 3, kSheetCorners, "").substr(0, 57), row0, row1, row2}),
+         -1,
+         {0, 1, 2},
+         {}},
+        {"HeaderEndsAfterTheFirstFlag",
+         Lines({HeaderLine(10, 3, kSheetCorners, "1"), row0, row1, row2}),
+         -1,
+         {1, 2},
+         {{0, 0, 100}, {9, 0, 109}}},
         {"FlaggedRowsAfterTheLastLine", Lines({header3, row0}), -1, {1, 2}, {{9, 0, 109}}},
-        {"FlaggedRowsAfterTheLastLineWithoutLineEnd", Lines({header3}) + row0, -1, {1, 2}, {{9, 0, 109}}},
-        {"OnlyFlagOneCounts", Lines({HeaderLine(10, 3, kSheetCorners, "2 1"), row0}), -1, {0, 1}, {{0, 2, 100}}},
-        {"ShortDataLine", Lines({header3, DataLine({5, 6, 7}), row1, row2}), -1, {},
+        {"FlaggedRowsAfterTheLastLineWithoutLineEnd",
+         Lines({header3}) + row0,
+         -1,
+         {1, 2},
+         {{9, 0, 109}}},
+        {"OnlyFlagOneCounts",
+         Lines({HeaderLine(10, 3, kSheetCorners, "2 1"), row0}),
+         -1,
+         {0, 1},
+         {{0, 2, 100}}},
+        {"ShortDataLine",
+         Lines({header3, DataLine({5, 6, 7}), row1, row2}),
+         -1,
+         {},
          {{0, 0, 5}, {2, 0, 7}, {3, 0, 0}, {9, 0, 0}, {9, 1, 209}}},
-        {"DataLineCutInsideAField", Lines({header3, DataLine({5, 1234}).substr(0, 17), row1, row2}), -1, {},
+        {"DataLineCutInsideAField",
+         Lines({header3, DataLine({5, 1234}).substr(0, 17), row1, row2}),
+         -1,
+         {},
          {{0, 0, 5}, {1, 0, 12}, {2, 0, 0}}},
-        {"CrLfLineEnds", Lines({header3, row0, row1, row2}, "\r\n"), -1, {}, {{9, 0, 109}, {9, 1, 209}, {9, 2, 309}}},
-        {"BareCarriageReturnIsNoLineEnd", header3 + "\n" + row0 + "\r" + row1 + "\n" + row2 + "\n", -1, {2},
+        {"CrLfLineEnds",
+         Lines({header3, row0, row1, row2}, "\r\n"),
+         -1,
+         {},
+         {{9, 0, 109}, {9, 1, 209}, {9, 2, 309}}},
+        {"BareCarriageReturnIsNoLineEnd",
+         header3 + "\n" + row0 + "\r" + row1 + "\n" + row2 + "\n",
+         -1,
+         {2},
          {{9, 0, 109}, {0, 1, 300}}},
         {"OverlongDataLineIsOneRecord",
-         Lines({header3, row0 + std::string(7000, '9'), row1, row2}), -1, {}, {{9, 0, 109}, {0, 1, 200}, {9, 2, 309}}},
-        {"OverlongHeader", Lines({header3 + std::string(100000, '1'), row0, row1, row2}), -1, {},
+         Lines({header3, row0 + std::string(7000, '9'), row1, row2}),
+         -1,
+         {},
+         {{9, 0, 109}, {0, 1, 200}, {9, 2, 309}}},
+        {"OverlongHeader",
+         Lines({header3 + std::string(100000, '1'), row0, row1, row2}),
+         -1,
+         {},
          {{9, 0, 109}, {9, 1, 209}, {9, 2, 309}}},
-        {"EmbeddedNul", Lines({header3, row0.substr(0, 13) + std::string(1, '\0') + row0.substr(14), row1, row2}), -1,
-         {}, {{0, 0, 10}, {1, 0, 101}}},
-        {"BlankLinesAreRows", Lines({header3, "", row1, row2}), -1, {}, {{0, 0, 0}, {0, 1, 200}, {0, 2, 300}}},
+        {"EmbeddedNul",
+         Lines({header3, row0.substr(0, 13) + std::string(1, '\0') + row0.substr(14), row1, row2}),
+         -1,
+         {},
+         {{0, 0, 10}, {1, 0, 101}}},
+        {"BlankLinesAreRows",
+         Lines({header3, "", row1, row2}),
+         -1,
+         {},
+         {{0, 0, 0}, {0, 1, 200}, {0, 2, 300}}},
     };
 }
 
-void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MalformedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class MalformedFile : public ElevationReader, public ::testing::WithParamInterface<MalformedCase> {};
+class MalformedFile : public ElevationReader,
+                      public ::testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(MalformedFile, IsReadSoundly) {
     const MalformedCase& c = GetParam();
@@ -375,7 +444,9 @@ TEST_P(MalformedFile, IsReadSoundly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedFile, ::testing::ValuesIn(MalformedCases()),
-                         [](const ::testing::TestParamInfo<MalformedCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<MalformedCase>& param) {
+                             return param.param.name;
+                         });
 
 // The longest record: 999 values fill 5004 characters, read whole with either line end.
 TEST_F(ElevationReader, LongestRecordsAreReadWhole) {
@@ -393,8 +464,8 @@ TEST_F(ElevationReader, LongestRecordsAreReadWhole) {
 }
 
 TEST_F(ElevationReader, StreamReadLeavesTheStreamToTheCaller) {
-    std::string text = HeaderLine(10, 2, kSheetCorners, "11") + "\n" + DataLine(Ramp(10, 1)) + "\n" +
-                       DataLine(Ramp(10, 2)) + "\n";
+    std::string text = HeaderLine(10, 2, kSheetCorners, "11") + "\n" + DataLine(Ramp(10, 1)) +
+                       "\n" + DataLine(Ramp(10, 2)) + "\n";
     std::FILE* stream = fmemopen(text.data(), text.size(), "r");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(ReadElevationStream(stream), 0);

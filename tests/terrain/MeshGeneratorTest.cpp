@@ -48,7 +48,8 @@ TEST_F(MeshGenerator, HeaderGrowsToHoldEveryRowFlag) {
     MeshOptions options;
     options.cols = 10;
     options.rows = 999;
-    const std::vector<std::string> lines = SplitCrLf(FormatMeshFile(options, GenerateHeights(options)));
+    const std::vector<std::string> lines =
+        SplitCrLf(FormatMeshFile(options, GenerateHeights(options)));
     ASSERT_EQ(lines.size(), 1000u);
     EXPECT_EQ(lines[0].size(), 225u + 999u);
     EXPECT_EQ(lines[0].substr(225), std::string(999, '1'));
@@ -121,7 +122,9 @@ TEST_F(MeshGenerator, ReaderReadsBackEveryHeight) {
         const bool omitted = j == 0 || j == 17;
         for (int i = 0; i < 999; ++i) {
             const int h = heights[j * 999 + i];
-            const float y = omitted ? 0.0f : h < -9000 ? static_cast<float>(-0.001) : static_cast<float>(h * 0.0001);
+            const float y = omitted     ? 0.0f
+                            : h < -9000 ? static_cast<float>(-0.001)
+                                        : static_cast<float>(h * 0.0001);
             ASSERT_EQ(VertexAt(i, j).y, y) << "column " << i << " row " << j;
         }
     }

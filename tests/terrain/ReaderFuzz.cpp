@@ -54,14 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             "spacing not finite");
     ComputeSurfaceNormals();
     const std::size_t used = static_cast<std::size_t>(terrainGrid.cols) * terrainGrid.rows;
-    const std::size_t total =
-        static_cast<std::size_t>(terrainGrid.cols + 2) * static_cast<std::size_t>(terrainGrid.rows + 2);
+    const std::size_t total = static_cast<std::size_t>(terrainGrid.cols + 2) *
+                              static_cast<std::size_t>(terrainGrid.rows + 2);
     const auto* values = reinterpret_cast<const float*>(terrainGrid.vertices);
-    for (std::size_t k = 0; k < used * 8; ++k) Require(std::isfinite(values[k]), "NaN or infinity in the grid");
-    for (std::size_t k = used * 8; k < total * 8; ++k) Require(values[k] == 0.0f, "spare records written");
+    for (std::size_t k = 0; k < used * 8; ++k)
+        Require(std::isfinite(values[k]), "NaN or infinity in the grid");
+    for (std::size_t k = used * 8; k < total * 8; ++k)
+        Require(values[k] == 0.0f, "spare records written");
     for (std::size_t r = 0; r < used; ++r) {
         const GridVertex& v = terrainGrid.vertices[r];
-        const double length = std::sqrt(double(v.nx) * v.nx + double(v.ny) * v.ny + double(v.nz) * v.nz);
+        const double length =
+            std::sqrt(double(v.nx) * v.nx + double(v.ny) * v.ny + double(v.nz) * v.nz);
         // Rows without a line keep a zero normal on their last column only.
         Require(length == 0.0 || std::fabs(length - 1.0) < 1e-5, "normal not of unit length");
     }

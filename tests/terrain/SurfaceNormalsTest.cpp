@@ -44,7 +44,8 @@ TEST_F(SurfaceNormals, UniformSlopes) {
         {"flat", [](int, int) { return 0.25; }, 0, 1, 0},
         {"rising across the rows", [](int, int j) { return 0.5 * j; }, 0, 2 / r5, -1 / r5},
         {"rising along a row", [](int i, int) { return 0.5 * i; }, 1 / r5, 2 / r5, 0},
-        {"rising both ways", [](int i, int j) { return 0.5 * i + 0.25 * j; }, 2 / r21, 4 / r21, -1 / r21},
+        {"rising both ways", [](int i, int j) { return 0.5 * i + 0.25 * j; }, 2 / r21, 4 / r21,
+         -1 / r21},
         {"falling across the rows", [](int, int j) { return -2.0 * j; }, 0, 1 / r5, 2 / r5},
     };
     for (const auto& c : cases) {
@@ -82,8 +83,8 @@ TEST_F(SurfaceNormals, EachNormalBelongsToItsCell) {
         float nx, ny, nz;
     } expected[] = {
         {2, 2, -1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f)},  // P raised
-        {1, 2, 1 / std::sqrt(2.0f), 1 / std::sqrt(2.0f), 0},                       // Q raised
-        {2, 1, 0, 1 / std::sqrt(2.0f), -1 / std::sqrt(2.0f)},                      // R raised
+        {1, 2, 1 / std::sqrt(2.0f), 1 / std::sqrt(2.0f), 0},                     // Q raised
+        {2, 1, 0, 1 / std::sqrt(2.0f), -1 / std::sqrt(2.0f)},                    // R raised
         {1, 1, 0, 1, 0},
         {3, 2, 0, 1, 0},
         {2, 3, 0, 1, 0},

@@ -39,12 +39,16 @@ struct CountingSource {
     static inline const GridBlockSource source{Take, Give};
 };
 
-void* Refuse(std::size_t) { return nullptr; }
-void NeverGiven(void*) { std::abort(); }
+void* Refuse(std::size_t) {
+    return nullptr;
+}
+void NeverGiven(void*) {
+    std::abort();
+}
 const GridBlockSource refusingSource{Refuse, NeverGiven};
 
 class TerrainGridTest : public FreshGrid {
-protected:
+  protected:
     void SetUp() override {
         FreshGrid::SetUp();
         CountingSource::Reset();
@@ -53,7 +57,8 @@ protected:
 
     std::string WriteSheet(const std::string& name, int cols, int rows, int height) {
         std::string text = HeaderLine(cols, rows, kSheetCorners, std::string(rows, '1')) + "\r\n";
-        for (int j = 0; j < rows; ++j) text += DataLine(std::vector<int>(cols, height + j)) + "\r\n";
+        for (int j = 0; j < rows; ++j)
+            text += DataLine(std::vector<int>(cols, height + j)) + "\r\n";
         const std::string path = TempPath(name);
         WriteFile(path, text);
         return path;
@@ -135,7 +140,8 @@ TEST_F(TerrainGridTest, ReloadReleasesTheFirstBlockOnce) {
 TEST_F(TerrainGridTest, FailedAttemptKeepsTheEarlierBlock) {
     const std::string good = WriteSheet("good.mem", 15, 5, 40);
     const std::string nineColumns = TempPath("nine-columns.mem");
-    WriteFile(nineColumns, HeaderLine(9, 5, kSheetCorners, "11111") + "\n" + DataLine({1, 2}) + "\n");
+    WriteFile(nineColumns,
+              HeaderLine(9, 5, kSheetCorners, "11111") + "\n" + DataLine({1, 2}) + "\n");
     const std::string noRows = TempPath("no-rows.mem");
     WriteFile(noRows, HeaderLine(15, 0, kSheetCorners, "") + "\n");
     const std::string empty = TempPath("empty.mem");
@@ -172,7 +178,8 @@ TEST_F(TerrainGridTest, FailedAttemptKeepsTheEarlierBlock) {
         EXPECT_EQ(terrainGrid.cellSizeY, before.cellSizeY);
         EXPECT_EQ(terrainGrid.halfWidth, before.halfWidth);
         EXPECT_EQ(terrainGrid.halfDepth, before.halfDepth);
-        EXPECT_EQ(std::memcmp(vertices.data(), terrainGrid.vertices, records * sizeof(GridVertex)), 0);
+        EXPECT_EQ(std::memcmp(vertices.data(), terrainGrid.vertices, records * sizeof(GridVertex)),
+                  0);
         EXPECT_TRUE(CountingSource::returned.empty());
         ReleaseGrid();
         EXPECT_EQ(CountingSource::returned.size(), 1u);

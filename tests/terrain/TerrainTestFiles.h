@@ -11,7 +11,7 @@
 // Every terrain test starts from a grid as the process has it before any load, with the
 // default block source and no cursor hook, and gives its block back at the end.
 class FreshGrid : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };
