@@ -490,3 +490,17 @@ TEST_F(ElevationReader, ParseDataRowWritesOnlyInsideTheGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Corner fields past the end of the header line read as blanks: here only lat1 (35 0) is
+// there, so the latitude span is 35 degrees and the longitude span none.
+TEST_F(ElevationReader, CornerFieldsPastTheLineEndAreBlank) {
+    const std::string header = HeaderLine(10, 3, kSheetCorners, "").substr(0, 33);
+    ASSERT_EQ(Load("cut-corners.mem", header + "\n"), -1);
+    EXPECT_EQ(terrainGrid.cellSizeY, std::fabs((0 - 126000) * kMetresPerSecond / 3));
+    EXPECT_EQ(terrainGrid.cellSizeX, terrainGrid.cellSizeY);
+    for (int r = 0; r < 30; ++r) EXPECT_TRUE(AllZero(terrainGrid.vertices[r])) << r;
+}
+
+}  // namespace
