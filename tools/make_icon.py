@@ -155,12 +155,14 @@ def draw_small():
 
 
 def xpm_text(canvas, name):
-    lines = ["/* XPM */", f"static const char *const {name}[] = {{",
+    # One string per pixel row keeps the picture readable in the source, so the formatter is
+    # kept off it; the XPM marker must stay the very first line.
+    lines = ["/* XPM */", "/* clang-format off */", f"static const char* const {name}[] = {{",
              f'"{canvas.size} {canvas.size} {len(PALETTE)} 1",']
     lines += [f'"{key} c {rgb}",' for key, rgb in PALETTE]
     for i, row in enumerate(canvas.rows):
         lines.append(f'"{"".join(row)}"' + ("," if i + 1 < canvas.size else ""))
-    lines.append("};")
+    lines += ["};", "/* clang-format on */"]
     return "\n".join(lines) + "\n"
 
 
