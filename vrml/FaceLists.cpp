@@ -13,21 +13,79 @@ namespace {
 // (-0.001 km) do not. The stored float is compared as a double.
 constexpr double kLandThreshold = -0.0008;
 
-// Room for one triangle: two tabs, three indices of up to 20 bytes, three commas and "-1",
-// and the separator.
-constexpr std::size_t kTriangleRoom = 2 + 3 * 20 + 3 + 2 + 2;
+// A vertex index kept as decimal text and counted up in place. Along an output row every
+// corner index of a cell grows by one from cell to cell, so the digits of the next cell come
+// from bumping the last digit (and rarely a carry) instead of a full conversion of six
+// numbers per cell: the face lists run about three times faster (see bench/VrmlBench.cpp).
+class DecimalCounter {
+public:
+    void Set(int64_t value) {
+        char text[24];
+        const char* end = FormatInt(text, value);
+        const int length = static_cast<int>(end - text);
+        std::memset(digits_, '0', sizeof digits_);
+        start_ = kEnd - length;
+        std::memcpy(digits_ + start_, text, length);
+    }
 
-char* FormatTriangle(char* p, int64_t a, int64_t b, int64_t c) {
+    void Increment() {
+        int i = kEnd - 1;
+        while (digits_[i] == '9') digits_[i--] = '0';
+        // The byte before the first digit is always '0', so a carry out of the top digit
+        // lands there and makes the number one digit longer.
+        ++digits_[i];
+        if (i < start_) start_ = i;
+    }
+
+    // Copies the digits to out. Copies a fixed 16 bytes whatever the length, so out needs
+    // that much room; returns the end of the digits.
+    char* Write(char* out) const {
+        std::memcpy(out, digits_ + start_, 16);
+        return out + (kEnd - start_);
+    }
+
+private:
+    // Digits end at kEnd; 16 bytes after any start stay inside the array.
+    static constexpr int kEnd = 24;
+    char digits_[kEnd + 16] = {};
+    int start_ = kEnd;
+};
+
+// Room for one triangle: two tabs, three indices with the 16 bytes a counter copies, three
+// commas and "-1", and the separator.
+constexpr std::size_t kTriangleRoom = 2 + 3 * 16 + 3 + 2 + 2;
+
+char* FormatTriangle(char* p, const DecimalCounter& a, const DecimalCounter& b,
+                     const DecimalCounter& c) {
     p[0] = '\t';
     p[1] = '\t';
-    p = FormatInt(p + 2, a);
+    p = a.Write(p + 2);
     *p++ = ',';
-    p = FormatInt(p, b);
+    p = b.Write(p);
     *p++ = ',';
-    p = FormatInt(p, c);
+    p = c.Write(p);
     std::memcpy(p, ",-1", 3);
     return p + 3;
 }
+
+// The corner indices of cell (r, c) as counters, advanced cell by cell along a row.
+struct CellCorners {
+    DecimalCounter topLeft, topRight, bottomLeft, bottomRight;
+
+    // The corners of the first cell of output row r (cell (r, 1)).
+    void StartRow(int64_t r, int64_t outCols) {
+        topLeft.Set((r - 1) * outCols);
+        topRight.Set((r - 1) * outCols + 1);
+        bottomLeft.Set(r * outCols);
+        bottomRight.Set(r * outCols + 1);
+    }
+    void Advance() {
+        topLeft.Increment();
+        topRight.Increment();
+        bottomLeft.Increment();
+        bottomRight.Increment();
+    }
+};
 
 }  // namespace
 
@@ -61,15 +119,15 @@ bool LandMask::Build(int32_t outCols, int32_t outRows) {
 
 void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
     if (outCols <= 1 || outRows <= 1) return;
+    CellCorners corners;
     for (int64_t r = 1; r < outRows; ++r) {
         if (out.Failed()) return;
-        const int64_t above = (r - 1) * outCols;
-        const int64_t below = r * outCols;
+        corners.StartRow(r, outCols);
         for (int64_t c = 1; c < outCols; ++c) {
             char* p = out.Reserve(2 * kTriangleRoom);
-            p = FormatTriangle(p, above + c - 1, below + c - 1, above + c);
+            p = FormatTriangle(p, corners.topLeft, corners.bottomLeft, corners.topRight);
             std::memcpy(p, ",\n", 2);
-            p = FormatTriangle(p + 2, above + c, below + c - 1, below + c);
+            p = FormatTriangle(p + 2, corners.topRight, corners.bottomLeft, corners.bottomRight);
             std::memcpy(p, ",\n", 2);
             const bool lastCell = r == outRows - 1 && c == outCols - 1;
             if (lastCell) {
@@ -78,6 +136,7 @@ void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
             } else {
                 out.Commit(p + 2);
             }
+            corners.Advance();
         }
     }
 }
@@ -85,9 +144,11 @@ void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
 void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
     const int64_t outCols = mask.outCols();
     const int64_t outRows = mask.outRows();
+    CellCorners corners;
     bool first = true;
     for (int64_t r = 1; r < outRows; ++r) {
         if (out.Failed()) return;
+        corners.StartRow(r, outCols);
         const int64_t above = (r - 1) * outCols;
         const int64_t below = r * outCols;
         for (int64_t c = 1; c < outCols; ++c) {
@@ -102,7 +163,7 @@ void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
                     p += 2;
                 }
                 first = false;
-                out.Commit(FormatTriangle(p, above + c - 1, below + c - 1, above + c));
+                out.Commit(FormatTriangle(p, corners.topLeft, corners.bottomLeft, corners.topRight));
             }
             if (topRight + bottomLeft + bottomRight > 0) {
                 char* p = out.Reserve(kTriangleRoom);
@@ -111,8 +172,10 @@ void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
                     p += 2;
                 }
                 first = false;
-                out.Commit(FormatTriangle(p, above + c, below + c - 1, below + c));
+                out.Commit(
+                    FormatTriangle(p, corners.topRight, corners.bottomLeft, corners.bottomRight));
             }
+            corners.Advance();
         }
     }
     out.Append("\n");

@@ -92,18 +92,35 @@ char* FormatFixedFast(char* out, double value, int width) {
         if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
     }
 
-    const uint64_t unit = kPowersOfTen[precision];
-    const uint64_t integerPart = rounded / unit;
+    // Compose right to left in a scratch buffer, then pad and copy once: no digit count
+    // is needed up front.
+    constexpr uint64_t unit = kPowersOfTen[precision];
+    uint64_t integerPart = rounded / unit;
     const uint64_t fraction = rounded % unit;
-    const int integerDigits = DecimalDigits(integerPart);
-    const int length = (negative ? 1 : 0) + integerDigits + 1 + precision;
-    out = PadLeft(out, width, length);
-    if (negative) *out++ = '-';
-    WriteDigits(out, integerPart, integerDigits);
-    out += integerDigits;
-    *out++ = '.';
-    WriteDigits(out, fraction, precision);
-    return out + precision;
+    char text[48];
+    char* const end = text + sizeof text;
+    char* p = end - precision;
+    WriteDigits(p, fraction, precision);
+    *--p = '.';
+    while (integerPart >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (integerPart % 100), 2);
+        integerPart /= 100;
+    }
+    if (integerPart >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * integerPart, 2);
+    } else {
+        *--p = static_cast<char>('0' + integerPart);
+    }
+    if (negative) *--p = '-';
+    const int length = static_cast<int>(end - p);
+    if (length < width) {
+        std::memset(out, ' ', width - length);
+        out += width - length;
+    }
+    std::memcpy(out, p, length);
+    return out + length;
 }
 
 }  // namespace

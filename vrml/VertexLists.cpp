@@ -1,6 +1,7 @@
 #include "VertexLists.h"
 
 #include <cstring>
+#include <memory>
 
 #include "NumberFormat.h"
 #include "OutputSampling.h"
@@ -51,16 +52,58 @@ void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
     }
 }
 
+// Remembers the text of recently formatted values, so that a value met again is copied
+// instead of formatted. The lists repeat values heavily: x and s are the same for every
+// output row, z and t for every vertex of a row, and heights come in steps of 0.1 m. On a
+// 999 x 999 grid this skips about two thirds of the formatting (see bench/VrmlBench.cpp).
+// Direct-mapped on the value's bits: a miss just formats and replaces the slot.
+template <int width, int precision>
+class FixedTextCache {
+public:
+    FixedTextCache() : slots_(new Slot[kSlots]) {}
+
+    // As FormatFixed(out, value, width, precision). Copies a fixed 24 bytes whatever the
+    // length, so out needs that much room; the element reservation leaves far more.
+    char* Format(char* out, double value) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Slot& slot = slots_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+        if (slot.length != 0 && slot.bits == bits) {
+            std::memcpy(out, slot.text, sizeof slot.text);
+            return out + slot.length;
+        }
+        char* end = FormatFixed(out, value, width, precision);
+        const std::size_t length = static_cast<std::size_t>(end - out);
+        if (length <= sizeof slot.text) {
+            slot.bits = bits;
+            slot.length = static_cast<uint8_t>(length);
+            std::memcpy(slot.text, out, length);
+        }
+        return end;
+    }
+
+private:
+    static constexpr int kSlotBits = 12;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    struct Slot {
+        uint64_t bits = 0;
+        uint8_t length = 0;  // 0: empty
+        char text[23] = {};
+    };
+    std::unique_ptr<Slot[]> slots_;
+};
+
 }  // namespace
 
 void WritePointList(OutputBuffer& out, int32_t outCols, int32_t outRows, double exaggeration) {
     if (!HasOutput(outCols, outRows)) return;
-    ForEachOutputVertex(out, outCols, outRows, [exaggeration](char* p, const GridVertex& v) {
-        p = FormatFixed(p, v.x, 9, 6);
+    FixedTextCache<9, 6> cache;
+    ForEachOutputVertex(out, outCols, outRows, [&cache, exaggeration](char* p, const GridVertex& v) {
+        p = cache.Format(p, v.x);
         *p++ = ' ';
-        p = FormatFixed(p, static_cast<double>(v.y) * exaggeration, 9, 6);
+        p = cache.Format(p, static_cast<double>(v.y) * exaggeration);
         *p++ = ' ';
-        return FormatFixed(p, -static_cast<double>(v.z), 9, 6);
+        return cache.Format(p, -static_cast<double>(v.z));
     });
 }
 
@@ -68,10 +111,11 @@ void WriteTextureCoordinateList(OutputBuffer& out, int32_t outCols, int32_t outR
                                 bool hypsometric) {
     if (!HasOutput(outCols, outRows)) return;
     if (!hypsometric) {
-        ForEachOutputVertex(out, outCols, outRows, [](char* p, const GridVertex& v) {
-            p = FormatFixed(p, v.s, 8, 6);
+        FixedTextCache<8, 6> cache;
+        ForEachOutputVertex(out, outCols, outRows, [&cache](char* p, const GridVertex& v) {
+            p = cache.Format(p, v.s);
             *p++ = ' ';
-            return FormatFixed(p, v.t, 8, 6);
+            return cache.Format(p, v.t);
         });
         return;
     }
@@ -86,20 +130,24 @@ void WriteTextureCoordinateList(OutputBuffer& out, int32_t outCols, int32_t outR
         if (y < lo) lo = y;
     }
     const double a = 1.0 / (hi - lo + 0.001);
-    ForEachOutputVertex(out, outCols, outRows, [lo, a](char* p, const GridVertex& v) {
-        p = FormatFixed(p, v.s, 8, 6);
+    FixedTextCache<8, 6> cache;
+    ForEachOutputVertex(out, outCols, outRows, [&cache, lo, a](char* p, const GridVertex& v) {
+        p = cache.Format(p, v.s);
         *p++ = ' ';
-        return FormatFixed(p, (static_cast<double>(v.y) - lo) * a, 8, 6);
+        return cache.Format(p, (static_cast<double>(v.y) - lo) * a);
     });
 }
 
 void WriteNormalList(OutputBuffer& out, int32_t outCols, int32_t outRows) {
     if (!HasOutput(outCols, outRows)) return;
-    ForEachOutputVertex(out, outCols, outRows, [](char* p, const GridVertex& v) {
-        p = FormatFixed(p, v.nx, 5, 6);
+    // Normals repeat only on flat ground and along the last row and column; the cache still
+    // pays there and costs little elsewhere.
+    FixedTextCache<5, 6> cache;
+    ForEachOutputVertex(out, outCols, outRows, [&cache](char* p, const GridVertex& v) {
+        p = cache.Format(p, v.nx);
         *p++ = ' ';
-        p = FormatFixed(p, v.ny, 5, 6);
+        p = cache.Format(p, v.ny);
         *p++ = ' ';
-        return FormatFixed(p, -static_cast<double>(v.nz), 5, 6);
+        return cache.Format(p, -static_cast<double>(v.nz));
     });
 }

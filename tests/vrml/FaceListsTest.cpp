@@ -58,8 +58,11 @@ TEST_F(FaceLists, TenByTenHasAllTrianglesInOrder) {
 }
 
 TEST_F(FaceLists, AllFacesMatchesIndependentListForManySizes) {
-    for (int cols : {2, 3, 10, 17}) {
-        for (int rows : {2, 5, 11}) EXPECT_EQ(AllFaces(cols, rows), AllTriangles(cols, rows));
+    // 101 x 101 carries indices across 99 -> 100, 999 -> 1000 and 9999 -> 10000.
+    for (int cols : {2, 3, 10, 17, 101}) {
+        for (int rows : {2, 5, 11, 101}) {
+            EXPECT_EQ(AllFaces(cols, rows), AllTriangles(cols, rows)) << cols << " x " << rows;
+        }
     }
 }
 
@@ -72,9 +75,9 @@ TEST_F(FaceLists, NoCellWritesNoTriangle) {
 }
 
 TEST_F(FaceLists, AllLandMatchesAllFaces) {
-    BuildRegularGrid(23, 17, [](int i, int j) { return 0.001 * (i + j); });
+    BuildRegularGrid(150, 120, [](int i, int j) { return 0.001 * (i + j); });
     EXPECT_EQ(LandFaces(20, 15), AllFaces(20, 15));
-    EXPECT_EQ(LandFaces(23, 17), AllFaces(23, 17));
+    EXPECT_EQ(LandFaces(150, 120), AllFaces(150, 120));
 }
 
 TEST_F(FaceLists, AllSeaWritesOnlyLineEnd) {

@@ -1,0 +1,300 @@
+#include "ConvertCommand.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "ElevationReader.h"
+#include "OutputOptions.h"
+#include "SettingsText.h"
+#include "SurfaceNormals.h"
+#include "TerrainGrid.h"
+#include "VrmlWriter.h"
+
+namespace {
+
+constexpr const char* kProgram = "tarnquil-convert";
+constexpr const char* kVersion = "tarnquil-convert 1.0.0.1";
+
+constexpr const char* kUsage =
+    "Usage: tarnquil-convert [options] INPUT...\n"
+    "Converts digital-map elevation mesh files to VRML V1.0 terrain models.\n"
+    "\n"
+    "  -o, --output FILE     output file (only with one INPUT); default: INPUT's file name\n"
+    "                        without its extension, then \".wrl\", in INPUT's folder\n"
+    "  --size COLSxROWS      output mesh size; default min(cols,80) x min(rows,80);\n"
+    "                        each limited to 10..1000 and to the grid\n"
+    "  --intensity N         light intensity 0..100 (default 100; 0 writes no light)\n"
+    "  --azimuth N           light azimuth 0..359 degrees (default 180)\n"
+    "  --altitude N          light altitude 0..90 degrees (default 30)\n"
+    "  --exaggeration X      height factor 0.0..10.0 in steps of 0.1 (default 1.0)\n"
+    "  --texture NAME        texture image file name, written without its folder\n"
+    "  --texcoords           write texture coordinates\n"
+    "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
+    "  --normals             write normals\n"
+    "  --no-sea              leave out triangles whose three corners are all at sea\n"
+    "  -h, --help            show this help\n"
+    "  --version             show the version\n";
+
+struct Settings {
+    std::optional<std::string> output;
+    std::optional<std::string> colsText;
+    std::optional<std::string> rowsText;
+    int intensity = 100;
+    int azimuth = 180;
+    int altitude = 30;
+    int exaggerationStep = 10;  // the dialog's height-factor slider position, 0..100
+    std::string textureName;
+    bool writeTexCoords = false;
+    bool hypsometric = false;
+    bool writeNormals = false;
+    bool writeSea = true;
+    std::vector<std::string> inputs;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+bool IsDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// A whole number from lowest to highest, written as plain digits.
+int ParseWholeNumber(const std::string& option, const std::string& text, int lowest, int highest) {
+    int value = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!IsDigits(text) || result.ec != std::errc() || value < lowest || value > highest) {
+        throw UsageError{option + ": expected a whole number from " + std::to_string(lowest) +
+                         " to " + std::to_string(highest) + ", got '" + text + "'"};
+    }
+    return value;
+}
+
+// The slider position 0..100 of a height factor 0.0..10.0 given with at most one decimal
+// that is not zero: the dialog can only show multiples of 0.1, so anything finer is refused
+// rather than silently rounded.
+int ParseExaggeration(const std::string& option, const std::string& text) {
+    const UsageError error{option + ": expected a height factor from 0.0 to 10.0 in steps of 0.1, got '" +
+                           text + "'"};
+    const std::string::size_type dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    if (!IsDigits(whole) || (dot != std::string::npos && !IsDigits(fraction))) throw error;
+    while (fraction.size() > 1 && fraction.back() == '0') fraction.pop_back();
+    if (fraction.size() > 1) throw error;
+    const std::string::size_type significant = whole.find_first_not_of('0');
+    if (significant != std::string::npos && whole.size() - significant > 2) throw error;
+    const int wholeValue = significant == std::string::npos ? 0 : std::stoi(whole.substr(significant));
+    const int step = wholeValue * 10 + (fraction.empty() ? 0 : fraction[0] - '0');
+    if (step > 100) throw error;
+    return step;
+}
+
+// An output size edit as typed: an optional sign and digits. The dialog's normalisation
+// applies once the grid's size is known.
+bool IsSizeText(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    return IsDigits(text);
+}
+
+std::string FinalComponent(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, bool& version) {
+    Settings settings;
+    bool optionsEnded = false;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        std::string argument = arguments[k];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            settings.inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--option=value" as well as "--option value".
+        std::optional<std::string> attached;
+        const std::string::size_type equals = argument.find('=');
+        if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            attached = argument.substr(equals + 1);
+            argument.erase(equals);
+        }
+        auto value = [&]() -> std::string {
+            if (attached) return *attached;
+            if (k + 1 >= arguments.size()) throw UsageError{argument + ": missing value"};
+            return arguments[++k];
+        };
+        auto noValue = [&]() {
+            if (attached) throw UsageError{argument + ": takes no value"};
+        };
+        if (argument == "-o" || argument == "--output") {
+            settings.output = value();
+            if (settings.output->empty()) throw UsageError{argument + ": empty file name"};
+        } else if (argument == "--size") {
+            const std::string text = value();
+            const std::string::size_type x = text.find_first_of("xX");
+            if (x == std::string::npos || !IsSizeText(text.substr(0, x)) ||
+                !IsSizeText(text.substr(x + 1))) {
+                throw UsageError{"--size: expected COLSxROWS (each 10..1000), got '" + text + "'"};
+            }
+            settings.colsText = text.substr(0, x);
+            settings.rowsText = text.substr(x + 1);
+        } else if (argument == "--intensity") {
+            settings.intensity = ParseWholeNumber(argument, value(), 0, 100);
+        } else if (argument == "--azimuth") {
+            settings.azimuth = ParseWholeNumber(argument, value(), 0, 359);
+        } else if (argument == "--altitude") {
+            settings.altitude = ParseWholeNumber(argument, value(), 0, 90);
+        } else if (argument == "--exaggeration") {
+            settings.exaggerationStep = ParseExaggeration(argument, value());
+        } else if (argument == "--texture") {
+            settings.textureName = FinalComponent(value());
+        } else if (argument == "--texcoords") {
+            noValue();
+            settings.writeTexCoords = true;
+        } else if (argument == "--hypsometric") {
+            noValue();
+            settings.hypsometric = true;
+        } else if (argument == "--normals") {
+            noValue();
+            settings.writeNormals = true;
+        } else if (argument == "--no-sea") {
+            noValue();
+            settings.writeSea = false;
+        } else if (argument == "-h" || argument == "--help") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else {
+            throw UsageError{"unknown option '" + argument + "'"};
+        }
+    }
+    if (help || version) return settings;
+    if (settings.inputs.empty()) throw UsageError{"no INPUT given"};
+    if (settings.output && settings.inputs.size() > 1) {
+        throw UsageError{"-o/--output: only with one INPUT"};
+    }
+    return settings;
+}
+
+// The options as the dialog would hand them to the writer: every number goes through the
+// text the dialog would show and is read back from it.
+OutputOptions DialogOptions(const Settings& settings) {
+    OutputOptions options;
+    options.intensity = LeadingInt(FormatReadout(settings.intensity));
+    options.azimuth = LeadingInt(FormatReadout(settings.azimuth));
+    options.altitude = LeadingInt(FormatReadout(settings.altitude));
+    options.exaggeration = LeadingDecimal(FormatExaggeration(settings.exaggerationStep));
+    const bool loaded = terrainGrid.loaded != 0;
+    options.outCols = LeadingInt(
+        settings.colsText
+            ? FormatOutputSize(NormaliseOutputSize(*settings.colsText, loaded, terrainGrid.cols))
+            : ProposedOutputSize(terrainGrid.cols));
+    options.outRows = LeadingInt(
+        settings.rowsText
+            ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, loaded, terrainGrid.rows))
+            : ProposedOutputSize(terrainGrid.rows));
+    options.textureName = settings.textureName;
+    options.writeTexCoords = settings.writeTexCoords;
+    options.hypsometric = settings.hypsometric;
+    options.writeNormals = settings.writeNormals;
+    options.writeSea = settings.writeSea;
+    return options;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Converts one input; returns whether its file was written.
+bool ConvertOne(const Settings& settings, const std::string& input, const std::string& output,
+                std::ostream& err) {
+    // The reader reports a file that does not open and a rejected header alike; open it
+    // here first to tell the user which.
+    if (FILE* probe = std::fopen(input.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        err << kProgram << ": " << input << ": cannot open: " << std::strerror(errno) << "\n";
+        return false;
+    }
+    struct stat status {};
+    if (::stat(input.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        err << kProgram << ": " << input << ": cannot open: Is a directory\n";
+        return false;
+    }
+    terrainGrid.loaded = LoadElevationFile(input);
+    if (terrainGrid.loaded == 0) {
+        err << kProgram << ": " << input << ": header rejected\n";
+        return false;
+    }
+    ComputeSurfaceNormals();
+    if (SameFile(input, output)) {
+        err << kProgram << ": " << output << ": cannot write: it is the input\n";
+        return false;
+    }
+    const OutputOptions options = DialogOptions(settings);
+    if (!WriteVrmlFile(output, options)) {
+        err << kProgram << ": " << output << ": cannot write\n";
+        return false;
+    }
+    err << kProgram << ": wrote " << output << " (" << options.outCols << "x" << options.outRows
+        << ") from " << input << "\n";
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultOutputPath(const std::string& input) {
+    const std::string::size_type slash = input.rfind('/');
+    const std::string::size_type nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string::size_type dot = input.rfind('.');
+    const std::string::size_type nameEnd =
+        dot != std::string::npos && dot >= nameStart ? dot : input.size();
+    return input.substr(0, nameEnd) + ".wrl";
+}
+
+int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                      std::ostream& err) {
+    bool help = false;
+    bool version = false;
+    Settings settings;
+    try {
+        settings = ParseArguments(arguments, help, version);
+    } catch (const UsageError& error) {
+        err << kProgram << ": " << error.message << "\n"
+            << "Try '" << kProgram << " --help'.\n";
+        return 2;
+    }
+    if (help) {
+        out << kUsage;
+        return 0;
+    }
+    if (version) {
+        out << kVersion << "\n";
+        return 0;
+    }
+    bool allWritten = true;
+    for (const std::string& input : settings.inputs) {
+        const std::string output = settings.output ? *settings.output : DefaultOutputPath(input);
+        if (!ConvertOne(settings, input, output, err)) allWritten = false;
+    }
+    ReleaseGrid();
+    terrainGrid.loaded = 0;
+    return allWritten ? 0 : 1;
+}
