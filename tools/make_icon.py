@@ -63,11 +63,30 @@ class Canvas:
         return self.rows[y][x]
 
     def stamp(self, x0, y0, pattern, mapping):
-        """Draws a list of strings; each character is looked up in mapping, absent ones are skipped."""
+        """Draws a list of strings; a character missing from mapping leaves its pixel alone."""
         for dy, line in enumerate(pattern):
             for dx, ch in enumerate(line):
                 if ch in mapping:
                     self.put(x0 + dx, y0 + dy, mapping[ch])
+
+    def fill_rows(self, first_row, colour):
+        """Paints every row from first_row to the bottom."""
+        for y in range(first_row, self.size):
+            self.rows[y] = [colour] * self.size
+
+    def cone(self, peak_x, peak_y, shore_y, top_half_width, foot_half_width, shade):
+        """Draws a mountain whose half width grows linearly from the summit row to the shore row.
+
+        shade(x, y, lit) gives each pixel's colour; lit is true on the left flank, which faces
+        the light.
+        """
+        for y in range(peak_y, shore_y + 1):
+            grown = (y - peak_y) / (shore_y - peak_y)
+            half = top_half_width + (foot_half_width - top_half_width) * grown
+            for x in range(self.size):
+                dx = x + 0.5 - peak_x
+                if abs(dx) <= half:
+                    self.put(x, y, shade(x, y, dx < 0))
 
 
 def draw_large():
@@ -80,35 +99,24 @@ def draw_large():
     c.stamp(23, 6, cloud_right, {"W": "W", "S": "S"})
 
     # Blue sea below the horizon, with a few light and dark wave marks.
-    horizon = 16
-    for y in range(horizon, 32):
-        for x in range(32):
-            c.put(x, y, "B")
+    c.fill_rows(16, "B")
     for x, y, colour in [(1, 18, "C"), (2, 18, "C"), (28, 17, "C"), (29, 17, "C"),
                          (3, 29, "C"), (4, 29, "C"), (5, 29, "C"), (14, 30, "C"),
                          (15, 30, "C"), (24, 29, "C"), (25, 29, "C"), (26, 29, "C"),
                          (9, 31, "N"), (10, 31, "N"), (20, 31, "N"), (21, 31, "N")]:
         c.put(x, y, colour)
 
-    # The island mountain: a cone from the summit at (15.5, 2) to a shore at row 27, a little
-    # wider than steep so the lettering fits on its lower slopes. Light comes from the left.
-    peak_x, peak_y, shore_y, foot_half_width, top_half_width = 15.5, 3, 27, 14.6, 1.6
-    for y in range(peak_y, shore_y + 1):
-        half = top_half_width + (foot_half_width - top_half_width) * (y - peak_y) / (shore_y - peak_y)
-        for x in range(32):
-            dx = x + 0.5 - peak_x
-            if abs(dx) > half:
-                continue
-            lit = dx < 0
-            if y <= 8 - (x % 3 == 1):
-                colour = "W" if lit or y <= 4 else "S"  # snow cap, jagged lower edge
-            elif y <= 11 - (x % 4 == 2) + (x % 5 == 0):
-                colour = "O" if lit else "M"  # bare brown rock below the snow
-            elif y <= 15 and lit:
-                colour = "L"  # sunlit upper forest
-            else:
-                colour = "G"  # forest
-            c.put(x, y, colour)
+    # The island mountain, from the summit in row 3 to the shore in row 27: a little wider than
+    # steep so that the lettering fits on its lower slopes.
+    def shade(x, y, lit):
+        if y <= 8 - (x % 3 == 1):
+            return "W" if lit or y <= 4 else "S"  # snow cap with a jagged lower edge
+        if y <= 11 - (x % 4 == 2) + (x % 5 == 0):
+            return "O" if lit else "M"  # bare brown rock below the snow
+        return "L" if lit and y <= 15 else "G"  # forest, sunlit above the horizon
+
+    shore_y = 27
+    c.cone(15.5, 3, shore_y, 1.6, 14.6, shade)
 
     # Yellow beach where the island meets the sea.
     for x in range(32):
@@ -131,26 +139,18 @@ def draw_small():
     c = Canvas(16, "C")
     c.stamp(12, 1, [".YY.", "YYYY", "YYYY", ".YY."], {"Y": "Y"})
     c.stamp(0, 3, [".WW.", "WWWW"], {"W": "W"})
-    for y in range(10, 16):
-        for x in range(16):
-            c.put(x, y, "B")
+    c.fill_rows(10, "B")
     for x, y in [(1, 14), (2, 14), (12, 15), (13, 15)]:
         c.put(x, y, "C")
-    peak_x, peak_y, shore_y, foot_half_width, top_half_width = 8.0, 2, 13, 7.6, 0.6
-    for y in range(peak_y, shore_y + 1):
-        half = top_half_width + (foot_half_width - top_half_width) * (y - peak_y) / (shore_y - peak_y)
-        for x in range(16):
-            dx = x + 0.5 - peak_x
-            if abs(dx) > half:
-                continue
-            lit = dx < 0
-            if y <= 4:
-                colour = "W" if lit or y <= 3 else "S"
-            elif y <= 6:
-                colour = "O" if lit else "M"
-            else:
-                colour = "L" if lit and y <= 9 else "G"
-            c.put(x, y, colour)
+
+    def shade(_x, y, lit):
+        if y <= 4:
+            return "W" if lit or y <= 3 else "S"
+        if y <= 6:
+            return "O" if lit else "M"
+        return "L" if lit and y <= 9 else "G"
+
+    c.cone(8.0, 2, 13, 0.6, 7.6, shade)
     return c
 
 
@@ -180,8 +180,8 @@ def main():
     quiet = ["-strip", "-define", "png:exclude-chunks=date,time"]
     subprocess.run(["convert", large, small] + quiet + [os.path.join(out, "tarnquil.ico")],
                    check=True)
-    subprocess.run(["convert", large, "-scale", "200%"] + quiet + [os.path.join(out, "tarnquil.png")],
-                   check=True)
+    subprocess.run(["convert", large, "-scale", "200%"] + quiet +
+                   [os.path.join(out, "tarnquil.png")], check=True)
 
 
 if __name__ == "__main__":
