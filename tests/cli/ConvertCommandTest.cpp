@@ -1,0 +1,309 @@
+#include "ConvertCommand.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ElevationReader.h"
+#include "MeshGenerator.h"
+#include "SettingsText.h"
+#include "SurfaceNormals.h"
+#include "TerrainGrid.h"
+#include "VrmlWriter.h"
+
+namespace {
+
+struct CommandResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandResult Convert(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int status = RunConvertCommand(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Each test works in a fresh folder of its own, with small generated mesh files.
+class ConvertCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = ::testing::TempDir() + "convert-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+        ASSERT_EQ(::mkdir(folder_.c_str(), 0777), 0);
+    }
+    void TearDown() override {
+        ReleaseGrid();
+        terrainGrid = TerrainGrid{};
+    }
+
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // A coastal mesh file of cols x rows points.
+    std::string Mesh(const std::string& name, int cols, int rows, uint32_t seed = 1) {
+        MeshOptions options;
+        options.cols = cols;
+        options.rows = rows;
+        options.seed = seed;
+        options.coast = true;
+        const std::string path = Path(name);
+        EXPECT_TRUE(WriteMeshFile(path, options)) << path;
+        return path;
+    }
+
+    // What the dialog writes for input with the given options, loaded and normalised as it
+    // does; written to a separate file and returned.
+    std::string DialogFile(const std::string& input, OutputOptions options) {
+        terrainGrid.loaded = LoadElevationFile(input);
+        EXPECT_NE(terrainGrid.loaded, 0);
+        ComputeSurfaceNormals();
+        const std::string path = Path("dialog.wrl");
+        EXPECT_TRUE(WriteVrmlFile(path, options));
+        const std::string content = ReadWholeFile(path);
+        std::remove(path.c_str());
+        return content;
+    }
+
+    std::string folder_;
+};
+
+int PointCount(const std::string& vrml) {
+    const std::string::size_type begin = vrml.find("\tCoordinate3 {\n\tpoint [\n");
+    const std::string::size_type end = vrml.find("\t]\n", begin);
+    int lines = 0;
+    for (std::string::size_type k = begin; k < end; ++k) lines += vrml[k] == '\n';
+    return lines - 2;
+}
+
+}  // namespace
+
+TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{}, "no INPUT given"},
+        {{"--normals"}, "no INPUT given"},
+        {{"--intensity", "101", input}, "--intensity: expected a whole number from 0 to 100, got '101'"},
+        {{"--intensity", "-1", input}, "--intensity: expected a whole number from 0 to 100, got '-1'"},
+        {{"--azimuth", "360", input}, "--azimuth: expected a whole number from 0 to 359, got '360'"},
+        {{"--altitude=91", input}, "--altitude: expected a whole number from 0 to 90, got '91'"},
+        {{"--altitude", "4x", input}, "--altitude: expected a whole number from 0 to 90, got '4x'"},
+        {{"--exaggeration", "0.05", input},
+         "--exaggeration: expected a height factor from 0.0 to 10.0 in steps of 0.1, got '0.05'"},
+        {{"--exaggeration", "10.1", input},
+         "--exaggeration: expected a height factor from 0.0 to 10.0 in steps of 0.1, got '10.1'"},
+        {{"--exaggeration", "1,5", input},
+         "--exaggeration: expected a height factor from 0.0 to 10.0 in steps of 0.1, got '1,5'"},
+        {{"--size", "80", input}, "--size: expected COLSxROWS (each 10..1000), got '80'"},
+        {{"--size", "ax20", input}, "--size: expected COLSxROWS (each 10..1000), got 'ax20'"},
+        {{"--intensity"}, "--intensity: missing value"},
+        {{input, "--texture"}, "--texture: missing value"},
+        {{"--normals=yes", input}, "--normals: takes no value"},
+        {{"--frobnicate", input}, "unknown option '--frobnicate'"},
+        {{"-o", Path("x.wrl"), input, input}, "-o/--output: only with one INPUT"},
+    };
+    for (const auto& c : cases) {
+        CommandResult run = Convert(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, "tarnquil-convert: " + c.message + "\nTry 'tarnquil-convert --help'.\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(Exists(Path("in.wrl")));
+    EXPECT_FALSE(Exists(Path("x.wrl")));
+}
+
+TEST_F(ConvertCommand, HelpAndVersionGoToStandardOutput) {
+    CommandResult version = Convert({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tarnquil-convert 1.0.0.1\n");
+    EXPECT_EQ(version.err, "");
+    for (const char* option : {"-h", "--help"}) {
+        CommandResult help = Convert({option});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: tarnquil-convert [options] INPUT...\n", 0), 0u);
+        for (const char* listed : {"--output", "--size", "--intensity", "--azimuth", "--altitude",
+                                   "--exaggeration", "--texture", "--texcoords", "--hypsometric",
+                                   "--normals", "--no-sea", "--version"}) {
+            EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
+        }
+    }
+}
+
+TEST_F(ConvertCommand, DefaultOutputSitsBesideInput) {
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"a.b.mem", "a.b.wrl"},          {"maps/x.mem", "maps/x.wrl"},
+        {"noext", "noext.wrl"},          {"dir.d/noext", "dir.d/noext.wrl"},
+        {"/abs/path/m.MEM", "/abs/path/m.wrl"}, {"./m.dem", "./m.wrl"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DefaultOutputPath(c.input), c.output);
+}
+
+TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {
+    const std::string input = Mesh("sheet.mem", 120, 90);
+    OutputOptions full;
+    full.intensity = 7;
+    full.azimuth = 0;
+    full.altitude = 90;
+    full.exaggeration = 2.5;
+    full.outCols = 30;
+    full.outRows = 20;
+    full.textureName = "relief.gif";
+    full.writeTexCoords = true;
+    full.hypsometric = true;
+    full.writeNormals = true;
+    full.writeSea = false;
+    OutputOptions defaults;  // 100, 180, 30, 1.0, all sea, no lists
+    defaults.outCols = 80;
+    defaults.outRows = 80;
+    OutputOptions third = defaults;
+    third.exaggeration = 0.3;  // the double nearest 0.3, as the dialog reads "0.3" back
+    third.intensity = 0;
+    third.outCols = 10;        // 5 is raised to 10
+    third.outRows = 90;        // 2000 is lowered to 1000, then to the grid's 90
+    third.textureName = "地図.gif";
+    third.writeTexCoords = true;
+    const struct {
+        std::vector<std::string> arguments;
+        OutputOptions options;
+    } cases[] = {
+        {{"--size", "30x20", "--intensity", "7", "--azimuth", "0", "--altitude", "90",
+          "--exaggeration", "2.5", "--texture", "/some/folder/relief.gif", "--texcoords",
+          "--hypsometric", "--normals", "--no-sea"},
+         full},
+        {{}, defaults},
+        {{"--size=5x2000", "--exaggeration=0.3", "--intensity=0", "--texture=地図.gif",
+          "--texcoords"},
+         third},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(input);
+        CommandResult run = Convert(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string written = ReadWholeFile(Path("sheet.wrl"));
+        EXPECT_EQ(written, DialogFile(input, c.options));
+        EXPECT_EQ(PointCount(written), c.options.outCols * c.options.outRows);
+        EXPECT_EQ(run.err, "tarnquil-convert: wrote " + Path("sheet.wrl") + " (" +
+                               std::to_string(c.options.outCols) + "x" +
+                               std::to_string(c.options.outRows) + ") from " + input + "\n");
+    }
+}
+
+TEST_F(ConvertCommand, ExaggerationIsTheNumberTheDialogShows) {
+    // 0.3 is written as the double nearest 0.3, not 3 * 0.1 (which differs in the last bit).
+    const std::string input = Mesh("steep.mem", 40, 40, 3);
+    ASSERT_EQ(Convert({"--exaggeration", "0.30", input}).status, 0);
+    const std::string written = ReadWholeFile(Path("steep.wrl"));
+    OutputOptions options;
+    options.outCols = 40;
+    options.outRows = 40;
+    options.exaggeration = LeadingDecimal(FormatExaggeration(3));
+    EXPECT_EQ(options.exaggeration, 0.3);
+    EXPECT_EQ(written, DialogFile(input, options));
+}
+
+TEST_F(ConvertCommand, SeveralInputsEachBesideItself) {
+    const std::string first = Mesh("first.mem", 20, 15);
+    const std::string second = Mesh("second.mem", 200, 150, 2);
+    const std::string missing = Path("missing.mem");
+    const std::string rejected = Path("rejected.mem");
+    {
+        std::ofstream bad(rejected);
+        bad << std::string(23, ' ') << "  9 10\n";  // 9 points per row
+    }
+    CommandResult run = Convert({first, missing, rejected, second});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnquil-convert: wrote " + Path("first.wrl") + " (20x15) from " + first +
+                           "\n"
+                           "tarnquil-convert: " + missing + ": cannot open: No such file or directory\n"
+                           "tarnquil-convert: " + rejected + ": header rejected\n"
+                           "tarnquil-convert: wrote " + Path("second.wrl") + " (80x80) from " +
+                           second + "\n");
+    EXPECT_EQ(PointCount(ReadWholeFile(Path("first.wrl"))), 20 * 15);
+    EXPECT_EQ(PointCount(ReadWholeFile(Path("second.wrl"))), 80 * 80);
+    EXPECT_FALSE(Exists(Path("missing.wrl")));
+    EXPECT_FALSE(Exists(Path("rejected.wrl")));
+    // All good: status 0.
+    EXPECT_EQ(Convert({first, second}).status, 0);
+}
+
+TEST_F(ConvertCommand, ExplicitOutputAndUnwritableDestination) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    CommandResult run = Convert({"-o", Path("chosen"), input});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Exists(Path("chosen")));  // no extension is added
+    EXPECT_FALSE(Exists(Path("in.wrl")));
+
+    const std::string nowhere = Path("no/such/folder/out.wrl");
+    run = Convert({"--output", nowhere, input});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnquil-convert: " + nowhere + ": cannot write\n");
+
+    // An input that would be replaced by its own output is refused.
+    run = Convert({"-o", input, input});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnquil-convert: " + input + ": cannot write: it is the input\n");
+    EXPECT_EQ(ReadWholeFile(input).substr(0, 6), "523950");
+}
+
+TEST_F(ConvertCommand, FailedWriteLeavesExistingFileUntouched) {
+    const std::string input = Mesh("big.mem", 300, 300);
+    const std::string output = Path("big.wrl");
+    {
+        std::ofstream old(output);
+        old << "an earlier model";
+    }
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100 * 1024;  // the input fits, the output does not
+    auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    CommandResult run = Convert({"--size", "300x300", "--normals", input});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnquil-convert: " + output + ": cannot write\n");
+    EXPECT_EQ(ReadWholeFile(output), "an earlier model");
+}
+
+TEST_F(ConvertCommand, ProgramExitStatus) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    const std::string program = TARNQUIL_CONVERT;
+    const auto status = [&](const std::string& arguments) {
+        const int raw = std::system((program + " " + arguments + " 2>/dev/null >/dev/null").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(status("--version"), 0);
+    EXPECT_EQ(status("'" + input + "'"), 0);
+    EXPECT_TRUE(Exists(Path("in.wrl")));
+    EXPECT_EQ(status("'" + Path("absent.mem") + "'"), 1);
+    EXPECT_EQ(status("--azimuth 999 '" + input + "'"), 2);
+}
