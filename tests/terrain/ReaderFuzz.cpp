@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "ElevationReader.h"
 #include "SurfaceNormals.h"
@@ -22,6 +23,12 @@ void Require(bool condition, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    // Sheets of more than 100 000 points take the same paths as small ones but cost a fuzzing
+    // run a hundred times more; the unit tests and the benchmark read the largest ones.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const int64_t cols = text.size() > 23 ? ParseFixedInt(text.substr(23), 3) : 0;
+    const int64_t rows = text.size() > 26 ? ParseFixedInt(text.substr(26), 3) : 0;
+    if (cols * rows > 100000) return 0;
     ReleaseGrid();
     terrainGrid = TerrainGrid{};
     // fmemopen wants a writable buffer even for reading, and refuses an empty one.
