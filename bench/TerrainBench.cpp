@@ -29,6 +29,39 @@ const std::string& LargestSheet() {
     return path;
 }
 
+// The same sheet with every height that has a leading blank written as a decimal ("1234."
+// for " 1234"): same values, but each goes through the general number path. Measures what
+// the reader's fast path for plain integer fields is worth.
+const std::string& DecimalSheet() {
+    static const std::string path = [] {
+        const std::string file =
+            (std::filesystem::temp_directory_path() / "tarnquil-bench-999x999-decimal.mem")
+                .string();
+        std::FILE* in = std::fopen(LargestSheet().c_str(), "rb");
+        std::string text(std::filesystem::file_size(LargestSheet()), '\0');
+        const std::size_t got = in ? std::fread(text.data(), 1, text.size(), in) : 0;
+        if (in) std::fclose(in);
+        text.resize(got);
+        std::size_t line = text.find("\r\n") + 2;  // data lines follow the header
+        while (line < text.size()) {
+            const std::size_t end = text.find("\r\n", line);
+            for (std::size_t f = line + 9; f + 5 <= end; f += 5) {
+                if (text[f] != ' ') continue;
+                for (std::size_t k = 0; k < 4; ++k) text[f + k] = text[f + k + 1];
+                text[f + 4] = '.';
+            }
+            line = end + 2;
+        }
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (out) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
+        return file;
+    }();
+    return path;
+}
+
 // The floor: the file's bytes read into memory that is already there.
 void ReadFileBytes(benchmark::State& state) {
     const std::string& path = LargestSheet();
@@ -72,6 +105,17 @@ void LoadLargestSheet(benchmark::State& state) {
     ReleaseGrid();
 }
 BENCHMARK(LoadLargestSheet)->Unit(benchmark::kMillisecond);
+
+void LoadDecimalSheet(benchmark::State& state) {
+    const std::string& path = DecimalSheet();
+    for (auto _ : state) {
+        const int result = LoadElevationFile(path);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(terrainGrid.vertices);
+    }
+    ReleaseGrid();
+}
+BENCHMARK(LoadDecimalSheet)->Unit(benchmark::kMillisecond);
 
 void NormalsOfLargestSheet(benchmark::State& state) {
     if (LoadElevationFile(LargestSheet()) == 0) {

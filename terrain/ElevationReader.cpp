@@ -54,26 +54,12 @@ double ParseFixedDecimal(std::string_view field) {
         negative = *p == '-';
         ++p;
     }
-    // Nearly every field is a plain integer; reading it here is several times faster than
-    // from_chars and exact, since a field holds at most five digits.
-    const char* digitsEnd = p;
-    int64_t whole = 0;
-    while (digitsEnd != end && IsDigit(*digitsEnd) && digitsEnd - p < 15) {
-        whole = whole * 10 + (*digitsEnd - '0');
-        ++digitsEnd;
-    }
-    double value;
-    if (digitsEnd != p && (digitsEnd == end || (*digitsEnd != '.' && *digitsEnd != 'e' &&
-                                                *digitsEnd != 'E' && !IsDigit(*digitsEnd)))) {
-        value = static_cast<double>(whole);
-    } else {
-        // from_chars also takes "inf" and "nan", which are not heights; a number must start
-        // with a digit or a decimal point (hexadecimal stops at its "x", as it reads "0").
-        if (p == end || !(IsDigit(*p) || *p == '.')) return 0.0;
-        value = 0.0;
-        const std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
-        if (r.ec != std::errc()) return 0.0;
-    }
+    // from_chars also takes "inf" and "nan", which are not heights; a number must start with a
+    // digit or a decimal point (hexadecimal stops at its "x", as it reads "0").
+    if (p == end || !(IsDigit(*p) || *p == '.')) return 0.0;
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
+    if (r.ec != std::errc()) return 0.0;
     return negative ? -value : value;
 }
 
