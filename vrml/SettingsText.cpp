@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 
@@ -51,7 +52,15 @@ double LeadingDecimal(std::string_view text) {
     }
     if (digits == 0) return 0.0;
     double value = 0.0;
-    std::from_chars(text.data() + begin, text.data() + end, value, std::chars_format::fixed);
+    auto result =
+        std::from_chars(text.data() + begin, text.data() + end, value, std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too many digits for a double: the largest finite one when there is a non-zero
+        // integer digit, 0 for a fraction too small to hold. Never infinity.
+        bool large = false;
+        for (std::size_t i = begin; i < end && text[i] != '.'; ++i) large = large || text[i] != '0';
+        value = large ? DBL_MAX : 0.0;
+    }
     return negative ? -value : value;
 }
 

@@ -13,7 +13,8 @@
 int LeadingInt(std::string_view text);
 
 // The leading decimal number of text: as LeadingInt, with an optional fraction after a full
-// stop; 0 when there is no digit. "1.5" gives the double nearest to 1.5.
+// stop; 0 when there is no digit. "1.5" gives the double nearest to 1.5; a number too large
+// for a double gives the largest finite one, never infinity.
 double LeadingDecimal(std::string_view text);
 
 // Normalises an output size edit: its leading integer, limited to 10..1000, then to
