@@ -44,7 +44,7 @@ FileChooser& PlatformChooser() {
 // those two handlers are bound on the edits themselves when the dialog is built.
 wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
     EVT_MENU(IDM_ABOUTBOX, ConverterDialog::OnSystemMenuCommand)
-    EVT_MENU(SC_CLOSE_COMMAND, ConverterDialog::OnSystemMenuCommand)
+    EVT_MENU(wxID_CLOSE, ConverterDialog::OnSystemMenuCommand)
     EVT_RIGHT_DOWN(ConverterDialog::OnContextClick)
     EVT_PAINT(ConverterDialog::OnPaint)
     EVT_BUTTON(IDC_INPUT, ConverterDialog::OnInput)
@@ -374,7 +374,10 @@ void ConverterDialog::OnContextClick(wxMouseEvent& event) {
 #endif
 }
 
-void ConverterDialog::OnSystemMenuCommand(wxCommandEvent& event) { OnSysCommand(event.GetId(), 0); }
+void ConverterDialog::OnSystemMenuCommand(wxCommandEvent& event) {
+    const int id = event.GetId();
+    OnSysCommand(id == wxID_CLOSE ? SC_CLOSE_COMMAND : static_cast<unsigned int>(id), 0);
+}
 
 void ConverterDialog::OnSysCommand(unsigned int nID, long lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {

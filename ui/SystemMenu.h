@@ -17,6 +17,7 @@ constexpr int SC_CLOSE_COMMAND = 0xF060;
 // items were appended.
 bool AppendAboutItem(wxDialog* dialog, const std::string& aboutText);
 
-// The stand-in menu: the close item, then (when aboutText is not empty) a separator and the
+// The stand-in menu: the close item (wxID_CLOSE, a menu's own number for the platform's close
+// command SC_CLOSE_COMMAND, which is beyond the range of menu numbers), then (when aboutText is not empty) a separator and the
 // About item. The caller owns the menu.
 wxMenu* CreateSystemMenuStandIn(const std::string& aboutText);

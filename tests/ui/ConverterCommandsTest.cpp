@@ -1,0 +1,316 @@
+// The commands behind the buttons: loading, the texture name, writing, and the ways the
+// dialog ends.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/textctrl.h>
+
+#include "ConverterApp.h"
+#include "ConverterDialog.h"
+#include "Resource.h"
+#include "TerrainGrid.h"
+#include "UiTestSupport.h"
+#include "WaitCursor.h"
+
+namespace {
+
+std::string Text(wxDialog* dialog, int id) {
+    wxWindow* window = dialog->FindWindow(id);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) return edit->GetValue().utf8_string();
+    return static_cast<wxControl*>(window)->GetLabelText().utf8_string();
+}
+
+// Counts the vertex blocks returned, to see the grid released exactly once.
+int blocksGiven = 0;
+void* TakeBlock(std::size_t bytes) { return std::calloc(bytes, 1); }
+void GiveBlock(void* block) {
+    ++blocksGiven;
+    std::free(block);
+}
+const GridBlockSource kCountingSource{TakeBlock, GiveBlock};
+
+class ConverterCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetTerrainGrid();
+        recordedWrite = RecordedWrite{};
+        dialog = new ConverterDialog;
+        ASSERT_TRUE(dialog->IsBuilt());
+        dialog->SetFileChooser(&chooser);
+        dialog->SetVrmlWriter(RecordingWriter);
+        ShowAndActivate(dialog);
+    }
+    void TearDown() override {
+        if (dialog) dialog->Destroy();
+        Pump(2);
+        ResetTerrainGrid();
+        SetGridBlockSource(nullptr);
+    }
+
+    void Load(const std::string& path) {
+        chooser.Answer(path);
+        Click(dialog, IDC_INPUT);
+    }
+
+    ConverterDialog* dialog = nullptr;
+    ScriptedChooser chooser;
+    TempFolder folder;
+};
+
+TEST_F(ConverterCommands, InputShowsNameAndSizeAndProposesAnOutputSize) {
+    Load(WriteTestMesh(folder, "ab.mem", 200, 150));
+    ASSERT_EQ(chooser.requests.size(), 1u);
+    EXPECT_EQ(chooser.requests[0].title, "数値地図ファイル選択");
+    EXPECT_NE(terrainGrid.loaded, 0);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "ab.mem 200X150");
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
+    EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 80");
+    // The normals were computed at once: a vertex of rolling terrain is not (0, 1, 0) everywhere.
+    bool tilted = false;
+    for (int i = 0; i < 199 && !tilted; ++i) tilted = terrainGrid.vertices[200 + i].ny < 0.99999f;
+    EXPECT_TRUE(tilted);
+
+    Load(WriteTestMesh(folder, "small.mem", 50, 40));
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "small.mem 50X40");
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 50");
+    EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 40");
+}
+
+TEST_F(ConverterCommands, NamesKeepEveryStopAndCharacter) {
+    Load(WriteTestMesh(folder, "a.b.mem", 20, 12));
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "a.b.mem 20X12");
+    Load(WriteTestMesh(folder, "東京&箱根.mem", 30, 11));
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "東京&箱根.mem 30X11");
+
+    chooser.Answer(folder.File("out.wrl"));
+    Click(dialog, IDC_OUTPUT);
+    ASSERT_EQ(chooser.requests.size(), 3u);
+    EXPECT_EQ(chooser.requests[2].initialName, "東京&箱根.wrl");
+}
+
+TEST_F(ConverterCommands, FailedLoadEmptiesTheLabelAndKeepsTheSizes) {
+    Load(WriteTestMesh(folder, "ab.mem", 200, 150));
+    Load(folder.File("missing.mem"));
+    EXPECT_EQ(terrainGrid.loaded, 0);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "");
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
+    EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 80");
+
+    // A rejected header fails the same way.
+    const std::string junk = folder.File("junk.mem");
+    std::ofstream(junk) << "not an elevation file\n";
+    Load(junk);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "");
+
+    // Nothing can be written now: "出力" opens no chooser.
+    const std::size_t asked = chooser.requests.size();
+    Click(dialog, IDC_OUTPUT);
+    EXPECT_EQ(chooser.requests.size(), asked);
+    EXPECT_EQ(recordedWrite.calls, 0);
+}
+
+TEST_F(ConverterCommands, CancelledInputKeepsWhatWasShown) {
+    Load(WriteTestMesh(folder, "ab.mem", 200, 150));
+    chooser.Answer(std::nullopt);
+    Click(dialog, IDC_INPUT);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "ab.mem 200X150");
+    EXPECT_NE(terrainGrid.loaded, 0);
+    EXPECT_FALSE(wxIsBusy());
+}
+
+TEST_F(ConverterCommands, OutputWithoutAGridOpensNothing) {
+    Click(dialog, IDC_OUTPUT);
+    EXPECT_TRUE(chooser.requests.empty());
+    EXPECT_EQ(recordedWrite.calls, 0);
+}
+
+TEST_F(ConverterCommands, TextureSetAndClear) {
+    chooser.Answer(std::string("/any/where/relief.gif"));
+    Click(dialog, IDC_TEXTURE_SET);
+    ASSERT_EQ(chooser.requests.size(), 1u);
+    EXPECT_EQ(chooser.requests[0].title, "テクスチャファイル選択");
+    EXPECT_EQ(Text(dialog, IDC_TEXTURE_NAME), "relief.gif");
+    EXPECT_TRUE(dialog->BuildOutputOptions().writeTexCoords);
+
+    chooser.Answer(std::nullopt);
+    Click(dialog, IDC_TEXTURE_SET);
+    EXPECT_EQ(Text(dialog, IDC_TEXTURE_NAME), "relief.gif");
+    EXPECT_EQ(dialog->BuildOutputOptions().textureName, "relief.gif");
+
+    Click(dialog, IDC_HYPSOMETRIC);
+    Click(dialog, IDC_TEXTURE_CLEAR);
+    EXPECT_EQ(Text(dialog, IDC_TEXTURE_NAME), "");
+    const OutputOptions options = dialog->BuildOutputOptions();
+    EXPECT_EQ(options.textureName, "");
+    EXPECT_FALSE(options.writeTexCoords);
+    EXPECT_TRUE(options.hypsometric);  // left as it was
+
+    // A three-byte name is still taken and checks the box.
+    chooser.Answer(std::string("/t/a.b"));
+    Click(dialog, IDC_TEXTURE_SET);
+    EXPECT_EQ(Text(dialog, IDC_TEXTURE_NAME), "a.b");
+    EXPECT_TRUE(dialog->BuildOutputOptions().writeTexCoords);
+}
+
+TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
+    Load(WriteTestMesh(folder, "a.b.mem", 200, 150));
+    wxTextCtrl* cols = static_cast<wxTextCtrl*>(dialog->FindWindow(IDC_OUT_COLS));
+    cols->SetFocus();
+    Pump(2);
+    cols->ChangeValue("abc");
+    // Clicking "出力" takes the focus first, which normalises the edit.
+    dialog->FindWindow(IDC_OUTPUT)->SetFocus();
+    Pump(2);
+    const std::string destination = folder.File("chosen name");
+    chooser.Answer(destination);
+    Click(dialog, IDC_OUTPUT);
+
+    ASSERT_EQ(chooser.requests.size(), 2u);
+    const FileChooserRequest& request = chooser.requests[1];
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.title, "VRML(1.0)ファイル保存");
+    EXPECT_EQ(request.initialName, "a.b.wrl");
+    ASSERT_EQ(recordedWrite.calls, 1);
+    EXPECT_EQ(recordedWrite.path, destination);  // no extension added
+    EXPECT_EQ(recordedWrite.options.outCols, 10);
+    EXPECT_EQ(recordedWrite.options.outRows, 80);
+    EXPECT_EQ(recordedWrite.options.intensity, 100);
+    EXPECT_EQ(recordedWrite.options.azimuth, 180);
+    EXPECT_EQ(recordedWrite.options.altitude, 30);
+    EXPECT_DOUBLE_EQ(recordedWrite.options.exaggeration, 1.0);
+    EXPECT_TRUE(recordedWrite.options.writeSea);
+    EXPECT_FALSE(wxIsBusy());
+
+    chooser.Answer(std::nullopt);
+    Click(dialog, IDC_OUTPUT);
+    EXPECT_EQ(recordedWrite.calls, 1);  // cancelled: nothing written
+}
+
+TEST_F(ConverterCommands, OutputThroughTheRealWriterProducesTheFile) {
+    dialog->SetVrmlWriter(nullptr);
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    const std::string destination = folder.File("ab.wrl");
+    chooser.Answer(destination);
+    Click(dialog, IDC_OUTPUT);
+    std::ifstream written(destination);
+    ASSERT_TRUE(written.good());
+    const std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.rfind("#VRML V1.0 ascii", 0), 0u) << content.substr(0, 40);
+
+    // A destination that cannot be created gives no file and no message.
+    const std::string impossible = folder.File("no/such/folder/x.wrl");
+    chooser.Answer(impossible);
+    Click(dialog, IDC_OUTPUT);
+    EXPECT_FALSE(std::filesystem::exists(impossible));
+    EXPECT_TRUE(dialog->IsShown());
+}
+
+TEST_F(ConverterCommands, GridIsReleasedOnceWhenTheDialogGoes) {
+    SetGridBlockSource(&kCountingSource);
+    Load(WriteTestMesh(folder, "ab.mem", 20, 20));
+    Load(WriteTestMesh(folder, "cd.mem", 20, 20));
+    blocksGiven = 0;  // the reload gave back the first block
+    delete dialog;
+    dialog = nullptr;
+    EXPECT_EQ(blocksGiven, 1);
+    EXPECT_EQ(terrainGrid.storage, nullptr);
+}
+
+// Runs a dialog modally and ends it with end, from inside its modal loop.
+void RunModalAndEnd(ConverterDialog& modal, const std::function<void()>& end) {
+    Later ending(300, end);
+    Later safety(10000, [&modal] {
+        ADD_FAILURE() << "the dialog did not end";
+        modal.EndModal(wxID_ABORT);
+    });
+    modal.ShowModal();
+}
+
+TEST(ConverterDialogEnd, EveryWayEndsTheRunAndReleasesTheGridOnce) {
+    const struct {
+        const char* way;
+        std::function<void(ConverterDialog&)> end;
+    } ways[] = {
+        {"終了", [](ConverterDialog& d) { Click(&d, IDC_EXIT); }},
+        {"Escape", [](ConverterDialog& d) { SendHookKey(&d, WXK_ESCAPE); }},
+        {"close box", [](ConverterDialog& d) { d.Close(); }},
+    };
+    TempFolder folder;
+    const std::string mesh = WriteTestMesh(folder, "ab.mem", 20, 20);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ResetTerrainGrid();
+        SetGridBlockSource(&kCountingSource);
+        {
+            ConverterDialog modal;
+            ScriptedChooser chooser;
+            modal.SetFileChooser(&chooser);
+            chooser.Answer(mesh);
+            Click(&modal, IDC_INPUT);
+            ASSERT_NE(terrainGrid.storage, nullptr);
+            blocksGiven = 0;
+            RunModalAndEnd(modal, [&] { way.end(modal); });
+            EXPECT_FALSE(modal.IsShown());
+        }
+        EXPECT_EQ(blocksGiven, 1);
+        SetGridBlockSource(nullptr);
+    }
+}
+
+// Every file below root, relative to it.
+std::set<std::string> FilesBelow(const std::filesystem::path& root) {
+    std::set<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        files.insert(std::filesystem::relative(it->path(), root).string());
+    return files;
+}
+
+TEST(ConverterAppRun, InitInstanceRunsTheDialogAndLeavesNoFile) {
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::set<std::string> before = FilesBelow(home);
+
+    ResetTerrainGrid();
+    // A second application object, not installed: only its InitInstance runs here. Its
+    // destruction forgets the installed application, which is put back afterwards.
+    wxAppConsole* const installed = wxApp::GetInstance();
+    auto app = std::make_unique<ConverterApp>();
+    bool sawDialog = false;
+    bool sawBusyHook = false;
+    Later end(500, [&] {
+        auto* dialog = dynamic_cast<ConverterDialog*>(wxTheApp->GetTopWindow());
+        if (!dialog) {
+            for (wxWindow* window : wxTopLevelWindows)
+                if ((dialog = dynamic_cast<ConverterDialog*>(window))) break;
+        }
+        sawDialog = dialog && dialog->IsModal();
+        ShowWaitCursor(true);
+        sawBusyHook = wxIsBusy();
+        ShowWaitCursor(false);
+        if (dialog) Click(dialog, IDC_EXIT);
+    });
+    Later safety(10000, [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                dialog->EndModal(wxID_ABORT);
+    });
+    EXPECT_FALSE(app->InitInstance());
+    app.reset();
+    wxApp::SetInstance(installed);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(sawBusyHook);
+    EXPECT_FALSE(wxIsBusy());
+    SetWaitCursorHook(nullptr);
+    Pump();
+
+    EXPECT_EQ(FilesBelow(home), before);
+}
+
+}  // namespace

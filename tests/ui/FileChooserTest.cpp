@@ -1,0 +1,53 @@
+#include "FileChooser.h"
+
+#include <gtest/gtest.h>
+#include <wx/string.h>
+
+namespace {
+
+using Filters = std::vector<std::pair<std::string, std::string>>;
+
+TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
+    const FileChooserRequest input = InputChooserRequest();
+    EXPECT_FALSE(input.save);
+    EXPECT_EQ(input.title, "数値地図ファイル選択");
+    EXPECT_EQ(input.filters, (Filters{{"  数値地図", "*.?em"}, {" すべてのファイル", "*.*"}}));
+    EXPECT_EQ(input.initialName, "");
+
+    const FileChooserRequest texture = TextureChooserRequest();
+    EXPECT_FALSE(texture.save);
+    EXPECT_EQ(texture.title, "テクスチャファイル選択");
+    EXPECT_EQ(texture.filters, (Filters{{"GIFファイル(*.GIF)", "*.GIF"},
+                                        {"BMPファイル(*.BMP)", "*.BMP"},
+                                        {"JPEGファイル(*.JPG)", "*.JP*"},
+                                        {"すべてのファイル", "*.*"}}));
+
+    const FileChooserRequest output = OutputChooserRequest("a.b.wrl");
+    EXPECT_TRUE(output.save);
+    EXPECT_EQ(output.title, "VRML(1.0)ファイル保存");
+    EXPECT_EQ(output.filters, (Filters{{"VRMLファイル(*.WRL)", "*.WRL"}, {"すべてのファイル", "*.*"}}));
+    EXPECT_EQ(output.initialName, "a.b.wrl");
+}
+
+TEST(FileChooser, PatternsMatchWithoutRegardToCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"*.?em", "*.?[Ee][Mm]"},
+        {"*.GIF", "*.[Gg][Ii][Ff]"},
+        {"*.JP*", "*.[Jj][Pp]*"},
+        {"*.WRL", "*.[Ww][Rr][Ll]"},
+        {"*.*", "*"},  // also names without a full stop
+        {"*.7z", "*.7[Zz]"},
+    };
+    for (const auto& [pattern, expected] : cases) EXPECT_EQ(CaseInsensitivePattern(pattern), expected) << pattern;
+}
+
+TEST(FileChooser, WildcardKeepsDescriptionsWhole) {
+#ifdef __WXGTK__
+    EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
+              "  数値地図|*.?[Ee][Mm]| すべてのファイル|*");
+#else
+    EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(), "  数値地図|*.?em| すべてのファイル|*.*");
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "UiTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/utils.h>
+
+#include "MeshGenerator.h"
+#include "TerrainGrid.h"
+
+void Pump(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+void ShowAndActivate(wxDialog* dialog) {
+    dialog->Show();
+    Pump();
+    dialog->Raise();  // without a window manager this hands the window the input focus
+    Pump();
+}
+
+bool ScriptedChooser::Choose(wxWindow*, const FileChooserRequest& request, std::string& path) {
+    requests.push_back(request);
+    if (m_answers.empty()) return false;
+    const std::optional<std::string> answer = m_answers.front();
+    m_answers.erase(m_answers.begin());
+    if (!answer) return false;
+    path = *answer;
+    return true;
+}
+
+bool RecordingHelpEngine::ShowContext(wxWindow*, int context) {
+    contexts.push_back(context);
+    return true;
+}
+
+RecordedWrite recordedWrite;
+
+bool RecordingWriter(const std::string& path, const OutputOptions& options) {
+    ++recordedWrite.calls;
+    recordedWrite.path = path;
+    recordedWrite.options = options;
+    return true;
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarnquil-ui-XXXXXX").string();
+    if (mkdtemp(pattern.data())) m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string WriteTestMesh(const TempFolder& folder, const std::string& name, int cols, int rows) {
+    MeshOptions options;
+    options.cols = cols;
+    options.rows = rows;
+    const std::string path = folder.File(name);
+    EXPECT_TRUE(WriteMeshFile(path, options)) << path;
+    return path;
+}
+
+void ResetTerrainGrid() {
+    if (terrainGrid.storage) ReleaseGrid();
+    terrainGrid.loaded = 0;
+    terrainGrid.cols = 0;
+    terrainGrid.rows = 0;
+    terrainGrid.sourcePath.clear();
+}
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/timer.h>
+
+class Later::Timer : public wxTimer {
+public:
+    explicit Timer(std::function<void()> action) : m_action(std::move(action)) {}
+    void Notify() override { m_action(); }
+
+private:
+    std::function<void()> m_action;
+};
+
+Later::Later(int delayMs, std::function<void()> action) : m_timer(new Timer(std::move(action))) {
+    m_timer->StartOnce(delayMs);
+}
+
+Later::~Later() { delete m_timer; }
+
+void SendHookKey(wxDialog* dialog, int keyCode, int modifiers) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = keyCode;
+    event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+    event.m_altDown = (modifiers & wxMOD_ALT) != 0;
+    wxWindow* focus = wxWindow::FindFocus();
+    event.SetEventObject(focus ? focus : dialog);
+    dialog->ProcessWindowEvent(event);
+}
+
+void Click(wxDialog* dialog, int id) {
+    wxWindow* control = dialog->FindWindow(id);
+    ASSERT_NE(control, nullptr) << id;
+    if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
+        box->SetValue(!box->GetValue());
+        wxCommandEvent event(wxEVT_CHECKBOX, id);
+        event.SetInt(box->GetValue() ? 1 : 0);
+        event.SetEventObject(box);
+        box->ProcessWindowEvent(event);
+        return;
+    }
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(control);
+    control->ProcessWindowEvent(event);
+}

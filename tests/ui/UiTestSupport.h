@@ -1,0 +1,91 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FileChooser.h"
+#include "HelpEngine.h"
+#include "OutputOptions.h"
+
+class wxWindow;
+class wxDialog;
+
+// Lets the toolkit handle everything queued (paints, focus changes, CallAfter calls) for a
+// while: a window without a window manager needs a few rounds before it is shown and focused.
+void Pump(int rounds = 5);
+
+// Shows window and gives it the keyboard focus as a window manager would.
+void ShowAndActivate(wxDialog* dialog);
+
+// A chooser that answers from a script instead of a window and keeps every request.
+class ScriptedChooser : public FileChooser {
+public:
+    // The next Choose returns path, or cancels when it is nullopt; with no answer left it
+    // cancels.
+    void Answer(std::optional<std::string> path) { m_answers.push_back(std::move(path)); }
+    bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) override;
+
+    std::vector<FileChooserRequest> requests;
+
+private:
+    std::vector<std::optional<std::string>> m_answers;
+};
+
+// A help engine that records the contexts asked for and succeeds.
+class RecordingHelpEngine : public HelpEngine {
+public:
+    bool ShowContext(wxWindow* parent, int context) override;
+    std::vector<int> contexts;
+};
+
+// What the recording writer was last given.
+struct RecordedWrite {
+    int calls = 0;
+    std::string path;
+    OutputOptions options;
+};
+extern RecordedWrite recordedWrite;
+bool RecordingWriter(const std::string& path, const OutputOptions& options);
+
+// A folder of its own for a test's files, removed with its contents at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Writes an elevation mesh file of cols x rows points; returns its path.
+std::string WriteTestMesh(const TempFolder& folder, const std::string& name, int cols, int rows);
+
+// Releases any grid and forgets the last load, so each test starts without a grid.
+void ResetTerrainGrid();
+
+#include <functional>
+
+// Runs action after delayMs from the toolkit's event loop, modal loops included. The action
+// is dropped if the returned holder goes away first.
+class Later {
+public:
+    Later(int delayMs, std::function<void()> action);
+    ~Later();
+    Later(const Later&) = delete;
+    Later& operator=(const Later&) = delete;
+
+private:
+    class Timer;
+    Timer* m_timer;
+};
+
+// Sends a key press to the dialog's key hook as the toolkit does before the focused control
+// sees the key.
+void SendHookKey(wxDialog* dialog, int keyCode, int modifiers = 0);
+
+// Presses the button or toggles the check box id of dialog and sends its notification, as a
+// click does.
+void Click(wxDialog* dialog, int id);
