@@ -1,0 +1,351 @@
+// The dialog and tarnquil-convert are two fronts over one conversion: for the same settings
+// they must write the same file, byte for byte. Each case sets the dialog up through its
+// controls and handlers (sliders moved, sizes typed and left, boxes clicked, a texture chosen),
+// writes through "出力", then converts the same input with the equivalent command line, both
+// in-process and as the built program, and compares the three files. The file is also checked
+// against what the dialog showed, so a setting that both fronts lost alike is caught too.
+#include <charconv>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include "ConvertCommand.h"
+#include "ConverterDialog.h"
+#include "MeshGenerator.h"
+#include "Resource.h"
+#include "TerrainGrid.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+enum class Input { Sample, Coast, Ragged };
+
+// One set of settings as the user makes them in the dialog, with the equivalent command line
+// and what the written file must then hold.
+struct Case {
+    const char* name;
+    Input input;
+    // Slider positions; the read-outs they must show.
+    int intensity, azimuth, altitude, heightStep;
+    const char* exaggerationShown;
+    // Texts typed into the size edits (nullptr: keep the proposed size) and what they show
+    // once the edit has lost the focus.
+    const char* colsTyped;
+    const char* rowsTyped;
+    int colsShown, rowsShown;
+    // Clicks, in this order: texture chosen (nullptr: none), normals, texture coordinates,
+    // height-derived texture coordinate, sea, "解除".
+    const char* texturePath;
+    bool clickNormals, clickTexCoords, clickHypsometric, clickSea, clickClear;
+    // The command line besides the input and -o.
+    std::vector<std::string> arguments;
+    // The file: the light lines (intensity empty: no light), the nodes present.
+    const char* intensityLine;
+    const char* directionLine;
+    const char* textureFile;  // nullptr: no Texture2 node
+    bool hasTexCoords, hasNormals, allFaces;
+};
+
+const Case kCases[] = {
+    {"UntouchedDialogOnTheSample", Input::Sample, 100, 180, 30, 10, "1.0", nullptr, nullptr, 80, 80,
+     nullptr, false, false, false, false, false, {}, "1.000", "-0.000 -0.500 -0.866", nullptr, false,
+     false, true},
+    {"TenthsOfHeightNoLightLettersInAnEdit", Input::Coast, 0, 0, 45, 3, "0.3", "abc", " 999", 10, 200,
+     nullptr, true, true, false, true, false,
+     {"--intensity", "0", "--azimuth", "0", "--altitude", "45", "--exaggeration", "0.3", "--size",
+      "10x999", "--normals", "--no-sea"},
+     "", "", nullptr, false, true, false},
+    {"TextureWithHeightColoursOnARaggedGrid", Input::Ragged, 55, 90, 0, 15, "1.5", "500", "-3", 57, 10,
+     "/some/folder/relief.gif", true, false, true, false, false,
+     {"--intensity", "55", "--azimuth", "90", "--altitude", "0", "--exaggeration", "1.5", "--size",
+      "500x-3", "--texture", "relief.gif", "--texcoords", "--hypsometric", "--normals"},
+     "0.550", "-1.000 -0.000 0.000", "relief.gif", true, true, true},
+    {"ShortTextureNameSteepLightTenfold", Input::Coast, 7, 180, 90, 100, "10.0", "37", "12x", 37, 12,
+     "/t/x.gi", false, false, false, false, false,
+     {"--intensity", "7", "--altitude", "90", "--exaggeration", "10", "--size", "37x12", "--texture",
+      "x.gi", "--texcoords"},
+     "0.070", "-0.000 -1.000 -0.000", nullptr, true, false, true},
+    {"ClearedTextureKeepsNoCoordinatesFlatModel", Input::Sample, 100, 359, 1, 0, "0.0", " 64", "65",
+     64, 65, "/t/relief.gif", false, false, true, true, true,
+     {"--azimuth", "359", "--altitude", "1", "--exaggeration", "0.0", "--size", "64x65", "--hypsometric",
+      "--no-sea"},
+     "1.000", "0.017 -0.017 1.000", nullptr, false, false, false},
+};
+
+// Failures name the case rather than dump its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Where a and b first differ, with a little of each around it, for a readable failure.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    if (at == a.size() && at == b.size()) return "";
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    std::ostringstream out;
+    out << "sizes " << a.size() << " and " << b.size() << ", first difference at byte " << at
+        << ":\n[" << a.substr(from, 80) << "]\n[" << b.substr(from, 80) << "]";
+    return out.str();
+}
+
+// The lines of the list that follows the line opening, up to its closing "\t]\n".
+std::vector<std::string> ListLines(const std::string& content, const std::string& opening) {
+    std::vector<std::string> lines;
+    std::size_t at = content.find(opening);
+    if (at == std::string::npos) return lines;
+    at += opening.size();
+    while (at < content.size()) {
+        const std::size_t end = content.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string line = content.substr(at, end - at);
+        if (line == "\t]") break;
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The second number (the height) of a point element "\t\t%9f %9f %9f," or nullopt.
+std::optional<double> PointHeight(const std::string& line) {
+    std::istringstream fields(line);
+    std::string x, y;
+    if (!(fields >> x >> y)) return std::nullopt;
+    double value = 0;
+    const auto result = std::from_chars(y.data(), y.data() + y.size(), value);
+    if (result.ec != std::errc()) return std::nullopt;
+    return value;
+}
+
+void MoveSlider(wxDialog* dialog, int id, int position) {
+    auto* slider = static_cast<wxSlider*>(dialog->FindWindow(id));
+    ASSERT_NE(slider, nullptr) << id;
+    slider->SetValue(position);
+    // As a drag does: tracking while the thumb moves, then the release and the final change.
+    for (wxEventType type : {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
+        wxScrollEvent event(type, id, position, wxHORIZONTAL);
+        event.SetEventObject(slider);
+        slider->ProcessWindowEvent(event);
+    }
+}
+
+// A light read-out: the value right-aligned in three places.
+std::string ThreePlaces(int value) {
+    std::string digits = std::to_string(value);
+    return std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits;
+}
+
+std::string Shown(wxDialog* dialog, int id) {
+    wxWindow* window = dialog->FindWindow(id);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) return edit->GetValue().utf8_string();
+    return static_cast<wxControl*>(window)->GetLabelText().utf8_string();
+}
+
+// Types text into a size edit and takes the focus away from it, as clicking elsewhere does.
+void TypeSize(wxDialog* dialog, int id, const std::string& text) {
+    auto* edit = static_cast<wxTextCtrl*>(dialog->FindWindow(id));
+    edit->SetFocus();
+    Pump(2);
+    ASSERT_EQ(wxWindow::FindFocus(), edit) << "the size edit did not take the focus";
+    edit->ChangeValue(wxString::FromUTF8(text));
+    dialog->FindWindow(IDC_INPUT)->SetFocus();
+    Pump(2);
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class DialogMatchesConverter : public testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() {
+        folder = new TempFolder;
+        MeshOptions coast;
+        coast.coast = true;
+        coast.seed = 7;
+        coastPath = folder->File("coast.mem");
+        ASSERT_TRUE(WriteMeshFile(coastPath, coast));
+        // Sizes that do not divide by the output, a header taller than the data, rows left out.
+        MeshOptions ragged;
+        ragged.cols = 57;
+        ragged.rows = 43;
+        ragged.coast = true;
+        ragged.seed = 3;
+        ragged.omittedRows = {0, 20, 42};
+        raggedPath = folder->File("ragged.2.mem");
+        ASSERT_TRUE(WriteMeshFile(raggedPath, ragged));
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+
+    void SetUp() override { ResetTerrainGrid(); }
+    void TearDown() override {
+        if (dialog) dialog->Destroy();
+        Pump(2);
+        ResetTerrainGrid();
+    }
+
+    static std::string InputPath(Input input) {
+        switch (input) {
+        case Input::Sample: return TARNQUIL_SAMPLE_MESH;
+        case Input::Coast: return coastPath;
+        case Input::Ragged: return raggedPath;
+        }
+        return "";
+    }
+
+    static TempFolder* folder;
+    static std::string coastPath;
+    static std::string raggedPath;
+    ConverterDialog* dialog = nullptr;
+    ScriptedChooser chooser;
+};
+
+TempFolder* DialogMatchesConverter::folder = nullptr;
+std::string DialogMatchesConverter::coastPath;
+std::string DialogMatchesConverter::raggedPath;
+
+TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
+    const Case& c = GetParam();
+    const std::string input = InputPath(c.input);
+    const std::string dialogFile = folder->File(std::string(c.name) + "-dialog.wrl");
+    const std::string commandFile = folder->File(std::string(c.name) + "-command.wrl");
+    const std::string programFile = folder->File(std::string(c.name) + "-program.wrl");
+    const std::string referenceFile = folder->File(std::string(c.name) + "-reference.wrl");
+
+    dialog = new ConverterDialog;
+    ASSERT_TRUE(dialog->IsBuilt());
+    dialog->SetFileChooser(&chooser);
+    ShowAndActivate(dialog);
+
+    chooser.Answer(input);
+    Click(dialog, IDC_INPUT);
+    ASSERT_NE(terrainGrid.loaded, 0) << input;
+    const int gridCols = terrainGrid.cols;
+    const int gridRows = terrainGrid.rows;
+
+    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_INTENSITY, c.intensity));
+    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_AZIMUTH, c.azimuth));
+    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_ALTITUDE, c.altitude));
+    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_EXAGGERATION, c.heightStep));
+    EXPECT_EQ(Shown(dialog, IDC_INTENSITY_VALUE), ThreePlaces(c.intensity));
+    EXPECT_EQ(Shown(dialog, IDC_AZIMUTH_VALUE), ThreePlaces(c.azimuth));
+    EXPECT_EQ(Shown(dialog, IDC_ALTITUDE_VALUE), ThreePlaces(c.altitude));
+    EXPECT_EQ(Shown(dialog, IDC_EXAGGERATION_VALUE), c.exaggerationShown);
+
+    if (c.colsTyped) {
+        ASSERT_NO_FATAL_FAILURE(TypeSize(dialog, IDC_OUT_COLS, c.colsTyped));
+    }
+    if (c.rowsTyped) {
+        ASSERT_NO_FATAL_FAILURE(TypeSize(dialog, IDC_OUT_ROWS, c.rowsTyped));
+    }
+    EXPECT_EQ(Shown(dialog, IDC_OUT_COLS), " " + std::to_string(c.colsShown));
+    EXPECT_EQ(Shown(dialog, IDC_OUT_ROWS), " " + std::to_string(c.rowsShown));
+
+    if (c.texturePath) {
+        chooser.Answer(std::string(c.texturePath));
+        Click(dialog, IDC_TEXTURE_SET);
+    }
+    if (c.clickNormals) Click(dialog, IDC_WRITE_NORMALS);
+    if (c.clickTexCoords) Click(dialog, IDC_WRITE_TEXCOORDS);
+    if (c.clickHypsometric) Click(dialog, IDC_HYPSOMETRIC);
+    if (c.clickSea) Click(dialog, IDC_WRITE_SEA);
+    if (c.clickClear) Click(dialog, IDC_TEXTURE_CLEAR);
+
+    chooser.Answer(dialogFile);
+    Click(dialog, IDC_OUTPUT);
+    const std::string written = ReadFile(dialogFile);
+    ASSERT_FALSE(written.empty()) << "the dialog wrote no file";
+
+    // The same conversion from the command line, in this process and as its own program.
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", commandFile, input});
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConvertCommand(arguments, out, err), 0) << err.str();
+    std::string command = Quoted(TARNQUIL_CONVERT_PROGRAM);
+    for (const std::string& argument : c.arguments) command += " " + Quoted(argument);
+    command += " -o " + Quoted(programFile) + " " + Quoted(input) + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+
+    const std::string fromCommand = ReadFile(commandFile);
+    const std::string fromProgram = ReadFile(programFile);
+    EXPECT_TRUE(written == fromCommand) << FirstDifference(written, fromCommand);
+    EXPECT_TRUE(written == fromProgram) << FirstDifference(written, fromProgram);
+
+    // What was written is what the dialog showed.
+    if (*c.intensityLine == '\0') {
+        EXPECT_EQ(written.rfind("#VRML V1.0 ascii\n\nSeparator {\n", 0), 0u);
+    } else {
+        EXPECT_EQ(written.rfind("#VRML V1.0 ascii\n\nDirectionalLight {\n", 0), 0u);
+        EXPECT_NE(written.find(std::string("\tintensity ") + c.intensityLine + "\n"), std::string::npos);
+        EXPECT_NE(written.find(std::string("\tdirection ") + c.directionLine + "\n"), std::string::npos);
+    }
+    if (c.textureFile) {
+        EXPECT_NE(written.find(std::string("\t\tfilename \"") + c.textureFile + "\"\n"), std::string::npos);
+    } else {
+        EXPECT_EQ(written.find("Texture2 {"), std::string::npos);
+    }
+    EXPECT_EQ(written.find("\tTextureCoordinate2 {\n") != std::string::npos, c.hasTexCoords);
+    EXPECT_EQ(written.find("\tNormal {\n") != std::string::npos, c.hasNormals);
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(written.substr(written.size() - 8), "\t]\n\t}\n}\n");
+
+    const std::vector<std::string> points = ListLines(written, "\tpoint [\n");
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(c.colsShown) * c.rowsShown);
+    const std::size_t cells = static_cast<std::size_t>(c.colsShown - 1) * (c.rowsShown - 1);
+    const std::vector<std::string> faces = ListLines(written, "\tcoordIndex [\n");
+    if (c.allFaces) {
+        EXPECT_EQ(faces.size(), 2 * cells);
+    } else {
+        // The coast's open sea drops out, the land stays.
+        EXPECT_LT(faces.size(), 2 * cells);
+        EXPECT_GT(faces.size(), cells / 4);
+    }
+
+    // Heights are the unexaggerated ones times the factor shown (0.3 is three tenths, 1.5 one
+    // and a half), point for point.
+    std::string reference = Quoted(TARNQUIL_CONVERT_PROGRAM) + " --size " +
+                            std::to_string(c.colsShown) + "x" + std::to_string(c.rowsShown) +
+                            " -o " + Quoted(referenceFile) + " " + Quoted(input) + " 2>/dev/null";
+    ASSERT_EQ(std::system(reference.c_str()), 0) << reference;
+    const std::vector<std::string> plain = ListLines(ReadFile(referenceFile), "\tpoint [\n");
+    ASSERT_EQ(plain.size(), points.size());
+    const std::string shownFactor = c.exaggerationShown;
+    double factor = 0;
+    std::from_chars(shownFactor.data(), shownFactor.data() + shownFactor.size(), factor);
+    double highest = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const std::optional<double> height = PointHeight(points[k]);
+        const std::optional<double> plainHeight = PointHeight(plain[k]);
+        ASSERT_TRUE(height && plainHeight) << points[k] << " / " << plain[k];
+        // Both are printed to six decimals: half a unit of the last place each, the plain
+        // one's error grown by the factor.
+        ASSERT_NEAR(*height, *plainHeight * factor, 0.5e-6 * (1 + factor) + 1e-12) << "point " << k;
+        highest = std::max(highest, *plainHeight);
+    }
+    EXPECT_GT(highest, 0.1) << "the fixture has no relief to exaggerate";
+    EXPECT_GE(gridCols, c.colsShown);
+    EXPECT_GE(gridRows, c.rowsShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DialogMatchesConverter, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+
+}  // namespace

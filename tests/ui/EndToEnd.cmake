@@ -1,0 +1,17 @@
+# End-to-end checks of the desktop program: the dialog against tarnquil-convert byte for
+# byte (in real windows, so under an X display like the other front-end tests), and the
+# built program driven by real input events through scripts/test.sh's virtual display.
+add_executable(dialog_e2e_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/UiTestMain.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/UiTestSupport.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DialogMatchesConverterTest.cpp
+)
+target_link_libraries(dialog_e2e_tests PRIVATE tarnquil_ui convertcommand meshgen GTest::gtest)
+target_compile_definitions(dialog_e2e_tests PRIVATE
+  TARNQUIL_CONVERT_PROGRAM="$<TARGET_FILE:tarnquil-convert>"
+  TARNQUIL_SAMPLE_MESH="${PROJECT_SOURCE_DIR}/examples/sample.mem")
+add_dependencies(dialog_e2e_tests tarnquil-convert)
+tarnquil_warnings(dialog_e2e_tests)
+gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
+                     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
+                                RESOURCE_LOCK tarnquil_display_focus)
