@@ -1,5 +1,7 @@
 #include "SettingsText.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -56,7 +58,7 @@ TEST(SettingsText, ReadingIgnoresTheCLocale) {
     // A locale with a decimal comma must not change what is read or written. Build one in a
     // private folder when the system has none installed.
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        const std::string folder = ::testing::TempDir() + "locales";
+        const std::string folder = ::testing::TempDir() + "locales-" + std::to_string(::getpid());
         const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" +
                                     folder + "/de_DE.UTF-8' 2>/dev/null";
         if (std::system(command.c_str()) == 0) setenv("LOCPATH", folder.c_str(), 1);
