@@ -15,3 +15,22 @@ tarnquil_warnings(dialog_e2e_tests)
 gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
                      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                 RESOURCE_LOCK tarnquil_display_focus)
+
+# The built program under real keyboard events. One display, one keyboard focus: these take
+# the same lock as the window tests.
+foreach(scenario IN ITEMS convert escape return)
+  if(scenario STREQUAL "convert")
+    set(name DesktopProgram.ConvertsByKeyboardAndExits)
+  elseif(scenario STREQUAL "escape")
+    set(name DesktopProgram.EscapeEndsWithStatusZero)
+  else()
+    set(name DesktopProgram.ReturnOnExitButtonKeepsRunning)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end.sh ${scenario} $<TARGET_FILE:tarnquil>
+                   $<TARGET_FILE:tarnquil-genmesh> $<TARGET_FILE:tarnquil-convert>)
+  set_tests_properties(${name} PROPERTIES
+                       TIMEOUT 90
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0"
+                       RESOURCE_LOCK tarnquil_display_focus)
+endforeach()
