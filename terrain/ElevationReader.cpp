@@ -74,7 +74,7 @@ float HeightKm(std::string_view field) {
 }
 
 // Where a column lies and its s, the same for every row: worked out once per load, this
-// saves a division and two products per point (a third of the load time of a full sheet).
+// saves a division and two products per point (7 % of a full sheet's load time).
 struct ColumnPlace {
     float x;
     float s;
@@ -91,8 +91,8 @@ void PlaceColumns(ColumnPlace* places) {
 }
 
 // The height of the field at column of line, as HeightKm gives it. Nearly every field is
-// blanks, an optional minus and digits up to its end; those are read here without slicing
-// or bounds tests per character, twice as fast as the general path.
+// blanks, an optional minus and digits up to its end; reading those here, without slicing or
+// from_chars, loads a full sheet 2.6 times faster (LoadLargestSheet against LoadDecimalSheet).
 float HeightKmAt(std::string_view line, std::size_t column) {
     if (column + kHeightWidth <= line.size()) {
         const char* f = line.data() + column;
