@@ -92,13 +92,16 @@ char* FormatFixedFast(char* out, double value, int width) {
         if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
     }
 
-    // Compose right to left in a scratch buffer, then pad and copy once: no digit count
-    // is needed up front.
+    // Compose right to left into a scratch buffer whose first half is blanks, then copy a
+    // fixed 32 bytes: the padding comes for free and both copies compile to a few vector
+    // moves instead of library calls. Fits: at most 10 integer digits, a sign, a point and 9
+    // decimals, and width <= 32.
     constexpr uint64_t unit = kPowersOfTen[precision];
     uint64_t integerPart = rounded / unit;
     const uint64_t fraction = rounded % unit;
-    char text[48];
-    char* const end = text + sizeof text;
+    char text[64];
+    std::memset(text, ' ', 32);
+    char* const end = text + 32;
     char* p = end - precision;
     WriteDigits(p, fraction, precision);
     *--p = '.';
@@ -115,12 +118,9 @@ char* FormatFixedFast(char* out, double value, int width) {
     }
     if (negative) *--p = '-';
     const int length = static_cast<int>(end - p);
-    if (length < width) {
-        std::memset(out, ' ', width - length);
-        out += width - length;
-    }
-    std::memcpy(out, p, length);
-    return out + length;
+    const int total = length < width ? width : length;
+    std::memcpy(out, end - total, 32);
+    return out + total;
 }
 
 }  // namespace

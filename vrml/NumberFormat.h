@@ -6,9 +6,10 @@
 // Number formatting for the VRML lists: byte for byte what printf writes for "%*.*f" and
 // "%d", without the C locale (the decimal separator is always a full stop) and many times
 // faster. Each function writes at out and returns the end of what it wrote; nothing is
-// terminated.
+// terminated. For speed they store whole blocks: out needs room for the most they can write,
+// and bytes past the returned end may be overwritten.
 
-// The most bytes FormatFixed writes for any width up to kMaxFixedWidth and any precision up
+// The room FormatFixed needs at out for any width up to kMaxFixedWidth and any precision up
 // to kMaxFixedPrecision (the largest double has 309 integer digits).
 constexpr int kMaxFixedWidth = 32;
 constexpr int kMaxFixedPrecision = 9;
@@ -20,5 +21,5 @@ constexpr std::size_t kMaxFixedLength = 1 + 309 + 1 + kMaxFixedPrecision + kMaxF
 // width 0..kMaxFixedWidth, precision 1..kMaxFixedPrecision.
 char* FormatFixed(char* out, double value, int width, int precision);
 
-// printf("%d", value) for any 64-bit value. At most 20 bytes.
+// printf("%d", value) for any 64-bit value. Needs 20 bytes of room.
 char* FormatInt(char* out, int64_t value);

@@ -19,9 +19,10 @@ bool HasOutput(int32_t outCols, int32_t outRows) {
 constexpr std::size_t kElementRoom = 2 + 3 * kMaxFixedLength + 2 + 2;
 static_assert(kElementRoom <= OutputBuffer::kMaxReserve, "an element fits one reservation");
 
-// Calls writeElement(p, vertex) for every output vertex in output order, each time with room
-// for one element, and writes the separators. The row offset is formed once per output row
-// and the column cursor restarts on every row, exactly as the land mask samples.
+// Calls writeElement(p, vertex, c) for every output vertex in output order (c is the output
+// column), each time with room for one element, and writes the separators. The row offset is
+// formed once per output row and the column cursor restarts on every row, exactly as the
+// land mask samples.
 template <typename WriteElement>
 void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
                          WriteElement writeElement) {
@@ -38,7 +39,7 @@ void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
             char* p = out.Reserve(kElementRoom);
             p[0] = '\t';
             p[1] = '\t';
-            p = writeElement(p + 2, row[colCursor.Next()]);
+            p = writeElement(p + 2, row[colCursor.Next()], c);
             // A two-byte store of ",\n" always, then step back over the comma on the very
             // last element: no branch on the common path.
             std::memcpy(p, ",\n", 2);
@@ -52,70 +53,98 @@ void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
     }
 }
 
-// Remembers the text of recently formatted values, so that a value met again is copied
-// instead of formatted. The lists repeat values heavily: x and s are the same for every
-// output row, z and t for every vertex of a row, and heights come in steps of 0.1 m. On a
-// 999 x 999 grid this skips about two thirds of the formatting (see bench/VrmlBench.cpp).
-// Direct-mapped on the value's bits: a miss just formats and replaces the slot.
-template <int width, int precision>
-class FixedTextCache {
-public:
-    FixedTextCache() : slots_(new Slot[kSlots]) {}
+// The lists repeat values heavily: x and s are the same down every output column, z and t
+// along every output row, heights come in steps of 0.1 m and flat ground has one normal.
+// Remembering the text of a value and copying it when the same bits come again skips most
+// of the formatting (see bench/VrmlBench.cpp). A slot holds one value's text; a miss formats
+// and takes the slot over.
+struct TextSlot {
+    uint64_t bits = 0;
+    uint8_t length = 0;  // 0: empty
+    char text[23] = {};
+};
 
-    // As FormatFixed(out, value, width, precision). Copies a fixed 24 bytes whatever the
-    // length, so out needs that much room; the element reservation leaves far more.
+// As FormatFixed(out, value, width, precision), through slot. Copies a fixed 23 bytes,
+// which the element's room allows.
+template <int width, int precision>
+char* FormatThrough(TextSlot& slot, char* out, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (slot.length != 0 && slot.bits == bits) {
+        std::memcpy(out, slot.text, sizeof slot.text);
+        return out + slot.length;
+    }
+    char* end = FormatFixed(out, value, width, precision);
+    const std::size_t length = static_cast<std::size_t>(end - out);
+    if (length <= sizeof slot.text) {
+        slot.bits = bits;
+        slot.length = static_cast<uint8_t>(length);
+        std::memcpy(slot.text, out, sizeof slot.text);
+    }
+    return end;
+}
+
+// Values scattered over the grid (heights, normals): slots picked by a hash of the bits.
+template <int width, int precision>
+class HashedTextCache {
+public:
+    HashedTextCache() : slots_(new TextSlot[kSlots]) {}
     char* Format(char* out, double value) {
         uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
-        Slot& slot = slots_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
-        if (slot.length != 0 && slot.bits == bits) {
-            std::memcpy(out, slot.text, sizeof slot.text);
-            return out + slot.length;
-        }
-        char* end = FormatFixed(out, value, width, precision);
-        const std::size_t length = static_cast<std::size_t>(end - out);
-        if (length <= sizeof slot.text) {
-            slot.bits = bits;
-            slot.length = static_cast<uint8_t>(length);
-            std::memcpy(slot.text, out, length);
-        }
-        return end;
+        return FormatThrough<width, precision>(
+            slots_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)], out, value);
     }
 
 private:
-    static constexpr int kSlotBits = 12;
+    static constexpr int kSlotBits = 13;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-    struct Slot {
-        uint64_t bits = 0;
-        uint8_t length = 0;  // 0: empty
-        char text[23] = {};
-    };
-    std::unique_ptr<Slot[]> slots_;
+    std::unique_ptr<TextSlot[]> slots_;
+};
+
+// Values that follow the output column (x, s): one slot per column, up to a limit past which
+// columns share slots (and merely miss more).
+template <int width, int precision>
+class ColumnTextCache {
+public:
+    explicit ColumnTextCache(int32_t outCols)
+        : count_(outCols < kMaxSlots ? outCols : kMaxSlots), slots_(new TextSlot[count_]) {}
+    char* Format(char* out, int32_t c, double value) {
+        return FormatThrough<width, precision>(slots_[c % count_], out, value);
+    }
+
+private:
+    static constexpr int32_t kMaxSlots = 4096;
+    int32_t count_;
+    std::unique_ptr<TextSlot[]> slots_;
 };
 
 }  // namespace
 
 void WritePointList(OutputBuffer& out, int32_t outCols, int32_t outRows, double exaggeration) {
     if (!HasOutput(outCols, outRows)) return;
-    FixedTextCache<9, 6> cache;
-    ForEachOutputVertex(out, outCols, outRows, [&cache, exaggeration](char* p, const GridVertex& v) {
-        p = cache.Format(p, v.x);
+    ColumnTextCache<9, 6> xTexts(outCols);
+    HashedTextCache<9, 6> heightTexts;
+    TextSlot zText;
+    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+        p = xTexts.Format(p, c, v.x);
         *p++ = ' ';
-        p = cache.Format(p, static_cast<double>(v.y) * exaggeration);
+        p = heightTexts.Format(p, static_cast<double>(v.y) * exaggeration);
         *p++ = ' ';
-        return cache.Format(p, -static_cast<double>(v.z));
+        return FormatThrough<9, 6>(zText, p, -static_cast<double>(v.z));
     });
 }
 
 void WriteTextureCoordinateList(OutputBuffer& out, int32_t outCols, int32_t outRows,
                                 bool hypsometric) {
     if (!HasOutput(outCols, outRows)) return;
+    ColumnTextCache<8, 6> sTexts(outCols);
     if (!hypsometric) {
-        FixedTextCache<8, 6> cache;
-        ForEachOutputVertex(out, outCols, outRows, [&cache](char* p, const GridVertex& v) {
-            p = cache.Format(p, v.s);
+        TextSlot tText;
+        ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+            p = sTexts.Format(p, c, v.s);
             *p++ = ' ';
-            return cache.Format(p, v.t);
+            return FormatThrough<8, 6>(tText, p, v.t);
         });
         return;
     }
@@ -130,24 +159,22 @@ void WriteTextureCoordinateList(OutputBuffer& out, int32_t outCols, int32_t outR
         if (y < lo) lo = y;
     }
     const double a = 1.0 / (hi - lo + 0.001);
-    FixedTextCache<8, 6> cache;
-    ForEachOutputVertex(out, outCols, outRows, [&cache, lo, a](char* p, const GridVertex& v) {
-        p = cache.Format(p, v.s);
+    HashedTextCache<8, 6> heightTexts;
+    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+        p = sTexts.Format(p, c, v.s);
         *p++ = ' ';
-        return cache.Format(p, (static_cast<double>(v.y) - lo) * a);
+        return heightTexts.Format(p, (static_cast<double>(v.y) - lo) * a);
     });
 }
 
 void WriteNormalList(OutputBuffer& out, int32_t outCols, int32_t outRows) {
     if (!HasOutput(outCols, outRows)) return;
-    // Normals repeat only on flat ground and along the last row and column; the cache still
-    // pays there and costs little elsewhere.
-    FixedTextCache<5, 6> cache;
-    ForEachOutputVertex(out, outCols, outRows, [&cache](char* p, const GridVertex& v) {
-        p = cache.Format(p, v.nx);
+    HashedTextCache<5, 6> texts;
+    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t) {
+        p = texts.Format(p, v.nx);
         *p++ = ' ';
-        p = cache.Format(p, v.ny);
+        p = texts.Format(p, v.ny);
         *p++ = ' ';
-        return cache.Format(p, -static_cast<double>(v.nz));
+        return texts.Format(p, -static_cast<double>(v.nz));
     });
 }

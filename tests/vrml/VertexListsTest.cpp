@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "OutputSampling.h"
 #include "VrmlTestGrid.h"
 
 namespace {
@@ -194,4 +199,80 @@ TEST_F(VertexLists, HypsometricUsesUnexaggeratedOwnHeight) {
 TEST_F(VertexLists, EmptyGridWritesNothing) {
     terrainGrid = TerrainGrid{};
     EXPECT_EQ(Captured([](OutputBuffer& out) { WritePointList(out, 10, 10, 1.0); }), "");
+}
+
+namespace {
+
+// Every list written independently with snprintf and the same sampling rule.
+std::string OracleList(int outCols, int outRows, const char* format,
+                       const std::function<std::vector<double>(const GridVertex&)>& values) {
+    std::string text;
+    SamplingCursor rowCursor(terrainGrid.rows, outRows);
+    for (int r = 0; r < outRows; ++r) {
+        const int row = rowCursor.Next();
+        SamplingCursor colCursor(terrainGrid.cols, outCols);
+        for (int c = 0; c < outCols; ++c) {
+            const GridVertex& v = terrainGrid.vertices[row * terrainGrid.cols + colCursor.Next()];
+            std::vector<double> d = values(v);
+            d.resize(3, 0.0);
+            char element[256];
+            std::snprintf(element, sizeof element, format, d[0], d[1], d[2]);
+            text += element;
+            text += r == outRows - 1 && c == outCols - 1 ? "\n" : ",\n";
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(VertexLists, MatchPrintfOnIrregularGrids) {
+    // Random values everywhere, repeated values, and rows left empty: whatever the lists
+    // remember between elements must never leak a stale text into the output.
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> any(-3.0f, 3.0f);
+    std::uniform_int_distribution<int> pick(0, 5);
+    BuildGrid(37, 29, [&](GridVertex& v, int i, int j) {
+        if (j % 7 == 3) return;  // a row without data: all zero
+        // Repeated values, and values alike in all but their last bits.
+        const float shared[] = {0.0f, -0.0f, 1.500001f, 1.500002f, -0.001f, -0.0010001f};
+        v.x = pick(random) == 0 ? shared[pick(random)] : any(random);
+        v.y = pick(random) == 0 ? shared[pick(random)] : any(random);
+        v.z = any(random);
+        v.nx = pick(random) == 0 ? 0.0f : any(random);
+        v.ny = any(random);
+        v.nz = pick(random) == 0 ? -0.0f : any(random);
+        v.s = static_cast<float>(i) / 36;
+        v.t = pick(random) == 0 ? 0.5f : any(random);
+    });
+    for (auto size : std::vector<Size>{{37, 29}, {20, 13}, {10, 10}, {5000, 3}, {1, 1}}) {
+        const int cols = size.first;
+        const int rows = size.second;
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, cols, rows, 0.3); }),
+                  OracleList(cols, rows, "\t\t%9f %9f %9f", [](const GridVertex& v) {
+                      return std::vector<double>{v.x, v.y * 0.3, -static_cast<double>(v.z)};
+                  }));
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteNormalList(out, cols, rows); }),
+                  OracleList(cols, rows, "\t\t%5f %5f %5f", [](const GridVertex& v) {
+                      return std::vector<double>{v.nx, v.ny, -static_cast<double>(v.nz)};
+                  }));
+        EXPECT_EQ(Captured([&](OutputBuffer& out) {
+                      WriteTextureCoordinateList(out, cols, rows, false);
+                  }),
+                  OracleList(cols, rows, "\t\t%8f %8f", [](const GridVertex& v) {
+                      return std::vector<double>{v.s, v.t};
+                  }));
+        double lo = terrainGrid.vertices[0].y, hi = lo;
+        for (int k = 0; k < 37 * 29; ++k) {
+            lo = std::min<double>(lo, terrainGrid.vertices[k].y);
+            hi = std::max<double>(hi, terrainGrid.vertices[k].y);
+        }
+        const double a = 1.0 / (hi - lo + 0.001);
+        EXPECT_EQ(Captured([&](OutputBuffer& out) {
+                      WriteTextureCoordinateList(out, cols, rows, true);
+                  }),
+                  OracleList(cols, rows, "\t\t%8f %8f", [&](const GridVertex& v) {
+                      return std::vector<double>{v.s, (v.y - lo) * a};
+                  }));
+    }
 }
