@@ -110,9 +110,10 @@ void PrintfDocument(FILE* file, const OutputOptions& o) {
     }
     std::fprintf(file, "\tCoordinate3 {\n\tpoint [\n");
     const double e = o.exaggeration;
-    PrintfList(file, o, "\t\t%9f %9f %9f", [e](const GridVertex& v, double& a, double& b, double& c) {
-        a = v.x, b = v.y * e, c = -static_cast<double>(v.z);
-    });
+    PrintfList(file, o, "\t\t%9f %9f %9f",
+               [e](const GridVertex& v, double& a, double& b, double& c) {
+                   a = v.x, b = v.y * e, c = -static_cast<double>(v.z);
+               });
     std::fprintf(file, "\t]\n\t}\n");
     if (o.writeTexCoords) {
         double lo = terrainGrid.vertices[0].y, hi = lo;
@@ -130,9 +131,10 @@ void PrintfDocument(FILE* file, const OutputOptions& o) {
     }
     if (o.writeNormals) {
         std::fprintf(file, "\tNormal {\n\tvector [\n");
-        PrintfList(file, o, "\t\t%5f %5f %5f", [](const GridVertex& v, double& a, double& b, double& c) {
-            a = v.nx, b = v.ny, c = -static_cast<double>(v.nz);
-        });
+        PrintfList(file, o, "\t\t%5f %5f %5f",
+                   [](const GridVertex& v, double& a, double& b, double& c) {
+                       a = v.nx, b = v.ny, c = -static_cast<double>(v.nz);
+                   });
         std::fprintf(file, "\t]\n\t}\n");
     }
     std::fprintf(file, "\tIndexedFaceSet {\n\tcoordIndex [\n");
@@ -141,7 +143,8 @@ void PrintfDocument(FILE* file, const OutputOptions& o) {
     bool first = true;
     for (int r = 1; r < o.outRows; ++r) {
         for (int c = 1; c < o.outCols; ++c) {
-            const int tl = (r - 1) * o.outCols + c - 1, tr = tl + 1, bl = tl + o.outCols, br = bl + 1;
+            const int tl = (r - 1) * o.outCols + c - 1, tr = tl + 1, bl = tl + o.outCols,
+                      br = bl + 1;
             const int tri[2][3] = {{tl, bl, tr}, {tr, bl, br}};
             for (const auto& t : tri) {
                 if (!o.writeSea && mask.At(t[0]) + mask.At(t[1]) + mask.At(t[2]) == 0) continue;
@@ -223,9 +226,9 @@ void FixedFormatToChars(benchmark::State& state) {
     char buffer[64];
     float value = -5.6875f;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                          std::chars_format::fixed, 6));
+        benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof buffer,
+                                               static_cast<double>(value), std::chars_format::fixed,
+                                               6));
         value += 0.0001f;
     }
 }

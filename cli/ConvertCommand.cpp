@@ -85,8 +85,8 @@ int ParseWholeNumber(const std::string& option, const std::string& text, int low
 // that is not zero: the dialog can only show multiples of 0.1, so anything finer is refused
 // rather than silently rounded.
 int ParseExaggeration(const std::string& option, const std::string& text) {
-    const UsageError error{option + ": expected a height factor from 0.0 to 10.0 in steps of 0.1, got '" +
-                           text + "'"};
+    const UsageError error{
+        option + ": expected a height factor from 0.0 to 10.0 in steps of 0.1, got '" + text + "'"};
     const std::string::size_type dot = text.find('.');
     const std::string whole = text.substr(0, dot);
     std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
@@ -95,7 +95,8 @@ int ParseExaggeration(const std::string& option, const std::string& text) {
     if (fraction.size() > 1) throw error;
     const std::string::size_type significant = whole.find_first_not_of('0');
     if (significant != std::string::npos && whole.size() - significant > 2) throw error;
-    const int wholeValue = significant == std::string::npos ? 0 : std::stoi(whole.substr(significant));
+    const int wholeValue =
+        significant == std::string::npos ? 0 : std::stoi(whole.substr(significant));
     const int step = wholeValue * 10 + (fraction.empty() ? 0 : fraction[0] - '0');
     if (step > 100) throw error;
     return step;
@@ -217,7 +218,8 @@ OutputOptions DialogOptions(const Settings& settings) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

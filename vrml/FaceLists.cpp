@@ -18,7 +18,7 @@ constexpr double kLandThreshold = -0.0008;
 // from bumping the last digit (and rarely a carry) instead of a full conversion of six
 // numbers per cell: the face lists run about three times faster (see bench/VrmlBench.cpp).
 class DecimalCounter {
-public:
+  public:
     void Set(int64_t value) {
         char text[24];
         const char* end = FormatInt(text, value);
@@ -44,7 +44,7 @@ public:
         return out + (kEnd - start_);
     }
 
-private:
+  private:
     // Digits end at kEnd; 16 bytes after any start stay inside the array.
     static constexpr int kEnd = 24;
     char digits_[kEnd + 16] = {};
@@ -163,7 +163,8 @@ void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
                     p += 2;
                 }
                 first = false;
-                out.Commit(FormatTriangle(p, corners.topLeft, corners.bottomLeft, corners.topRight));
+                out.Commit(
+                    FormatTriangle(p, corners.topLeft, corners.bottomLeft, corners.topRight));
             }
             if (topRight + bottomLeft + bottomRight > 0) {
                 char* p = out.Reserve(kTriangleRoom);

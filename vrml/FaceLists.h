@@ -16,7 +16,7 @@
 // One byte per output vertex, by output index: 1 where the sampled grid vertex (same rule
 // as the vertex lists) has a height y >= -0.0008 km (not below -0.8 m), 0 where it is sea.
 class LandMask {
-public:
+  public:
     // Samples terrainGrid for the given output size. Returns false, holding nothing, when
     // the memory cannot be had. Sizes <= 0 or a grid without vertices give an empty mask
     // (every vertex counts as sea).
@@ -27,7 +27,7 @@ public:
     // 1 for land at output index k, 0 for sea.
     unsigned char At(int64_t k) const { return bytes_[k]; }
 
-private:
+  private:
     std::unique_ptr<unsigned char[]> bytes_;
     int32_t outCols_ = 0;
     int32_t outRows_ = 0;

@@ -20,7 +20,9 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-FileReplacement::~FileReplacement() { Abandon(); }
+FileReplacement::~FileReplacement() {
+    Abandon();
+}
 
 bool FileReplacement::Open(const std::string& path) {
     Abandon();

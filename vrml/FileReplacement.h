@@ -7,7 +7,7 @@
 // replace. The bytes go to a uniquely named temporary file in the destination's folder,
 // which is renamed over the destination when every byte and the close have succeeded.
 class FileReplacement {
-public:
+  public:
     FileReplacement() = default;
     // Removes the temporary file unless Commit succeeded.
     ~FileReplacement();
@@ -33,7 +33,7 @@ public:
     // Closes and removes the temporary file, if any; the destination is untouched.
     void Abandon();
 
-private:
+  private:
     std::string destination_;
     std::string temporary_;
     int fd_ = -1;

@@ -12,9 +12,8 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr uint64_t kPowersOfTen[] = {1,         10,         100,         1000,        10000,
-                                     100000,    1000000,    10000000,    100000000,   1000000000,
-                                     10000000000ull};
+constexpr uint64_t kPowersOfTen[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000ull};
 
 int DecimalDigits(uint64_t value) {
     int digits = 1;
@@ -87,7 +86,8 @@ char* FormatFixedFast(char* out, double value, int width) {
     // scaled < 2^83, so from a shift of 84 on it is below half a unit and rounds to 0.
     if (shift < 84) {
         rounded = static_cast<uint64_t>(scaled >> shift);
-        const unsigned __int128 remainder = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        const unsigned __int128 remainder =
+            scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
         const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
         if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
     }

@@ -19,7 +19,7 @@
 // itself) overlaps the formatting instead of following it. Only one thread ever calls the
 // public functions.
 class OutputBuffer {
-public:
+  public:
     static constexpr std::size_t kCapacity = std::size_t{1} << 20;
     // The most a caller may Reserve at once.
     static constexpr std::size_t kMaxReserve = 4096;
@@ -51,7 +51,7 @@ public:
     bool Flush();
     bool Failed() const { return failed_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     void Drain();
     void WaitForWriter();
     void WriterLoop();

@@ -15,7 +15,7 @@
 // about ten times the grid size on); the index is clamped to gridSize - 1 so that no size
 // ever reads outside the grid.
 class SamplingCursor {
-public:
+  public:
     // gridSize >= 1 and outSize >= 1.
     SamplingCursor(int32_t gridSize, int32_t outSize)
         : step_(static_cast<double>(gridSize) / static_cast<double>(outSize)),
@@ -25,13 +25,13 @@ public:
     int32_t Next() {
         // The position never goes below 0.1; the comparison also keeps the conversion of a
         // position beyond the int range defined.
-        int32_t index = position_ < static_cast<double>(last_) ? static_cast<int32_t>(position_)
-                                                                 : last_;
+        int32_t index =
+            position_ < static_cast<double>(last_) ? static_cast<int32_t>(position_) : last_;
         position_ += step_;
         return index;
     }
 
-private:
+  private:
     double position_ = 0.1;
     double step_;
     int32_t last_;

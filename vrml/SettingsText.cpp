@@ -1,8 +1,8 @@
 #include "SettingsText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 
@@ -12,7 +12,9 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Skips leading blanks and an optional sign; returns the position of the first digit.
 std::size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
@@ -107,8 +109,11 @@ std::size_t Cp932ByteLength(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                                 : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         bool valid = length != 0 && i + length <= utf8.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
             valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
@@ -129,4 +134,6 @@ std::size_t Cp932ByteLength(std::string_view utf8) {
     return bytes;
 }
 
-bool IsUsableTextureName(std::string_view utf8) { return Cp932ByteLength(utf8) > 4; }
+bool IsUsableTextureName(std::string_view utf8) {
+    return Cp932ByteLength(utf8) > 4;
+}

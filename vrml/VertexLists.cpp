@@ -87,7 +87,7 @@ char* FormatThrough(TextSlot& slot, char* out, double value) {
 // Values scattered over the grid (heights, normals): slots picked by a hash of the bits.
 template <int width, int precision>
 class HashedTextCache {
-public:
+  public:
     HashedTextCache() : slots_(new TextSlot[kSlots]) {}
     char* Format(char* out, double value) {
         uint64_t bits;
@@ -96,7 +96,7 @@ public:
             slots_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)], out, value);
     }
 
-private:
+  private:
     static constexpr int kSlotBits = 13;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     std::unique_ptr<TextSlot[]> slots_;
@@ -106,14 +106,14 @@ private:
 // columns share slots (and merely miss more).
 template <int width, int precision>
 class ColumnTextCache {
-public:
+  public:
     explicit ColumnTextCache(int32_t outCols)
         : count_(outCols < kMaxSlots ? outCols : kMaxSlots), slots_(new TextSlot[count_]) {}
     char* Format(char* out, int32_t c, double value) {
         return FormatThrough<width, precision>(slots_[c % count_], out, value);
     }
 
-private:
+  private:
     static constexpr int32_t kMaxSlots = 4096;
     int32_t count_;
     std::unique_ptr<TextSlot[]> slots_;

@@ -43,11 +43,13 @@ std::string ReadWholeFile(const std::string& path) {
     return content.str();
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 // Each test works in a fresh folder of its own, with small generated mesh files.
 class ConvertCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = ::testing::TempDir() + "convert-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -107,9 +109,12 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
     } cases[] = {
         {{}, "no INPUT given"},
         {{"--normals"}, "no INPUT given"},
-        {{"--intensity", "101", input}, "--intensity: expected a whole number from 0 to 100, got '101'"},
-        {{"--intensity", "-1", input}, "--intensity: expected a whole number from 0 to 100, got '-1'"},
-        {{"--azimuth", "360", input}, "--azimuth: expected a whole number from 0 to 359, got '360'"},
+        {{"--intensity", "101", input},
+         "--intensity: expected a whole number from 0 to 100, got '101'"},
+        {{"--intensity", "-1", input},
+         "--intensity: expected a whole number from 0 to 100, got '-1'"},
+        {{"--azimuth", "360", input},
+         "--azimuth: expected a whole number from 0 to 359, got '360'"},
         {{"--altitude=91", input}, "--altitude: expected a whole number from 0 to 90, got '91'"},
         {{"--altitude", "4x", input}, "--altitude: expected a whole number from 0 to 90, got '4x'"},
         {{"--exaggeration", "0.05", input},
@@ -145,9 +150,9 @@ TEST_F(ConvertCommand, HelpAndVersionGoToStandardOutput) {
         CommandResult help = Convert({option});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind("Usage: tarnquil-convert [options] INPUT...\n", 0), 0u);
-        for (const char* listed : {"--output", "--size", "--intensity", "--azimuth", "--altitude",
-                                   "--exaggeration", "--texture", "--texcoords", "--hypsometric",
-                                   "--normals", "--no-sea", "--version"}) {
+        for (const char* listed :
+             {"--output", "--size", "--intensity", "--azimuth", "--altitude", "--exaggeration",
+              "--texture", "--texcoords", "--hypsometric", "--normals", "--no-sea", "--version"}) {
             EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
         }
     }
@@ -158,9 +163,12 @@ TEST_F(ConvertCommand, DefaultOutputSitsBesideInput) {
         const char* input;
         const char* output;
     } cases[] = {
-        {"a.b.mem", "a.b.wrl"},          {"maps/x.mem", "maps/x.wrl"},
-        {"noext", "noext.wrl"},          {"dir.d/noext", "dir.d/noext.wrl"},
-        {"/abs/path/m.MEM", "/abs/path/m.wrl"}, {"./m.dem", "./m.wrl"},
+        {"a.b.mem", "a.b.wrl"},
+        {"maps/x.mem", "maps/x.wrl"},
+        {"noext", "noext.wrl"},
+        {"dir.d/noext", "dir.d/noext.wrl"},
+        {"/abs/path/m.MEM", "/abs/path/m.wrl"},
+        {"./m.dem", "./m.wrl"},
     };
     for (const auto& c : cases) EXPECT_EQ(DefaultOutputPath(c.input), c.output);
 }
@@ -185,8 +193,8 @@ TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {
     OutputOptions third = defaults;
     third.exaggeration = 0.3;  // the double nearest 0.3, as the dialog reads "0.3" back
     third.intensity = 0;
-    third.outCols = 10;        // 5 is raised to 10
-    third.outRows = 90;        // 2000 is lowered to 1000, then to the grid's 90
+    third.outCols = 10;  // 5 is raised to 10
+    third.outRows = 90;  // 2000 is lowered to 1000, then to the grid's 90
     third.textureName = "地図.gif";
     third.writeTexCoords = true;
     const struct {
@@ -242,10 +250,14 @@ TEST_F(ConvertCommand, SeveralInputsEachBesideItself) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tarnquil-convert: wrote " + Path("first.wrl") + " (20x15) from " + first +
                            "\n"
-                           "tarnquil-convert: " + missing + ": cannot open: No such file or directory\n"
-                           "tarnquil-convert: " + rejected + ": header rejected\n"
-                           "tarnquil-convert: wrote " + Path("second.wrl") + " (80x80) from " +
-                           second + "\n");
+                           "tarnquil-convert: " +
+                           missing +
+                           ": cannot open: No such file or directory\n"
+                           "tarnquil-convert: " +
+                           rejected +
+                           ": header rejected\n"
+                           "tarnquil-convert: wrote " +
+                           Path("second.wrl") + " (80x80) from " + second + "\n");
     EXPECT_EQ(PointCount(ReadWholeFile(Path("first.wrl"))), 20 * 15);
     EXPECT_EQ(PointCount(ReadWholeFile(Path("second.wrl"))), 80 * 80);
     EXPECT_FALSE(Exists(Path("missing.wrl")));
@@ -298,7 +310,8 @@ TEST_F(ConvertCommand, ProgramExitStatus) {
     const std::string input = Mesh("in.mem", 12, 11);
     const std::string program = TARNQUIL_CONVERT;
     const auto status = [&](const std::string& arguments) {
-        const int raw = std::system((program + " " + arguments + " 2>/dev/null >/dev/null").c_str());
+        const int raw =
+            std::system((program + " " + arguments + " 2>/dev/null >/dev/null").c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     };
     EXPECT_EQ(status("--version"), 0);

@@ -23,7 +23,7 @@
 namespace {
 
 class CoinRead : public VrmlTestGrid {
-protected:
+  protected:
     static void SetUpTestSuite() { SoDB::init(); }
 };
 
@@ -57,9 +57,8 @@ int CountTriangles(const std::string& text) {
 }  // namespace
 
 TEST_F(CoinRead, AcceptsEveryOptionSet) {
-    BuildRegularGrid(40, 30, [](int i, int j) {
-        return i + j < 20 ? -0.001 : 0.002 * ((i * 7 + j * 3) % 50);
-    });
+    BuildRegularGrid(
+        40, 30, [](int i, int j) { return i + j < 20 ? -0.001 : 0.002 * ((i * 7 + j * 3) % 50); });
     const struct {
         const char* name;
         int intensity;

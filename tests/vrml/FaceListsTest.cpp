@@ -100,7 +100,8 @@ TEST_F(FaceLists, SingleLandCornerPicksItsTriangles) {
         {-1, "\n"},
     };
     for (const auto& c : cases) {
-        BuildRegularGrid(2, 2, [&](int i, int j) { return j * 2 + i == c.landCorner ? 0.3 : kSea; });
+        BuildRegularGrid(2, 2,
+                         [&](int i, int j) { return j * 2 + i == c.landCorner ? 0.3 : kSea; });
         EXPECT_EQ(LandFaces(2, 2), c.expected) << "land at " << c.landCorner;
         ReleaseGrid();
     }
@@ -119,7 +120,8 @@ TEST_F(FaceLists, LandThresholdIsMinusPointEightMetres) {
         {1.2f, true},
     };
     for (const auto& c : cases) {
-        BuildGrid(2, 2, [&](GridVertex& v, int i, int j) { v.y = i == 0 && j == 0 ? c.height : kSea; });
+        BuildGrid(2, 2,
+                  [&](GridVertex& v, int i, int j) { v.y = i == 0 && j == 0 ? c.height : kSea; });
         EXPECT_EQ(LandFaces(2, 2), c.land ? Triangle(0, 2, 1) + "\n" : "\n") << c.height;
         ReleaseGrid();
     }

@@ -13,8 +13,10 @@
 namespace {
 
 class LandMaskMemory : public VrmlTestGrid {
-protected:
-    void SetUp() override { BuildRegularGrid(10, 10, [](int i, int) { return i < 5 ? -0.001 : 0.1; }); }
+  protected:
+    void SetUp() override {
+        BuildRegularGrid(10, 10, [](int i, int) { return i < 5 ? -0.001 : 0.1; });
+    }
 };
 
 }  // namespace

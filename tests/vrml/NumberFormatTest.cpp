@@ -29,7 +29,8 @@ std::string Fast(double value, FixedFormat format) {
 
 std::string Printf(double value, FixedFormat format) {
     char buffer[512];
-    int length = std::snprintf(buffer, sizeof buffer, "%*.*f", format.width, format.precision, value);
+    int length =
+        std::snprintf(buffer, sizeof buffer, "%*.*f", format.width, format.precision, value);
     return std::string(buffer, length);
 }
 
@@ -59,8 +60,8 @@ TEST(NumberFormat, FixedMatchesPrintfOnEdgeValues) {
         // Values just beside a carry into a new integer digit.
         9.9999995, 9.9999994999, 99.9995, 999999.9999995, 0.9999996, -0.9999996,
         // The edge of the fast path and beyond.
-        4294967295.0, 4294967296.0, 4294967296.5, -4294967296.0, 1e15, 1e20, -1e20, 1e300,
-        DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
+        4294967295.0, 4294967296.0, 4294967296.5, -4294967296.0, 1e15, 1e20, -1e20, 1e300, DBL_MAX,
+        -DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
         // Floats widened, as the lists write them.
         static_cast<double>(-0.001f), static_cast<double>(-0.0008f), static_cast<double>(0.1f),
         static_cast<double>(5.6875432f), static_cast<double>(-5.6350002f),
@@ -98,9 +99,9 @@ TEST(NumberFormat, FixedPadsOnlyUpToWidth) {
         int precision;
         const char* expected;
     } cases[] = {
-        {1.25, 9, 6, " 1.250000"},  {-0.5, 9, 6, "-0.500000"},     {-12.5, 9, 6, "-12.500000"},
-        {0.0, 5, 6, "0.000000"},    {-0.0, 5, 6, "-0.000000"},     {1.0, 4, 3, "1.000"},
-        {-0.866, 4, 3, "-0.866"},   {0.07, 4, 3, "0.070"},         {0.0, 8, 6, "0.000000"},
+        {1.25, 9, 6, " 1.250000"}, {-0.5, 9, 6, "-0.500000"}, {-12.5, 9, 6, "-12.500000"},
+        {0.0, 5, 6, "0.000000"},   {-0.0, 5, 6, "-0.000000"}, {1.0, 4, 3, "1.000"},
+        {-0.866, 4, 3, "-0.866"},  {0.07, 4, 3, "0.070"},     {0.0, 8, 6, "0.000000"},
     };
     for (const auto& c : cases) {
         char* end = FormatFixed(buffer, c.value, c.width, c.precision);
@@ -110,15 +111,28 @@ TEST(NumberFormat, FixedPadsOnlyUpToWidth) {
 
 TEST(NumberFormat, IntMatchesPrintf) {
     std::mt19937_64 random(7);
-    std::vector<int64_t> values = {0,       1,        -1,       9,        10,        99,
-                                   100,     999999,   1000000,  INT32_MAX, INT32_MIN, INT64_MAX,
-                                   INT64_MIN, 1234567890123, 10000000000000000000ull / 2};
+    std::vector<int64_t> values = {0,
+                                   1,
+                                   -1,
+                                   9,
+                                   10,
+                                   99,
+                                   100,
+                                   999999,
+                                   1000000,
+                                   INT32_MAX,
+                                   INT32_MIN,
+                                   INT64_MAX,
+                                   INT64_MIN,
+                                   1234567890123,
+                                   10000000000000000000ull / 2};
     for (int k = 0; k < 100000; ++k) values.push_back(static_cast<int64_t>(random()) >> (k % 63));
     for (int64_t value : values) {
         char fast[24];
         char* end = FormatInt(fast, value);
         char expected[32];
-        int length = std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(value));
+        int length =
+            std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(value));
         ASSERT_EQ(std::string(fast, end), std::string(expected, length));
     }
 }

@@ -17,11 +17,22 @@ TEST(SettingsText, LeadingIntReadsLikeTheSizeEdits) {
         const char* text;
         int value;
     } cases[] = {
-        {"", 0},          {"abc", 0},        {" 80", 80},        {"\t 42x", 42},
-        {"-7", -7},       {"+15", 15},       {"  -", 0},         {"12abc", 12},
-        {"0010", 10},     {"3.9", 3},        {"- 5", 0},         {" 1 2", 1},
-        {"2147483647", INT_MAX},             {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN},            {"-99999999999999999999", INT_MIN},
+        {"", 0},
+        {"abc", 0},
+        {" 80", 80},
+        {"\t 42x", 42},
+        {"-7", -7},
+        {"+15", 15},
+        {"  -", 0},
+        {"12abc", 12},
+        {"0010", 10},
+        {"3.9", 3},
+        {"- 5", 0},
+        {" 1 2", 1},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
         {"99999999999999999999999999999", INT_MAX},
     };
     for (const auto& c : cases) EXPECT_EQ(LeadingInt(c.text), c.value) << "'" << c.text << "'";
@@ -32,9 +43,9 @@ TEST(SettingsText, LeadingDecimalGivesNearestDouble) {
         const char* text;
         double value;
     } cases[] = {
-        {"1.0", 1.0}, {" 0.3", 0.3}, {"10.0", 10.0}, {"2.5x", 2.5},  {"-1.5", -1.5},
-        {"+.5", 0.5}, {"7.", 7.0},   {".", 0.0},     {"", 0.0},      {"abc", 0.0},
-        {"1,5", 1.0}, {"1e3", 1.0},  {" -0.0", 0.0}, {"0.1", 0.1},   {"12.34.5", 12.34},
+        {"1.0", 1.0}, {" 0.3", 0.3}, {"10.0", 10.0}, {"2.5x", 2.5}, {"-1.5", -1.5},
+        {"+.5", 0.5}, {"7.", 7.0},   {".", 0.0},     {"", 0.0},     {"abc", 0.0},
+        {"1,5", 1.0}, {"1e3", 1.0},  {" -0.0", 0.0}, {"0.1", 0.1},  {"12.34.5", 12.34},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LeadingDecimal(c.text), c.value) << "'" << c.text << "'";
@@ -81,10 +92,12 @@ TEST(SettingsText, NormaliseOutputSizeLikeTheDialog) {
         int gridSize;
         int value;
     } cases[] = {
-        {"abc", false, 0, 10},   {"", true, 200, 10},     {"-5", true, 200, 10},
-        {" 9", true, 200, 10},   {"10", true, 200, 10},   {"80", true, 200, 80},
-        {"1000", false, 0, 1000}, {"1001", false, 0, 1000}, {"5000", true, 999, 999},
-        {"300", true, 200, 200}, {"300", false, 200, 300}, {"50", true, 5, 5},
+        {"abc", false, 0, 10},        {"", true, 200, 10},
+        {"-5", true, 200, 10},        {" 9", true, 200, 10},
+        {"10", true, 200, 10},        {"80", true, 200, 80},
+        {"1000", false, 0, 1000},     {"1001", false, 0, 1000},
+        {"5000", true, 999, 999},     {"300", true, 200, 200},
+        {"300", false, 200, 300},     {"50", true, 5, 5},
         {"  120abc", true, 999, 120}, {"99999999999", true, 999, 999},
     };
     for (const auto& c : cases) {
@@ -121,17 +134,14 @@ TEST(SettingsText, Cp932ByteLengthCountsDoubleByteCharacters) {
         const char* utf8;
         std::size_t bytes;
     } cases[] = {
-        {"", 0},
-        {"a.gif", 5},
-        {"地図.gif", 8},          // two double-byte characters
-        {"ｶﾅ.g", 4},              // half-width katakana are single bytes
-        {"｡", 1},                 // U+FF61, first half-width character
-        {"ﾟ", 1},                 // U+FF9F, last half-width character
-        {"ａ", 2},                // full-width latin is double-byte
-        {"é", 2},
-        {"\xE5\x9C", 2},          // a truncated character: each byte counts 1
-        {"\xFF\xFEz", 3},         // bytes that start nothing
-        {"\xC3(", 2},             // a lead byte without its continuation
+        {"", 0},          {"a.gif", 5},    {"地図.gif", 8},  // two double-byte characters
+        {"ｶﾅ.g", 4},                                         // half-width katakana are single bytes
+        {"｡", 1},                                            // U+FF61, first half-width character
+        {"ﾟ", 1},                                            // U+FF9F, last half-width character
+        {"ａ", 2},                                           // full-width latin is double-byte
+        {"é", 2},         {"\xE5\x9C", 2},  // a truncated character: each byte counts 1
+        {"\xFF\xFEz", 3},                   // bytes that start nothing
+        {"\xC3(", 2},                       // a lead byte without its continuation
         {"😀", 2},
     };
     for (const auto& c : cases) EXPECT_EQ(Cp932ByteLength(c.utf8), c.bytes) << c.utf8;
@@ -142,8 +152,8 @@ TEST(SettingsText, UsableTextureNameNeedsMoreThanFourBytes) {
         const char* utf8;
         bool usable;
     } cases[] = {
-        {"", false},     {"x.gi", false},  {"a.gif", true}, {"a.b", false},
-        {"地.g", false}, {"地.gi", true},  {"ｱｲｳ.g", true}, {"ｱｲ.g", false},
+        {"", false},     {"x.gi", false}, {"a.gif", true}, {"a.b", false},
+        {"地.g", false}, {"地.gi", true}, {"ｱｲｳ.g", true}, {"ｱｲ.g", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsUsableTextureName(c.utf8), c.usable) << c.utf8;
 }

@@ -83,8 +83,10 @@ TEST_F(VertexLists, SeparatorsCommaAfterAllButLast) {
         void (*write)(OutputBuffer&, int, int);
     } lists[] = {
         {"points", [](OutputBuffer& out, int c, int r) { WritePointList(out, c, r, 1.0); }},
-        {"texture", [](OutputBuffer& out, int c, int r) { WriteTextureCoordinateList(out, c, r, false); }},
-        {"hypsometric", [](OutputBuffer& out, int c, int r) { WriteTextureCoordinateList(out, c, r, true); }},
+        {"texture",
+         [](OutputBuffer& out, int c, int r) { WriteTextureCoordinateList(out, c, r, false); }},
+        {"hypsometric",
+         [](OutputBuffer& out, int c, int r) { WriteTextureCoordinateList(out, c, r, true); }},
         {"normals", [](OutputBuffer& out, int c, int r) { WriteNormalList(out, c, r); }},
     };
     for (const auto& list : lists) {
@@ -113,10 +115,9 @@ TEST_F(VertexLists, NonPositiveSizesWriteNothing) {
         const int rows = size.second;
         EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, cols, rows, 1.0); }), "");
         EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteNormalList(out, cols, rows); }), "");
-        EXPECT_EQ(Captured([&](OutputBuffer& out) {
-                      WriteTextureCoordinateList(out, cols, rows, true);
-                  }),
-                  "");
+        EXPECT_EQ(
+            Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, cols, rows, true); }),
+            "");
     }
 }
 
@@ -125,7 +126,8 @@ TEST_F(VertexLists, RowsAndColumnsSampledByTheSharedRule) {
     BuildIndexGrid(11, 23);
     std::vector<std::pair<int, int>> picked =
         PickedVertices(Captured([](OutputBuffer& out) { WritePointList(out, 10, 20, 1.0); }));
-    const int expectedRows[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21};
+    const int expectedRows[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10,
+                                11, 12, 13, 15, 16, 17, 18, 19, 20, 21};
     ASSERT_EQ(picked.size(), 200u);
     for (int r = 0; r < 20; ++r) {
         for (int c = 0; c < 10; ++c) {
@@ -268,11 +270,10 @@ TEST_F(VertexLists, MatchPrintfOnIrregularGrids) {
             hi = std::max<double>(hi, terrainGrid.vertices[k].y);
         }
         const double a = 1.0 / (hi - lo + 0.001);
-        EXPECT_EQ(Captured([&](OutputBuffer& out) {
-                      WriteTextureCoordinateList(out, cols, rows, true);
-                  }),
-                  OracleList(cols, rows, "\t\t%8f %8f", [&](const GridVertex& v) {
-                      return std::vector<double>{v.s, (v.y - lo) * a};
-                  }));
+        EXPECT_EQ(
+            Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, cols, rows, true); }),
+            OracleList(cols, rows, "\t\t%8f %8f", [&](const GridVertex& v) {
+                return std::vector<double>{v.s, (v.y - lo) * a};
+            }));
     }
 }

@@ -10,7 +10,7 @@
 
 // Every writer test builds terrainGrid by hand and gives its block back at the end.
 class VrmlTestGrid : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override;
 };
 

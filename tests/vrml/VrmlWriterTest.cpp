@@ -19,7 +19,7 @@
 namespace {
 
 class VrmlWriter : public VrmlTestGrid {
-protected:
+  protected:
     void SetUp() override {
         BuildRegularGrid(12, 11, [](int i, int j) { return i + j < 6 ? -0.001 : 0.01 * (i + j); });
     }
@@ -104,9 +104,9 @@ TEST_F(VrmlWriter, LightLines) {
         const std::string head = "#VRML V1.0 ascii\n\nDirectionalLight {\n\ton TRUE\n\tintensity ";
         EXPECT_EQ(text.substr(0, head.size()), head);
         EXPECT_EQ(Line(text, "\tintensity"), c.intensityLine);
-        EXPECT_EQ(Line(text, "\tdirection"), c.directionLine)
-            << c.azimuth << " " << c.altitude;
-        EXPECT_NE(text.find(std::string(c.directionLine) + "\n}\nSeparator {\n"), std::string::npos);
+        EXPECT_EQ(Line(text, "\tdirection"), c.directionLine) << c.azimuth << " " << c.altitude;
+        EXPECT_NE(text.find(std::string(c.directionLine) + "\n}\nSeparator {\n"),
+                  std::string::npos);
         EXPECT_NE(text.find("\tcolor 1 1 1\n\tdirection"), std::string::npos);
     }
 }
@@ -189,9 +189,11 @@ TEST_F(VrmlWriter, ListsSitBetweenTheirBrackets) {
     const std::string normals = Captured([](OutputBuffer& out) { WriteNormalList(out, 10, 7); });
     const std::string faces =
         Captured([](OutputBuffer& out) { EXPECT_TRUE(WriteLandFaces(out, 10, 7)); });
-    EXPECT_NE(text.find("\tpoint [\n" + points + "\t]\n\t}\n\tTextureCoordinate2"), std::string::npos);
+    EXPECT_NE(text.find("\tpoint [\n" + points + "\t]\n\t}\n\tTextureCoordinate2"),
+              std::string::npos);
     EXPECT_NE(text.find("\tpoint [\n" + texture + "\t]\n\t}\n\tNormal"), std::string::npos);
-    EXPECT_NE(text.find("\tvector [\n" + normals + "\t]\n\t}\n\tIndexedFaceSet"), std::string::npos);
+    EXPECT_NE(text.find("\tvector [\n" + normals + "\t]\n\t}\n\tIndexedFaceSet"),
+              std::string::npos);
     EXPECT_NE(text.find("\tcoordIndex [\n" + faces + "\t]\n\t}\n}\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 8), "\t]\n\t}\n}\n");
     // The land faces differ from all faces here: the sea corner drops triangles.
@@ -206,11 +208,11 @@ TEST_F(VrmlWriter, TextureNameNeedsFiveBytes) {
         {"", nullptr},
         {"a.gi", nullptr},
         {"a.gif", "\t\tfilename \"a.gif\""},
-        {"地.g", nullptr},                                   // 2 + 2 bytes
-        {"地.gi", "\t\tfilename \"地.gi\""},                  // 2 + 3 bytes, written as UTF-8
-        {"ｱｲ.g", nullptr},                                   // half-width kana count 1 each
+        {"地.g", nullptr},                                          // 2 + 2 bytes
+        {"地.gi", "\t\tfilename \"地.gi\""},                        // 2 + 3 bytes, written as UTF-8
+        {"ｱｲ.g", nullptr},                                          // half-width kana count 1 each
         {"say \"hi\".gif", "\t\tfilename \"say \\\"hi\\\".gif\""},  // quotes escaped
-        {"a\\b.gif", "\t\tfilename \"a\\\\b.gif\""},               // backslash escaped
+        {"a\\b.gif", "\t\tfilename \"a\\\\b.gif\""},                // backslash escaped
     };
     for (const auto& c : cases) {
         OutputOptions options = Options();
@@ -264,7 +266,8 @@ TEST_F(VrmlWriter, FileHoldsTheDocumentWithBareLineFeeds) {
 
 TEST_F(VrmlWriter, LargeDocumentCrossesBufferBoundaries) {
     ReleaseGrid();
-    BuildRegularGrid(300, 300, [](int i, int j) { return 0.001 * ((i * 31 + j * 17) % 400) - 0.05; });
+    BuildRegularGrid(300, 300,
+                     [](int i, int j) { return 0.001 * ((i * 31 + j * 17) % 400) - 0.05; });
     OutputOptions options = Options(300, 300);
     options.writeNormals = true;
     options.writeTexCoords = true;
@@ -299,9 +302,7 @@ TEST_F(VrmlWriter, RefusesWithoutGrid) {
 TEST_F(VrmlWriter, UnwritableDestinationsGetNothing) {
     const std::string folder = FreshFolder("unwritable");
     const std::string plainFile = folder + "/plain";
-    {
-        std::ofstream touch(plainFile);
-    }
+    { std::ofstream touch(plainFile); }
     ::mkdir((folder + "/sub").c_str(), 0777);
     const std::string paths[] = {
         folder + "/missing/out.wrl",  // a folder that does not exist
