@@ -37,23 +37,27 @@ class DecimalCounter {
         if (i < start_) start_ = i;
     }
 
-    // Copies the digits to out. Copies a fixed 16 bytes whatever the length, so out needs
-    // that much room; returns the end of the digits.
+    // Copies the digits to out. Copies a fixed kCopy bytes whatever the length (two vector
+    // moves instead of a library call), so out needs that much room; returns the end of the
+    // digits.
     char* Write(char* out) const {
-        std::memcpy(out, digits_ + start_, 16);
+        std::memcpy(out, digits_ + start_, kCopy);
         return out + (kEnd - start_);
     }
 
+    // Covers the 19 digits of any index.
+    static constexpr int kCopy = 24;
+
   private:
-    // Digits end at kEnd; 16 bytes after any start stay inside the array.
+    // Digits end at kEnd; kCopy bytes after any start stay inside the array.
     static constexpr int kEnd = 24;
-    char digits_[kEnd + 16] = {};
+    char digits_[kEnd + kCopy] = {};
     int start_ = kEnd;
 };
 
-// Room for one triangle: two tabs, three indices with the 16 bytes a counter copies, three
+// Room for one triangle: two tabs, three indices with the bytes a counter copies, three
 // commas and "-1", and the separator.
-constexpr std::size_t kTriangleRoom = 2 + 3 * 16 + 3 + 2 + 2;
+constexpr std::size_t kTriangleRoom = 2 + 3 * DecimalCounter::kCopy + 3 + 2 + 2;
 
 char* FormatTriangle(char* p, const DecimalCounter& a, const DecimalCounter& b,
                      const DecimalCounter& c) {
