@@ -4,15 +4,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// The umask can only be read by setting it; set it straight back. The process is
-// single-threaded while it writes, so nothing sees the brief change.
+// The process's umask. Linux reports it in /proc/self/status; elsewhere it can only be read
+// by setting it and setting it straight back, which another thread creating a file in that
+// instant would notice, so that is the last resort.
 mode_t CurrentUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::strncmp(line, "Umask:", 6) != 0) continue;
+            const char* p = line + 6;
+            while (*p == ' ' || *p == '\t') ++p;
+            unsigned mask = 0;
+            const char* end = p + std::strcspn(p, "\n");
+            if (std::from_chars(p, end, mask, 8).ec == std::errc()) {
+                std::fclose(status);
+                return static_cast<mode_t>(mask & 0777);
+            }
+        }
+        std::fclose(status);
+    }
     mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
