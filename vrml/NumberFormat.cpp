@@ -52,10 +52,6 @@ char* FormatFixedSlow(char* out, double value, int width, int precision) {
     return out + length;
 }
 
-}  // namespace
-
-namespace {
-
 // The precision is a template argument so that the divisions by 10^precision below become
 // multiplications by a constant.
 template <int precision>
@@ -65,7 +61,8 @@ char* FormatFixedFast(char* out, double value, int width) {
     // value * 10^precision is the integer m * 10^precision (at most 83 bits, exact in 128)
     // shifted right: round to nearest with ties to even on the remainder, exactly as glibc's
     // printf and std::to_chars round, but without their big-number arithmetic. It is about
-    // ten times faster than to_chars with a precision (see bench/VrmlBench.cpp).
+    // three times faster than to_chars with a precision and fifteen times faster than
+    // snprintf (FixedFormat* in bench/VrmlBench.cpp).
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;
