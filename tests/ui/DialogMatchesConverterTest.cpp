@@ -80,6 +80,16 @@ const Case kCases[] = {
      {"--azimuth", "359", "--altitude", "1", "--exaggeration", "0.0", "--size", "64x65", "--hypsometric",
       "--no-sea"},
      "1.000", "0.017 -0.017 1.000", nullptr, false, false, false},
+    // Names are measured in code page 932 bytes: "地形.jpg" is 8 and written as chosen, "地.g"
+    // is 4 (5 in UTF-8) and refers to no texture, though its coordinates are written.
+    {"JapaneseTextureName", Input::Ragged, 100, 45, 60, 20, "2.0", nullptr, "0", 57, 10,
+     "/写真/地形.jpg", false, false, true, true, false,
+     {"--azimuth", "45", "--altitude", "60", "--exaggeration", "2", "--size", "57x0", "--texture",
+      "地形.jpg", "--texcoords", "--hypsometric", "--no-sea"},
+     "1.000", "-0.354 -0.866 0.354", "地形.jpg", true, false, false},
+    {"TwoCharacterJapaneseTextureName", Input::Coast, 100, 180, 30, 10, "1.0", nullptr, nullptr, 80, 80,
+     "/t/地.g", false, false, false, false, false, {"--texture", "地.g", "--texcoords"}, "1.000",
+     "-0.000 -0.500 -0.866", nullptr, true, false, true},
 };
 
 // Failures name the case rather than dump its bytes.

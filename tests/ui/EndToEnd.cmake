@@ -18,13 +18,15 @@ gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
 # the same lock as the window tests.
-foreach(scenario IN ITEMS convert escape return)
+foreach(scenario IN ITEMS convert escape return close)
   if(scenario STREQUAL "convert")
     set(name DesktopProgram.ConvertsByKeyboardAndExits)
   elseif(scenario STREQUAL "escape")
     set(name DesktopProgram.EscapeEndsWithStatusZero)
-  else()
+  elseif(scenario STREQUAL "return")
     set(name DesktopProgram.ReturnOnExitButtonKeepsRunning)
+  else()
+    set(name DesktopProgram.CloseRequestEndsWithStatusZero)
   endif()
   add_test(NAME ${name}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end.sh ${scenario} $<TARGET_FILE:tarnquil>

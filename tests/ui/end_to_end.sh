@@ -12,6 +12,8 @@
 #   escape   Escape must end the program with status 0.
 #   return   Return on "終了" must not end the program (Return only moves the focus); Escape
 #            then ends it with status 0.
+#   close    the window manager's close request (what the close box and Alt+F4 send) must end
+#            the program with status 0.
 #
 # Every wait is bounded; the program is always ended and the scratch folder removed.
 set -euo pipefail
@@ -102,6 +104,52 @@ focus() {
     fail "window $id did not take the keyboard focus"
 }
 
+# Sends window $1 the close request that a window manager sends for the close box or Alt+F4
+# (WM_PROTOCOLS / WM_DELETE_WINDOW), straight through Xlib, so no window manager is needed.
+request_close() {
+    python3 - "$1" << 'PYTHON'
+import ctypes
+import sys
+
+xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XInternAtom.restype = ctypes.c_ulong
+xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+xlib.XFlush.argtypes = [ctypes.c_void_p]
+xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+display = xlib.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1])
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.xclient.data[1] = 0  # CurrentTime
+if not xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+    sys.exit("the close request was not sent")
+xlib.XFlush(display)
+xlib.XCloseDisplay(display)
+PYTHON
+}
+
 start_program() {
     "$tarnquil" > "$scratch/program.log" 2>&1 &
     program_pid=$!
@@ -185,6 +233,11 @@ return)
     wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 1 > /dev/null || fail "Return on 終了 closed the dialog"
     focus "$dialog"
     xdotool key Escape
+    expect_exit_zero 15
+    ;;
+close)
+    start_program
+    request_close "$dialog" || fail "could not send the close request"
     expect_exit_zero 15
     ;;
 *)
