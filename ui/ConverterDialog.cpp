@@ -44,7 +44,7 @@ FileChooser& PlatformChooser() {
 // those two handlers are bound on the edits themselves when the dialog is built.
 wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
     EVT_MENU(IDM_ABOUTBOX, ConverterDialog::OnSystemMenuCommand)
-    EVT_MENU(wxID_CLOSE, ConverterDialog::OnSystemMenuCommand)
+    EVT_MENU(kCloseMenuItem, ConverterDialog::OnSystemMenuCommand)
     EVT_RIGHT_DOWN(ConverterDialog::OnContextClick)
     EVT_PAINT(ConverterDialog::OnPaint)
     EVT_BUTTON(IDC_INPUT, ConverterDialog::OnInput)
@@ -69,7 +69,15 @@ ConverterDialog::ConverterDialog(wxWindow* parent) : m_hIcon(MainFrameIcon()) {
     Centre();
 }
 
-ConverterDialog::~ConverterDialog() { OnDestroy(); }
+ConverterDialog::~ConverterDialog() {
+    // The toolkit moves the focus out of an edit while the base class tears the window down;
+    // by then this object is gone, so its focus handlers must be too.
+    if (m_built) {
+        FindWindow(IDC_OUT_COLS)->Unbind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutCols, this);
+        FindWindow(IDC_OUT_ROWS)->Unbind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutRows, this);
+    }
+    OnDestroy();
+}
 
 void ConverterDialog::SetFileChooser(FileChooser* chooser) { m_fileChooser = chooser; }
 
@@ -376,7 +384,7 @@ void ConverterDialog::OnContextClick(wxMouseEvent& event) {
 
 void ConverterDialog::OnSystemMenuCommand(wxCommandEvent& event) {
     const int id = event.GetId();
-    OnSysCommand(id == wxID_CLOSE ? SC_CLOSE_COMMAND : static_cast<unsigned int>(id), 0);
+    OnSysCommand(id == kCloseMenuItem ? SC_CLOSE_COMMAND : static_cast<unsigned int>(id), 0);
 }
 
 void ConverterDialog::OnSysCommand(unsigned int nID, long lParam) {

@@ -1,7 +1,10 @@
 #include "HelpEngine.h"
 
 #include <wx/filename.h>
+#include <wx/fs_arc.h>
+#include <wx/filesys.h>
 #include <wx/html/helpctrl.h>
+#include <wx/log.h>
 #include <wx/module.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -35,12 +38,21 @@ HelpEngine& CurrentHelpEngine() {
 
 }  // namespace
 
-HtmlHelpEngine::HtmlHelpEngine() = default;
+HtmlHelpEngine::HtmlHelpEngine(std::string bookPath) : m_bookPath(std::move(bookPath)) {}
 HtmlHelpEngine::~HtmlHelpEngine() = default;
 
 bool HtmlHelpEngine::ShowContext(wxWindow* parent, int context) {
+    // A book that does not open or lacks the page is reported by the caller's one message, not
+    // by the toolkit's log window on top of it.
+    wxLogNull quiet;
     if (!m_controller) {
-        const wxString book = wxString::FromUTF8(HelpBookPath());
+        // A book is a zip archive: its pages are read through the file system's archive handler.
+        static bool archivesReadable = false;
+        if (!archivesReadable) {
+            wxFileSystem::AddHandler(new wxArchiveFSHandler);
+            archivesReadable = true;
+        }
+        const wxString book = wxString::FromUTF8(m_bookPath);
         if (!wxFileName::FileExists(book)) return false;
         m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, parent);
         m_bookAdded = m_controller->AddBook(wxFileName(book), false);

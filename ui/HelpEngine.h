@@ -16,20 +16,22 @@ public:
     virtual bool ShowContext(wxWindow* parent, int context) = 0;
 };
 
-// The wxHtmlHelp book beside the executable. The book is opened on the first request.
+// Path of the help book: the executable's path with its extension replaced by ".htb".
+std::string HelpBookPath();
+
+// A wxHtmlHelp book, by default the one beside the executable. The book is opened on the first
+// request; a book that is missing or does not open makes every request fail.
 class HtmlHelpEngine : public HelpEngine {
 public:
-    HtmlHelpEngine();
+    explicit HtmlHelpEngine(std::string bookPath = HelpBookPath());
     ~HtmlHelpEngine() override;
     bool ShowContext(wxWindow* parent, int context) override;
 
 private:
+    std::string m_bookPath;
     std::unique_ptr<wxHtmlHelpController> m_controller;
     bool m_bookAdded = false;
 };
-
-// Path of the help book: the executable's path with its extension replaced by ".htb".
-std::string HelpBookPath();
 
 // The title of the program's message boxes: the executable's file name without extension.
 std::string ApplicationTitle();

@@ -25,7 +25,7 @@ bool AppendAboutItem(wxDialog* dialog, const std::string& aboutText) {
 
 wxMenu* CreateSystemMenuStandIn(const std::string& aboutText) {
     auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, wxString::FromUTF8("閉じる(&C)"));
+    menu->Append(kCloseMenuItem, wxString::FromUTF8("閉じる(&C)"));
     if (!aboutText.empty()) {
         menu->AppendSeparator();
         menu->Append(IDM_ABOUTBOX, wxString::FromUTF8(aboutText));

@@ -17,7 +17,10 @@ constexpr int SC_CLOSE_COMMAND = 0xF060;
 // items were appended.
 bool AppendAboutItem(wxDialog* dialog, const std::string& aboutText);
 
-// The stand-in menu: the close item (wxID_CLOSE, a menu's own number for the platform's close
-// command SC_CLOSE_COMMAND, which is beyond the range of menu numbers), then (when aboutText is not empty) a separator and the
+// Menu number of the stand-in's close item. SC_CLOSE_COMMAND itself lies beyond the range of
+// menu numbers, and the toolkit's stock close number would bring a shortcut of its own.
+constexpr int kCloseMenuItem = SC_CLOSE_COMMAND >> 4;
+
+// The stand-in menu: the close item (kCloseMenuItem), then (when aboutText is not empty) a separator and the
 // About item. The caller owns the menu.
 wxMenu* CreateSystemMenuStandIn(const std::string& aboutText);

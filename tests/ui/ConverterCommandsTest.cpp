@@ -1,6 +1,9 @@
 // The commands behind the buttons: loading, the texture name, writing, and the ways the
 // dialog ends.
 #include <cstdlib>
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -262,6 +265,20 @@ TEST(ConverterDialogEnd, EveryWayEndsTheRunAndReleasesTheGridOnce) {
     }
 }
 
+#ifdef __WXGTK__
+// Whether GTK would record chosen files in its recently-used list.
+bool RecentFilesEnabled() {
+    using GetDefaultSettings = void* (*)();
+    using GetProperty = void (*)(void* object, const char* firstName, ...);
+    const auto getDefault =
+        reinterpret_cast<GetDefaultSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    const auto getProperty = reinterpret_cast<GetProperty>(dlsym(RTLD_DEFAULT, "g_object_get"));
+    int enabled = -1;
+    if (getDefault && getProperty) getProperty(getDefault(), "gtk-recent-files-enabled", &enabled, nullptr);
+    return enabled != 0;
+}
+#endif
+
 // Every file below root, relative to it.
 std::set<std::string> FilesBelow(const std::filesystem::path& root) {
     std::set<std::string> files;
@@ -276,6 +293,9 @@ TEST(ConverterAppRun, InitInstanceRunsTheDialogAndLeavesNoFile) {
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
     const std::set<std::string> before = FilesBelow(home);
+#ifdef __WXGTK__
+    ASSERT_TRUE(RecentFilesEnabled());  // the toolkit's default, which the program turns off
+#endif
 
     ResetTerrainGrid();
     // A second application object, not installed: only its InitInstance runs here. Its
@@ -307,6 +327,9 @@ TEST(ConverterAppRun, InitInstanceRunsTheDialogAndLeavesNoFile) {
     EXPECT_TRUE(sawDialog);
     EXPECT_TRUE(sawBusyHook);
     EXPECT_FALSE(wxIsBusy());
+#ifdef __WXGTK__
+    EXPECT_FALSE(RecentFilesEnabled());
+#endif
     SetWaitCursorHook(nullptr);
     Pump();
 

@@ -326,7 +326,7 @@ TEST_F(ConverterDialogState, SystemCommandsOpenTheAboutBoxOnlyForItsNumbers) {
 TEST_F(ConverterDialogState, SystemMenuHoldsCloseAndAbout) {
     std::unique_ptr<wxMenu> menu(dialog->CreateSystemMenu());
     ASSERT_EQ(menu->GetMenuItemCount(), 3u);
-    EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), wxID_CLOSE);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), kCloseMenuItem);
     EXPECT_TRUE(menu->FindItemByPosition(1)->IsSeparator());
     wxMenuItem* about = menu->FindItemByPosition(2);
     EXPECT_EQ(about->GetId(), IDM_ABOUTBOX);
@@ -336,7 +336,7 @@ TEST_F(ConverterDialogState, SystemMenuHoldsCloseAndAbout) {
     // Without string 101 there is neither separator nor About item.
     std::unique_ptr<wxMenu> bare(CreateSystemMenuStandIn(""));
     ASSERT_EQ(bare->GetMenuItemCount(), 1u);
-    EXPECT_EQ(bare->FindItemByPosition(0)->GetId(), wxID_CLOSE);
+    EXPECT_EQ(bare->FindItemByPosition(0)->GetId(), kCloseMenuItem);
 }
 
 TEST_F(ConverterDialogState, ChoosingFromThePopupRunsTheSystemCommand) {
@@ -346,7 +346,7 @@ TEST_F(ConverterDialogState, ChoosingFromThePopupRunsTheSystemCommand) {
     dialog->ProcessWindowEvent(about);
     EXPECT_EQ(counter.aboutBoxes, 1);
     EXPECT_TRUE(dialog->IsShown());
-    wxCommandEvent close(wxEVT_MENU, wxID_CLOSE);
+    wxCommandEvent close(wxEVT_MENU, kCloseMenuItem);
     dialog->ProcessWindowEvent(close);
     Pump(2);
     EXPECT_EQ(counter.aboutBoxes, 1);

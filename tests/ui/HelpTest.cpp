@@ -1,5 +1,8 @@
 // F1 in either dialog asks for that dialog's help context; without the book the user is told.
+#include <cstdio>
+
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
@@ -78,6 +81,41 @@ TEST(HelpBook, BookSitsBesideTheExecutableNamedAfterIt) {
     ASSERT_GE(path.size(), 13u);
     EXPECT_EQ(path.substr(path.size() - 13), "/ui_tests.htb");
     EXPECT_EQ(ApplicationTitle(), "ui_tests");
+}
+
+}  // namespace
+
+namespace {
+
+wxFrame* HelpFrameOf(wxWindow* except) {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<wxFrame*>(window); frame && frame != except && frame->IsShown())
+            return frame;
+    return nullptr;
+}
+
+TEST(HelpBook, ProgramBookOpensAtBothContexts) {
+    HtmlHelpEngine engine(TARNQUIL_TEST_HELP_BOOK);
+    EXPECT_TRUE(engine.ShowContext(nullptr, kHelpContextBase + IDD_CONVERT_DIALOG));
+    Pump();
+    EXPECT_NE(HelpFrameOf(nullptr), nullptr);
+    EXPECT_TRUE(engine.ShowContext(nullptr, kHelpContextBase + IDD_ABOUTBOX));
+    EXPECT_FALSE(engine.ShowContext(nullptr, kHelpContextBase + 999));
+    if (wxFrame* frame = HelpFrameOf(nullptr)) frame->Close(true);
+    Pump();
+}
+
+TEST(HelpBook, UnreadableBookFails) {
+    TempFolder folder;
+    HtmlHelpEngine missing(folder.File("none.htb"));
+    EXPECT_FALSE(missing.ShowContext(nullptr, kHelpContextBase + IDD_CONVERT_DIALOG));
+    const std::string junk = folder.File("junk.htb");
+    FILE* file = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a zip archive", file);
+    std::fclose(file);
+    HtmlHelpEngine broken(junk);
+    EXPECT_FALSE(broken.ShowContext(nullptr, kHelpContextBase + IDD_CONVERT_DIALOG));
 }
 
 }  // namespace
