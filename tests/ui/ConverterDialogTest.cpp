@@ -353,6 +353,61 @@ TEST_F(ConverterDialogState, ChoosingFromThePopupRunsTheSystemCommand) {
     EXPECT_FALSE(dialog->IsShown());
 }
 
+// Records the labels of each menu that opens over dialog.
+struct MenuWatch {
+    explicit MenuWatch(wxDialog* dialog) {
+        dialog->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+            std::vector<std::string> labels;
+            if (wxMenu* menu = event.GetMenu())
+                for (wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabel().utf8_string());
+            opened.push_back(labels);
+            event.Skip();
+        });
+    }
+    std::vector<std::vector<std::string>> opened;
+};
+
+const std::vector<std::string> kStandInLabels{"閉じる(&C)", "", "ﾊﾞｰｼﾞｮﾝ情報(tarnquil) (&A)..."};
+
+TEST_F(ConverterDialogState, RightClickOnTheBackgroundOpensTheSystemMenu) {
+    AboutCounter counter;
+    MenuWatch watch(dialog);
+    wxUIActionSimulator input;
+    // A point of the background: left of the first group box.
+    input.MouseMove(dialog->ClientToScreen(wxPoint(2, dialog->GetClientSize().y - 3)));
+    Pump(2);
+    Later choose(500, [] {
+        wxUIActionSimulator keys;
+        keys.Char(WXK_UP);  // from the top, Up wraps round to the last item: About
+        keys.Char(WXK_RETURN);
+    });
+    Later safety(5000, [] {
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+    });
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    for (int i = 0; i < 100 && counter.aboutBoxes == 0; ++i) Pump(1);
+    ASSERT_EQ(watch.opened.size(), 1u);
+    EXPECT_EQ(watch.opened[0], kStandInLabels);
+    EXPECT_EQ(counter.aboutBoxes, 1);
+    EXPECT_TRUE(dialog->IsShown());
+}
+
+TEST_F(ConverterDialogState, AltSpaceOpensTheSystemMenu) {
+    AboutCounter counter;
+    MenuWatch watch(dialog);
+    Later dismiss(500, [] {
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+    });
+    SendHookKey(dialog, WXK_SPACE, wxMOD_ALT);
+    Pump(2);
+    ASSERT_EQ(watch.opened.size(), 1u);
+    EXPECT_EQ(watch.opened[0], kStandInLabels);
+    EXPECT_EQ(counter.aboutBoxes, 0);  // dismissed: nothing chosen
+    EXPECT_TRUE(dialog->IsShown());     // and Escape closed the menu, not the dialog
+}
+
 TEST_F(ConverterDialogState, WindowIconsAreTheProgramIcon) {
     const wxIconBundle& icons = dialog->GetIcons();
     EXPECT_TRUE(icons.GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE).IsOk());

@@ -4,8 +4,8 @@
 // writes through "出力", then converts the same input with the equivalent command line, both
 // in-process and as the built program, and compares the three files. The file is also checked
 // against what the dialog showed, so a setting that both fronts lost alike is caught too.
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -30,70 +30,106 @@ namespace {
 
 enum class Input { Sample, Coast, Ragged };
 
-// One set of settings as the user makes them in the dialog, with the equivalent command line
-// and what the written file must then hold.
+// The clicks a case makes after choosing its texture, in this order.
+enum Clicks : unsigned {
+    kNoClick = 0,
+    kClickNormals = 1,      // "法線データ出力"
+    kClickTexCoords = 2,    // "テクスチャ座標出力"
+    kClickHypsometric = 4,  // "段彩図テクスチャ"
+    kClickSea = 8,          // "海のポリゴン出力"
+    kClickClear = 16,       // "解除"
+};
+
+// The optional parts the written file must hold.
+enum Parts : unsigned {
+    kNoPart = 0,
+    kTexCoords = 1,  // a TextureCoordinate2 node
+    kNormals = 2,    // a Normal node
+    kAllFaces = 4,   // both triangles of every cell, sea included
+};
+
+struct Sliders {
+    int intensity, azimuth, altitude, heightStep;
+    const char* exaggerationShown;  // the height-factor read-out
+};
+
+// Texts typed into the size edits (nullptr: keep the proposed size) and what each shows once
+// it has lost the focus.
+struct Sizes {
+    const char* colsTyped;
+    const char* rowsTyped;
+    int cols, rows;
+};
+
+// The light lines of the file; an empty intensity means no light at all.
+struct Light {
+    const char* intensity;
+    const char* direction;
+};
+
+// One set of settings as the user makes them in the dialog, the equivalent command line
+// (besides -o and the input) and what the written file must then hold.
 struct Case {
     const char* name;
     Input input;
-    // Slider positions; the read-outs they must show.
-    int intensity, azimuth, altitude, heightStep;
-    const char* exaggerationShown;
-    // Texts typed into the size edits (nullptr: keep the proposed size) and what they show
-    // once the edit has lost the focus.
-    const char* colsTyped;
-    const char* rowsTyped;
-    int colsShown, rowsShown;
-    // Clicks, in this order: texture chosen (nullptr: none), normals, texture coordinates,
-    // height-derived texture coordinate, sea, "解除".
-    const char* texturePath;
-    bool clickNormals, clickTexCoords, clickHypsometric, clickSea, clickClear;
-    // The command line besides the input and -o.
+    Sliders sliders;
+    Sizes sizes;
+    const char* texturePath;  // chosen through "指定"; nullptr: none
+    unsigned clicks;
     std::vector<std::string> arguments;
-    // The file: the light lines (intensity empty: no light), the nodes present.
-    const char* intensityLine;
-    const char* directionLine;
-    const char* textureFile;  // nullptr: no Texture2 node
-    bool hasTexCoords, hasNormals, allFaces;
+    Light light;
+    const char* textureFile;  // the Texture2 file name; nullptr: no Texture2 node
+    unsigned parts;
 };
 
+// clang-format off
 const Case kCases[] = {
-    {"UntouchedDialogOnTheSample", Input::Sample, 100, 180, 30, 10, "1.0", nullptr, nullptr, 80, 80,
-     nullptr, false, false, false, false, false, {}, "1.000", "-0.000 -0.500 -0.866", nullptr, false,
-     false, true},
-    {"TenthsOfHeightNoLightLettersInAnEdit", Input::Coast, 0, 0, 45, 3, "0.3", "abc", " 999", 10, 200,
-     nullptr, true, true, false, true, false,
-     {"--intensity", "0", "--azimuth", "0", "--altitude", "45", "--exaggeration", "0.3", "--size",
-      "10x999", "--normals", "--no-sea"},
-     "", "", nullptr, false, true, false},
-    {"TextureWithHeightColoursOnARaggedGrid", Input::Ragged, 55, 90, 0, 15, "1.5", "500", "-3", 57, 10,
-     "/some/folder/relief.gif", true, false, true, false, false,
-     {"--intensity", "55", "--azimuth", "90", "--altitude", "0", "--exaggeration", "1.5", "--size",
-      "500x-3", "--texture", "relief.gif", "--texcoords", "--hypsometric", "--normals"},
-     "0.550", "-1.000 -0.000 0.000", "relief.gif", true, true, true},
-    {"ShortTextureNameSteepLightTenfold", Input::Coast, 7, 180, 90, 100, "10.0", "37", "12x", 37, 12,
-     "/t/x.gi", false, false, false, false, false,
-     {"--intensity", "7", "--altitude", "90", "--exaggeration", "10", "--size", "37x12", "--texture",
-      "x.gi", "--texcoords"},
-     "0.070", "-0.000 -1.000 -0.000", nullptr, true, false, true},
-    {"ClearedTextureKeepsNoCoordinatesFlatModel", Input::Sample, 100, 359, 1, 0, "0.0", " 64", "65",
-     64, 65, "/t/relief.gif", false, false, true, true, true,
-     {"--azimuth", "359", "--altitude", "1", "--exaggeration", "0.0", "--size", "64x65", "--hypsometric",
-      "--no-sea"},
-     "1.000", "0.017 -0.017 1.000", nullptr, false, false, false},
-    // Names are measured in code page 932 bytes: "地形.jpg" is 8 and written as chosen, "地.g"
+    {"UntouchedDialogOnTheSample", Input::Sample,
+     {100, 180, 30, 10, "1.0"}, {nullptr, nullptr, 80, 80}, nullptr, kNoClick,
+     {},
+     {"1.000", "-0.000 -0.500 -0.866"}, nullptr, kAllFaces},
+    {"TenthsOfHeightNoLightLettersInAnEdit", Input::Coast,
+     {0, 0, 45, 3, "0.3"}, {"abc", " 999", 10, 200}, nullptr,
+     kClickNormals | kClickTexCoords | kClickSea,
+     {"--intensity", "0", "--azimuth", "0", "--altitude", "45", "--exaggeration", "0.3",
+      "--size", "10x999", "--normals", "--no-sea"},
+     {"", ""}, nullptr, kNormals},
+    {"TextureWithHeightColoursOnARaggedGrid", Input::Ragged,
+     {55, 90, 0, 15, "1.5"}, {"500", "-3", 57, 10}, "/some/folder/relief.gif",
+     kClickNormals | kClickHypsometric,
+     {"--intensity", "55", "--azimuth", "90", "--altitude", "0", "--exaggeration", "1.5",
+      "--size", "500x-3", "--texture", "relief.gif", "--texcoords", "--hypsometric", "--normals"},
+     {"0.550", "-1.000 -0.000 0.000"}, "relief.gif", kTexCoords | kNormals | kAllFaces},
+    {"ShortTextureNameSteepLightTenfold", Input::Coast,
+     {7, 180, 90, 100, "10.0"}, {"37", "12x", 37, 12}, "/t/x.gi", kNoClick,
+     {"--intensity", "7", "--altitude", "90", "--exaggeration", "10", "--size", "37x12",
+      "--texture", "x.gi", "--texcoords"},
+     {"0.070", "-0.000 -1.000 -0.000"}, nullptr, kTexCoords | kAllFaces},
+    {"ClearedTextureKeepsNoCoordinatesFlatModel", Input::Sample,
+     {100, 359, 1, 0, "0.0"}, {" 64", "65", 64, 65}, "/t/relief.gif",
+     kClickHypsometric | kClickSea | kClickClear,
+     {"--azimuth", "359", "--altitude", "1", "--exaggeration", "0.0", "--size", "64x65",
+      "--hypsometric", "--no-sea"},
+     {"1.000", "0.017 -0.017 1.000"}, nullptr, kNoPart},
+    // Names are measured in code page 932 bytes: "地形.jpg" is 8 and written as chosen; "地.g"
     // is 4 (5 in UTF-8) and refers to no texture, though its coordinates are written.
-    {"JapaneseTextureName", Input::Ragged, 100, 45, 60, 20, "2.0", nullptr, "0", 57, 10,
-     "/写真/地形.jpg", false, false, true, true, false,
-     {"--azimuth", "45", "--altitude", "60", "--exaggeration", "2", "--size", "57x0", "--texture",
-      "地形.jpg", "--texcoords", "--hypsometric", "--no-sea"},
-     "1.000", "-0.354 -0.866 0.354", "地形.jpg", true, false, false},
-    {"TwoCharacterJapaneseTextureName", Input::Coast, 100, 180, 30, 10, "1.0", nullptr, nullptr, 80, 80,
-     "/t/地.g", false, false, false, false, false, {"--texture", "地.g", "--texcoords"}, "1.000",
-     "-0.000 -0.500 -0.866", nullptr, true, false, true},
+    {"JapaneseTextureName", Input::Ragged,
+     {100, 45, 60, 20, "2.0"}, {nullptr, "0", 57, 10}, "/写真/地形.jpg",
+     kClickHypsometric | kClickSea,
+     {"--azimuth", "45", "--altitude", "60", "--exaggeration", "2", "--size", "57x0",
+      "--texture", "地形.jpg", "--texcoords", "--hypsometric", "--no-sea"},
+     {"1.000", "-0.354 -0.866 0.354"}, "地形.jpg", kTexCoords},
+    {"TwoCharacterJapaneseTextureName", Input::Coast,
+     {100, 180, 30, 10, "1.0"}, {nullptr, nullptr, 80, 80}, "/t/地.g", kNoClick,
+     {"--texture", "地.g", "--texcoords"},
+     {"1.000", "-0.000 -0.500 -0.866"}, nullptr, kTexCoords | kAllFaces},
 };
+// clang-format on
 
 // Failures name the case rather than dump its bytes.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -145,7 +181,8 @@ void MoveSlider(wxDialog* dialog, int id, int position) {
     ASSERT_NE(slider, nullptr) << id;
     slider->SetValue(position);
     // As a drag does: tracking while the thumb moves, then the release and the final change.
-    for (wxEventType type : {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
+    for (wxEventType type :
+         {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
         wxScrollEvent event(type, id, position, wxHORIZONTAL);
         event.SetEventObject(slider);
         slider->ProcessWindowEvent(event);
@@ -182,7 +219,7 @@ std::string Quoted(const std::string& text) {
 }
 
 class DialogMatchesConverter : public testing::TestWithParam<Case> {
-protected:
+  protected:
     static void SetUpTestSuite() {
         folder = new TempFolder;
         MeshOptions coast;
@@ -214,9 +251,12 @@ protected:
 
     static std::string InputPath(Input input) {
         switch (input) {
-        case Input::Sample: return TARNQUIL_SAMPLE_MESH;
-        case Input::Coast: return coastPath;
-        case Input::Ragged: return raggedPath;
+            case Input::Sample:
+                return TARNQUIL_SAMPLE_MESH;
+            case Input::Coast:
+                return coastPath;
+            case Input::Ragged:
+                return raggedPath;
         }
         return "";
     }
@@ -251,33 +291,33 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
     const int gridCols = terrainGrid.cols;
     const int gridRows = terrainGrid.rows;
 
-    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_INTENSITY, c.intensity));
-    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_AZIMUTH, c.azimuth));
-    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_ALTITUDE, c.altitude));
-    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_EXAGGERATION, c.heightStep));
-    EXPECT_EQ(Shown(dialog, IDC_INTENSITY_VALUE), ThreePlaces(c.intensity));
-    EXPECT_EQ(Shown(dialog, IDC_AZIMUTH_VALUE), ThreePlaces(c.azimuth));
-    EXPECT_EQ(Shown(dialog, IDC_ALTITUDE_VALUE), ThreePlaces(c.altitude));
-    EXPECT_EQ(Shown(dialog, IDC_EXAGGERATION_VALUE), c.exaggerationShown);
+    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_INTENSITY, c.sliders.intensity));
+    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_AZIMUTH, c.sliders.azimuth));
+    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_ALTITUDE, c.sliders.altitude));
+    ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_EXAGGERATION, c.sliders.heightStep));
+    EXPECT_EQ(Shown(dialog, IDC_INTENSITY_VALUE), ThreePlaces(c.sliders.intensity));
+    EXPECT_EQ(Shown(dialog, IDC_AZIMUTH_VALUE), ThreePlaces(c.sliders.azimuth));
+    EXPECT_EQ(Shown(dialog, IDC_ALTITUDE_VALUE), ThreePlaces(c.sliders.altitude));
+    EXPECT_EQ(Shown(dialog, IDC_EXAGGERATION_VALUE), c.sliders.exaggerationShown);
 
-    if (c.colsTyped) {
-        ASSERT_NO_FATAL_FAILURE(TypeSize(dialog, IDC_OUT_COLS, c.colsTyped));
+    if (c.sizes.colsTyped) {
+        ASSERT_NO_FATAL_FAILURE(TypeSize(dialog, IDC_OUT_COLS, c.sizes.colsTyped));
     }
-    if (c.rowsTyped) {
-        ASSERT_NO_FATAL_FAILURE(TypeSize(dialog, IDC_OUT_ROWS, c.rowsTyped));
+    if (c.sizes.rowsTyped) {
+        ASSERT_NO_FATAL_FAILURE(TypeSize(dialog, IDC_OUT_ROWS, c.sizes.rowsTyped));
     }
-    EXPECT_EQ(Shown(dialog, IDC_OUT_COLS), " " + std::to_string(c.colsShown));
-    EXPECT_EQ(Shown(dialog, IDC_OUT_ROWS), " " + std::to_string(c.rowsShown));
+    EXPECT_EQ(Shown(dialog, IDC_OUT_COLS), " " + std::to_string(c.sizes.cols));
+    EXPECT_EQ(Shown(dialog, IDC_OUT_ROWS), " " + std::to_string(c.sizes.rows));
 
     if (c.texturePath) {
         chooser.Answer(std::string(c.texturePath));
         Click(dialog, IDC_TEXTURE_SET);
     }
-    if (c.clickNormals) Click(dialog, IDC_WRITE_NORMALS);
-    if (c.clickTexCoords) Click(dialog, IDC_WRITE_TEXCOORDS);
-    if (c.clickHypsometric) Click(dialog, IDC_HYPSOMETRIC);
-    if (c.clickSea) Click(dialog, IDC_WRITE_SEA);
-    if (c.clickClear) Click(dialog, IDC_TEXTURE_CLEAR);
+    if (c.clicks & kClickNormals) Click(dialog, IDC_WRITE_NORMALS);
+    if (c.clicks & kClickTexCoords) Click(dialog, IDC_WRITE_TEXCOORDS);
+    if (c.clicks & kClickHypsometric) Click(dialog, IDC_HYPSOMETRIC);
+    if (c.clicks & kClickSea) Click(dialog, IDC_WRITE_SEA);
+    if (c.clicks & kClickClear) Click(dialog, IDC_TEXTURE_CLEAR);
 
     chooser.Answer(dialogFile);
     Click(dialog, IDC_OUTPUT);
@@ -300,28 +340,32 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
     EXPECT_TRUE(written == fromProgram) << FirstDifference(written, fromProgram);
 
     // What was written is what the dialog showed.
-    if (*c.intensityLine == '\0') {
+    if (*c.light.intensity == '\0') {
         EXPECT_EQ(written.rfind("#VRML V1.0 ascii\n\nSeparator {\n", 0), 0u);
     } else {
         EXPECT_EQ(written.rfind("#VRML V1.0 ascii\n\nDirectionalLight {\n", 0), 0u);
-        EXPECT_NE(written.find(std::string("\tintensity ") + c.intensityLine + "\n"), std::string::npos);
-        EXPECT_NE(written.find(std::string("\tdirection ") + c.directionLine + "\n"), std::string::npos);
+        EXPECT_NE(written.find(std::string("\tintensity ") + c.light.intensity + "\n"),
+                  std::string::npos);
+        EXPECT_NE(written.find(std::string("\tdirection ") + c.light.direction + "\n"),
+                  std::string::npos);
     }
     if (c.textureFile) {
-        EXPECT_NE(written.find(std::string("\t\tfilename \"") + c.textureFile + "\"\n"), std::string::npos);
+        EXPECT_NE(written.find(std::string("\t\tfilename \"") + c.textureFile + "\"\n"),
+                  std::string::npos);
     } else {
         EXPECT_EQ(written.find("Texture2 {"), std::string::npos);
     }
-    EXPECT_EQ(written.find("\tTextureCoordinate2 {\n") != std::string::npos, c.hasTexCoords);
-    EXPECT_EQ(written.find("\tNormal {\n") != std::string::npos, c.hasNormals);
+    EXPECT_EQ(written.find("\tTextureCoordinate2 {\n") != std::string::npos,
+              (c.parts & kTexCoords) != 0);
+    EXPECT_EQ(written.find("\tNormal {\n") != std::string::npos, (c.parts & kNormals) != 0);
     ASSERT_GE(written.size(), 8u);
     EXPECT_EQ(written.substr(written.size() - 8), "\t]\n\t}\n}\n");
 
     const std::vector<std::string> points = ListLines(written, "\tpoint [\n");
-    ASSERT_EQ(points.size(), static_cast<std::size_t>(c.colsShown) * c.rowsShown);
-    const std::size_t cells = static_cast<std::size_t>(c.colsShown - 1) * (c.rowsShown - 1);
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(c.sizes.cols) * c.sizes.rows);
+    const std::size_t cells = static_cast<std::size_t>(c.sizes.cols - 1) * (c.sizes.rows - 1);
     const std::vector<std::string> faces = ListLines(written, "\tcoordIndex [\n");
-    if (c.allFaces) {
+    if (c.parts & kAllFaces) {
         EXPECT_EQ(faces.size(), 2 * cells);
     } else {
         // The coast's open sea drops out, the land stays.
@@ -332,12 +376,12 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
     // Heights are the unexaggerated ones times the factor shown (0.3 is three tenths, 1.5 one
     // and a half), point for point.
     std::string reference = Quoted(TARNQUIL_CONVERT_PROGRAM) + " --size " +
-                            std::to_string(c.colsShown) + "x" + std::to_string(c.rowsShown) +
+                            std::to_string(c.sizes.cols) + "x" + std::to_string(c.sizes.rows) +
                             " -o " + Quoted(referenceFile) + " " + Quoted(input) + " 2>/dev/null";
     ASSERT_EQ(std::system(reference.c_str()), 0) << reference;
     const std::vector<std::string> plain = ListLines(ReadFile(referenceFile), "\tpoint [\n");
     ASSERT_EQ(plain.size(), points.size());
-    const std::string shownFactor = c.exaggerationShown;
+    const std::string shownFactor = c.sliders.exaggerationShown;
     double factor = 0;
     std::from_chars(shownFactor.data(), shownFactor.data() + shownFactor.size(), factor);
     double highest = 0;
@@ -351,11 +395,13 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
         highest = std::max(highest, *plainHeight);
     }
     EXPECT_GT(highest, 0.1) << "the fixture has no relief to exaggerate";
-    EXPECT_GE(gridCols, c.colsShown);
-    EXPECT_GE(gridRows, c.rowsShown);
+    EXPECT_GE(gridCols, c.sizes.cols);
+    EXPECT_GE(gridRows, c.sizes.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DialogMatchesConverter, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Case>& param) {
+                             return param.param.name;
+                         });
 
 }  // namespace
