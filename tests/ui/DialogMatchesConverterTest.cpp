@@ -212,6 +212,7 @@ void TypeSize(wxDialog* dialog, int id, const std::string& text) {
     Pump(2);
 }
 
+// text as one word for the shell.
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -227,7 +228,7 @@ class DialogMatchesConverter : public testing::TestWithParam<Case> {
         coast.seed = 7;
         coastPath = folder->File("coast.mem");
         ASSERT_TRUE(WriteMeshFile(coastPath, coast));
-        // Sizes that do not divide by the output, a header taller than the data, rows left out.
+        // Sizes that the output sizes do not divide, and rows flagged absent.
         MeshOptions ragged;
         ragged.cols = 57;
         ragged.rows = 43;
