@@ -8,7 +8,9 @@
 
 const char* const kMainFrameArtId = "IDR_MAINFRAME";
 
-wxIcon MainFrameIcon() { return wxIcon(tarnquil_xpm); }
+wxIcon MainFrameIcon() {
+    return wxIcon(tarnquil_xpm);
+}
 
 wxIconBundle MainFrameIcons() {
     wxIconBundle icons;
@@ -20,7 +22,7 @@ wxIconBundle MainFrameIcons() {
 namespace {
 
 class MainFrameArtProvider : public wxArtProvider {
-protected:
+  protected:
     wxBitmap CreateBitmap(const wxArtID& id, const wxArtClient&, const wxSize&) override {
         if (id == kMainFrameArtId) return wxBitmap(tarnquil_xpm);
         return wxNullBitmap;

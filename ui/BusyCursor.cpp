@@ -22,4 +22,6 @@ void SwitchBusyCursor(bool wait) {
 
 }  // namespace
 
-void InstallBusyCursorHook() { SetWaitCursorHook(SwitchBusyCursor); }
+void InstallBusyCursorHook() {
+    SetWaitCursorHook(SwitchBusyCursor);
+}

@@ -4,7 +4,9 @@
 #include "ConverterDialog.h"
 #include "GtkSettings.h"
 
-bool ConverterApp::OnInit() { return true; }
+bool ConverterApp::OnInit() {
+    return true;
+}
 
 int ConverterApp::OnRun() {
     InitInstance();

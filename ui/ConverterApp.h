@@ -5,7 +5,7 @@
 // The application: runs the conversion dialog modally as the main window; the program ends
 // when the dialog ends, with exit status 0. Nothing is saved, at start-up, at exit or between.
 class ConverterApp : public wxApp {
-public:
+  public:
     // Accepts no command line and starts nothing; the work is in OnRun.
     bool OnInit() override;
 

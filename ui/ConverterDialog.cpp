@@ -42,6 +42,7 @@ FileChooser& PlatformChooser() {
 
 // The message map. Focus changes of the two size edits do not travel up to the dialog, so
 // those two handlers are bound on the edits themselves when the dialog is built.
+// clang-format off
 wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
     EVT_MENU(IDM_ABOUTBOX, ConverterDialog::OnSystemMenuCommand)
     EVT_MENU(kCloseMenuItem, ConverterDialog::OnSystemMenuCommand)
@@ -59,8 +60,10 @@ wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
     EVT_CHECKBOX(IDC_HYPSOMETRIC, ConverterDialog::OnHypsometric)
     EVT_CHAR_HOOK(ConverterDialog::PreTranslateMessage)
 wxEND_EVENT_TABLE()
+    // clang-format on
 
-ConverterDialog::ConverterDialog(wxWindow* parent) : m_hIcon(MainFrameIcon()) {
+    ConverterDialog::ConverterDialog(wxWindow* parent)
+    : m_hIcon(MainFrameIcon()) {
     m_built = CreateDialogFromTemplate(this, parent, "IDD_CONVERT_DIALOG");
     if (!m_built) return;
     FindWindow(IDC_OUT_COLS)->Bind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutCols, this);
@@ -73,15 +76,21 @@ ConverterDialog::~ConverterDialog() {
     // The toolkit moves the focus out of an edit while the base class tears the window down;
     // by then this object is gone, so its focus handlers must be too.
     if (m_built) {
-        FindWindow(IDC_OUT_COLS)->Unbind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutCols, this);
-        FindWindow(IDC_OUT_ROWS)->Unbind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutRows, this);
+        FindWindow(IDC_OUT_COLS)
+            ->Unbind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutCols, this);
+        FindWindow(IDC_OUT_ROWS)
+            ->Unbind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutRows, this);
     }
     OnDestroy();
 }
 
-void ConverterDialog::SetFileChooser(FileChooser* chooser) { m_fileChooser = chooser; }
+void ConverterDialog::SetFileChooser(FileChooser* chooser) {
+    m_fileChooser = chooser;
+}
 
-void ConverterDialog::SetVrmlWriter(VrmlWriterFunction writer) { m_vrmlWriter = writer; }
+void ConverterDialog::SetVrmlWriter(VrmlWriterFunction writer) {
+    m_vrmlWriter = writer;
+}
 
 // The members towards the controls, once: sliders attached, texts and check states copied,
 // and the size edits limited to 64 characters.
@@ -147,7 +156,8 @@ void ConverterDialog::OnInitDialog() {
 
 std::string ConverterDialog::ControlText(int id) const {
     const wxWindow* window = FindWindow(id);
-    if (const auto* edit = dynamic_cast<const wxTextCtrl*>(window)) return edit->GetValue().utf8_string();
+    if (const auto* edit = dynamic_cast<const wxTextCtrl*>(window))
+        return edit->GetValue().utf8_string();
     if (const auto* control = dynamic_cast<const wxControl*>(window))
         return control->GetLabelText().utf8_string();
     return std::string();
@@ -205,7 +215,9 @@ void ConverterDialog::OnPaint(wxPaintEvent&) {
     RefreshReadouts();
 }
 
-wxIcon ConverterDialog::OnQueryDragIcon() const { return m_hIcon; }
+wxIcon ConverterDialog::OnQueryDragIcon() const {
+    return m_hIcon;
+}
 
 void ConverterDialog::OnHScroll(wxScrollEvent& event) {
     // Every scroll event, thumb tracking included, so the read-outs follow a dragged thumb.
@@ -236,7 +248,9 @@ void ConverterDialog::OnWriteNormals(wxCommandEvent&) {
     m_writeNormals = IsChecked(IDC_WRITE_NORMALS) ? 1 : 0;
 }
 
-void ConverterDialog::OnWriteSea(wxCommandEvent&) { m_writeSea = IsChecked(IDC_WRITE_SEA) ? 1 : 0; }
+void ConverterDialog::OnWriteSea(wxCommandEvent&) {
+    m_writeSea = IsChecked(IDC_WRITE_SEA) ? 1 : 0;
+}
 
 void ConverterDialog::OnWriteTexCoords(wxCommandEvent&) {
     if (IsUsableTextureName(m_textureName)) {
@@ -321,7 +335,8 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (terrainGrid.loaded == 0) return;
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     std::string path;
-    if (!chooser.Choose(this, OutputChooserRequest(FileNameOnly(terrainGrid.sourcePath) + ".wrl"), path))
+    if (!chooser.Choose(this, OutputChooserRequest(FileNameOnly(terrainGrid.sourcePath) + ".wrl"),
+                        path))
         return;
     RepaintNow();
     ShowWaitCursor(true);
@@ -370,7 +385,9 @@ void ConverterDialog::PreTranslateMessage(wxKeyEvent& event) {
     event.Skip();
 }
 
-wxMenu* ConverterDialog::CreateSystemMenu() const { return CreateSystemMenuStandIn(m_aboutItemText); }
+wxMenu* ConverterDialog::CreateSystemMenu() const {
+    return CreateSystemMenuStandIn(m_aboutItemText);
+}
 
 void ConverterDialog::OnContextClick(wxMouseEvent& event) {
 #ifdef __WXMSW__

@@ -19,7 +19,7 @@ using VrmlWriterFunction = bool (*)(const std::string& path, const OutputOptions
 // holds every conversion setting as the text or flag it shows, and writes the VRML file.
 // Its controls are reachable by their numbers through FindWindow(IDC_...).
 class ConverterDialog : public wxDialog {
-public:
+  public:
     // Builds the dialog from its template (no parent) and runs the one-time initialisation:
     // the initial texts, slider ranges and positions, check states and the About item.
     explicit ConverterDialog(wxWindow* parent = nullptr);
@@ -76,7 +76,7 @@ public:
     WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
 #endif
 
-private:
+  private:
     void DoDataExchange();
     void OnInitDialog();
     void OnContextClick(wxMouseEvent& event);

@@ -22,7 +22,8 @@ std::map<std::string, wxSize> templateSizes;
 bool templatesLoaded = false;
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
 
@@ -44,7 +45,8 @@ bool LoadTemplate(std::string text) {
     wxMemoryInputStream stream(text.data(), text.size());
     auto document = std::make_unique<wxXmlDocument>();
     if (!document->Load(stream, "UTF-8") || !document->GetRoot()) return false;
-    for (wxXmlNode* object = document->GetRoot()->GetChildren(); object; object = object->GetNext()) {
+    for (wxXmlNode* object = document->GetRoot()->GetChildren(); object;
+         object = object->GetNext()) {
         if (object->GetType() != wxXML_ELEMENT_NODE || object->GetName() != "object") continue;
         for (wxXmlNode* param = object->GetChildren(); param; param = param->GetNext()) {
             if (param->GetName() == "size")

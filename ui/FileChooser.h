@@ -10,9 +10,10 @@ class wxString;
 
 // What one file chooser is asked to show.
 struct FileChooserRequest {
-    bool save = false;    // a save chooser (asks before replacing a file) or an open chooser
-    std::string title;    // UTF-8
-    std::vector<std::pair<std::string, std::string>> filters;  // description, pattern; first selected
+    bool save = false;  // a save chooser (asks before replacing a file) or an open chooser
+    std::string title;  // UTF-8
+    std::vector<std::pair<std::string, std::string>>
+        filters;              // description, pattern; first selected
     std::string initialName;  // proposed file name, empty for none
 };
 
@@ -24,7 +25,7 @@ FileChooserRequest OutputChooserRequest(const std::string& proposedName);
 // The point where the dialog asks for a path. Tests install their own to answer without a
 // window; the program uses the platform's file dialog.
 class FileChooser {
-public:
+  public:
     virtual ~FileChooser() = default;
     // Shows the chooser over parent. Returns true and sets path (UTF-8, full path) when the user
     // confirmed a file; returns false and leaves path alone when the user cancelled.
@@ -33,7 +34,7 @@ public:
 
 // The platform's standard file dialog (wxFileDialog): no initial folder, no default extension.
 class PlatformFileChooser : public FileChooser {
-public:
+  public:
     bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) override;
 };
 

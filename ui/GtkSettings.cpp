@@ -14,6 +14,7 @@ void DisableRecentFiles() {
         reinterpret_cast<GetDefaultSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
     const auto setProperty = reinterpret_cast<SetProperty>(dlsym(RTLD_DEFAULT, "g_object_set"));
     if (!getDefault || !setProperty) return;
-    if (void* settings = getDefault()) setProperty(settings, "gtk-recent-files-enabled", 0, nullptr);
+    if (void* settings = getDefault())
+        setProperty(settings, "gtk-recent-files-enabled", 0, nullptr);
 #endif
 }

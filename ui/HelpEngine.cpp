@@ -1,8 +1,8 @@
 #include "HelpEngine.h"
 
 #include <wx/filename.h>
-#include <wx/fs_arc.h>
 #include <wx/filesys.h>
+#include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/log.h>
 #include <wx/module.h>
@@ -20,11 +20,11 @@ HelpEngine* installedEngine = nullptr;
 std::unique_ptr<HtmlHelpEngine> builtInEngine;
 
 class HelpEngineModule : public wxModule {
-public:
+  public:
     bool OnInit() override { return true; }
     void OnExit() override { builtInEngine.reset(); }
 
-private:
+  private:
     wxDECLARE_DYNAMIC_CLASS(HelpEngineModule);
 };
 
@@ -71,7 +71,9 @@ std::string ApplicationTitle() {
     return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetName().utf8_string();
 }
 
-void SetHelpEngine(HelpEngine* engine) { installedEngine = engine; }
+void SetHelpEngine(HelpEngine* engine) {
+    installedEngine = engine;
+}
 
 void ShowHelp(wxWindow* parent, int context) {
     if (CurrentHelpEngine().ShowContext(parent, context)) return;

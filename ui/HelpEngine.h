@@ -9,7 +9,7 @@ class wxHtmlHelpController;
 // The program's help: a book beside the executable, named after it with the extension ".htb".
 // The seam lets tests see which context was asked for without opening a help window.
 class HelpEngine {
-public:
+  public:
     virtual ~HelpEngine() = default;
     // Shows the help page of context (0x20000 plus a template number). Returns false when the
     // help could not be shown (no book, no such page).
@@ -22,12 +22,12 @@ std::string HelpBookPath();
 // A wxHtmlHelp book, by default the one beside the executable. The book is opened on the first
 // request; a book that is missing or does not open makes every request fail.
 class HtmlHelpEngine : public HelpEngine {
-public:
+  public:
     explicit HtmlHelpEngine(std::string bookPath = HelpBookPath());
     ~HtmlHelpEngine() override;
     bool ShowContext(wxWindow* parent, int context) override;
 
-private:
+  private:
     std::string m_bookPath;
     std::unique_ptr<wxHtmlHelpController> m_controller;
     bool m_bookAdded = false;

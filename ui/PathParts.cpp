@@ -27,4 +27,6 @@ std::string FileNameAndExtension(std::string_view path) {
     return parts.fname + parts.ext;
 }
 
-std::string FileNameOnly(std::string_view path) { return SplitPath(path).fname; }
+std::string FileNameOnly(std::string_view path) {
+    return SplitPath(path).fname;
+}

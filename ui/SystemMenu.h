@@ -21,6 +21,6 @@ bool AppendAboutItem(wxDialog* dialog, const std::string& aboutText);
 // menu numbers, and the toolkit's stock close number would bring a shortcut of its own.
 constexpr int kCloseMenuItem = SC_CLOSE_COMMAND >> 4;
 
-// The stand-in menu: the close item (kCloseMenuItem), then (when aboutText is not empty) a separator and the
-// About item. The caller owns the menu.
+// The stand-in menu: the close item (kCloseMenuItem), then (when aboutText is not empty) a
+// separator and the About item. The caller owns the menu.
 wxMenu* CreateSystemMenuStandIn(const std::string& aboutText);

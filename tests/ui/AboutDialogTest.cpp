@@ -19,18 +19,23 @@ std::string Snapshot(ConverterDialog* dialog) {
     std::string state;
     for (wxWindow* child : dialog->GetChildren()) {
         state += std::to_string(child->GetId()) + "=";
-        if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) state += edit->GetValue().utf8_string();
-        else if (auto* box = dynamic_cast<wxCheckBox*>(child)) state += box->GetValue() ? "1" : "0";
-        else if (auto* slider = dynamic_cast<wxSlider*>(child)) state += std::to_string(slider->GetValue());
-        else state += static_cast<wxControl*>(child)->GetLabelText().utf8_string();
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child))
+            state += edit->GetValue().utf8_string();
+        else if (auto* box = dynamic_cast<wxCheckBox*>(child))
+            state += box->GetValue() ? "1" : "0";
+        else if (auto* slider = dynamic_cast<wxSlider*>(child))
+            state += std::to_string(slider->GetValue());
+        else
+            state += static_cast<wxControl*>(child)->GetLabelText().utf8_string();
         state += child->IsEnabled() ? ";" : "(disabled);";
     }
     const OutputOptions o = dialog->BuildOutputOptions();
     state += "|" + std::to_string(o.intensity) + "," + std::to_string(o.azimuth) + "," +
              std::to_string(o.altitude) + "," + std::to_string(o.outCols) + "," +
-             std::to_string(o.outRows) + "," + std::to_string(o.exaggeration) + "," + o.textureName +
-             "," + std::to_string(o.writeNormals) + std::to_string(o.writeTexCoords) +
-             std::to_string(o.hypsometric) + std::to_string(o.writeSea);
+             std::to_string(o.outRows) + "," + std::to_string(o.exaggeration) + "," +
+             o.textureName + "," + std::to_string(o.writeNormals) +
+             std::to_string(o.writeTexCoords) + std::to_string(o.hypsometric) +
+             std::to_string(o.writeSea);
     state += dialog->IsShown() ? " shown" : " hidden";
     state += dialog->IsEnabled() ? " enabled" : " disabled";
     return state;
@@ -38,7 +43,7 @@ std::string Snapshot(ConverterDialog* dialog) {
 
 // Remembers the About box while it is shown, so the test can act on it.
 class AboutWatcher : public wxModalDialogHook {
-public:
+  public:
     AboutWatcher() { Register(); }
     ~AboutWatcher() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
@@ -60,7 +65,8 @@ const CloseWay kCloseWays[] = {
     {"OK", [](AboutDialog* about) { Click(about, wxID_OK); }},
     {"Escape", [](AboutDialog* about) { SendHookKey(about, WXK_ESCAPE); }},
     {"close box", [](AboutDialog* about) { about->Close(); }},
-    {"Return", [](AboutDialog*) {
+    {"Return",
+     [](AboutDialog*) {
          wxUIActionSimulator keys;
          keys.Char(WXK_RETURN);
      }},

@@ -30,7 +30,9 @@ std::string Text(wxDialog* dialog, int id) {
 
 // Counts the vertex blocks returned, to see the grid released exactly once.
 int blocksGiven = 0;
-void* TakeBlock(std::size_t bytes) { return std::calloc(bytes, 1); }
+void* TakeBlock(std::size_t bytes) {
+    return std::calloc(bytes, 1);
+}
 void GiveBlock(void* block) {
     ++blocksGiven;
     std::free(block);
@@ -38,7 +40,7 @@ void GiveBlock(void* block) {
 const GridBlockSource kCountingSource{TakeBlock, GiveBlock};
 
 class ConverterCommands : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetTerrainGrid();
         recordedWrite = RecordedWrite{};
@@ -202,7 +204,8 @@ TEST_F(ConverterCommands, OutputThroughTheRealWriterProducesTheFile) {
     Click(dialog, IDC_OUTPUT);
     std::ifstream written(destination);
     ASSERT_TRUE(written.good());
-    const std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const std::string content((std::istreambuf_iterator<char>(written)),
+                              std::istreambuf_iterator<char>());
     EXPECT_EQ(content.rfind("#VRML V1.0 ascii", 0), 0u) << content.substr(0, 40);
 
     // A destination that cannot be created gives no file and no message.
@@ -274,7 +277,8 @@ bool RecentFilesEnabled() {
         reinterpret_cast<GetDefaultSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
     const auto getProperty = reinterpret_cast<GetProperty>(dlsym(RTLD_DEFAULT, "g_object_get"));
     int enabled = -1;
-    if (getDefault && getProperty) getProperty(getDefault(), "gtk-recent-files-enabled", &enabled, nullptr);
+    if (getDefault && getProperty)
+        getProperty(getDefault(), "gtk-recent-files-enabled", &enabled, nullptr);
     return enabled != 0;
 }
 #endif

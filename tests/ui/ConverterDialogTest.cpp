@@ -30,18 +30,24 @@ bool Checked(wxDialog* dialog, int id) {
     return static_cast<wxCheckBox*>(dialog->FindWindow(id))->GetValue();
 }
 
-wxSlider* Slider(wxDialog* dialog, int id) { return static_cast<wxSlider*>(dialog->FindWindow(id)); }
+wxSlider* Slider(wxDialog* dialog, int id) {
+    return static_cast<wxSlider*>(dialog->FindWindow(id));
+}
 
-wxTextCtrl* Edit(wxDialog* dialog, int id) { return static_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
+wxTextCtrl* Edit(wxDialog* dialog, int id) {
+    return static_cast<wxTextCtrl*>(dialog->FindWindow(id));
+}
 
 // Counts the About boxes that would open, without showing them.
 class AboutCounter : public wxModalDialogHook {
-public:
+  public:
     AboutCounter() { Register(); }
     ~AboutCounter() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
-        if (dynamic_cast<AboutDialog*>(dialog)) ++aboutBoxes;
-        else ++otherDialogs;
+        if (dynamic_cast<AboutDialog*>(dialog))
+            ++aboutBoxes;
+        else
+            ++otherDialogs;
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
@@ -50,7 +56,7 @@ public:
 };
 
 class ConverterDialogState : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetTerrainGrid();
         dialog = new ConverterDialog;
@@ -175,8 +181,16 @@ struct SizeCase {
 
 TEST_F(ConverterDialogState, SizeEditsNormaliseWithoutAGrid) {
     const SizeCase cases[] = {
-        {"", " 10"}, {"abc", " 10"}, {"-3", " 10"}, {"12xy", " 12"}, {"2000", " 1000"},
-        {" 999", " 999"}, {"10", " 10"}, {"1000", " 1000"}, {"9", " 10"}, {"+50", " 50"},
+        {"", " 10"},
+        {"abc", " 10"},
+        {"-3", " 10"},
+        {"12xy", " 12"},
+        {"2000", " 1000"},
+        {" 999", " 999"},
+        {"10", " 10"},
+        {"1000", " 1000"},
+        {"9", " 10"},
+        {"+50", " 50"},
         {"99999999999999999999", " 1000"},
     };
     for (const int id : {IDC_OUT_COLS, IDC_OUT_ROWS}) {
@@ -198,7 +212,8 @@ TEST_F(ConverterDialogState, SizeEditsNormaliseToTheLoadedGrid) {
         {IDC_OUT_COLS, "500", " 200"}, {IDC_OUT_ROWS, "500", " 150"}, {IDC_OUT_COLS, "50", " 50"},
         {IDC_OUT_ROWS, "50", " 50"},   {IDC_OUT_COLS, "", " 10"},     {IDC_OUT_ROWS, "150", " 150"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Normalise(c.id, c.typed), c.shown) << c.id << " " << c.typed;
+    for (const auto& c : cases)
+        EXPECT_EQ(Normalise(c.id, c.typed), c.shown) << c.id << " " << c.typed;
 }
 
 TEST_F(ConverterDialogState, SmallGridWinsOverTheLowerLimit) {
@@ -262,8 +277,8 @@ TEST_F(ConverterDialogState, TextureCoordinateBoxNeedsAUsableTextureName) {
         chooser.Answer(std::string(name));
         Click(dialog, IDC_TEXTURE_SET);
         ASSERT_TRUE(Checked(dialog, IDC_WRITE_TEXCOORDS));  // a choice checks it regardless
-        Click(dialog, IDC_WRITE_TEXCOORDS);                  // off
-        Click(dialog, IDC_WRITE_TEXCOORDS);                  // on is refused
+        Click(dialog, IDC_WRITE_TEXCOORDS);                 // off
+        Click(dialog, IDC_WRITE_TEXCOORDS);                 // on is refused
         EXPECT_FALSE(Checked(dialog, IDC_WRITE_TEXCOORDS)) << name;
         EXPECT_FALSE(dialog->BuildOutputOptions().writeTexCoords) << name;
     }
@@ -309,10 +324,12 @@ TEST_F(ConverterDialogState, NormalsAndSeaBoxesSetTheirFlags) {
 
 TEST_F(ConverterDialogState, SystemCommandsOpenTheAboutBoxOnlyForItsNumbers) {
     AboutCounter counter;
-    for (unsigned int command = 0x0010; command <= 0x001F; ++command) dialog->OnSysCommand(command, 0);
+    for (unsigned int command = 0x0010; command <= 0x001F; ++command)
+        dialog->OnSysCommand(command, 0);
     EXPECT_EQ(counter.aboutBoxes, 16);
     // 0x0020 and the platform's own commands (size, move, minimise, maximise, restore).
-    for (const unsigned int command : {0x0020u, 0x000Fu, 0xF000u, 0xF010u, 0xF020u, 0xF030u, 0xF120u})
+    for (const unsigned int command :
+         {0x0020u, 0x000Fu, 0xF000u, 0xF010u, 0xF020u, 0xF030u, 0xF120u})
         dialog->OnSysCommand(command, 0);
     EXPECT_EQ(counter.aboutBoxes, 16);
     EXPECT_EQ(counter.otherDialogs, 0);
@@ -359,7 +376,8 @@ struct MenuWatch {
         dialog->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
             std::vector<std::string> labels;
             if (wxMenu* menu = event.GetMenu())
-                for (wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabel().utf8_string());
+                for (wxMenuItem* item : menu->GetMenuItems())
+                    labels.push_back(item->GetItemLabel().utf8_string());
             opened.push_back(labels);
             event.Skip();
         });
@@ -405,7 +423,7 @@ TEST_F(ConverterDialogState, AltSpaceOpensTheSystemMenu) {
     ASSERT_EQ(watch.opened.size(), 1u);
     EXPECT_EQ(watch.opened[0], kStandInLabels);
     EXPECT_EQ(counter.aboutBoxes, 0);  // dismissed: nothing chosen
-    EXPECT_TRUE(dialog->IsShown());     // and Escape closed the menu, not the dialog
+    EXPECT_TRUE(dialog->IsShown());    // and Escape closed the menu, not the dialog
 }
 
 TEST_F(ConverterDialogState, WindowIconsAreTheProgramIcon) {

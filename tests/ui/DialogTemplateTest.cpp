@@ -23,7 +23,7 @@ enum class Kind { Button, DefaultButton, Edit, Slider, Static, Group, Check, Ico
 
 struct ControlRow {
     Kind kind;
-    int id;  // -1: no number of its own
+    int id;            // -1: no number of its own
     const char* text;  // what the control shows once the dialog is initialised
     int x, y, width, height;
 };
@@ -67,13 +67,20 @@ const ControlRow kConvertRows[] = {
 bool IsKind(wxWindow* window, Kind kind) {
     switch (kind) {
         case Kind::Button:
-        case Kind::DefaultButton: return dynamic_cast<wxButton*>(window) != nullptr;
-        case Kind::Edit: return dynamic_cast<wxTextCtrl*>(window) != nullptr;
-        case Kind::Slider: return dynamic_cast<wxSlider*>(window) != nullptr;
-        case Kind::Static: return dynamic_cast<wxStaticText*>(window) != nullptr;
-        case Kind::Group: return dynamic_cast<wxStaticBox*>(window) != nullptr;
-        case Kind::Check: return dynamic_cast<wxCheckBox*>(window) != nullptr;
-        case Kind::Icon: return dynamic_cast<wxStaticBitmap*>(window) != nullptr;
+        case Kind::DefaultButton:
+            return dynamic_cast<wxButton*>(window) != nullptr;
+        case Kind::Edit:
+            return dynamic_cast<wxTextCtrl*>(window) != nullptr;
+        case Kind::Slider:
+            return dynamic_cast<wxSlider*>(window) != nullptr;
+        case Kind::Static:
+            return dynamic_cast<wxStaticText*>(window) != nullptr;
+        case Kind::Group:
+            return dynamic_cast<wxStaticBox*>(window) != nullptr;
+        case Kind::Check:
+            return dynamic_cast<wxCheckBox*>(window) != nullptr;
+        case Kind::Icon:
+            return dynamic_cast<wxStaticBitmap*>(window) != nullptr;
     }
     return false;
 }
@@ -146,7 +153,7 @@ wxString ExpectedFace() {
 }
 
 class DialogTemplate : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetTerrainGrid(); }
 };
 

@@ -18,9 +18,11 @@ gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
 # the same lock as the window tests.
-foreach(scenario IN ITEMS convert escape return close)
+foreach(scenario IN ITEMS convert settings escape return close)
   if(scenario STREQUAL "convert")
     set(name DesktopProgram.ConvertsByKeyboardAndExits)
+  elseif(scenario STREQUAL "settings")
+    set(name DesktopProgram.SettingsByKeyboardReachTheFile)
   elseif(scenario STREQUAL "escape")
     set(name DesktopProgram.EscapeEndsWithStatusZero)
   elseif(scenario STREQUAL "return")

@@ -25,7 +25,8 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     const FileChooserRequest output = OutputChooserRequest("a.b.wrl");
     EXPECT_TRUE(output.save);
     EXPECT_EQ(output.title, "VRML(1.0)ファイル保存");
-    EXPECT_EQ(output.filters, (Filters{{"VRMLファイル(*.WRL)", "*.WRL"}, {"すべてのファイル", "*.*"}}));
+    EXPECT_EQ(output.filters,
+              (Filters{{"VRMLファイル(*.WRL)", "*.WRL"}, {"すべてのファイル", "*.*"}}));
     EXPECT_EQ(output.initialName, "a.b.wrl");
 }
 
@@ -38,7 +39,8 @@ TEST(FileChooser, PatternsMatchWithoutRegardToCase) {
         {"*.*", "*"},  // also names without a full stop
         {"*.7z", "*.7[Zz]"},
     };
-    for (const auto& [pattern, expected] : cases) EXPECT_EQ(CaseInsensitivePattern(pattern), expected) << pattern;
+    for (const auto& [pattern, expected] : cases)
+        EXPECT_EQ(CaseInsensitivePattern(pattern), expected) << pattern;
 }
 
 TEST(FileChooser, WildcardKeepsDescriptionsWhole) {
@@ -46,7 +48,8 @@ TEST(FileChooser, WildcardKeepsDescriptionsWhole) {
     EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
               "  数値地図|*.?[Ee][Mm]| すべてのファイル|*");
 #else
-    EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(), "  数値地図|*.?em| すべてのファイル|*.*");
+    EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
+              "  数値地図|*.?em| すべてのファイル|*.*");
 #endif
 }
 

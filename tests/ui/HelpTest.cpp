@@ -15,7 +15,7 @@
 namespace {
 
 class HelpKey : public testing::Test {
-protected:
+  protected:
     void SetUp() override { SetHelpEngine(&engine); }
     void TearDown() override { SetHelpEngine(nullptr); }
     RecordingHelpEngine engine;
@@ -45,7 +45,7 @@ TEST_F(HelpKey, AsksForTheContextOfTheDialogWithTheFocus) {
 
 // Answers message boxes without showing them and keeps what they said.
 class MessageCatcher : public wxModalDialogHook {
-public:
+  public:
     MessageCatcher() { Register(); }
     ~MessageCatcher() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
@@ -89,7 +89,8 @@ namespace {
 
 wxFrame* HelpFrameOf(wxWindow* except) {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<wxFrame*>(window); frame && frame != except && frame->IsShown())
+        if (auto* frame = dynamic_cast<wxFrame*>(window);
+            frame && frame != except && frame->IsShown())
             return frame;
     return nullptr;
 }

@@ -16,7 +16,7 @@ const SplitCase kSplitCases[] = {
     {"/home/u/ab.mem", "", "/home/u/", "ab", ".mem"},
     {"C:\\maps\\ab.MEM", "C:", "\\maps\\", "ab", ".MEM"},
     {"C:ab.mem", "C:", "", "ab", ".mem"},
-    {"a.b.mem", "", "", "a.b", ".mem"},            // only the last full stop starts the extension
+    {"a.b.mem", "", "", "a.b", ".mem"},  // only the last full stop starts the extension
     {"/dir.with.stops/name", "", "/dir.with.stops/", "name", ""},
     {"mixed/sep\\last.wrl", "", "mixed/sep\\", "last", ".wrl"},
     {"/tmp/.wrl", "", "/tmp/", "", ".wrl"},

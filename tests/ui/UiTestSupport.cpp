@@ -82,11 +82,11 @@ void ResetTerrainGrid() {
 #include <wx/timer.h>
 
 class Later::Timer : public wxTimer {
-public:
+  public:
     explicit Timer(std::function<void()> action) : m_action(std::move(action)) {}
     void Notify() override { m_action(); }
 
-private:
+  private:
     std::function<void()> m_action;
 };
 
@@ -94,7 +94,9 @@ Later::Later(int delayMs, std::function<void()> action) : m_timer(new Timer(std:
     m_timer->StartOnce(delayMs);
 }
 
-Later::~Later() { delete m_timer; }
+Later::~Later() {
+    delete m_timer;
+}
 
 void SendHookKey(wxDialog* dialog, int keyCode, int modifiers) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);

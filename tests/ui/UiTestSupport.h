@@ -20,7 +20,7 @@ void ShowAndActivate(wxDialog* dialog);
 
 // A chooser that answers from a script instead of a window and keeps every request.
 class ScriptedChooser : public FileChooser {
-public:
+  public:
     // The next Choose returns path, or cancels when it is nullopt; with no answer left it
     // cancels.
     void Answer(std::optional<std::string> path) { m_answers.push_back(std::move(path)); }
@@ -28,13 +28,13 @@ public:
 
     std::vector<FileChooserRequest> requests;
 
-private:
+  private:
     std::vector<std::optional<std::string>> m_answers;
 };
 
 // A help engine that records the contexts asked for and succeeds.
 class RecordingHelpEngine : public HelpEngine {
-public:
+  public:
     bool ShowContext(wxWindow* parent, int context) override;
     std::vector<int> contexts;
 };
@@ -50,13 +50,13 @@ bool RecordingWriter(const std::string& path, const OutputOptions& options);
 
 // A folder of its own for a test's files, removed with its contents at the end.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     std::string File(const std::string& name) const { return m_path + "/" + name; }
     const std::string& Path() const { return m_path; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -71,13 +71,13 @@ void ResetTerrainGrid();
 // Runs action after delayMs from the toolkit's event loop, modal loops included. The action
 // is dropped if the returned holder goes away first.
 class Later {
-public:
+  public:
     Later(int delayMs, std::function<void()> action);
     ~Later();
     Later(const Later&) = delete;
     Later& operator=(const Later&) = delete;
 
-private:
+  private:
     class Timer;
     Timer* m_timer;
 };

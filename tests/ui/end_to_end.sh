@@ -9,6 +9,10 @@
 #            to "出力", a path typed into the save chooser; the file must be a whole VRML file
 #            and equal to what tarnquil-convert writes with its defaults; then Tab and space
 #            on "終了" must end the program with status 0.
+#   settings every setting made with keys after the load (Tab through the controls, sizes
+#            typed, sliders moved with Home, End and the arrows, boxes toggled with space), then
+#            Return, which must take the focus to "出力", and space; the file must equal what
+#            tarnquil-convert writes with the same settings.
 #   escape   Escape must end the program with status 0.
 #   return   Return on "終了" must not end the program (Return only moves the focus); Escape
 #            then ends it with status 0.
@@ -157,6 +161,60 @@ start_program() {
     focus "$dialog"
 }
 
+# With the focus on "入力": opens the open chooser with space and loads the file $1 through
+# the chooser's location field.
+load_by_keyboard() {
+    xdotool key space
+    chooser="$(wait_window "数値地図ファイル選択" 15)" || fail "space on 入力 opened no open chooser"
+    focus "$chooser"
+    xdotool key ctrl+l
+    sleep 0.3
+    xdotool type --delay 10 "$1"
+    sleep 0.3
+    xdotool key Return
+    wait_gone "$chooser" 15 || fail "the open chooser did not close"
+    focus "$dialog"
+}
+
+# With the focus on "出力": opens the save chooser with space (it opens only when a file is
+# loaded), types the path $1 over the proposed name and waits for the file.
+save_by_keyboard() {
+    xdotool key space
+    saver="$(wait_window "VRML(1.0)ファイル保存" 15)" ||
+        fail "space on 出力 opened no save chooser (did the file load?)"
+    focus "$saver"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$1"
+    sleep 0.3
+    xdotool key Return
+    wait_gone "$saver" 15 || fail "the save chooser did not close"
+    # The file is complete once its size stops changing.
+    local deadline=$((SECONDS + 20)) size=-1 last=-2
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        size="$(stat -c %s "$1" 2> /dev/null || echo -1)"
+        [ "$size" -gt 0 ] && [ "$size" = "$last" ] && break
+        last="$size"
+        sleep 0.2
+    done
+    [ "$size" -gt 0 ] || fail "no file was written at $1"
+}
+
+# Fails unless the file $1 equals the file $2 that tarnquil-convert wrote, showing where the
+# two begin to differ.
+expect_same_file() {
+    if ! cmp -s "$2" "$1"; then
+        echo "--- the dialog's file (<) against tarnquil-convert's (>), first lines:" >&2
+        diff <(head -c 600 "$1") <(head -c 600 "$2") >&2 || true
+        fail "$3"
+    fi
+}
+
+# Moves the focus to the next control.
+tab() {
+    xdotool key Tab
+    sleep 0.2
+}
+
 # Waits at most $1 seconds for the program to end; fails unless its exit status is 0.
 expect_exit_zero() {
     local deadline=$((SECONDS + $1)) status
@@ -175,44 +233,61 @@ convert)
     start_program
 
     # The focus starts on "入力". Return is taken by the dialog, space presses the button.
-    xdotool key space
-    chooser="$(wait_window "数値地図ファイル選択" 15)" || fail "space on 入力 opened no open chooser"
-    focus "$chooser"
-    xdotool key ctrl+l
-    sleep 0.3
-    xdotool type --delay 10 "$scratch/hakone.mem"
-    sleep 0.3
-    xdotool key Return
-    wait_gone "$chooser" 15 || fail "the open chooser did not close"
-
-    # "出力" opens its chooser only when the file loaded, so the save chooser is the sign.
-    focus "$dialog"
+    load_by_keyboard "$scratch/hakone.mem"
+    # "出力" is the next stop.
     xdotool key Tab
     sleep 0.2
-    xdotool key space
-    saver="$(wait_window "VRML(1.0)ファイル保存" 15)" ||
-        fail "Tab and space to 出力 opened no save chooser (did the file load?)"
-    focus "$saver"
-    xdotool key ctrl+a
-    xdotool type --delay 10 "$output"
-    sleep 0.3
-    xdotool key Return
-    wait_gone "$saver" 15 || fail "the save chooser did not close"
-
-    deadline=$((SECONDS + 20))
-    while [ ! -s "$output" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
-    [ -s "$output" ] || fail "no file was written at $output"
+    save_by_keyboard "$output"
     [ "$(head -c 16 "$output")" = "#VRML V1.0 ascii" ] || fail "the file does not start with the VRML header"
     [ "$(tail -c 2 "$output" | od -An -c | tr -d ' ')" = "}\n" ] || fail "the file does not end with }"
     "$convert" -o "$scratch/reference.wrl" "$scratch/hakone.mem" 2> /dev/null
-    cmp "$scratch/reference.wrl" "$output" > /dev/null ||
-        fail "the dialog's file differs from tarnquil-convert's with the same (default) settings"
+    expect_same_file "$output" "$scratch/reference.wrl" \
+        "the dialog's file differs from tarnquil-convert's with the same (default) settings"
 
     # The focus is back on "出力"; the next stop is "終了".
     focus "$dialog"
     xdotool key Tab
     sleep 0.2
     xdotool key space
+    expect_exit_zero 15
+    ;;
+settings)
+    "$genmesh" --cols 120 --rows 90 --coast --seed 9 "$scratch/hakone.mem" > /dev/null
+    start_program
+    load_by_keyboard "$scratch/hakone.mem"
+    # The tab order is the template's: 入力, 出力, 終了, 指定, 解除, the two size edits, the
+    # three light sliders, 法線データ出力, テクスチャ座標出力, the height-factor slider,
+    # 海のポリゴン出力, 段彩図テクスチャ.
+    tab; tab; tab; tab; tab
+    xdotool key ctrl+a
+    xdotool type "abc"        # columns: no number, so 10 once the edit is left
+    tab
+    xdotool key ctrl+a
+    xdotool type "45"         # rows
+    tab
+    xdotool key Home          # intensity 0: no light
+    tab
+    xdotool key Left Left Left  # azimuth 177
+    tab
+    xdotool key End           # altitude 90
+    tab
+    xdotool key space         # normals on
+    tab
+    tab
+    xdotool key Right Right Right Right Right  # height factor 15: 1.5
+    tab
+    xdotool key space         # sea triangles off
+    sleep 0.2
+    # Return does not press the default button: it takes the focus to "出力".
+    xdotool key Return
+    sleep 0.3
+    save_by_keyboard "$scratch/settings.wrl"
+    "$convert" --intensity 0 --azimuth 177 --altitude 90 --exaggeration 1.5 --size 10x45 \
+        --normals --no-sea -o "$scratch/reference.wrl" "$scratch/hakone.mem" 2> /dev/null
+    expect_same_file "$scratch/settings.wrl" "$scratch/reference.wrl" \
+        "the dialog's file differs from tarnquil-convert's with the settings made by keys"
+    focus "$dialog"
+    xdotool key Escape
     expect_exit_zero 15
     ;;
 escape)
