@@ -14,6 +14,7 @@
 #include "AboutDialog.h"
 #include "ConverterDialog.h"
 #include "Resource.h"
+#include "SettingsText.h"
 #include "SystemMenu.h"
 #include "TerrainGrid.h"
 #include "UiTestSupport.h"
@@ -162,6 +163,44 @@ TEST_F(ConverterDialogState, ReadoutsFollowTheSlidersWhileDragged) {
     EXPECT_EQ(options.azimuth, 42);
     EXPECT_EQ(options.altitude, 90);
     EXPECT_DOUBLE_EQ(options.exaggeration, 0.7);
+}
+
+TEST_F(ConverterDialogState, ReadoutFollowsARealDrag) {
+    wxSlider* slider = Slider(dialog, IDC_LIGHT_INTENSITY);
+    const wxRect rect = slider->GetScreenRect();
+    const wxPoint thumb(rect.GetRight() - 6, rect.y + rect.height / 2);  // position 100
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(thumb);
+    Pump(2);
+    mouse.MouseDown();
+    Pump(2);
+    mouse.MouseMove(wxPoint(rect.x + rect.width / 2, thumb.y));
+    Pump(3);
+    // The button is still down: the thumb is being dragged.
+    const int dragged = slider->GetValue();
+    const std::string shownWhileDragging = Text(dialog, IDC_INTENSITY_VALUE);
+    mouse.MouseUp();
+    Pump(3);
+    EXPECT_LT(dragged, 100);
+    EXPECT_GT(dragged, 0);
+    EXPECT_EQ(shownWhileDragging, FormatReadout(dragged));
+    EXPECT_EQ(Text(dialog, IDC_INTENSITY_VALUE), FormatReadout(slider->GetValue()));
+}
+
+TEST_F(ConverterDialogState, TabFollowsTheTemplateOrder) {
+    const int order[] = {IDC_INPUT,          IDC_OUTPUT,          IDC_EXIT,
+                         IDC_TEXTURE_SET,    IDC_TEXTURE_CLEAR,   IDC_OUT_COLS,
+                         IDC_OUT_ROWS,       IDC_LIGHT_INTENSITY, IDC_LIGHT_AZIMUTH,
+                         IDC_LIGHT_ALTITUDE, IDC_WRITE_NORMALS,   IDC_WRITE_TEXCOORDS,
+                         IDC_EXAGGERATION,   IDC_WRITE_SEA,       IDC_HYPSOMETRIC};
+    ASSERT_EQ(wxWindow::FindFocus(), dialog->FindWindow(IDC_INPUT));
+    wxUIActionSimulator keys;
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        keys.Char(WXK_TAB);
+        Pump(2);
+        const wxWindow* focus = wxWindow::FindFocus();
+        EXPECT_EQ(focus ? focus->GetId() : 0, order[i]) << "after " << i << " tabs";
+    }
 }
 
 TEST_F(ConverterDialogState, ReadoutsCatchUpOnPaint) {

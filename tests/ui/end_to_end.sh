@@ -265,11 +265,11 @@ settings)
     xdotool key ctrl+a
     xdotool type "45"         # rows
     tab
-    xdotool key Home          # intensity 0: no light
+    xdotool key Home Right Right Right Right Right Right Right  # intensity 7
     tab
     xdotool key Left Left Left  # azimuth 177
     tab
-    xdotool key End           # altitude 90
+    xdotool key End Left Left Left Left Left  # altitude 85
     tab
     xdotool key space         # normals on
     tab
@@ -282,7 +282,7 @@ settings)
     xdotool key Return
     sleep 0.3
     save_by_keyboard "$scratch/settings.wrl"
-    "$convert" --intensity 0 --azimuth 177 --altitude 90 --exaggeration 1.5 --size 10x45 \
+    "$convert" --intensity 7 --azimuth 177 --altitude 85 --exaggeration 1.5 --size 10x45 \
         --normals --no-sea -o "$scratch/reference.wrl" "$scratch/hakone.mem" 2> /dev/null
     expect_same_file "$scratch/settings.wrl" "$scratch/reference.wrl" \
         "the dialog's file differs from tarnquil-convert's with the settings made by keys"
