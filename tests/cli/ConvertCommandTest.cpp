@@ -216,7 +216,7 @@ TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {
         CommandResult run = Convert(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string written = ReadWholeFile(Path("sheet.wrl"));
-        EXPECT_EQ(written, DialogFile(input, c.options));
+        EXPECT_TRUE(written == DialogFile(input, c.options)) << "differs from the dialog's file";
         EXPECT_EQ(PointCount(written), c.options.outCols * c.options.outRows);
         EXPECT_EQ(run.err, "tarnquil-convert: wrote " + Path("sheet.wrl") + " (" +
                                std::to_string(c.options.outCols) + "x" +
@@ -234,7 +234,7 @@ TEST_F(ConvertCommand, ExaggerationIsTheNumberTheDialogShows) {
     options.outRows = 40;
     options.exaggeration = LeadingDecimal(FormatExaggeration(3));
     EXPECT_EQ(options.exaggeration, 0.3);
-    EXPECT_EQ(written, DialogFile(input, options));
+    EXPECT_TRUE(written == DialogFile(input, options)) << "differs from the dialog's file";
 }
 
 TEST_F(ConvertCommand, SeveralInputsEachBesideItself) {

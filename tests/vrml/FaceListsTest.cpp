@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "OutputSampling.h"
@@ -35,6 +36,26 @@ std::string AllTriangles(int outCols, int outRows) {
     return text;
 }
 
+// The triangles with a land corner, written independently, for a full-size output (where
+// output vertex (r, c) is grid vertex (c, r)).
+std::string LandTriangles(int outCols, int outRows, const std::function<bool(int, int)>& land) {
+    std::string text;
+    auto add = [&](int a, int b, int c) {
+        if (!text.empty()) text += ",\n";
+        text += Triangle(a, b, c);
+    };
+    for (int r = 1; r < outRows; ++r) {
+        for (int c = 1; c < outCols; ++c) {
+            const bool tl = land(c - 1, r - 1), tr = land(c, r - 1), bl = land(c - 1, r),
+                       br = land(c, r);
+            if (tl || bl || tr)
+                add((r - 1) * outCols + c - 1, r * outCols + c - 1, (r - 1) * outCols + c);
+            if (tr || bl || br) add((r - 1) * outCols + c, r * outCols + c - 1, r * outCols + c);
+        }
+    }
+    return text + "\n";
+}
+
 std::string AllFaces(int outCols, int outRows) {
     return Captured([&](OutputBuffer& out) { WriteAllFaces(out, outCols, outRows); });
 }
@@ -54,14 +75,18 @@ TEST_F(FaceLists, TenByTenHasAllTrianglesInOrder) {
     EXPECT_EQ(lines[160], "\t\t88,98,89,-1,");
     EXPECT_EQ(lines[161], "\t\t89,98,99,-1");
     EXPECT_EQ(text.substr(text.size() - 3), "-1\n");
-    EXPECT_EQ(text, AllTriangles(10, 10));
+    EXPECT_TRUE(SameText(text, AllTriangles(10, 10)));
 }
 
 TEST_F(FaceLists, AllFacesMatchesIndependentListForManySizes) {
-    // 101 x 101 carries indices across 99 -> 100, 999 -> 1000 and 9999 -> 10000.
+    // 101 x 101 carries indices across 99 -> 100, 999 -> 1000 and 9999 -> 10000; 300 x 200
+    // and more are long enough to be written in blocks on two threads.
+    EXPECT_TRUE(SameText(AllFaces(300, 200), AllTriangles(300, 200)));
+    EXPECT_TRUE(SameText(AllFaces(999, 120), AllTriangles(999, 120)));
     for (int cols : {2, 3, 10, 17, 101}) {
         for (int rows : {2, 5, 11, 101}) {
-            EXPECT_EQ(AllFaces(cols, rows), AllTriangles(cols, rows)) << cols << " x " << rows;
+            EXPECT_TRUE(SameText(AllFaces(cols, rows), AllTriangles(cols, rows)))
+                << cols << " x " << rows;
         }
     }
 }
@@ -76,8 +101,8 @@ TEST_F(FaceLists, NoCellWritesNoTriangle) {
 
 TEST_F(FaceLists, AllLandMatchesAllFaces) {
     BuildRegularGrid(150, 120, [](int i, int j) { return 0.001 * (i + j); });
-    EXPECT_EQ(LandFaces(20, 15), AllFaces(20, 15));
-    EXPECT_EQ(LandFaces(150, 120), AllFaces(150, 120));
+    EXPECT_TRUE(SameText(LandFaces(20, 15), AllFaces(20, 15)));
+    EXPECT_TRUE(SameText(LandFaces(150, 120), AllFaces(150, 120)));
 }
 
 TEST_F(FaceLists, AllSeaWritesOnlyLineEnd) {
@@ -173,5 +198,26 @@ TEST_F(FaceLists, MaskMatchesSampledHeights) {
             const bool land = (picked[c] * 7 + picked[r] * 3) % 5 == 0;
             EXPECT_EQ(mask.At(r * 10 + c), land ? 1 : 0) << r << "," << c;
         }
+    }
+}
+
+TEST_F(FaceLists, LandFacesInBlocksKeepTheirSeparators) {
+    // Long enough to be written in blocks of rows alternately by two threads; land that first
+    // appears in a later block, stripes of sea between blocks, and land only in the last.
+    const struct {
+        const char* name;
+        std::function<bool(int, int)> land;
+    } cases[] = {
+        {"land from row 80", [](int, int r) { return r >= 80; }},
+        {"stripes", [](int c, int r) { return (r / 37) % 2 == 1 && c % 5 != 0; }},
+        {"last rows only", [](int, int r) { return r >= 198; }},
+        {"everything", [](int, int) { return true; }},
+        {"nothing", [](int, int) { return false; }},
+        {"first row only", [](int, int r) { return r == 0; }},
+    };
+    for (const auto& c : cases) {
+        BuildRegularGrid(300, 200, [&](int i, int j) { return c.land(i, j) ? 0.1 : kSea; });
+        EXPECT_TRUE(SameText(LandFaces(300, 200), LandTriangles(300, 200, c.land))) << c.name;
+        ReleaseGrid();
     }
 }

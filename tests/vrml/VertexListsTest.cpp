@@ -114,7 +114,8 @@ TEST_F(VertexLists, NonPositiveSizesWriteNothing) {
         const int cols = size.first;
         const int rows = size.second;
         EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, cols, rows, 1.0); }), "");
-        EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteNormalList(out, cols, rows); }), "");
+        EXPECT_TRUE(
+            SameText(Captured([&](OutputBuffer& out) { WriteNormalList(out, cols, rows); }), ""));
         EXPECT_EQ(
             Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, cols, rows, true); }),
             "");
@@ -247,33 +248,36 @@ TEST_F(VertexLists, MatchPrintfOnIrregularGrids) {
         v.s = static_cast<float>(i) / 36;
         v.t = pick(random) == 0 ? 0.5f : any(random);
     });
-    for (auto size : std::vector<Size>{{37, 29}, {20, 13}, {10, 10}, {5000, 3}, {1, 1}}) {
+    // 400 x 300 and 5000 x 30 are long enough to be written in blocks on two threads.
+    for (auto size : std::vector<Size>{
+             {37, 29}, {20, 13}, {10, 10}, {5000, 3}, {1, 1}, {400, 300}, {5000, 30}}) {
         const int cols = size.first;
         const int rows = size.second;
-        EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, cols, rows, 0.3); }),
-                  OracleList(cols, rows, "\t\t%9f %9f %9f", [](const GridVertex& v) {
-                      return std::vector<double>{v.x, v.y * 0.3, -static_cast<double>(v.z)};
-                  }));
-        EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteNormalList(out, cols, rows); }),
-                  OracleList(cols, rows, "\t\t%5f %5f %5f", [](const GridVertex& v) {
-                      return std::vector<double>{v.nx, v.ny, -static_cast<double>(v.nz)};
-                  }));
-        EXPECT_EQ(Captured([&](OutputBuffer& out) {
-                      WriteTextureCoordinateList(out, cols, rows, false);
-                  }),
-                  OracleList(cols, rows, "\t\t%8f %8f", [](const GridVertex& v) {
-                      return std::vector<double>{v.s, v.t};
-                  }));
+        EXPECT_TRUE(
+            SameText(Captured([&](OutputBuffer& out) { WritePointList(out, cols, rows, 0.3); }),
+                     OracleList(cols, rows, "\t\t%9f %9f %9f", [](const GridVertex& v) {
+                         return std::vector<double>{v.x, v.y * 0.3, -static_cast<double>(v.z)};
+                     })));
+        EXPECT_TRUE(SameText(Captured([&](OutputBuffer& out) { WriteNormalList(out, cols, rows); }),
+                             OracleList(cols, rows, "\t\t%5f %5f %5f", [](const GridVertex& v) {
+                                 return std::vector<double>{v.nx, v.ny, -static_cast<double>(v.nz)};
+                             })));
+        EXPECT_TRUE(SameText(Captured([&](OutputBuffer& out) {
+                                 WriteTextureCoordinateList(out, cols, rows, false);
+                             }),
+                             OracleList(cols, rows, "\t\t%8f %8f", [](const GridVertex& v) {
+                                 return std::vector<double>{v.s, v.t};
+                             })));
         double lo = terrainGrid.vertices[0].y, hi = lo;
         for (int k = 0; k < 37 * 29; ++k) {
             lo = std::min<double>(lo, terrainGrid.vertices[k].y);
             hi = std::max<double>(hi, terrainGrid.vertices[k].y);
         }
         const double a = 1.0 / (hi - lo + 0.001);
-        EXPECT_EQ(
+        EXPECT_TRUE(SameText(
             Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, cols, rows, true); }),
             OracleList(cols, rows, "\t\t%8f %8f", [&](const GridVertex& v) {
                 return std::vector<double>{v.s, (v.y - lo) * a};
-            }));
+            })));
     }
 }

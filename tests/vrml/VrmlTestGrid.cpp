@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -68,4 +69,20 @@ std::string ReadWholeFile(const std::string& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::string::size_type at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    const std::string::size_type lineStart = at == 0 ? 0 : actual.rfind('\n', at - 1) + 1;
+    const auto lineOf = [lineStart](const std::string& text) {
+        if (lineStart >= text.size()) return std::string("(end of text)");
+        return text.substr(lineStart, text.find('\n', lineStart) - lineStart);
+    };
+    const auto lineNumber = 1 + std::count(actual.begin(), actual.begin() + lineStart, '\n');
+    return ::testing::AssertionFailure()
+           << "texts of " << actual.size() << " and " << expected.size()
+           << " bytes differ first at byte " << at << ", line " << lineNumber
+           << ":\n  actual:   " << lineOf(actual) << "\n  expected: " << lineOf(expected);
 }

@@ -25,6 +25,11 @@ void BuildRegularGrid(int cols, int rows, const std::function<double(int, int)>&
 // What write puts into an OutputBuffer, flushed.
 std::string Captured(const std::function<void(OutputBuffer&)>& write);
 
+// Checks that two long texts are equal; on a difference it reports the first differing line
+// instead of the full diff (which, for documents of many thousands of lines, would take more
+// memory than the machine has).
+::testing::AssertionResult SameText(const std::string& actual, const std::string& expected);
+
 // The lines of text, each without its "\n" (a last line without one included).
 std::vector<std::string> Lines(const std::string& text);
 

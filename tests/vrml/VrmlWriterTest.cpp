@@ -232,7 +232,7 @@ TEST_F(VrmlWriter, HypsometricWithoutTexCoordsChangesNothing) {
     options.textureName = "relief.gif";
     const std::string plain = Document(options);
     options.hypsometric = true;
-    EXPECT_EQ(Document(options), plain);
+    EXPECT_TRUE(SameText(Document(options), plain));
     options.writeTexCoords = true;
     EXPECT_NE(Document(options), plain);
 }
@@ -247,8 +247,8 @@ TEST_F(VrmlWriter, ExaggerationNeverChangesTheFaces) {
     options.exaggeration = 0.0;
     const std::string zero = Document(options);
     const auto faces = [](const std::string& text) { return text.substr(text.find("coordIndex")); };
-    EXPECT_EQ(faces(one), faces(ten));
-    EXPECT_EQ(faces(one), faces(zero));
+    EXPECT_TRUE(SameText(faces(one), faces(ten)));
+    EXPECT_TRUE(SameText(faces(one), faces(zero)));
     EXPECT_NE(one, ten);
 }
 
@@ -259,7 +259,7 @@ TEST_F(VrmlWriter, FileHoldsTheDocumentWithBareLineFeeds) {
     const std::string path = TempPath("plain.wrl");
     ASSERT_TRUE(WriteVrmlFile(path, options));
     const std::string content = ReadWholeFile(path);
-    EXPECT_EQ(content, Document(options));
+    EXPECT_TRUE(SameText(content, Document(options)));
     EXPECT_EQ(content.find('\r'), std::string::npos);
     std::remove(path.c_str());
 }
@@ -276,7 +276,7 @@ TEST_F(VrmlWriter, LargeDocumentCrossesBufferBoundaries) {
     ASSERT_TRUE(WriteVrmlFile(path, options));
     const std::string content = ReadWholeFile(path);
     EXPECT_GT(content.size(), 3 * OutputBuffer::kCapacity);
-    EXPECT_EQ(content, Document(options));
+    EXPECT_TRUE(SameText(content, Document(options)));
     std::remove(path.c_str());
 }
 
@@ -287,7 +287,7 @@ TEST_F(VrmlWriter, ExistingFileIsReplacedEntirely) {
         old << std::string(5 * OutputBuffer::kCapacity, 'x');
     }
     ASSERT_TRUE(WriteVrmlFile(path, Options()));
-    EXPECT_EQ(ReadWholeFile(path), Document(Options()));
+    EXPECT_TRUE(SameText(ReadWholeFile(path), Document(Options())));
     std::remove(path.c_str());
 }
 
@@ -386,7 +386,7 @@ TEST_F(VrmlWriter, LinkIsFollowedAndKept) {
     struct stat status {};
     ASSERT_EQ(::lstat(link.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
-    EXPECT_EQ(ReadWholeFile(target), Document(Options()));
+    EXPECT_TRUE(SameText(ReadWholeFile(target), Document(Options())));
 }
 
 TEST_F(VrmlWriter, OversizedOutputRefusedOrClamped) {
@@ -402,7 +402,7 @@ TEST_F(VrmlWriter, OversizedOutputRefusedOrClamped) {
     options.writeSea = false;
     ASSERT_TRUE(WriteVrmlFile(path, options));
     const std::string content = ReadWholeFile(path);
-    EXPECT_EQ(content, Document(options));
+    EXPECT_TRUE(SameText(content, Document(options)));
     // The last point is the grid's last vertex, column 11 of row 10.
     const GridVertex& last = terrainGrid.vertices[10 * 12 + 11];
     char expected[128];
