@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <new>
+#include <exception>
 
 #include "FaceLists.h"
 #include "FileReplacement.h"
@@ -109,8 +109,9 @@ bool WriteVrmlFile(const std::string& path, const OutputOptions& options) {
         OutputBuffer out(file.fd());
         if (!WriteVrmlDocument(out, options) || !out.Flush()) return false;
         return file.Commit();
-    } catch (const std::bad_alloc&) {
-        // The output buffer could not be had; the temporary file is already removed.
+    } catch (const std::exception&) {
+        // Memory for a buffer or a thread for the lists could not be had; the temporary
+        // file is already removed and the destination untouched.
         return false;
     }
 }
