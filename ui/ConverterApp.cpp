@@ -5,11 +5,11 @@
 #include "GtkSettings.h"
 
 bool ConverterApp::OnInit() {
+    InitInstance();
     return true;
 }
 
 int ConverterApp::OnRun() {
-    InitInstance();
     return 0;
 }
 

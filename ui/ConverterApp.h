@@ -6,10 +6,12 @@
 // when the dialog ends, with exit status 0. Nothing is saved, at start-up, at exit or between.
 class ConverterApp : public wxApp {
   public:
-    // Accepts no command line and starts nothing; the work is in OnRun.
+    // Runs InitInstance. Accepts no command line. Always returns true: the toolkit would
+    // report a start-up that returns false as a failure (a non-zero exit status).
     bool OnInit() override;
 
-    // Runs InitInstance and returns the exit status 0 instead of entering a message loop.
+    // The dialog has already run and ended inside OnInit: there is no message loop to run.
+    // Returns the exit status 0.
     int OnRun() override;
 
     // Runs the conversion dialog until it ends, then returns false (the application has no
