@@ -15,6 +15,9 @@ HelperThread::~HelperThread() {
 }
 
 bool HelperThread::Worthwhile() {
+    // The cores this thread may run on (taskset, cgroups), not those of the machine.
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores) >= 2;
     return std::thread::hardware_concurrency() >= 2;
 }
 
