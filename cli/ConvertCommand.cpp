@@ -240,16 +240,16 @@ bool ConvertOne(const Settings& settings, const std::string& input, const std::s
         err << kProgram << ": " << input << ": cannot open: Is a directory\n";
         return false;
     }
+    if (SameFile(input, output)) {
+        err << kProgram << ": " << output << ": cannot write: it is the input\n";
+        return false;
+    }
     terrainGrid.loaded = LoadElevationFile(input);
     if (terrainGrid.loaded == 0) {
         err << kProgram << ": " << input << ": header rejected\n";
         return false;
     }
     ComputeSurfaceNormals();
-    if (SameFile(input, output)) {
-        err << kProgram << ": " << output << ": cannot write: it is the input\n";
-        return false;
-    }
     const OutputOptions options = DialogOptions(settings);
     if (!WriteVrmlFile(output, options)) {
         err << kProgram << ": " << output << ": cannot write\n";
