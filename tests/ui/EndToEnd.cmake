@@ -35,6 +35,6 @@ foreach(scenario IN ITEMS convert settings escape return close)
                    $<TARGET_FILE:tarnquil-genmesh> $<TARGET_FILE:tarnquil-convert>)
   set_tests_properties(${name} PROPERTIES
                        TIMEOUT 90
-                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0"
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;TARNQUIL_E2E_FAILURE_DIR=${CMAKE_CURRENT_BINARY_DIR}"
                        RESOURCE_LOCK tarnquil_display_focus)
 endforeach()

@@ -19,13 +19,14 @@
 #   close    the window manager's close request (what the close box and Alt+F4 send) must end
 #            the program with status 0.
 #
-# Every wait is bounded; the program is always ended and the scratch folder removed.
+# Every wait is bounded; the program is always ended and the scratch folder removed. With
+# TARNQUIL_E2E_FAILURE_DIR set, a failure leaves a picture of the screen there.
 set -euo pipefail
 
 scenario="${1:?scenario}"
-tarnquil="${2:?path of tarnquil}"
-genmesh="${3:?path of tarnquil-genmesh}"
-convert="${4:?path of tarnquil-convert}"
+tarnquil="$(realpath "${2:?path of tarnquil}")"
+genmesh="$(realpath "${3:?path of tarnquil-genmesh}")"
+convert="$(realpath "${4:?path of tarnquil-convert}")"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "end_to_end.sh: needs an X display (scripts/test.sh runs the tests under xvfb-run)" >&2
@@ -34,6 +35,8 @@ fi
 command -v xdotool > /dev/null || { echo "end_to_end.sh: xdotool is missing" >&2; exit 1; }
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tarnquil-e2e-XXXXXX")"
+maps="$scratch/maps"
+mkdir -p "$maps"
 program_pid=""
 
 finish() {
@@ -42,6 +45,11 @@ finish() {
         kill "$program_pid" 2> /dev/null || true
         sleep 0.2
         kill -9 "$program_pid" 2> /dev/null || true
+    fi
+    if [ "$status" -ne 0 ] && [ -n "${TARNQUIL_E2E_FAILURE_DIR:-}" ] && command -v import > /dev/null; then
+        # What the screen showed, for whoever reads the failure.
+        local shot="$TARNQUIL_E2E_FAILURE_DIR/end_to_end-$scenario-failure.png"
+        import -window root "$shot" 2> /dev/null && echo "screen at the failure: $shot" >&2
     fi
     if [ "$status" -ne 0 ] && [ -s "$scratch/program.log" ]; then
         echo "--- what the program printed:" >&2
@@ -71,6 +79,7 @@ mkdir -p "$HOME"
 wait_window() {
     local title="$1" deadline=$((SECONDS + $2)) id
     while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -0 "$program_pid" 2> /dev/null || return 1
         for id in $(xdotool search --onlyvisible --pid "$program_pid" --classname . 2> /dev/null); do
             if [[ "$(xdotool getwindowname "$id" 2> /dev/null)" == *"$title"* ]]; then
                 echo "$id"
@@ -155,14 +164,17 @@ PYTHON
 }
 
 start_program() {
-    "$tarnquil" > "$scratch/program.log" 2>&1 &
+    # The choosers open in the program's working folder, the one that holds the mesh file,
+    # so names are typed without a folder: a long path typed into a chooser races its
+    # completion of folder names.
+    (cd "$maps" && exec "$tarnquil") > "$scratch/program.log" 2>&1 &
     program_pid=$!
     dialog="$(wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 20)" || fail "the dialog did not appear"
     focus "$dialog"
 }
 
-# With the focus on "入力": opens the open chooser with space and loads the file $1 through
-# the chooser's location field.
+# With the focus on "入力": opens the open chooser with space and loads the file named $1 in
+# the program's working folder through the chooser's location field.
 load_by_keyboard() {
     xdotool key space
     chooser="$(wait_window "数値地図ファイル選択" 15)" || fail "space on 入力 opened no open chooser"
@@ -177,7 +189,7 @@ load_by_keyboard() {
 }
 
 # With the focus on "出力": opens the save chooser with space (it opens only when a file is
-# loaded), types the path $1 over the proposed name and waits for the file.
+# loaded), types the name $1 over the proposed one and waits for the file in the working folder.
 save_by_keyboard() {
     xdotool key space
     saver="$(wait_window "VRML(1.0)ファイル保存" 15)" ||
@@ -191,12 +203,12 @@ save_by_keyboard() {
     # The file is complete once its size stops changing.
     local deadline=$((SECONDS + 20)) size=-1 last=-2
     while [ "$SECONDS" -lt "$deadline" ]; do
-        size="$(stat -c %s "$1" 2> /dev/null || echo -1)"
+        size="$(stat -c %s "$maps/$1" 2> /dev/null || echo -1)"
         [ "$size" -gt 0 ] && [ "$size" = "$last" ] && break
         last="$size"
         sleep 0.2
     done
-    [ "$size" -gt 0 ] || fail "no file was written at $1"
+    [ "$size" -gt 0 ] || fail "no file was written at $maps/$1"
 }
 
 # Fails unless the file $1 equals the file $2 that tarnquil-convert wrote, showing where the
@@ -228,19 +240,19 @@ expect_exit_zero() {
 
 case "$scenario" in
 convert)
-    "$genmesh" --cols 120 --rows 90 --coast --seed 5 "$scratch/hakone.mem" > /dev/null
-    output="$scratch/written model.wrl"
+    "$genmesh" --cols 120 --rows 90 --coast --seed 5 "$maps/hakone.mem" > /dev/null
+    output="$maps/written model.wrl"
     start_program
 
     # The focus starts on "入力". Return is taken by the dialog, space presses the button.
-    load_by_keyboard "$scratch/hakone.mem"
+    load_by_keyboard hakone.mem
     # "出力" is the next stop.
     xdotool key Tab
     sleep 0.2
-    save_by_keyboard "$output"
+    save_by_keyboard "written model.wrl"
     [ "$(head -c 16 "$output")" = "#VRML V1.0 ascii" ] || fail "the file does not start with the VRML header"
     [ "$(tail -c 2 "$output" | od -An -c | tr -d ' ')" = "}\n" ] || fail "the file does not end with }"
-    "$convert" -o "$scratch/reference.wrl" "$scratch/hakone.mem" 2> /dev/null
+    "$convert" -o "$scratch/reference.wrl" "$maps/hakone.mem" 2> /dev/null
     expect_same_file "$output" "$scratch/reference.wrl" \
         "the dialog's file differs from tarnquil-convert's with the same (default) settings"
 
@@ -252,9 +264,9 @@ convert)
     expect_exit_zero 15
     ;;
 settings)
-    "$genmesh" --cols 120 --rows 90 --coast --seed 9 "$scratch/hakone.mem" > /dev/null
+    "$genmesh" --cols 120 --rows 90 --coast --seed 9 "$maps/hakone.mem" > /dev/null
     start_program
-    load_by_keyboard "$scratch/hakone.mem"
+    load_by_keyboard hakone.mem
     # The tab order is the template's: 入力, 出力, 終了, 指定, 解除, the two size edits, the
     # three light sliders, 法線データ出力, テクスチャ座標出力, the height-factor slider,
     # 海のポリゴン出力, 段彩図テクスチャ.
@@ -281,10 +293,10 @@ settings)
     # Return does not press the default button: it takes the focus to "出力".
     xdotool key Return
     sleep 0.3
-    save_by_keyboard "$scratch/settings.wrl"
+    save_by_keyboard settings.wrl
     "$convert" --intensity 7 --azimuth 177 --altitude 85 --exaggeration 1.5 --size 10x45 \
-        --normals --no-sea -o "$scratch/reference.wrl" "$scratch/hakone.mem" 2> /dev/null
-    expect_same_file "$scratch/settings.wrl" "$scratch/reference.wrl" \
+        --normals --no-sea -o "$scratch/reference.wrl" "$maps/hakone.mem" 2> /dev/null
+    expect_same_file "$maps/settings.wrl" "$scratch/reference.wrl" \
         "the dialog's file differs from tarnquil-convert's with the settings made by keys"
     focus "$dialog"
     xdotool key Escape
