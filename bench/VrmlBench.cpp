@@ -4,7 +4,6 @@
 // not the disk. The printf writer is checked to produce the very same bytes first.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -199,20 +198,6 @@ void FastWriter(benchmark::State& state) {
     ::close(fd);
 }
 BENCHMARK(FastWriter)->Arg(999)->Unit(benchmark::kMillisecond);
-
-// The same, held to one core: the lists then stay on one thread (HelperThread), which
-// measures what the second formatting thread brings.
-void FastWriterOneCore(benchmark::State& state) {
-    cpu_set_t all;
-    ::sched_getaffinity(0, sizeof all, &all);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(::sched_getcpu(), &one);
-    ::sched_setaffinity(0, sizeof one, &one);
-    FastWriter(state);
-    ::sched_setaffinity(0, sizeof all, &all);
-}
-BENCHMARK(FastWriterOneCore)->Arg(999)->Unit(benchmark::kMillisecond);
 
 void PrintfWriter(benchmark::State& state) {
     TheGrid();

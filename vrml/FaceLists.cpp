@@ -1,12 +1,8 @@
 #include "FaceLists.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
-#include <string>
-#include <string_view>
 
-#include "HelperThread.h"
 #include "NumberFormat.h"
 #include "OutputSampling.h"
 #include "TerrainGrid.h"
@@ -125,13 +121,10 @@ bool LandMask::Build(int32_t outCols, int32_t outRows) {
     return true;
 }
 
-namespace {
-
-// Every triangle of the cells of output rows r0 to r1 - 1 (1 <= r0), ",\n" after each but
-// the list's very last.
-void WriteAllFaceRows(OutputBuffer& out, int64_t outCols, int64_t outRows, int64_t r0, int64_t r1) {
+void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
+    if (outCols <= 1 || outRows <= 1) return;
     CellCorners corners;
-    for (int64_t r = r0; r < r1; ++r) {
+    for (int64_t r = 1; r < outRows; ++r) {
         if (out.Failed()) return;
         corners.StartRow(r, outCols);
         for (int64_t c = 1; c < outCols; ++c) {
@@ -152,16 +145,13 @@ void WriteAllFaceRows(OutputBuffer& out, int64_t outCols, int64_t outRows, int64
     }
 }
 
-// The triangles with a land corner among the cells of output rows r0 to r1 - 1, each preceded
-// by ",\n" unless first is set and it is the first one written. Returns whether any was
-// written.
-bool WriteLandFaceRows(OutputBuffer& out, const LandMask& mask, int64_t r0, int64_t r1,
-                       bool first) {
+void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
     const int64_t outCols = mask.outCols();
-    bool wrote = false;
+    const int64_t outRows = mask.outRows();
     CellCorners corners;
-    for (int64_t r = r0; r < r1; ++r) {
-        if (out.Failed()) break;
+    bool first = true;
+    for (int64_t r = 1; r < outRows; ++r) {
+        if (out.Failed()) return;
         corners.StartRow(r, outCols);
         const int64_t above = (r - 1) * outCols;
         const int64_t below = r * outCols;
@@ -177,7 +167,6 @@ bool WriteLandFaceRows(OutputBuffer& out, const LandMask& mask, int64_t r0, int6
                     p += 2;
                 }
                 first = false;
-                wrote = true;
                 out.Commit(
                     FormatTriangle(p, corners.topLeft, corners.bottomLeft, corners.topRight));
             }
@@ -188,88 +177,12 @@ bool WriteLandFaceRows(OutputBuffer& out, const LandMask& mask, int64_t r0, int6
                     p += 2;
                 }
                 first = false;
-                wrote = true;
                 out.Commit(
                     FormatTriangle(p, corners.topRight, corners.bottomLeft, corners.bottomRight));
             }
             corners.Advance();
         }
     }
-    return wrote;
-}
-
-// Blocks of about this many cells go alternately to the calling thread and to the helper
-// (HelperThread), which formats its block into memory for the caller to append in order.
-constexpr int64_t kBlockCells = 16384;
-
-// Calls writeRows(stream, r0, r1) for the cell rows 1 to outRows - 1 in blocks, alternately
-// on this thread straight into out and on the helper into memory; append(text) then takes
-// each helper block in order. Small lists stay on this thread.
-template <typename WriteRowsFunction, typename AppendFunction>
-void WriteCellRows(OutputBuffer& out, int64_t outCols, int64_t outRows, WriteRowsFunction writeRows,
-                   AppendFunction append) {
-    const int64_t blockRows = outCols > 0 ? std::max<int64_t>(1, kBlockCells / outCols) : 1;
-    if (outRows - 1 < 2 * blockRows || !HelperThread::Worthwhile()) {
-        writeRows(out, 1, outRows);
-        return;
-    }
-    std::string helperText;
-    OutputBuffer helperOut(helperText);
-    HelperThread helper;
-    for (int64_t r0 = 1; r0 < outRows && !out.Failed(); r0 += 2 * blockRows) {
-        const int64_t r1 = std::min(r0 + blockRows, outRows);
-        const int64_t r2 = std::min(r1 + blockRows, outRows);
-        if (r1 < r2) {
-            helper.Run([&, r1, r2] {
-                helperText.clear();
-                writeRows(helperOut, r1, r2);
-                helperOut.Flush();
-            });
-        }
-        writeRows(out, r0, r1);
-        if (r1 < r2) {
-            if (helper.Wait()) {
-                append(helperText);
-            } else {
-                // The helper's memory ran out: do its block here.
-                helperOut.Discard();
-                writeRows(out, r1, r2);
-            }
-        }
-    }
-}
-
-}  // namespace
-
-void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
-    if (outCols <= 1 || outRows <= 1) return;
-    WriteCellRows(
-        out, outCols, outRows,
-        [outCols, outRows](OutputBuffer& stream, int64_t r0, int64_t r1) {
-            WriteAllFaceRows(stream, outCols, outRows, r0, r1);
-        },
-        [&out](const std::string& text) { out.Append(text); });
-}
-
-void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
-    // Whether a triangle has been written yet decides the separator before the next one. The
-    // helper's blocks always begin with one; it is dropped when nothing came before.
-    bool written = false;
-    WriteCellRows(
-        out, mask.outCols(), mask.outRows(),
-        [&](OutputBuffer& stream, int64_t r0, int64_t r1) {
-            // This thread writes straight into out; the helper into its own memory.
-            if (&stream == &out) {
-                written = WriteLandFaceRows(stream, mask, r0, r1, !written) || written;
-            } else {
-                WriteLandFaceRows(stream, mask, r0, r1, false);
-            }
-        },
-        [&](const std::string& text) {
-            if (text.empty()) return;
-            out.Append(written ? std::string_view(text) : std::string_view(text).substr(2));
-            written = true;
-        });
     out.Append("\n");
 }
 

@@ -46,9 +46,6 @@ class OutputBuffer {
     // Appends text of any length.
     void Append(std::string_view text);
 
-    // Drops the bytes held and not yet handed to the destination.
-    void Discard() { used_ = 0; }
-
     // Hands every held byte to the destination and waits until it has them. Returns false
     // when this or any earlier write failed; after a failure further bytes are dropped.
     bool Flush();

@@ -1,11 +1,8 @@
 #include "VertexLists.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <string>
 
-#include "HelperThread.h"
 #include "NumberFormat.h"
 #include "OutputSampling.h"
 #include "TerrainGrid.h"
@@ -22,18 +19,17 @@ bool HasOutput(int32_t outCols, int32_t outRows) {
 constexpr std::size_t kElementRoom = 2 + 3 * kMaxFixedLength + 2 + 2;
 static_assert(kElementRoom <= OutputBuffer::kMaxReserve, "an element fits one reservation");
 
-// Writes the elements of output rows r0 to r1 - 1 with element(p, vertex, c) (c is the output
-// column), each time with room for one element, and the separators: ",\n" after every element
-// but the list's very last. The row offset is formed once per output row and the column
-// cursor restarts on every row, exactly as the land mask samples.
-template <typename Element>
-void WriteRows(OutputBuffer& out, Element& element, int32_t outCols, int32_t outRows, int32_t r0,
-               int32_t r1) {
+// Calls writeElement(p, vertex, c) for every output vertex in output order (c is the output
+// column), each time with room for one element, and writes the separators. The row offset is
+// formed once per output row and the column cursor restarts on every row, exactly as the
+// land mask samples.
+template <typename WriteElement>
+void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
+                         WriteElement writeElement) {
     const GridVertex* vertices = terrainGrid.vertices;
     const int64_t cols = terrainGrid.cols;
     SamplingCursor rowCursor(terrainGrid.rows, outRows);
-    for (int32_t r = 0; r < r0; ++r) rowCursor.Next();
-    for (int32_t r = r0; r < r1; ++r) {
+    for (int32_t r = 0; r < outRows; ++r) {
         // A failed write drops everything after it; stop formatting for nothing.
         if (out.Failed()) return;
         const GridVertex* row = vertices + rowCursor.Next() * cols;
@@ -43,7 +39,7 @@ void WriteRows(OutputBuffer& out, Element& element, int32_t outCols, int32_t out
             char* p = out.Reserve(kElementRoom);
             p[0] = '\t';
             p[1] = '\t';
-            p = element(p + 2, row[colCursor.Next()], c);
+            p = writeElement(p + 2, row[colCursor.Next()], c);
             // A two-byte store of ",\n" always, then step back over the comma on the very
             // last element: no branch on the common path.
             std::memcpy(p, ",\n", 2);
@@ -52,46 +48,6 @@ void WriteRows(OutputBuffer& out, Element& element, int32_t outCols, int32_t out
                 out.Commit(p + 1);
             } else {
                 out.Commit(p + 2);
-            }
-        }
-    }
-}
-
-// Blocks of about this many vertices (half a megabyte of text) go alternately to the calling
-// thread and to the helper; a list of fewer than two blocks stays on the calling thread.
-constexpr int64_t kBlockVertices = 16384;
-
-// Writes the whole list. makeElement() gives an element writer with its own remembered
-// texts; the helper thread gets one of its own, so nothing is shared while both format.
-template <typename MakeElement>
-void WriteList(OutputBuffer& out, int32_t outCols, int32_t outRows, MakeElement makeElement) {
-    auto element = makeElement();
-    const int32_t blockRows = static_cast<int32_t>(std::max<int64_t>(1, kBlockVertices / outCols));
-    if (outRows < 2 * blockRows || !HelperThread::Worthwhile()) {
-        WriteRows(out, element, outCols, outRows, 0, outRows);
-        return;
-    }
-    auto helperElement = makeElement();
-    std::string helperText;
-    OutputBuffer helperOut(helperText);
-    HelperThread helper;
-    for (int32_t r0 = 0; r0 < outRows && !out.Failed(); r0 += 2 * blockRows) {
-        const int32_t r1 = std::min(r0 + blockRows, outRows);
-        const int32_t r2 = std::min(r1 + blockRows, outRows);
-        if (r1 < r2) {
-            helper.Run([&, r1, r2] {
-                helperText.clear();
-                WriteRows(helperOut, helperElement, outCols, outRows, r1, r2);
-                helperOut.Flush();
-            });
-        }
-        WriteRows(out, element, outCols, outRows, r0, r1);
-        if (r1 < r2) {
-            if (helper.Wait()) {
-                out.Append(helperText);
-            } else {
-                helperOut.Discard();
-                WriteRows(out, element, outCols, outRows, r1, r2);
             }
         }
     }
@@ -167,29 +123,28 @@ class ColumnTextCache {
 
 void WritePointList(OutputBuffer& out, int32_t outCols, int32_t outRows, double exaggeration) {
     if (!HasOutput(outCols, outRows)) return;
-    WriteList(out, outCols, outRows, [outCols, exaggeration] {
-        return [xTexts = ColumnTextCache<9, 6>(outCols), heightTexts = HashedTextCache<9, 6>(),
-                zText = TextSlot(), exaggeration](char* p, const GridVertex& v, int32_t c) mutable {
-            p = xTexts.Format(p, c, v.x);
-            *p++ = ' ';
-            p = heightTexts.Format(p, static_cast<double>(v.y) * exaggeration);
-            *p++ = ' ';
-            return FormatThrough<9, 6>(zText, p, -static_cast<double>(v.z));
-        };
+    ColumnTextCache<9, 6> xTexts(outCols);
+    HashedTextCache<9, 6> heightTexts;
+    TextSlot zText;
+    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+        p = xTexts.Format(p, c, v.x);
+        *p++ = ' ';
+        p = heightTexts.Format(p, static_cast<double>(v.y) * exaggeration);
+        *p++ = ' ';
+        return FormatThrough<9, 6>(zText, p, -static_cast<double>(v.z));
     });
 }
 
 void WriteTextureCoordinateList(OutputBuffer& out, int32_t outCols, int32_t outRows,
                                 bool hypsometric) {
     if (!HasOutput(outCols, outRows)) return;
+    ColumnTextCache<8, 6> sTexts(outCols);
     if (!hypsometric) {
-        WriteList(out, outCols, outRows, [outCols] {
-            return [sTexts = ColumnTextCache<8, 6>(outCols), tText = TextSlot()](
-                       char* p, const GridVertex& v, int32_t c) mutable {
-                p = sTexts.Format(p, c, v.s);
-                *p++ = ' ';
-                return FormatThrough<8, 6>(tText, p, v.t);
-            };
+        TextSlot tText;
+        ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+            p = sTexts.Format(p, c, v.s);
+            *p++ = ' ';
+            return FormatThrough<8, 6>(tText, p, v.t);
         });
         return;
     }
@@ -204,25 +159,22 @@ void WriteTextureCoordinateList(OutputBuffer& out, int32_t outCols, int32_t outR
         if (y < lo) lo = y;
     }
     const double a = 1.0 / (hi - lo + 0.001);
-    WriteList(out, outCols, outRows, [outCols, lo, a] {
-        return [sTexts = ColumnTextCache<8, 6>(outCols), heightTexts = HashedTextCache<8, 6>(), lo,
-                a](char* p, const GridVertex& v, int32_t c) mutable {
-            p = sTexts.Format(p, c, v.s);
-            *p++ = ' ';
-            return heightTexts.Format(p, (static_cast<double>(v.y) - lo) * a);
-        };
+    HashedTextCache<8, 6> heightTexts;
+    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+        p = sTexts.Format(p, c, v.s);
+        *p++ = ' ';
+        return heightTexts.Format(p, (static_cast<double>(v.y) - lo) * a);
     });
 }
 
 void WriteNormalList(OutputBuffer& out, int32_t outCols, int32_t outRows) {
     if (!HasOutput(outCols, outRows)) return;
-    WriteList(out, outCols, outRows, [] {
-        return [texts = HashedTextCache<5, 6>()](char* p, const GridVertex& v, int32_t) mutable {
-            p = texts.Format(p, v.nx);
-            *p++ = ' ';
-            p = texts.Format(p, v.ny);
-            *p++ = ' ';
-            return texts.Format(p, -static_cast<double>(v.nz));
-        };
+    HashedTextCache<5, 6> texts;
+    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t) {
+        p = texts.Format(p, v.nx);
+        *p++ = ' ';
+        p = texts.Format(p, v.ny);
+        *p++ = ' ';
+        return texts.Format(p, -static_cast<double>(v.nz));
     });
 }

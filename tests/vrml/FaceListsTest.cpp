@@ -80,7 +80,7 @@ TEST_F(FaceLists, TenByTenHasAllTrianglesInOrder) {
 
 TEST_F(FaceLists, AllFacesMatchesIndependentListForManySizes) {
     // 101 x 101 carries indices across 99 -> 100, 999 -> 1000 and 9999 -> 10000; 300 x 200
-    // and more are long enough to be written in blocks on two threads.
+    // and 999 x 120 run through many output buffers.
     EXPECT_TRUE(SameText(AllFaces(300, 200), AllTriangles(300, 200)));
     EXPECT_TRUE(SameText(AllFaces(999, 120), AllTriangles(999, 120)));
     for (int cols : {2, 3, 10, 17, 101}) {
@@ -201,9 +201,9 @@ TEST_F(FaceLists, MaskMatchesSampledHeights) {
     }
 }
 
-TEST_F(FaceLists, LandFacesInBlocksKeepTheirSeparators) {
-    // Long enough to be written in blocks of rows alternately by two threads; land that first
-    // appears in a later block, stripes of sea between blocks, and land only in the last.
+TEST_F(FaceLists, LandFacesOfLargeOutputsKeepTheirSeparators) {
+    // Over many output buffers: land that first appears far down, stripes of sea, land only
+    // in the last rows or only in the first.
     const struct {
         const char* name;
         std::function<bool(int, int)> land;

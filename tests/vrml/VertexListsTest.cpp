@@ -248,7 +248,7 @@ TEST_F(VertexLists, MatchPrintfOnIrregularGrids) {
         v.s = static_cast<float>(i) / 36;
         v.t = pick(random) == 0 ? 0.5f : any(random);
     });
-    // 400 x 300 and 5000 x 30 are long enough to be written in blocks on two threads.
+    // 400 x 300 and 5000 x 30 run through several output buffers.
     for (auto size : std::vector<Size>{
              {37, 29}, {20, 13}, {10, 10}, {5000, 3}, {1, 1}, {400, 300}, {5000, 30}}) {
         const int cols = size.first;
