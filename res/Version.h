@@ -34,9 +34,10 @@
 #define TARNQUIL_PRODUCT_NAME "TARNQUIL ｱﾌﾟﾘｹｰｼｮﾝ"
 #define TARNQUIL_PRODUCT_VERSION_TEXT "1, 0, 0, 1"
 
-/* The two lines of the About box: the program and its version, then the copyright line. */
+/* The two lines of the About box: the program and its version, then the copyright line, short
+ * enough for the box's 78 dialog units. */
 #define TARNQUIL_ABOUT_VERSION_TEXT "tarnquil Version 1.0"
-#define TARNQUIL_ABOUT_COPYRIGHT_TEXT TARNQUIL_LEGAL_COPYRIGHT
+#define TARNQUIL_ABOUT_COPYRIGHT_TEXT "Copyright (C) 2026"
 
 /*
  * String 101 of the string table: the About item that the conversion dialog appends to its system
