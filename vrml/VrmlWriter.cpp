@@ -110,8 +110,8 @@ bool WriteVrmlFile(const std::string& path, const OutputOptions& options) {
         if (!WriteVrmlDocument(out, options) || !out.Flush()) return false;
         return file.Commit();
     } catch (const std::exception&) {
-        // Memory for a buffer or the thread for background writes could not be had; the
-        // temporary file is already removed and the destination untouched.
+        // Memory for the output buffer could not be had; the temporary file is already
+        // removed and the destination untouched.
         return false;
     }
 }

@@ -14,7 +14,7 @@
 // Returns true when the whole file was written. Returns false and leaves path exactly as it
 // was (no file, or the earlier file untouched) when no grid is loaded, when outCols x
 // outRows has more vertices than a 32-bit coordIndex can address, when the land mask's
-// memory (or any working memory, or a thread) cannot be had, when path cannot be opened for
+// memory (or any working memory) cannot be had, when path cannot be opened for
 // writing, or when any write or the close fails. Output sizes larger than the grid repeat its
 // last row or column.
 bool WriteVrmlFile(const std::string& path, const OutputOptions& options);
