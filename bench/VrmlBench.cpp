@@ -1,7 +1,8 @@
 // Writing the largest document, 999 x 999 vertices with every list and the land faces, with
 // the fast writer against a writer that formats every number with printf, as a plain
-// transcription of the document would. Both write to /dev/null, so formatting is measured,
-// not the disk. The printf writer is checked to produce the very same bytes first.
+// transcription of the document would, and against one that uses the fast formatter but none
+// of the lists' other tricks. All write to /dev/null, so formatting is measured, not the
+// disk. The reference writers are checked to produce the very same bytes first.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -78,9 +79,55 @@ OutputOptions EveryList(int size) {
     return options;
 }
 
-// The same document through printf, element by element.
-template <typename VertexFunction>
-void PrintfList(FILE* file, const OutputOptions& o, const char* format, VertexFunction value) {
+// Two reference writers of the same document, element by element with no remembered texts
+// and no counting indices: one through printf with the literal formats, one through the
+// formatter alone (FormatFixed, FormatInt) into an OutputBuffer. The first is the plain
+// transcription the fast writer is measured against; the second shows what the lists' own
+// tricks add on top of the formatter.
+struct PrintfSink {
+    FILE* file;
+    void Text(const char* text) { std::fputs(text, file); }
+    void Fixed(double value, int, int, const char* format) { std::fprintf(file, format, value); }
+    void Element(const char* format, int, int, int, double a, double b, double c) {
+        std::fprintf(file, format, a, b, c);
+    }
+    void Triangle(int a, int b, int c) { std::fprintf(file, "\t\t%d,%d,%d,-1", a, b, c); }
+};
+
+struct FormatterSink {
+    OutputBuffer& out;
+    void Text(const char* text) { out.Append(text); }
+    void Fixed(double value, int width, int precision, const char*) {
+        out.Commit(FormatFixed(out.Reserve(kMaxFixedLength), value, width, precision));
+    }
+    void Element(const char*, int width, int precision, int count, double a, double b, double c) {
+        char* p = out.Reserve(2 + 3 * kMaxFixedLength + 2);
+        *p++ = '\t';
+        *p++ = '\t';
+        const double values[3] = {a, b, c};
+        for (int k = 0; k < count; ++k) {
+            if (k > 0) *p++ = ' ';
+            p = FormatFixed(p, values[k], width, precision);
+        }
+        out.Commit(p);
+    }
+    void Triangle(int a, int b, int c) {
+        char* p = out.Reserve(80);
+        *p++ = '\t';
+        *p++ = '\t';
+        p = FormatInt(p, a);
+        *p++ = ',';
+        p = FormatInt(p, b);
+        *p++ = ',';
+        p = FormatInt(p, c);
+        std::memcpy(p, ",-1", 3);
+        out.Commit(p + 3);
+    }
+};
+
+template <typename Sink, typename VertexFunction>
+void ReferenceList(Sink& sink, const OutputOptions& o, const char* format, int width, int precision,
+                   int count, VertexFunction value) {
     const int outCols = o.outCols, outRows = o.outRows;
     SamplingCursor rowCursor(terrainGrid.rows, outRows);
     for (int r = 0; r < outRows; ++r) {
@@ -89,32 +136,40 @@ void PrintfList(FILE* file, const OutputOptions& o, const char* format, VertexFu
         for (int c = 0; c < outCols; ++c) {
             double a = 0, b = 0, d = 0;
             value(row[colCursor.Next()], a, b, d);
-            std::fprintf(file, format, a, b, d);
-            std::fputs(r == outRows - 1 && c == outCols - 1 ? "\n" : ",\n", file);
+            sink.Element(format, width, precision, count, a, b, d);
+            sink.Text(r == outRows - 1 && c == outCols - 1 ? "\n" : ",\n");
         }
     }
 }
 
-void PrintfDocument(FILE* file, const OutputOptions& o) {
-    std::fprintf(file, "#VRML V1.0 ascii\n\n");
+template <typename Sink>
+void ReferenceDocument(Sink& sink, const OutputOptions& o) {
+    sink.Text("#VRML V1.0 ascii\n\n");
     if (o.intensity != 0) {
         const double a = o.azimuth * 0.017453292519943295, l = o.altitude * 0.017453292519943295;
-        std::fprintf(file, "DirectionalLight {\n\ton TRUE\n\tintensity %4.3f\n\tcolor 1 1 1\n",
-                     o.intensity * 0.01);
-        std::fprintf(file, "\tdirection %4.3f %4.3f %4.3f\n}\n", -std::sin(a) * std::cos(l),
-                     -std::sin(l), std::cos(a) * std::cos(l));
+        sink.Text("DirectionalLight {\n\ton TRUE\n\tintensity ");
+        sink.Fixed(o.intensity * 0.01, 4, 3, "%4.3f");
+        sink.Text("\n\tcolor 1 1 1\n\tdirection ");
+        sink.Fixed(-std::sin(a) * std::cos(l), 4, 3, "%4.3f");
+        sink.Text(" ");
+        sink.Fixed(-std::sin(l), 4, 3, "%4.3f");
+        sink.Text(" ");
+        sink.Fixed(std::cos(a) * std::cos(l), 4, 3, "%4.3f");
+        sink.Text("\n}\n");
     }
-    std::fprintf(file, "Separator {\n\tMaterial {\n\t\tdiffuseColor 1 1 1\n\t}\n");
+    sink.Text("Separator {\n\tMaterial {\n\t\tdiffuseColor 1 1 1\n\t}\n");
     if (IsUsableTextureName(o.textureName)) {
-        std::fprintf(file, "\tTexture2 {\n\t\tfilename \"%s\"\n\t}\n", o.textureName.c_str());
+        sink.Text("\tTexture2 {\n\t\tfilename \"");
+        sink.Text(o.textureName.c_str());
+        sink.Text("\"\n\t}\n");
     }
-    std::fprintf(file, "\tCoordinate3 {\n\tpoint [\n");
+    sink.Text("\tCoordinate3 {\n\tpoint [\n");
     const double e = o.exaggeration;
-    PrintfList(file, o, "\t\t%9f %9f %9f",
-               [e](const GridVertex& v, double& a, double& b, double& c) {
-                   a = v.x, b = v.y * e, c = -static_cast<double>(v.z);
-               });
-    std::fprintf(file, "\t]\n\t}\n");
+    ReferenceList(sink, o, "\t\t%9f %9f %9f", 9, 6, 3,
+                  [e](const GridVertex& v, double& a, double& b, double& c) {
+                      a = v.x, b = v.y * e, c = -static_cast<double>(v.z);
+                  });
+    sink.Text("\t]\n\t}\n");
     if (o.writeTexCoords) {
         double lo = terrainGrid.vertices[0].y, hi = lo;
         for (int k = 0; k < terrainGrid.cols * terrainGrid.rows; ++k) {
@@ -123,21 +178,22 @@ void PrintfDocument(FILE* file, const OutputOptions& o) {
         }
         const double scale = 1.0 / (hi - lo + 0.001);
         const bool hyps = o.hypsometric;
-        std::fprintf(file, "\tTextureCoordinate2 {\n\tpoint [\n");
-        PrintfList(file, o, "\t\t%8f %8f", [=](const GridVertex& v, double& a, double& b, double&) {
-            a = v.s, b = hyps ? (v.y - lo) * scale : v.t;
-        });
-        std::fprintf(file, "\t]\n\t}\n");
+        sink.Text("\tTextureCoordinate2 {\n\tpoint [\n");
+        ReferenceList(sink, o, "\t\t%8f %8f", 8, 6, 2,
+                      [=](const GridVertex& v, double& a, double& b, double&) {
+                          a = v.s, b = hyps ? (v.y - lo) * scale : v.t;
+                      });
+        sink.Text("\t]\n\t}\n");
     }
     if (o.writeNormals) {
-        std::fprintf(file, "\tNormal {\n\tvector [\n");
-        PrintfList(file, o, "\t\t%5f %5f %5f",
-                   [](const GridVertex& v, double& a, double& b, double& c) {
-                       a = v.nx, b = v.ny, c = -static_cast<double>(v.nz);
-                   });
-        std::fprintf(file, "\t]\n\t}\n");
+        sink.Text("\tNormal {\n\tvector [\n");
+        ReferenceList(sink, o, "\t\t%5f %5f %5f", 5, 6, 3,
+                      [](const GridVertex& v, double& a, double& b, double& c) {
+                          a = v.nx, b = v.ny, c = -static_cast<double>(v.nz);
+                      });
+        sink.Text("\t]\n\t}\n");
     }
-    std::fprintf(file, "\tIndexedFaceSet {\n\tcoordIndex [\n");
+    sink.Text("\tIndexedFaceSet {\n\tcoordIndex [\n");
     LandMask mask;
     mask.Build(o.outCols, o.outRows);
     bool first = true;
@@ -148,33 +204,40 @@ void PrintfDocument(FILE* file, const OutputOptions& o) {
             const int tri[2][3] = {{tl, bl, tr}, {tr, bl, br}};
             for (const auto& t : tri) {
                 if (!o.writeSea && mask.At(t[0]) + mask.At(t[1]) + mask.At(t[2]) == 0) continue;
-                std::fprintf(file, "%s\t\t%d,%d,%d,-1", first ? "" : ",\n", t[0], t[1], t[2]);
+                if (!first) sink.Text(",\n");
+                sink.Triangle(t[0], t[1], t[2]);
                 first = false;
             }
         }
     }
-    std::fprintf(file, "\n\t]\n\t}\n}\n");
+    sink.Text("\n\t]\n\t}\n}\n");
 }
 
 struct Setup {
     Setup() {
-        // The two writers must agree byte for byte, or the comparison means nothing.
+        // The three writers must agree byte for byte, or the comparison means nothing.
         BuildGrid(120, 100);
-        std::string fast;
+        const OutputOptions options = EveryList(90);
+        std::string fast, formatter;
         {
             OutputBuffer out(fast);
-            WriteVrmlDocument(out, EveryList(90));
+            WriteVrmlDocument(out, options);
             out.Flush();
+            OutputBuffer plain(formatter);
+            FormatterSink sink{plain};
+            ReferenceDocument(sink, options);
+            plain.Flush();
         }
         char* data = nullptr;
         std::size_t size = 0;
         FILE* memory = open_memstream(&data, &size);
-        PrintfDocument(memory, EveryList(90));
+        PrintfSink sink{memory};
+        ReferenceDocument(sink, options);
         std::fclose(memory);
-        const bool same = fast == std::string(data, size);
+        const bool same = fast == std::string(data, size) && fast == formatter;
         std::free(data);
         if (!same) {
-            std::fprintf(stderr, "the printf writer and the fast writer disagree\n");
+            std::fprintf(stderr, "the reference writers and the fast writer disagree\n");
             std::exit(1);
         }
         BuildGrid(999, 999);
@@ -204,12 +267,27 @@ void PrintfWriter(benchmark::State& state) {
     FILE* file = std::fopen("/dev/null", "w");
     const OutputOptions options = EveryList(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        PrintfDocument(file, options);
+        PrintfSink sink{file};
+        ReferenceDocument(sink, options);
         std::fflush(file);
     }
     std::fclose(file);
 }
 BENCHMARK(PrintfWriter)->Arg(999)->Unit(benchmark::kMillisecond);
+
+void FormatterOnlyWriter(benchmark::State& state) {
+    TheGrid();
+    const int fd = ::open("/dev/null", O_WRONLY);
+    const OutputOptions options = EveryList(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        OutputBuffer out(fd);
+        FormatterSink sink{out};
+        ReferenceDocument(sink, options);
+        out.Flush();
+    }
+    ::close(fd);
+}
+BENCHMARK(FormatterOnlyWriter)->Arg(999)->Unit(benchmark::kMillisecond);
 
 // The formatter alone against std::to_chars with a precision, the general path.
 void FixedFormatFast(benchmark::State& state) {
