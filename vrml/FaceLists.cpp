@@ -16,7 +16,9 @@ constexpr double kLandThreshold = -0.0008;
 // A vertex index kept as decimal text and counted up in place. Along an output row every
 // corner index of a cell grows by one from cell to cell, so the digits of the next cell come
 // from bumping the last digit (and rarely a carry) instead of a full conversion of six
-// numbers per cell: the face lists run about three times faster (see bench/VrmlBench.cpp).
+// numbers per cell. With the remembered texts of the vertex lists, this writes the largest
+// document about twice as fast as the formatter alone (FastWriter against
+// FormatterOnlyWriter in bench/VrmlBench.cpp).
 class DecimalCounter {
   public:
     void Set(int64_t value) {

@@ -56,8 +56,9 @@ void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
 // The lists repeat values heavily: x and s are the same down every output column, z and t
 // along every output row, heights come in steps of 0.1 m and flat ground has one normal.
 // Remembering the text of a value and copying it when the same bits come again skips most
-// of the formatting (see bench/VrmlBench.cpp). A slot holds one value's text; a miss formats
-// and takes the slot over.
+// of the formatting; with the counted face indices the largest document is written about
+// twice as fast as with the formatter alone (FastWriter against FormatterOnlyWriter in
+// bench/VrmlBench.cpp). A slot holds one value's text; a miss formats and takes it over.
 struct TextSlot {
     uint64_t bits = 0;
     uint8_t length = 0;  // 0: empty
