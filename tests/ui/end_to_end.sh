@@ -38,6 +38,7 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/tarnquil-e2e-XXXXXX")"
 maps="$scratch/maps"
 mkdir -p "$maps"
 program_pid=""
+holder_pid=""
 
 finish() {
     local status=$?
@@ -54,6 +55,10 @@ finish() {
     if [ "$status" -ne 0 ] && [ -s "$scratch/program.log" ]; then
         echo "--- what the program printed:" >&2
         grep -v "dconf" "$scratch/program.log" | tail -20 >&2 || true
+    fi
+    if [ -n "$holder_pid" ]; then
+        kill "$holder_pid" 2> /dev/null || true
+        wait "$holder_pid" 2> /dev/null || true
     fi
     rm -rf "$scratch"
     exit "$status"
@@ -115,6 +120,37 @@ focus() {
         sleep 0.2
     done
     fail "window $id did not take the keyboard focus"
+}
+
+# A virtual X server resets itself whenever its last client leaves and refuses connections
+# meanwhile, so a program started just after another one ended may find no display. One
+# connection held open for the whole run keeps the server from resetting; it is opened
+# (retrying through a reset already under way) before anything else talks to the server.
+hold_display() {
+    python3 - "$scratch/display-held" << 'PYTHON' &
+import ctypes
+import sys
+import time
+
+xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+for attempt in range(100):
+    if xlib.XOpenDisplay(None):
+        break
+    time.sleep(0.1)
+else:
+    sys.exit("cannot open the display")
+open(sys.argv[1], "w").close()
+time.sleep(3600)
+PYTHON
+    holder_pid=$!
+    local deadline=$((SECONDS + 15))
+    while [ ! -e "$scratch/display-held" ]; do
+        kill -0 "$holder_pid" 2> /dev/null || fail "cannot open the display $DISPLAY"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the display $DISPLAY did not accept a connection"
+        sleep 0.1
+    done
 }
 
 # Sends window $1 the close request that a window manager sends for the close box or Alt+F4
@@ -238,6 +274,7 @@ expect_exit_zero() {
     [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
+hold_display
 case "$scenario" in
 convert)
     "$genmesh" --cols 120 --rows 90 --coast --seed 5 "$maps/hakone.mem" > /dev/null
