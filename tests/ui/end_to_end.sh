@@ -5,8 +5,8 @@
 #   end_to_end.sh SCENARIO TARNQUIL GENMESH CONVERT
 #
 # Scenarios:
-#   convert  space on "入力", a mesh file typed into the platform's open chooser, Tab and space
-#            to "出力", a path typed into the save chooser; the file must be a whole VRML file
+#   convert  space on "入力", a mesh file's name typed into the platform's open chooser, Tab and
+#            space to "出力", a new name typed into the save chooser; the file must be a whole VRML file
 #            and equal to what tarnquil-convert writes with its defaults; then Tab and space
 #            on "終了" must end the program with status 0.
 #   settings every setting made with keys after the load (Tab through the controls, sizes
