@@ -152,6 +152,17 @@ void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
     const int64_t outRows = mask.outRows();
     CellCorners corners;
     bool first = true;
+    // Every triangle but the first written is preceded by ",\n".
+    auto writeTriangle = [&out, &first](const DecimalCounter& a, const DecimalCounter& b,
+                                        const DecimalCounter& c) {
+        char* p = out.Reserve(kTriangleRoom);
+        if (!first) {
+            std::memcpy(p, ",\n", 2);
+            p += 2;
+        }
+        first = false;
+        out.Commit(FormatTriangle(p, a, b, c));
+    };
     for (int64_t r = 1; r < outRows; ++r) {
         if (out.Failed()) return;
         corners.StartRow(r, outCols);
@@ -163,24 +174,10 @@ void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
             const int bottomLeft = mask.At(below + c - 1);
             const int bottomRight = mask.At(below + c);
             if (topLeft + bottomLeft + topRight > 0) {
-                char* p = out.Reserve(kTriangleRoom);
-                if (!first) {
-                    std::memcpy(p, ",\n", 2);
-                    p += 2;
-                }
-                first = false;
-                out.Commit(
-                    FormatTriangle(p, corners.topLeft, corners.bottomLeft, corners.topRight));
+                writeTriangle(corners.topLeft, corners.bottomLeft, corners.topRight);
             }
             if (topRight + bottomLeft + bottomRight > 0) {
-                char* p = out.Reserve(kTriangleRoom);
-                if (!first) {
-                    std::memcpy(p, ",\n", 2);
-                    p += 2;
-                }
-                first = false;
-                out.Commit(
-                    FormatTriangle(p, corners.topRight, corners.bottomLeft, corners.bottomRight));
+                writeTriangle(corners.topRight, corners.bottomLeft, corners.bottomRight);
             }
             corners.Advance();
         }
