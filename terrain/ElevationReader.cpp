@@ -38,6 +38,14 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Skips the blanks and the optional sign that atoi and atof accept before a number; returns
+// whether the sign was a minus.
+bool SkipBlanksAndSign(const char*& p, const char* end) {
+    while (p != end && IsBlank(*p)) ++p;
+    if (p == end || (*p != '+' && *p != '-')) return false;
+    return *p++ == '-';
+}
+
 // width characters of line from column on; what lies past the end of the line reads as blank.
 std::string_view Field(std::string_view line, std::size_t column, std::size_t width) {
     if (column >= line.size()) return {};
@@ -48,12 +56,7 @@ std::string_view Field(std::string_view line, std::size_t column, std::size_t wi
 double ParseFixedDecimal(std::string_view field) {
     const char* p = field.data();
     const char* const end = p + field.size();
-    while (p != end && IsBlank(*p)) ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipBlanksAndSign(p, end);
     // from_chars also takes "inf" and "nan", which are not heights; a number must start with a
     // digit or a decimal point (hexadecimal stops at its "x", as it reads "0").
     if (p == end || !(IsDigit(*p) || *p == '.')) return 0.0;
@@ -249,12 +252,7 @@ int32_t ParseFixedInt(std::string_view text, std::size_t width) {
     text = text.substr(0, width);
     const char* p = text.data();
     const char* const end = p + text.size();
-    while (p != end && IsBlank(*p)) ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipBlanksAndSign(p, end);
     uint32_t magnitude = 0;
     const std::from_chars_result r = std::from_chars(p, end, magnitude);
     if (r.ec == std::errc::invalid_argument) return 0;
