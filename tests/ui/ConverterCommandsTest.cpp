@@ -22,12 +22,6 @@
 
 namespace {
 
-std::string Text(wxDialog* dialog, int id) {
-    wxWindow* window = dialog->FindWindow(id);
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) return edit->GetValue().utf8_string();
-    return static_cast<wxControl*>(window)->GetLabelText().utf8_string();
-}
-
 // Counts the vertex blocks returned, to see the grid released exactly once.
 int blocksGiven = 0;
 void* TakeBlock(std::size_t bytes) {
@@ -39,31 +33,13 @@ void GiveBlock(void* block) {
 }
 const GridBlockSource kCountingSource{TakeBlock, GiveBlock};
 
-class ConverterCommands : public testing::Test {
+class ConverterCommands : public OpenConverterDialog {
   protected:
-    void SetUp() override {
-        ResetTerrainGrid();
-        recordedWrite = RecordedWrite{};
-        dialog = new ConverterDialog;
-        ASSERT_TRUE(dialog->IsBuilt());
-        dialog->SetFileChooser(&chooser);
-        dialog->SetVrmlWriter(RecordingWriter);
-        ShowAndActivate(dialog);
-    }
-    void TearDown() override {
-        if (dialog) dialog->Destroy();
-        Pump(2);
-        ResetTerrainGrid();
-        SetGridBlockSource(nullptr);
-    }
-
     void Load(const std::string& path) {
         chooser.Answer(path);
         Click(dialog, IDC_INPUT);
     }
 
-    ConverterDialog* dialog = nullptr;
-    ScriptedChooser chooser;
     TempFolder folder;
 };
 

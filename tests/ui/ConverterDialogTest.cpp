@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string Text(wxDialog* dialog, int id) {
-    wxWindow* window = dialog->FindWindow(id);
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) return edit->GetValue().utf8_string();
-    return static_cast<wxControl*>(window)->GetLabelText().utf8_string();
-}
-
 bool Checked(wxDialog* dialog, int id) {
     return static_cast<wxCheckBox*>(dialog->FindWindow(id))->GetValue();
 }
@@ -56,22 +50,8 @@ class AboutCounter : public wxModalDialogHook {
     int otherDialogs = 0;
 };
 
-class ConverterDialogState : public testing::Test {
+class ConverterDialogState : public OpenConverterDialog {
   protected:
-    void SetUp() override {
-        ResetTerrainGrid();
-        dialog = new ConverterDialog;
-        ASSERT_TRUE(dialog->IsBuilt());
-        dialog->SetFileChooser(&chooser);
-        dialog->SetVrmlWriter(RecordingWriter);
-        ShowAndActivate(dialog);
-    }
-    void TearDown() override {
-        dialog->Destroy();
-        Pump(2);
-        ResetTerrainGrid();
-    }
-
     // Types text into size edit id and moves the focus away, as a user leaving the edit does.
     std::string Normalise(int id, const std::string& text) {
         Edit(dialog, id)->SetFocus();
@@ -89,9 +69,6 @@ class ConverterDialogState : public testing::Test {
         terrainGrid.rows = rows;
         terrainGrid.loaded = -1;
     }
-
-    ConverterDialog* dialog = nullptr;
-    ScriptedChooser chooser;
 };
 
 TEST_F(ConverterDialogState, OpensInItsInitialState) {

@@ -195,12 +195,6 @@ std::string ThreePlaces(int value) {
     return std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits;
 }
 
-std::string Shown(wxDialog* dialog, int id) {
-    wxWindow* window = dialog->FindWindow(id);
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) return edit->GetValue().utf8_string();
-    return static_cast<wxControl*>(window)->GetLabelText().utf8_string();
-}
-
 // Types text into a size edit and takes the focus away from it, as clicking elsewhere does.
 void TypeSize(wxDialog* dialog, int id, const std::string& text) {
     auto* edit = static_cast<wxTextCtrl*>(dialog->FindWindow(id));
@@ -296,10 +290,10 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
     ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_AZIMUTH, c.sliders.azimuth));
     ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_ALTITUDE, c.sliders.altitude));
     ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_EXAGGERATION, c.sliders.heightStep));
-    EXPECT_EQ(Shown(dialog, IDC_INTENSITY_VALUE), ThreePlaces(c.sliders.intensity));
-    EXPECT_EQ(Shown(dialog, IDC_AZIMUTH_VALUE), ThreePlaces(c.sliders.azimuth));
-    EXPECT_EQ(Shown(dialog, IDC_ALTITUDE_VALUE), ThreePlaces(c.sliders.altitude));
-    EXPECT_EQ(Shown(dialog, IDC_EXAGGERATION_VALUE), c.sliders.exaggerationShown);
+    EXPECT_EQ(Text(dialog, IDC_INTENSITY_VALUE), ThreePlaces(c.sliders.intensity));
+    EXPECT_EQ(Text(dialog, IDC_AZIMUTH_VALUE), ThreePlaces(c.sliders.azimuth));
+    EXPECT_EQ(Text(dialog, IDC_ALTITUDE_VALUE), ThreePlaces(c.sliders.altitude));
+    EXPECT_EQ(Text(dialog, IDC_EXAGGERATION_VALUE), c.sliders.exaggerationShown);
 
     if (c.sizes.colsTyped) {
         ASSERT_NO_FATAL_FAILURE(TypeSize(dialog, IDC_OUT_COLS, c.sizes.colsTyped));
@@ -307,8 +301,8 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
     if (c.sizes.rowsTyped) {
         ASSERT_NO_FATAL_FAILURE(TypeSize(dialog, IDC_OUT_ROWS, c.sizes.rowsTyped));
     }
-    EXPECT_EQ(Shown(dialog, IDC_OUT_COLS), " " + std::to_string(c.sizes.cols));
-    EXPECT_EQ(Shown(dialog, IDC_OUT_ROWS), " " + std::to_string(c.sizes.rows));
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " " + std::to_string(c.sizes.cols));
+    EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " " + std::to_string(c.sizes.rows));
 
     if (c.texturePath) {
         chooser.Answer(std::string(c.texturePath));

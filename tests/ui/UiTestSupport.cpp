@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "ConverterDialog.h"
 #include "MeshGenerator.h"
 #include "TerrainGrid.h"
 
@@ -77,10 +82,6 @@ void ResetTerrainGrid() {
     terrainGrid.sourcePath.clear();
 }
 
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/timer.h>
-
 class Later::Timer : public wxTimer {
   public:
     explicit Timer(std::function<void()> action) : m_action(std::move(action)) {}
@@ -123,4 +124,27 @@ void Click(wxDialog* dialog, int id) {
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(control);
     control->ProcessWindowEvent(event);
+}
+
+std::string Text(wxDialog* dialog, int id) {
+    wxWindow* window = dialog->FindWindow(id);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) return edit->GetValue().utf8_string();
+    return static_cast<wxControl*>(window)->GetLabelText().utf8_string();
+}
+
+void OpenConverterDialog::SetUp() {
+    ResetTerrainGrid();
+    recordedWrite = RecordedWrite{};
+    dialog = new ConverterDialog;
+    ASSERT_TRUE(dialog->IsBuilt());
+    dialog->SetFileChooser(&chooser);
+    dialog->SetVrmlWriter(RecordingWriter);
+    ShowAndActivate(dialog);
+}
+
+void OpenConverterDialog::TearDown() {
+    if (dialog) dialog->Destroy();
+    Pump(2);
+    ResetTerrainGrid();
+    SetGridBlockSource(nullptr);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "FileChooser.h"
 #include "HelpEngine.h"
@@ -10,6 +13,7 @@
 
 class wxWindow;
 class wxDialog;
+class ConverterDialog;
 
 // Lets the toolkit handle everything queued (paints, focus changes, CallAfter calls) for a
 // while: a window without a window manager needs a few rounds before it is shown and focused.
@@ -66,8 +70,6 @@ std::string WriteTestMesh(const TempFolder& folder, const std::string& name, int
 // Releases any grid and forgets the last load, so each test starts without a grid.
 void ResetTerrainGrid();
 
-#include <functional>
-
 // Runs action after delayMs from the toolkit's event loop, modal loops included. The action
 // is dropped if the returned holder goes away first.
 class Later {
@@ -89,3 +91,18 @@ void SendHookKey(wxDialog* dialog, int keyCode, int modifiers = 0);
 // Presses the button or toggles the check box id of dialog and sends its notification, as a
 // click does.
 void Click(wxDialog* dialog, int id);
+
+// The text control id of dialog shows: an edit's value, or a label as displayed.
+std::string Text(wxDialog* dialog, int id);
+
+// A conversion dialog, shown and active, whose choosers answer from `chooser` and whose writer
+// records instead of writing. Each test starts and ends without a grid and with the default
+// block source. A test that destroys the dialog itself sets `dialog` to null.
+class OpenConverterDialog : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ConverterDialog* dialog = nullptr;
+    ScriptedChooser chooser;
+};
