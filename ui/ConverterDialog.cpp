@@ -2,7 +2,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
-#include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -24,10 +23,6 @@
 #include "VrmlWriter.h"
 #include "WaitCursor.h"
 
-#ifdef __WXMSW__
-#include <wx/msw/wrapwin.h>
-#endif
-
 namespace {
 
 // The size edits accept this many characters at most.
@@ -41,12 +36,10 @@ FileChooser& PlatformChooser() {
 }  // namespace
 
 // The message map. Focus changes of the two size edits do not travel up to the dialog, so
-// those two handlers are bound on the edits themselves when the dialog is built.
+// those two handlers are bound on the edits themselves when the dialog is built; the system
+// menu's commands reach OnSysCommand through InstallSystemMenu.
 // clang-format off
 wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
-    EVT_MENU(IDM_ABOUTBOX, ConverterDialog::OnSystemMenuCommand)
-    EVT_MENU(kCloseMenuItem, ConverterDialog::OnSystemMenuCommand)
-    EVT_RIGHT_DOWN(ConverterDialog::OnContextClick)
     EVT_PAINT(ConverterDialog::OnPaint)
     EVT_BUTTON(IDC_INPUT, ConverterDialog::OnInput)
     EVT_BUTTON(IDC_EXIT, ConverterDialog::OnExit)
@@ -118,8 +111,8 @@ void ConverterDialog::DoDataExchange() {
 void ConverterDialog::OnInitDialog() {
     DoDataExchange();
 
-    m_aboutItemText = LoadResourceString(IDS_ABOUTBOX);
-    AppendAboutItem(this, m_aboutItemText);
+    InstallSystemMenu(this, LoadResourceString(IDS_ABOUTBOX),
+                      [this](unsigned int command, long lParam) { OnSysCommand(command, lParam); });
     SetIcons(MainFrameIcons());
 
     // The dialog starts without a grid. A block still held (a dialog of an earlier run in
@@ -375,33 +368,7 @@ void ConverterDialog::PreTranslateMessage(wxKeyEvent& event) {
         Close();
         return;
     }
-#ifndef __WXMSW__
-    if (key == WXK_SPACE && event.GetModifiers() == wxMOD_ALT) {
-        std::unique_ptr<wxMenu> menu(CreateSystemMenu());
-        PopupMenu(menu.get(), wxPoint(0, 0));
-        return;
-    }
-#endif
     event.Skip();
-}
-
-wxMenu* ConverterDialog::CreateSystemMenu() const {
-    return CreateSystemMenuStandIn(m_aboutItemText);
-}
-
-void ConverterDialog::OnContextClick(wxMouseEvent& event) {
-#ifdef __WXMSW__
-    event.Skip();
-#else
-    // Only clicks on the dialog's own background arrive here; the controls keep theirs.
-    std::unique_ptr<wxMenu> menu(CreateSystemMenu());
-    PopupMenu(menu.get(), event.GetPosition());
-#endif
-}
-
-void ConverterDialog::OnSystemMenuCommand(wxCommandEvent& event) {
-    const int id = event.GetId();
-    OnSysCommand(id == kCloseMenuItem ? SC_CLOSE_COMMAND : static_cast<unsigned int>(id), 0);
 }
 
 void ConverterDialog::OnSysCommand(unsigned int nID, long lParam) {
@@ -410,20 +377,5 @@ void ConverterDialog::OnSysCommand(unsigned int nID, long lParam) {
         if (dlgAbout.IsBuilt()) dlgAbout.ShowModal();
         return;
     }
-#ifdef __WXMSW__
-    wxDialog::MSWWindowProc(WM_SYSCOMMAND, nID, lParam);
-#else
-    (void)lParam;
-    if ((nID & 0xFFF0) == SC_CLOSE_COMMAND) Close();
-#endif
+    DefaultSystemCommand(this, nID, lParam);
 }
-
-#ifdef __WXMSW__
-WXLRESULT ConverterDialog::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
-    if (message == WM_SYSCOMMAND) {
-        OnSysCommand(static_cast<unsigned int>(wParam), static_cast<long>(lParam));
-        return 0;
-    }
-    return wxDialog::MSWWindowProc(message, wParam, lParam);
-}
-#endif

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <wx/dialog.h>
@@ -10,7 +9,6 @@
 
 class FileChooser;
 class wxSlider;
-class wxMenu;
 
 // Writes the VRML file of the loaded grid to path; returns whether it was written.
 using VrmlWriterFunction = bool (*)(const std::string& path, const OutputOptions& options);
@@ -36,9 +34,6 @@ class ConverterDialog : public wxDialog {
     // The settings as "出力" hands them to the writer: the numbers read back from the texts
     // the dialog shows, and the four flags.
     OutputOptions BuildOutputOptions() const;
-
-    // The stand-in of the system menu (see SystemMenu.h); the caller owns it.
-    wxMenu* CreateSystemMenu() const;
 
     // System commands: 0x0010 to 0x001F open the About box; every other command gets the
     // platform's default handling (the close command closes the dialog).
@@ -66,21 +61,14 @@ class ConverterDialog : public wxDialog {
     void OnWriteSea(wxCommandEvent& event);
     void OnHypsometric(wxCommandEvent& event);
     // Return moves the focus to "出力" instead of pressing a button; F1 asks for help;
-    // Alt+Space opens the system menu stand-in; Escape ends the dialog.
+    // Escape ends the dialog.
     void PreTranslateMessage(wxKeyEvent& event);
     // Runs once when the dialog ends, whichever way: releases the grid.
     void OnDestroy();
 
-#ifdef __WXMSW__
-    // Routes the system menu's commands to OnSysCommand.
-    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
-#endif
-
   private:
     void DoDataExchange();
     void OnInitDialog();
-    void OnContextClick(wxMouseEvent& event);
-    void OnSystemMenuCommand(wxCommandEvent& event);
     void NormaliseSizeEdit(int id, std::string& member, bool isRows);
     void RepaintNow();
     std::string ControlText(int id) const;
@@ -108,7 +96,6 @@ class ConverterDialog : public wxDialog {
 
     bool m_built = false;
     bool m_destroyed = false;
-    std::string m_aboutItemText;  // string 101, empty when the table has none
     FileChooser* m_fileChooser = nullptr;
     VrmlWriterFunction m_vrmlWriter = nullptr;
 

@@ -1,27 +1,17 @@
 #include "SystemMenu.h"
 
+#include <memory>
+
 #include <wx/dialog.h>
 #include <wx/menu.h>
 
 #ifdef __WXMSW__
+#include <map>
+
 #include <wx/msw/wrapwin.h>
 #endif
 
 #include "Resource.h"
-
-bool AppendAboutItem(wxDialog* dialog, const std::string& aboutText) {
-    if (aboutText.empty()) return false;
-#ifdef __WXMSW__
-    HMENU systemMenu = ::GetSystemMenu(static_cast<HWND>(dialog->GetHWND()), FALSE);
-    if (!systemMenu) return false;
-    ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, wxString::FromUTF8(aboutText).wc_str());
-    return true;
-#else
-    (void)dialog;
-    return false;
-#endif
-}
 
 wxMenu* CreateSystemMenuStandIn(const std::string& aboutText) {
     auto* menu = new wxMenu;
@@ -32,3 +22,90 @@ wxMenu* CreateSystemMenuStandIn(const std::string& aboutText) {
     }
     return menu;
 }
+
+#ifdef __WXMSW__
+
+namespace {
+
+// The dialogs whose system commands go to a handler of their own.
+std::map<wxWindowMSW*, SystemCommandHandler>& SystemCommandHandlers() {
+    static std::map<wxWindowMSW*, SystemCommandHandler> handlers;
+    return handlers;
+}
+
+// Set while a command is on its way to the default window procedure, which must not see it
+// come back here.
+bool passingOn = false;
+
+bool OnSysCommandMessage(wxWindowMSW* window, WXUINT, WXWPARAM wParam, WXLPARAM lParam) {
+    if (passingOn) return false;
+    const auto found = SystemCommandHandlers().find(window);
+    if (found == SystemCommandHandlers().end()) return false;
+    found->second(static_cast<unsigned int>(wParam), static_cast<long>(lParam));
+    return true;
+}
+
+}  // namespace
+
+void InstallSystemMenu(wxDialog* dialog, const std::string& aboutText,
+                       SystemCommandHandler handler) {
+    static const bool registered =
+        wxWindow::MSWRegisterMessageHandler(WM_SYSCOMMAND, OnSysCommandMessage);
+    (void)registered;
+    SystemCommandHandlers()[dialog] = std::move(handler);
+    dialog->Bind(wxEVT_DESTROY, [dialog](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == dialog) SystemCommandHandlers().erase(dialog);
+        event.Skip();
+    });
+    if (aboutText.empty()) return;
+    HMENU systemMenu = ::GetSystemMenu(static_cast<HWND>(dialog->GetHWND()), FALSE);
+    if (!systemMenu) return;
+    ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, wxString::FromUTF8(aboutText).wc_str());
+}
+
+void DefaultSystemCommand(wxDialog* dialog, unsigned int command, long lParam) {
+    passingOn = true;
+    dialog->MSWDefWindowProc(WM_SYSCOMMAND, command, lParam);
+    passingOn = false;
+}
+
+#else
+
+namespace {
+
+// Pops up the stand-in over dialog at position (client coordinates); a choice arrives as a
+// menu command.
+void PopUpStandIn(wxDialog* dialog, const std::string& aboutText, const wxPoint& position) {
+    std::unique_ptr<wxMenu> menu(CreateSystemMenuStandIn(aboutText));
+    dialog->PopupMenu(menu.get(), position);
+}
+
+}  // namespace
+
+void InstallSystemMenu(wxDialog* dialog, const std::string& aboutText,
+                       SystemCommandHandler handler) {
+    // The stand-in's items hand their commands on as the system menu's would.
+    dialog->Bind(
+        wxEVT_MENU, [handler](wxCommandEvent&) { handler(SC_CLOSE_COMMAND, 0); }, kCloseMenuItem);
+    dialog->Bind(
+        wxEVT_MENU, [handler](wxCommandEvent&) { handler(IDM_ABOUTBOX, 0); }, IDM_ABOUTBOX);
+    // The key is seen before the focused control, as the system menu's key would be.
+    dialog->Bind(wxEVT_CHAR_HOOK, [dialog, aboutText](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_SPACE && event.GetModifiers() == wxMOD_ALT) {
+            PopUpStandIn(dialog, aboutText, wxPoint(0, 0));
+            return;
+        }
+        event.Skip();
+    });
+    // Only clicks on the dialog's own background arrive here; the controls keep theirs.
+    dialog->Bind(wxEVT_RIGHT_DOWN, [dialog, aboutText](wxMouseEvent& event) {
+        PopUpStandIn(dialog, aboutText, event.GetPosition());
+    });
+}
+
+void DefaultSystemCommand(wxDialog* dialog, unsigned int command, long) {
+    if ((command & 0xFFF0) == SC_CLOSE_COMMAND) dialog->Close();
+}
+
+#endif

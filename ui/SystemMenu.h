@@ -1,25 +1,41 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class wxDialog;
 class wxMenu;
 
 // The window's system menu. Where the platform has one of its own (Windows), the About item is
-// appended to it and its commands reach the dialog's OnSysCommand. GTK gives an application no
-// such menu, so there the dialog pops up a stand-in holding the items that matter here.
+// appended to it and the window's system commands reach the dialog. GTK gives an application
+// no such menu, so there the dialog pops up a stand-in holding the items that matter here.
+// Everything that differs between the two lives behind the functions below.
 
 // Command number of the stand-in's close item: the platform's own close command.
 constexpr int SC_CLOSE_COMMAND = 0xF060;
 
-// Appends a separator and the item aboutText (command IDM_ABOUTBOX) to the system menu of
-// dialog, when aboutText is not empty and the platform has a system menu. Returns whether the
-// items were appended.
-bool AppendAboutItem(wxDialog* dialog, const std::string& aboutText);
-
 // Menu number of the stand-in's close item. SC_CLOSE_COMMAND itself lies beyond the range of
 // menu numbers, and the toolkit's stock close number would bring a shortcut of its own.
 constexpr int kCloseMenuItem = SC_CLOSE_COMMAND >> 4;
+
+// Receives a system command: its number as the platform gives it (IDM_ABOUTBOX for the About
+// item, SC_CLOSE_COMMAND for the close item) and the message's other parameter (0 from the
+// stand-in).
+using SystemCommandHandler = std::function<void(unsigned int command, long lParam)>;
+
+// Gives dialog its system menu and sends the menu's commands to handler for the dialog's
+// lifetime. When aboutText is not empty the menu ends with a separator and the About item
+// (command IDM_ABOUTBOX) showing aboutText. On Windows the items go into the window's own menu
+// and every system command of the window reaches handler. Elsewhere the stand-in
+// (CreateSystemMenuStandIn) pops up with Alt+Space at the dialog's top left corner, and with a
+// right click on the dialog's background at the pointer.
+void InstallSystemMenu(wxDialog* dialog, const std::string& aboutText,
+                       SystemCommandHandler handler);
+
+// The platform's own handling of a system command that the dialog leaves alone: on Windows the
+// default window procedure; elsewhere SC_CLOSE_COMMAND (low four bits ignored) asks dialog to
+// close and every other command does nothing.
+void DefaultSystemCommand(wxDialog* dialog, unsigned int command, long lParam);
 
 // The stand-in menu: the close item (kCloseMenuItem), then (when aboutText is not empty) a
 // separator and the About item. The caller owns the menu.

@@ -15,6 +15,7 @@
 #include "ConverterDialog.h"
 #include "Resource.h"
 #include "SettingsText.h"
+#include "StringTable.h"
 #include "SystemMenu.h"
 #include "TerrainGrid.h"
 #include "UiTestSupport.h"
@@ -357,7 +358,7 @@ TEST_F(ConverterDialogState, SystemCommandsOpenTheAboutBoxOnlyForItsNumbers) {
 }
 
 TEST_F(ConverterDialogState, SystemMenuHoldsCloseAndAbout) {
-    std::unique_ptr<wxMenu> menu(dialog->CreateSystemMenu());
+    std::unique_ptr<wxMenu> menu(CreateSystemMenuStandIn(LoadResourceString(IDS_ABOUTBOX)));
     ASSERT_EQ(menu->GetMenuItemCount(), 3u);
     EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), kCloseMenuItem);
     EXPECT_TRUE(menu->FindItemByPosition(1)->IsSeparator());
