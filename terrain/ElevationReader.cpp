@@ -125,8 +125,7 @@ float HeightKmAt(std::string_view line, std::size_t column) {
 void FillRow(int32_t j, std::string_view line, const ColumnPlace* places) {
     const TerrainGrid& grid = terrainGrid;
     const int32_t cols = grid.cols;
-    GridVertex* vertex =
-        grid.vertices + static_cast<std::size_t>(j) * static_cast<std::size_t>(cols);
+    GridVertex* vertex = grid.Row(j);
     const float z =
         static_cast<float>((j - grid.rows + 1) * grid.cellSizeY * 0.001 + grid.halfDepth);
     // A single row is both the first and the last; it takes the first row's 1 rather than 0/0.

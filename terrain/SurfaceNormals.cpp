@@ -9,11 +9,11 @@ void ComputeSurfaceNormals() {
     const TerrainGrid& grid = terrainGrid;
     if (!grid.vertices || grid.cols < 2 || grid.rows < 2) return;
     const std::size_t stride = static_cast<std::size_t>(grid.cols);
-    const std::size_t lastRow = static_cast<std::size_t>(grid.rows) - 1;
-    const std::size_t lastCol = stride - 1;
-    for (std::size_t j = 0; j < lastRow; ++j) {
-        GridVertex* p = grid.vertices + j * stride;
-        for (std::size_t i = 0; i < lastCol; ++i, ++p) {
+    const int32_t lastRow = grid.rows - 1;
+    const int32_t lastCol = grid.cols - 1;
+    for (int32_t j = 0; j < lastRow; ++j) {
+        GridVertex* p = grid.Row(j);
+        for (int32_t i = 0; i < lastCol; ++i, ++p) {
             // Q is the next point of the row, R the same point of the next row.
             const GridVertex& q = p[1];
             const GridVertex& r = p[stride];

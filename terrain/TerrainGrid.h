@@ -17,8 +17,8 @@ struct GridVertex {
 };
 static_assert(sizeof(GridVertex) == 8 * sizeof(float), "GridVertex is eight packed floats");
 
-// The one elevation grid of the process. The vertex of column i and row j is
-// vertices[j * cols + i].
+// The one elevation grid of the process, row-major: Vertex(row, column) is the point of the
+// given column in the given row.
 struct TerrainGrid {
     int32_t cols = 0;         // points per row; 10 to 999 once a header has been accepted
     int32_t rows = 0;         // number of rows, as the header gives it
@@ -32,6 +32,17 @@ struct TerrainGrid {
     GridVertex* vertices = nullptr;
     int32_t loaded = 0;  // 0: no usable grid; -1: a grid is loaded (only zero/non-zero is tested)
     std::string sourcePath;  // path of the last successful load; empty otherwise
+
+    // The first vertex of a row; the row's points follow it in column order. row lies in
+    // 0..rows-1 and the block is held.
+    GridVertex* Row(int32_t row) const {
+        return vertices + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
+    }
+
+    // The vertex of the given row and column, both within the grid, the block held.
+    GridVertex& Vertex(int32_t row, int32_t column) const {
+        return Row(row)[static_cast<std::size_t>(column)];
+    }
 };
 
 // The process-wide grid; every module reaches this one instance directly.
@@ -47,7 +58,8 @@ void AllocateGrid(int32_t cols, int32_t rows);
 void ReleaseGrid();
 
 // Where vertex blocks come from. take returns a zero-filled block of the given number of bytes
-// or null; give returns a block that take gave. The default uses the C heap (calloc, free).
+// or null; give returns a block that take gave. The default is TakeZeroedBlock and
+// GiveZeroedBlock (BlockMemory.h).
 // Tests install their own source to count releases or to refuse memory.
 struct GridBlockSource {
     void* (*take)(std::size_t bytes);

@@ -107,14 +107,14 @@ bool LandMask::Build(int32_t outCols, int32_t outRows) {
         return false;
     }
     std::memset(bytes_.get(), 0, count);
-    const GridVertex* vertices = terrainGrid.vertices;
-    if (vertices == nullptr || terrainGrid.cols <= 0 || terrainGrid.rows <= 0) return true;
+    if (terrainGrid.vertices == nullptr || terrainGrid.cols <= 0 || terrainGrid.rows <= 0) {
+        return true;
+    }
 
-    const int64_t cols = terrainGrid.cols;
     unsigned char* mask = bytes_.get();
     SamplingCursor rowCursor(terrainGrid.rows, outRows_);
     for (int32_t r = 0; r < outRows_; ++r) {
-        const GridVertex* row = vertices + rowCursor.Next() * cols;
+        const GridVertex* row = terrainGrid.Row(rowCursor.Next());
         SamplingCursor colCursor(terrainGrid.cols, outCols_);
         for (int32_t c = 0; c < outCols_; ++c) {
             *mask++ = static_cast<double>(row[colCursor.Next()].y) >= kLandThreshold ? 1 : 0;

@@ -36,6 +36,38 @@ void WriteDigits(char* out, uint64_t value, int count) {
     if (count == 1) *--p = static_cast<char>('0' + value % 10);
 }
 
+// An unsigned 128-bit number as two 64-bit halves: the exact products below need more than 64
+// bits, and portable C++ has no wider integer.
+struct Wide {
+    uint64_t high;
+    uint64_t low;
+};
+
+// The exact product of a and b, b < 2^32: each half of a times b stays below 2^64.
+Wide Multiply(uint64_t a, uint64_t b) {
+    const uint64_t lowPart = (a & 0xFFFFFFFFu) * b;
+    const uint64_t highPart = (a >> 32) * b;
+    const uint64_t low = lowPart + (highPart << 32);
+    return Wide{(highPart >> 32) + (low < lowPart ? 1 : 0), low};
+}
+
+// The low 64 bits of x >> shift, 1 <= shift <= 127.
+uint64_t ShiftRight(Wide x, int shift) {
+    if (shift >= 64) return x.high >> (shift - 64);
+    return (x.low >> shift) | (x.high << (64 - shift));
+}
+
+// Bit k of x, 0 <= k <= 127.
+bool BitAt(Wide x, int k) {
+    return ((k < 64 ? x.low >> k : x.high >> (k - 64)) & 1) != 0;
+}
+
+// Whether any of the k lowest bits of x is set, 0 <= k <= 127.
+bool AnyBitBelow(Wide x, int k) {
+    if (k < 64) return (x.low & ((uint64_t{1} << k) - 1)) != 0;
+    return x.low != 0 || (x.high & ((uint64_t{1} << (k - 64)) - 1)) != 0;
+}
+
 char* PadLeft(char* out, int width, int length) {
     for (int i = length; i < width; ++i) *out++ = ' ';
     return out;
@@ -58,7 +90,7 @@ template <int precision>
 char* FormatFixedFast(char* out, double value, int width) {
     // Fast path for |value| < 2^32, which covers every coordinate, normal and texture value
     // the lists write. The value is exactly m * 2^-shift with an integer m of 53 bits, so
-    // value * 10^precision is the integer m * 10^precision (at most 83 bits, exact in 128)
+    // value * 10^precision is the integer m * 10^precision (at most 83 bits, exact in a Wide)
     // shifted right: round to nearest with ties to even on the remainder, exactly as glibc's
     // printf and std::to_chars round, but without their big-number arithmetic. It is about
     // three times faster than to_chars with a precision and fifteen times faster than
@@ -77,16 +109,16 @@ char* FormatFixedFast(char* out, double value, int width) {
         mantissa |= uint64_t{1} << 52;
         shift = 1075 - biasedExponent;  // >= 1075 - 1054 = 21
     }
-    const unsigned __int128 scaled =
-        static_cast<unsigned __int128>(mantissa) * kPowersOfTen[precision];
+    const Wide scaled = Multiply(mantissa, kPowersOfTen[precision]);
     uint64_t rounded = 0;
     // scaled < 2^83, so from a shift of 84 on it is below half a unit and rounds to 0.
     if (shift < 84) {
-        rounded = static_cast<uint64_t>(scaled >> shift);
-        const unsigned __int128 remainder =
-            scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-        if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
+        rounded = ShiftRight(scaled, shift);
+        // The remainder is above half when its top bit is set and any bit below it is; it
+        // is exactly half when only the top bit is set.
+        if (BitAt(scaled, shift - 1) && (AnyBitBelow(scaled, shift - 1) || (rounded & 1) != 0)) {
+            ++rounded;
+        }
     }
 
     // Compose right to left into a scratch buffer whose first half is blanks, then copy a

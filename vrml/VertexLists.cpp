@@ -26,13 +26,11 @@ static_assert(kElementRoom <= OutputBuffer::kMaxReserve, "an element fits one re
 template <typename WriteElement>
 void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
                          WriteElement writeElement) {
-    const GridVertex* vertices = terrainGrid.vertices;
-    const int64_t cols = terrainGrid.cols;
     SamplingCursor rowCursor(terrainGrid.rows, outRows);
     for (int32_t r = 0; r < outRows; ++r) {
         // A failed write drops everything after it; stop formatting for nothing.
         if (out.Failed()) return;
-        const GridVertex* row = vertices + rowCursor.Next() * cols;
+        const GridVertex* row = terrainGrid.Row(rowCursor.Next());
         SamplingCursor colCursor(terrainGrid.cols, outCols);
         const bool lastRow = r == outRows - 1;
         for (int32_t c = 0; c < outCols; ++c) {

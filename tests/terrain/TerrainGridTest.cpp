@@ -92,7 +92,8 @@ TEST_F(TerrainGridTest, BlockHoldsTwoSpareRowsAndColumnsZeroFilled) {
     for (int r = 0; r < 60; ++r) EXPECT_TRUE(AllZero(terrainGrid.vertices[r])) << "record " << r;
 }
 
-// Column 4 of row 2 in a 10 x 3 grid is record 24; records 30 to 59 are never written.
+// Column 4 of row 2 in a 10 x 3 grid is record 24, Vertex(2, 4); records 30 to 59 are never
+// written.
 TEST_F(TerrainGridTest, RowMajorIndexingOfATenByThreeGrid) {
     std::string text = HeaderLine(10, 3, kSheetCorners, "111") + "\n";
     for (int j = 0; j < 3; ++j) {
@@ -105,6 +106,8 @@ TEST_F(TerrainGridTest, RowMajorIndexingOfATenByThreeGrid) {
     ASSERT_EQ(LoadElevationFile(path), -1);
 
     const GridVertex& v = terrainGrid.vertices[24];
+    EXPECT_EQ(&terrainGrid.Vertex(2, 4), &v);
+    EXPECT_EQ(terrainGrid.Row(2), terrainGrid.vertices + 20);
     EXPECT_EQ(v.y, static_cast<float>(204 * 0.0001));
     EXPECT_EQ(v.x, static_cast<float>(terrainGrid.halfWidth - 4 * terrainGrid.cellSizeX * 0.001));
     EXPECT_EQ(v.z, static_cast<float>(terrainGrid.halfDepth));
