@@ -12,6 +12,7 @@
 
 #include "ElevationReader.h"
 #include "OutputOptions.h"
+#include "PathSyntax.h"
 #include "SettingsText.h"
 #include "SurfaceNormals.h"
 #include "TerrainGrid.h"
@@ -263,8 +264,7 @@ bool ConvertOne(const Settings& settings, const std::string& input, const std::s
 }  // namespace
 
 std::string DefaultOutputPath(const std::string& input) {
-    const std::string::size_type slash = input.rfind('/');
-    const std::string::size_type nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string::size_type nameStart = FileNameStart(input);
     const std::string::size_type dot = input.rfind('.');
     const std::string::size_type nameEnd =
         dot != std::string::npos && dot >= nameStart ? dot : input.size();

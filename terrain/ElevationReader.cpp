@@ -316,7 +316,8 @@ int ReadElevationStream(std::FILE* stream) {
 
 int LoadElevationFile(const std::string& path) {
     terrainGrid.sourcePath.clear();
-    std::FILE* stream = std::fopen(path.c_str(), "r");
+    // Binary mode: where the C library translates text, a Ctrl-Z byte would end the file early.
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
     if (!stream) return 0;
     ShowWaitCursor(true);
     const int rejected = ReadElevationStream(stream);

@@ -237,6 +237,26 @@ TEST_F(ElevationReader, RowFlagsPickTheRowsThatHaveLines) {
     }
 }
 
+// The file is read as bytes: a Ctrl-Z inside a height field (which ends a file read in text
+// mode on Windows) is just a character that stops that field's number, and the lines after
+// it are read; a CR LF line end reads as LF.
+TEST_F(ElevationReader, ControlZAndCarriageReturnsAreOrdinaryBytes) {
+    std::string first = DataLine(std::vector<int>(10, 111));
+    first[9 + 3] = '\x1a';  // column 0's field becomes "  1\x1a1": it reads as 1
+    const std::string text = HeaderLine(10, 3, kSheetCorners, "111") + "\r\n" + first + "\r\n" +
+                             DataLine(std::vector<int>(10, 222)) + "\r\n" +
+                             DataLine(std::vector<int>(10, 333)) + "\r\n";
+    ASSERT_EQ(Load("ctrl-z.mem", text), -1);
+    EXPECT_EQ(VertexAt(0, 0).y, static_cast<float>(1 * 0.0001));
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            EXPECT_EQ(VertexAt(i, 0).y, static_cast<float>(111 * 0.0001)) << i;
+        }
+        EXPECT_EQ(VertexAt(i, 1).y, static_cast<float>(222 * 0.0001)) << i;
+        EXPECT_EQ(VertexAt(i, 2).y, static_cast<float>(333 * 0.0001)) << i;
+    }
+}
+
 TEST_F(ElevationReader, EdgesOfTheGrid) {
     std::string text = HeaderLine(12, 7, kSheetCorners, "1111111") + "\n";
     for (int j = 0; j < 7; ++j) text += DataLine(std::vector<int>(12, 50 + j)) + "\n";
