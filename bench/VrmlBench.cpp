@@ -4,8 +4,6 @@
 // of the lists' other tricks. All write to /dev/null, so formatting is measured, not the
 // disk. The reference writers are checked to produce the very same bytes first.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "FaceLists.h"
+#include "FileReplacement.h"
 #include "NumberFormat.h"
 #include "OutputBuffer.h"
 #include "OutputSampling.h"
@@ -251,14 +250,14 @@ const Setup& TheGrid() {
 
 void FastWriter(benchmark::State& state) {
     TheGrid();
-    const int fd = ::open("/dev/null", O_WRONLY);
+    FileReplacement nullDevice;
+    if (!nullDevice.Open("/dev/null")) state.SkipWithError("the null device does not open");
     const OutputOptions options = EveryList(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        OutputBuffer out(fd);
+        OutputBuffer out(nullDevice);
         WriteVrmlDocument(out, options);
         out.Flush();
     }
-    ::close(fd);
 }
 BENCHMARK(FastWriter)->Arg(999)->Unit(benchmark::kMillisecond);
 
@@ -277,15 +276,15 @@ BENCHMARK(PrintfWriter)->Arg(999)->Unit(benchmark::kMillisecond);
 
 void FormatterOnlyWriter(benchmark::State& state) {
     TheGrid();
-    const int fd = ::open("/dev/null", O_WRONLY);
+    FileReplacement nullDevice;
+    if (!nullDevice.Open("/dev/null")) state.SkipWithError("the null device does not open");
     const OutputOptions options = EveryList(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        OutputBuffer out(fd);
+        OutputBuffer out(nullDevice);
         FormatterSink sink{out};
         ReferenceDocument(sink, options);
         out.Flush();
     }
-    ::close(fd);
 }
 BENCHMARK(FormatterOnlyWriter)->Arg(999)->Unit(benchmark::kMillisecond);
 

@@ -218,6 +218,12 @@ OutputOptions DialogOptions(const Settings& settings) {
     return options;
 }
 
+// The system's reason in words; a lack of memory in this program's own words.
+std::string Reason(std::error_code failure) {
+    if (failure == std::errc::not_enough_memory) return "not enough memory";
+    return failure.message();
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {
     }, second{};
@@ -252,8 +258,8 @@ bool ConvertOne(const Settings& settings, const std::string& input, const std::s
     }
     ComputeSurfaceNormals();
     const OutputOptions options = DialogOptions(settings);
-    if (!WriteVrmlFile(output, options)) {
-        err << kProgram << ": " << output << ": cannot write\n";
+    if (const std::error_code failure = TryWriteVrmlFile(output, options)) {
+        err << kProgram << ": " << output << ": cannot write: " << Reason(failure) << "\n";
         return false;
     }
     err << kProgram << ": wrote " << output << " (" << options.outCols << "x" << options.outRows

@@ -1,12 +1,11 @@
 #include "OutputBuffer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-OutputBuffer::OutputBuffer(int fd) : data_(new char[kCapacity]), fd_(fd) {}
+#include "FileReplacement.h"
+
+OutputBuffer::OutputBuffer(FileReplacement& file) : data_(new char[kCapacity]), file_(&file) {}
 
 OutputBuffer::OutputBuffer(std::string& memory) : data_(new char[kCapacity]), memory_(&memory) {}
 
@@ -34,14 +33,5 @@ void OutputBuffer::Drain() {
         memory_->append(p, left);
         return;
     }
-    while (left > 0) {
-        ssize_t written = ::write(fd_, p, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            failed_ = true;
-            return;
-        }
-        p += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (!file_->Write(p, left)) failed_ = true;
 }

@@ -5,18 +5,20 @@
 #include <string>
 #include <string_view>
 
+class FileReplacement;
+
 // The stream the VRML lists write to: one large buffer, filled in place by the formatters and
 // handed to the destination in big chunks. Writing a 136 MB document through it costs about
-// 130 write calls instead of millions of stream calls. The destination is a file descriptor
-// or, for tests and measurements, a string.
+// 130 write calls instead of millions of stream calls. The destination is a file being
+// written or, for tests and measurements, a string.
 class OutputBuffer {
   public:
     static constexpr std::size_t kCapacity = std::size_t{1} << 20;
     // The most a caller may Reserve at once.
     static constexpr std::size_t kMaxReserve = 4096;
 
-    // Writes to the open descriptor fd, which stays the caller's to close.
-    explicit OutputBuffer(int fd);
+    // Writes to file, which is open and stays the caller's to commit or abandon.
+    explicit OutputBuffer(FileReplacement& file);
     // Appends to memory.
     explicit OutputBuffer(std::string& memory);
     // Drops anything not yet flushed: a caller that wants the bytes calls Flush.
@@ -46,7 +48,7 @@ class OutputBuffer {
 
     std::unique_ptr<char[]> data_;
     std::size_t used_ = 0;
-    int fd_ = -1;
+    FileReplacement* file_ = nullptr;
     std::string* memory_ = nullptr;
     bool failed_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <exception>
+#include <new>
 
 #include "FaceLists.h"
 #include "FileReplacement.h"
@@ -97,21 +97,28 @@ bool WriteVrmlDocument(OutputBuffer& out, const OutputOptions& options) {
 }
 
 bool WriteVrmlFile(const std::string& path, const OutputOptions& options) {
-    if (!GridUsable()) return false;
+    return !TryWriteVrmlFile(path, options);
+}
+
+std::error_code TryWriteVrmlFile(const std::string& path, const OutputOptions& options) {
+    if (!GridUsable()) return std::make_error_code(std::errc::invalid_argument);
     // coordIndex values are 32-bit; a larger output could not be addressed.
     if (options.outCols > 0 && options.outRows > 0 &&
         static_cast<int64_t>(options.outCols) * options.outRows > INT32_MAX) {
-        return false;
+        return std::make_error_code(std::errc::value_too_large);
     }
     try {
         FileReplacement file;
-        if (!file.Open(path)) return false;
-        OutputBuffer out(file.fd());
-        if (!WriteVrmlDocument(out, options) || !out.Flush()) return false;
-        return file.Commit();
-    } catch (const std::exception&) {
+        if (!file.Open(path)) return file.Error();
+        OutputBuffer out(file);
+        if (!WriteVrmlDocument(out, options)) {
+            return std::make_error_code(std::errc::not_enough_memory);
+        }
+        if (!out.Flush() || !file.Commit()) return file.Error();
+        return {};
+    } catch (const std::bad_alloc&) {
         // Memory for the output buffer could not be had; the temporary file is already
         // removed and the destination untouched.
-        return false;
+        return std::make_error_code(std::errc::not_enough_memory);
     }
 }

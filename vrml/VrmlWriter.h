@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 #include "OutputBuffer.h"
 #include "OutputOptions.h"
@@ -18,6 +19,12 @@
 // writing, or when any write or the close fails. Output sizes larger than the grid repeat its
 // last row or column.
 bool WriteVrmlFile(const std::string& path, const OutputOptions& options);
+
+// WriteVrmlFile that says why it failed: empty when the file was written; otherwise the
+// system's reason for a failed open, write, close or rename, not_enough_memory when working
+// memory could not be had, invalid_argument without a grid, value_too_large for an output
+// a 32-bit coordIndex cannot address.
+std::error_code TryWriteVrmlFile(const std::string& path, const OutputOptions& options);
 
 // The same document written to out (the tests and the benchmark write to memory). Returns
 // false, having written nothing, when the land mask's memory cannot be had. Needs a grid

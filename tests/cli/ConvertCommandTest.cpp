@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +47,20 @@ std::string ReadWholeFile(const std::string& path) {
 
 bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+// The names in folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Each test works in a fresh folder of its own, with small generated mesh files.
@@ -276,7 +292,8 @@ TEST_F(ConvertCommand, ExplicitOutputAndUnwritableDestination) {
     const std::string nowhere = Path("no/such/folder/out.wrl");
     run = Convert({"--output", nowhere, input});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tarnquil-convert: " + nowhere + ": cannot write\n");
+    EXPECT_EQ(run.err,
+              "tarnquil-convert: " + nowhere + ": cannot write: No such file or directory\n");
 
     // An input that would be replaced by its own output is refused.
     run = Convert({"-o", input, input});
@@ -302,7 +319,7 @@ TEST_F(ConvertCommand, FailedWriteLeavesExistingFileUntouched) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tarnquil-convert: " + output + ": cannot write\n");
+    EXPECT_EQ(run.err, "tarnquil-convert: " + output + ": cannot write: File too large\n");
     EXPECT_EQ(ReadWholeFile(output), "an earlier model");
 }
 
@@ -319,4 +336,53 @@ TEST_F(ConvertCommand, ProgramExitStatus) {
     EXPECT_TRUE(Exists(Path("in.wrl")));
     EXPECT_EQ(status("'" + Path("absent.mem") + "'"), 1);
     EXPECT_EQ(status("--azimuth 999 '" + input + "'"), 2);
+}
+
+// The converter ended by a signal while it writes a large model: the temporary file is gone
+// and the earlier model is intact.
+TEST_F(ConvertCommand, SignalMidWriteLeavesNoTemporary) {
+    const std::string input = Mesh("big.mem", 999, 999);
+    const std::string output = Path("big.wrl");
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        {
+            std::ofstream old(output);
+            old << "an earlier model";
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Whatever the test runner ignores, the converter starts with the default actions.
+            for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+            std::freopen("/dev/null", "w", stderr);
+            ::execl(TARNQUIL_CONVERT, TARNQUIL_CONVERT, "--size", "1000x1000", "--normals",
+                    "--texcoords", "-o", output.c_str(), input.c_str(),
+                    static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        // The signal goes as soon as the temporary file is there.
+        bool seen = false;
+        for (int wait = 0; wait < 60000 && !seen; ++wait) {
+            for (const std::string& name : FilesIn(folder_)) seen |= name[0] == '.';
+            if (!seen) ::usleep(1000);
+        }
+        EXPECT_TRUE(seen);
+        ::kill(child, signalNumber);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        EXPECT_EQ(FilesIn(folder_), (std::vector<std::string>{"big.mem", "big.wrl"}));
+        EXPECT_EQ(ReadWholeFile(output), "an earlier model");
+    }
+}
+
+// Pipes and devices named by -o are written into, never replaced.
+TEST_F(ConvertCommand, OutputToTheNullDevice) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    const CommandResult run = Convert({"-o", "/dev/null", input});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "tarnquil-convert: wrote /dev/null (12x11) from " + input + "\n");
+    struct stat status {};
+    ASSERT_EQ(::lstat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
 }

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FaceLists.h"
 #include "VertexLists.h"
@@ -411,4 +415,120 @@ TEST_F(VrmlWriter, OversizedOutputRefusedOrClamped) {
                   -static_cast<double>(last.z));
     EXPECT_NE(content.find(expected), std::string::npos);
     std::remove(path.c_str());
+}
+
+namespace {
+
+// What a FIFO's reader receives, read on a thread of its own while the writer fills it.
+class FifoReader {
+  public:
+    explicit FifoReader(const std::string& path)
+        : thread_([this, path] {
+              std::ifstream in(path, std::ios::binary);
+              std::ostringstream content;
+              content << in.rdbuf();
+              received_ = content.str();
+          }) {}
+    std::string Received() {
+        thread_.join();
+        return received_;
+    }
+
+  private:
+    std::string received_;
+    std::thread thread_;
+};
+
+mode_t NodeType(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & S_IFMT;
+}
+
+}  // namespace
+
+// A pipe, a device or a link to one is written into; the node itself stays what it was.
+TEST_F(VrmlWriter, SpecialDestinationsAreWrittenIntoNeverReplaced) {
+    const std::string folder = FreshFolder("special");
+    const std::string fifo = folder + "/pipe.wrl";
+    const std::string fifoLink = folder + "/pipe-link.wrl";
+    const std::string nullLink = folder + "/null-link.wrl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("pipe.wrl", fifoLink.c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", nullLink.c_str()), 0);
+    const std::string expected = Document(Options());
+    const struct {
+        std::string path;
+        std::string node;  // what the writer's bytes reach
+        mode_t type;
+    } cases[] = {
+        {fifo, fifo, S_IFIFO},
+        {fifoLink, fifo, S_IFLNK},
+        {"/dev/null", "/dev/null", S_IFCHR},
+        {nullLink, "/dev/null", S_IFLNK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.node == fifo) {
+            FifoReader reader(fifo);
+            EXPECT_TRUE(WriteVrmlFile(c.path, Options()));
+            EXPECT_TRUE(SameText(reader.Received(), expected));
+        } else {
+            EXPECT_TRUE(WriteVrmlFile(c.path, Options()));
+        }
+        EXPECT_EQ(NodeType(c.path), c.type);
+        EXPECT_EQ(NodeType(c.node), c.node == fifo ? S_IFIFO : S_IFCHR);
+    }
+    std::vector<std::string> files = FilesIn(folder);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"null-link.wrl", "pipe-link.wrl", "pipe.wrl"}));
+}
+
+// Names up to the folder's limit of 255 bytes are written and replaced; the temporary name
+// never grows past the limit.
+TEST_F(VrmlWriter, LongNamesAreWrittenAndReplaced) {
+    std::vector<std::string> names;
+    for (std::size_t length = 248; length <= 255; ++length) {
+        names.push_back(std::string(length - 4, 'n') + ".wrl");
+    }
+    std::string wide;  // 85 three-byte characters: a cut must not split one
+    for (int k = 0; k < 85; ++k) wide += "\xE5\x9C\xB0";
+    names.push_back(wide);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string folder = FreshFolder("long");
+        const std::string path = folder + "/" + name;
+        ASSERT_TRUE(WriteVrmlFile(path, Options(10, 10)));
+        ASSERT_TRUE(WriteVrmlFile(path, Options(11, 11)));  // replacing it
+        EXPECT_TRUE(SameText(ReadWholeFile(path), Document(Options(11, 11))));
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{name});
+    }
+}
+
+TEST_F(VrmlWriter, FailuresSayWhy) {
+    const std::string folder = FreshFolder("reasons");
+    const std::string plainFile = folder + "/plain";
+    { std::ofstream touch(plainFile); }
+    ::mkdir((folder + "/sub").c_str(), 0777);
+    ASSERT_EQ(::symlink("nowhere", (folder + "/dangling").c_str()), 0);
+    const struct {
+        std::string path;
+        OutputOptions options;
+        std::errc reason;
+    } cases[] = {
+        {folder + "/missing/out.wrl", Options(), std::errc::no_such_file_or_directory},
+        {folder + "/sub", Options(), std::errc::is_a_directory},
+        {folder + "/sub/", Options(), std::errc::is_a_directory},
+        {plainFile + "/out.wrl", Options(), std::errc::not_a_directory},
+        {folder + "/dangling", Options(), std::errc::no_such_file_or_directory},
+        {"", Options(), std::errc::no_such_file_or_directory},
+        {folder + "/huge.wrl", Options(70000, 70000), std::errc::value_too_large},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TryWriteVrmlFile(c.path, c.options), std::make_error_code(c.reason)) << c.path;
+    }
+    terrainGrid.loaded = 0;
+    EXPECT_EQ(TryWriteVrmlFile(folder + "/nogrid.wrl", Options()),
+              std::make_error_code(std::errc::invalid_argument));
+    EXPECT_EQ(FilesIn(folder).size(), 3u);
 }
