@@ -1,5 +1,6 @@
 #include "ElevationReader.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -170,38 +171,51 @@ void LimitCellRatio(double& sizeX, double sizeY) {
     if (ratio > 2.0) sizeX = sizeY;
 }
 
+// What the line reader found.
+enum class LineStatus {
+    Line,       // a line was read
+    End,        // the stream has ended
+    TooLong,    // the lines so far take more bytes than any file of the format holds
+    ReadError,  // the stream reported an error
+};
+
 // Splits a stream into lines without copying them: a line is a view into one chunk that is
 // refilled with large freads. A line longer than a record is cut and its rest skipped, so it
-// never turns into a second line.
+// never turns into a second line. No more than kMaxFileLength bytes (and one chunk ahead) are
+// ever read, so an endless stream without line ends cannot hold the reader.
 class LineReader {
   public:
     explicit LineReader(std::FILE* stream) : stream_(stream) {}
 
-    // The next line without its LF or CR LF, cut to kMaxRecordLength; false at the end of the
-    // stream. The view stays valid until the next call.
-    bool Next(std::string_view& line) {
+    // The next line without its LF or CR LF, cut to kMaxRecordLength. The view stays valid
+    // until the next call.
+    LineStatus Next(std::string_view& line) {
         for (;;) {
+            if (failed_) return LineStatus::ReadError;
             const char* first = chunk_ + begin_;
             const std::size_t available = end_ - begin_;
             if (const void* lf = std::memchr(first, '\n', available)) {
                 const std::size_t length =
                     static_cast<std::size_t>(static_cast<const char*>(lf) - first);
                 begin_ += length + 1;
+                if (!Consume(length + 1)) return LineStatus::TooLong;
                 line = Trimmed(first, length);
-                return true;
+                return LineStatus::Line;
             }
             // More than a record and a CR without a line feed: the line is too long.
             if (available > kMaxRecordLength + 1) {
                 std::memcpy(cut_, first, kMaxRecordLength);
-                SkipPastLineEnd();
+                const LineStatus skipped = SkipPastLineEnd();
+                if (skipped != LineStatus::Line) return skipped;
                 line = std::string_view(cut_, kMaxRecordLength);
-                return true;
+                return LineStatus::Line;
             }
             if (atEnd_) {
-                if (available == 0) return false;
+                if (available == 0) return LineStatus::End;
                 begin_ = end_;
+                if (!Consume(available)) return LineStatus::TooLong;
                 line = Trimmed(first, available);
-                return true;
+                return LineStatus::Line;
             }
             Refill();
         }
@@ -213,37 +227,82 @@ class LineReader {
         return std::string_view(first, length < kMaxRecordLength ? length : kMaxRecordLength);
     }
 
+    // Counts bytes taken as lines; false once they exceed what a file of the format holds.
+    bool Consume(std::size_t count) {
+        consumed_ += count;
+        return consumed_ <= kMaxFileLength;
+    }
+
     // Moves the unread rest to the front and appends what the stream gives.
     void Refill() {
         const std::size_t available = end_ - begin_;
         std::memmove(chunk_, chunk_ + begin_, available);
         begin_ = 0;
         end_ = available;
-        const std::size_t got = std::fread(chunk_ + end_, 1, kChunkSize - end_, stream_);
+        const std::size_t wanted = kChunkSize - end_;
+        const std::size_t got = std::fread(chunk_ + end_, 1, wanted, stream_);
         end_ += got;
-        if (got == 0) atEnd_ = true;
+        if (got < wanted) {
+            // fread gives less only at the end of the stream or on an error.
+            if (std::ferror(stream_)) failed_ = true;
+            if (got == 0) atEnd_ = true;
+        }
     }
 
-    // Drops the chunk (which holds no line feed) and reads on until one is found.
-    void SkipPastLineEnd() {
-        begin_ = end_;
-        while (!atEnd_) {
+    // Drops the chunk (which holds no line feed) and reads on until one is found; Line when
+    // the line has ended (at a line feed or at the end of the stream).
+    LineStatus SkipPastLineEnd() {
+        for (;;) {
+            const bool fits = Consume(end_ - begin_);
+            begin_ = end_;
+            if (!fits) return LineStatus::TooLong;
+            if (failed_) return LineStatus::ReadError;
+            if (atEnd_) return LineStatus::Line;
             Refill();
+            if (failed_) return LineStatus::ReadError;
             if (const void* lf = std::memchr(chunk_, '\n', end_)) {
                 begin_ = static_cast<std::size_t>(static_cast<const char*>(lf) - chunk_) + 1;
-                return;
+                return Consume(begin_) ? LineStatus::Line : LineStatus::TooLong;
             }
-            begin_ = end_;
         }
     }
 
     std::FILE* stream_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::size_t consumed_ = 0;
     bool atEnd_ = false;
+    bool failed_ = false;
     char chunk_[kChunkSize];
     char cut_[kMaxRecordLength];
 };
+
+// The system's reason for a read error, captured before anything else can change errno.
+std::error_code ReadErrorCode(LineStatus status) {
+    if (status != LineStatus::ReadError) return {};
+    return std::error_code(errno ? errno : EIO, std::generic_category());
+}
+
+// The outcome of a load that ended at a line.
+LoadOutcome Failure(LineStatus status) {
+    switch (status) {
+        case LineStatus::TooLong:
+            return LoadOutcome::TooLong;
+        case LineStatus::ReadError:
+            return LoadOutcome::ReadFailed;
+        case LineStatus::End:
+        case LineStatus::Line:
+            break;
+    }
+    return LoadOutcome::Truncated;
+}
+
+// Rows without a data line keep their zero positions but face up, like every other vertex
+// before the normal pass.
+void FaceRowUp(int32_t j) {
+    GridVertex* vertex = terrainGrid.Row(j);
+    for (int32_t i = 0; i < terrainGrid.cols; ++i) vertex[i].ny = 1.0f;
+}
 
 }  // namespace
 
@@ -267,27 +326,36 @@ void ParseDataRow(int32_t cols, int32_t j, std::string_view line) {
     FillRow(j, line, nullptr);
 }
 
-int ReadElevationStream(std::FILE* stream) {
+LoadResult ReadElevation(std::FILE* stream) {
     // The header stays in its own buffer while the rows are read: its flags are consulted as
     // each row is reached, and the reader's chunk is overwritten meanwhile.
     static_assert(kFlagColumn + 999 <= kMaxRecordLength, "every row flag fits in a header");
     char headerText[kMaxRecordLength];
     LineReader reader(stream);
     std::string_view line;
-    if (!reader.Next(line)) return 1;
+    const LineStatus first = reader.Next(line);
+    if (first == LineStatus::End) return {LoadOutcome::HeaderRejected, {}};
+    if (first != LineStatus::Line) return {Failure(first), ReadErrorCode(first)};
     std::memcpy(headerText, line.data(), line.size());
-    const std::string_view header(headerText, line.size());
+    std::string_view header(headerText, line.size());
+    // A UTF-8 byte order mark is not part of the fixed columns.
+    if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);
 
     const int32_t cols = ParseFixedInt(Field(header, kColsColumn, 3), 3);
     const int32_t rows = ParseFixedInt(Field(header, kRowsColumn, 3), 3);
-    if (cols < 10 || rows < 1) return 1;
+    if (cols < 10 || rows < 1) return {LoadOutcome::HeaderRejected, {}};
 
+    // A failure from here on puts the earlier grid back as it was.
+    GridSetAside earlier;
     TerrainGrid& grid = terrainGrid;
     grid.cols = cols;
     grid.rows = rows;
     AllocateGrid(cols, rows);
     grid.loaded = 0;
-    if (!grid.vertices) return 1;
+    if (!grid.vertices) {
+        earlier.Restore();
+        return {LoadOutcome::NotEnoughMemory, std::make_error_code(std::errc::not_enough_memory)};
+    }
 
     const int32_t lat1 = ArcSeconds(header, kLat1Column);
     const int32_t lon1 = ArcSeconds(header, kLon1Column);
@@ -305,25 +373,39 @@ int ReadElevationStream(std::FILE* stream) {
     PlaceColumns(places);
     for (int32_t j = 0; j < rows; ++j) {
         const std::size_t flagColumn = kFlagColumn + static_cast<std::size_t>(j);
-        if (flagColumn >= header.size() || header[flagColumn] != '1') continue;
-        // A row flagged after the last line stays zero, like a row without a line.
-        if (!reader.Next(line)) continue;
+        if (flagColumn >= header.size() || header[flagColumn] != '1') {
+            FaceRowUp(j);
+            continue;
+        }
+        // A flagged row with no line left is a cut-off file, not a row of zeros.
+        const LineStatus status = reader.Next(line);
+        if (status != LineStatus::Line) {
+            earlier.Restore();
+            return {Failure(status), ReadErrorCode(status)};
+        }
         FillRow(j, line, places);
     }
     grid.loaded = -1;
-    return 0;
+    return {LoadOutcome::Loaded, {}};
 }
 
-int LoadElevationFile(const std::string& path) {
+int ReadElevationStream(std::FILE* stream) {
+    return ReadElevation(stream).outcome == LoadOutcome::Loaded ? 0 : 1;
+}
+
+LoadResult LoadElevation(const std::string& path) {
     terrainGrid.sourcePath.clear();
     // Binary mode: where the C library translates text, a Ctrl-Z byte would end the file early.
     std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (!stream) return 0;
+    if (!stream) return {LoadOutcome::NotOpened, std::error_code(errno, std::generic_category())};
     ShowWaitCursor(true);
-    const int rejected = ReadElevationStream(stream);
+    const LoadResult result = ReadElevation(stream);
     ShowWaitCursor(false);
     std::fclose(stream);
-    if (rejected) return 0;
-    terrainGrid.sourcePath = path;
-    return -1;
+    if (result.outcome == LoadOutcome::Loaded) terrainGrid.sourcePath = path;
+    return result;
+}
+
+int LoadElevationFile(const std::string& path) {
+    return LoadElevation(path).outcome == LoadOutcome::Loaded ? -1 : 0;
 }

@@ -5,27 +5,56 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The longest record of the format: 9 leading characters and 999 five-character heights.
 // Longer lines are cut to this length and their rest, up to the line end, is skipped.
 constexpr std::size_t kMaxRecordLength = 9 + 5 * 999;
 
+// The most bytes a file of the format can take: a byte order mark, then a header and 999 data
+// lines, each a full record ending in CR LF. A file whose lines need more is rejected, so an
+// endless stream (a device, a pipe that never ends a line) cannot hold a load.
+constexpr std::size_t kMaxFileLength = 3 + (1 + 999) * (kMaxRecordLength + 2);
+
+// Why a load ended as it did.
+enum class LoadOutcome {
+    Loaded,           // the header was accepted and every flagged row read
+    NotOpened,        // the file did not open
+    HeaderRejected,   // no header line, a point count below 10 or a row count below 1
+    NotEnoughMemory,  // the vertex block could not be had
+    Truncated,        // a row flagged "1" found no line left (a cut-off file)
+    TooLong,          // the lines take more than kMaxFileLength bytes
+    ReadFailed,       // the stream reported a read error
+};
+
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::Loaded;
+    std::error_code error;  // the system's reason for NotOpened and ReadFailed, else empty
+};
+
 // Reads the elevation mesh file at path into terrainGrid. Returns -1 when the header was
-// accepted and the rows were read, 0 when the file did not open, its header was rejected or
-// the vertex block could not be had. sourcePath is emptied first and set to path on success.
-// A file that does not open changes nothing else and leaves the cursor alone; a rejected
-// header leaves any earlier block, size and spacing in place with loaded 0.
+// accepted and the rows were read, 0 when the load failed in any way LoadElevation names.
+// sourcePath is emptied first and set to path on success. A file that does not open changes
+// nothing else and leaves the cursor alone; any other failure leaves the earlier block, size,
+// spacing and vertices as they were.
 int LoadElevationFile(const std::string& path);
+
+// LoadElevationFile that says why a load failed.
+LoadResult LoadElevation(const std::string& path);
 
 // Reads the header line and the data lines of an elevation mesh file from stream (open for
 // reading; left open, positioned anywhere) into terrainGrid, in one forward pass. Returns 0
-// when the header was accepted and the rows were read; loaded is then -1. Returns 1 when there
-// is no header line, its point count (columns 23-25) is below 10 or its row count (columns
-// 26-28) below 1; terrainGrid is then untouched. Also returns 1 when the vertex block could
-// not be had: cols and rows then hold the header's values, there is no block and loaded is 0.
-// A row flagged "1" (header column 225 + j) takes the next line; when none is left the row
-// stays zero. Lines end in LF or CR LF; lines longer than kMaxRecordLength are cut there.
+// when the header was accepted and the rows were read; loaded is then -1. Returns 1 on any
+// failure ReadElevation names; terrainGrid is then as it was.
 int ReadElevationStream(std::FILE* stream);
+
+// ReadElevationStream that says why it failed. A UTF-8 byte order mark before the header is
+// skipped. The header is rejected when there is no header line, its point count (columns
+// 23-25) is below 10 or its row count (columns 26-28) below 1. A row flagged "1" (header column
+// 225 + j) takes the next line; when none is left the file is truncated. Rows without a line
+// keep zero positions and texture coordinates and get the normal (0, 1, 0). Lines end in LF
+// or CR LF; lines longer than kMaxRecordLength are cut there.
+LoadResult ReadElevation(std::FILE* stream);
 
 // Turns one data line into row j of terrainGrid's vertex block, using the grid's spacing and
 // half extents: the height of column i is read from line columns 9 + 5i to 13 + 5i as atof

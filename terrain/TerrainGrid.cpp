@@ -39,3 +39,21 @@ void ReleaseGrid() {
     terrainGrid.storage = nullptr;
     terrainGrid.vertices = nullptr;
 }
+
+GridSetAside::GridSetAside() : grid_(terrainGrid), give_(giveHeldBlock) {
+    terrainGrid.storage = nullptr;
+    terrainGrid.vertices = nullptr;
+    giveHeldBlock = nullptr;
+}
+
+GridSetAside::~GridSetAside() {
+    if (grid_.storage) give_(grid_.storage);
+}
+
+void GridSetAside::Restore() {
+    ReleaseGrid();
+    terrainGrid = grid_;
+    giveHeldBlock = give_;
+    grid_.storage = nullptr;
+    grid_.vertices = nullptr;
+}

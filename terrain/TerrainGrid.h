@@ -57,6 +57,25 @@ void AllocateGrid(int32_t cols, int32_t rows);
 // without a block.
 void ReleaseGrid();
 
+// Holds the grid (its block and every field) aside while a new one is read, so that a failed
+// read can put it back exactly as it was. While held aside, terrainGrid has no block; its
+// fields stay as they were until the reader sets them.
+class GridSetAside {
+  public:
+    GridSetAside();
+    // Returns the held block to the source that gave it, unless Restore put it back.
+    ~GridSetAside();
+    GridSetAside(const GridSetAside&) = delete;
+    GridSetAside& operator=(const GridSetAside&) = delete;
+
+    // Releases terrainGrid's block, if any, and puts the held grid back in its place.
+    void Restore();
+
+  private:
+    TerrainGrid grid_;
+    void (*give_)(void*) = nullptr;
+};
+
 // Where vertex blocks come from. take returns a zero-filled block of the given number of bytes
 // or null; give returns a block that take gave. The default is TakeZeroedBlock and
 // GiveZeroedBlock (BlockMemory.h).

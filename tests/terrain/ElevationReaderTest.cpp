@@ -231,7 +231,7 @@ TEST_F(ElevationReader, RowFlagsPickTheRowsThatHaveLines) {
     ASSERT_EQ(Load("flags.mem", text), -1);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(VertexAt(i, 0).y, static_cast<float>(111 * 0.0001));
-        EXPECT_TRUE(AllZero(VertexAt(i, 1))) << "column " << i;
+        EXPECT_TRUE(RowWithoutLine(VertexAt(i, 1))) << "column " << i;
         EXPECT_EQ(VertexAt(i, 2).y, static_cast<float>(333 * 0.0001));
         EXPECT_EQ(VertexAt(i, 2).z, static_cast<float>(terrainGrid.halfDepth));
     }
@@ -323,14 +323,15 @@ TEST_F(ElevationReader, KeepsAPathOfAnyLength) {
         std::filesystem::create_directories(dir);
     }
     const std::string path = dir + "/sheet.mem";
-    ASSERT_EQ(Load(path.substr(TempPath("").size()), HeaderLine(10, 1, kSheetCorners, "1") + "\n"),
+    ASSERT_EQ(Load(path.substr(TempPath("").size()),
+                   HeaderLine(10, 1, kSheetCorners, "1") + "\n" + DataLine({1}) + "\n"),
               -1);
     EXPECT_EQ(terrainGrid.sourcePath, path);
     std::filesystem::remove_all(TempPath("long"));
 }
 
-// Files that the format does not foresee. Each case names the rows that must stay all zero
-// and a few heights that must be read.
+// Files that the format does not foresee. Each case names the rows that must be read as rows
+// without a line and a few heights that must be read; a case with result 0 is rejected.
 struct Probe {
     int i, j;
     int tenths;
@@ -367,7 +368,8 @@ std::vector<MalformedCase> MalformedCases() {
         {"ZeroRows", Lines({HeaderLine(10, 0, kSheetCorners, "1"), row0}), 0, {}, {}},
         {"NegativeRows", Lines({HeaderLine(10, -5, kSheetCorners, "1"), row0}), 0, {}, {}},
         {"BlankRows", Lines({HeaderLine(" 10", "   ", kSheetCorners, "1"), row0}), 0, {}, {}},
-        {"HeaderWithoutLineEnd", HeaderLine(10, 3, kSheetCorners, "111"), -1, {0, 1, 2}, {}},
+        {"HeaderWithoutLineEnd", HeaderLine(10, 3, kSheetCorners, "111"), 0, {}, {}},
+        {"HeaderWithoutFlagsOrLineEnd", HeaderLine(10, 3, kSheetCorners, ""), -1, {0, 1, 2}, {}},
         {"HeaderEndsBeforeTheFlags",
          Lines({HeaderLine(10, 3, kSheetCorners, "").substr(0, 57), row0, row1, row2}),
          -1,
@@ -378,12 +380,28 @@ std::vector<MalformedCase> MalformedCases() {
          -1,
          {1, 2},
          {{0, 0, 100}, {9, 0, 109}}},
-        {"FlaggedRowsAfterTheLastLine", Lines({header3, row0}), -1, {1, 2}, {{9, 0, 109}}},
-        {"FlaggedRowsAfterTheLastLineWithoutLineEnd",
-         Lines({header3}) + row0,
+        {"FlaggedRowsAfterTheLastLine", Lines({header3, row0}), 0, {}, {}},
+        {"FlaggedRowsAfterTheLastLineWithoutLineEnd", Lines({header3}) + row0, 0, {}, {}},
+        {"LastFlaggedRowWithoutLineEnd",
+         Lines({header3, row0, row1}) + row2,
          -1,
-         {1, 2},
-         {{9, 0, 109}}},
+         {},
+         {{9, 2, 309}}},
+        {"CarriageReturnsOnlyMakeOneLine",
+         header3 + "\r" + row0 + "\r" + row1 + "\r" + row2 + "\r",
+         0,
+         {},
+         {}},
+        {"ByteOrderMark",
+         "\xEF\xBB\xBF" + Lines({header3, row0, row1, row2}),
+         -1,
+         {},
+         {{0, 0, 100}, {9, 0, 109}, {9, 1, 209}, {9, 2, 309}}},
+        {"ByteOrderMarkOnlyAtTheStart",
+         Lines({"\xEF\xBB\xBF" + header3, "\xEF\xBB\xBF" + row0, row1, row2}),
+         -1,
+         {},
+         {{0, 0, 1}, {0, 1, 200}}},
         {"OnlyFlagOneCounts",
          Lines({HeaderLine(10, 3, kSheetCorners, "2 1"), row0}),
          -1,
@@ -405,10 +423,10 @@ std::vector<MalformedCase> MalformedCases() {
          {},
          {{9, 0, 109}, {9, 1, 209}, {9, 2, 309}}},
         {"BareCarriageReturnIsNoLineEnd",
-         header3 + "\n" + row0 + "\r" + row1 + "\n" + row2 + "\n",
+         header3 + "\n" + row0 + "\r" + row1 + "\n" + row2 + "\n" + row2 + "\n",
          -1,
-         {2},
-         {{9, 0, 109}, {0, 1, 300}}},
+         {},
+         {{9, 0, 109}, {0, 1, 300}, {0, 2, 300}}},
         {"OverlongDataLineIsOneRecord",
          Lines({header3, row0 + std::string(7000, '9'), row1, row2}),
          -1,
@@ -419,6 +437,16 @@ std::vector<MalformedCase> MalformedCases() {
          -1,
          {},
          {{9, 0, 109}, {9, 1, 209}, {9, 2, 309}}},
+        {"HeaderLongerThanAnyFile",
+         Lines({header3 + std::string(kMaxFileLength, '1'), row0, row1, row2}),
+         0,
+         {},
+         {}},
+        {"DataLineLongerThanAnyFile",
+         Lines({header3, row0 + std::string(kMaxFileLength, ' '), row1, row2}),
+         0,
+         {},
+         {}},
         {"EmbeddedNul",
          Lines({header3, row0.substr(0, 13) + std::string(1, '\0') + row0.substr(14), row1, row2}),
          -1,
@@ -454,7 +482,7 @@ TEST_P(MalformedFile, IsReadSoundly) {
     for (int j = 0; j < 3; ++j) {
         const bool zero = std::find(c.zeroRows.begin(), c.zeroRows.end(), j) != c.zeroRows.end();
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(AllZero(VertexAt(i, j)), zero) << "column " << i << " row " << j;
+            EXPECT_EQ(RowWithoutLine(VertexAt(i, j)), zero) << "column " << i << " row " << j;
         }
     }
     for (const Probe& p : c.probes) {
@@ -520,7 +548,7 @@ TEST_F(ElevationReader, CornerFieldsPastTheLineEndAreBlank) {
     ASSERT_EQ(Load("cut-corners.mem", header + "\n"), -1);
     EXPECT_EQ(terrainGrid.cellSizeY, std::fabs((0 - 126000) * kMetresPerSecond / 3));
     EXPECT_EQ(terrainGrid.cellSizeX, terrainGrid.cellSizeY);
-    for (int r = 0; r < 30; ++r) EXPECT_TRUE(AllZero(terrainGrid.vertices[r])) << r;
+    for (int r = 0; r < 30; ++r) EXPECT_TRUE(RowWithoutLine(terrainGrid.vertices[r])) << r;
 }
 
 }  // namespace

@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const GridVertex& v = terrainGrid.vertices[r];
         const double length =
             std::sqrt(double(v.nx) * v.nx + double(v.ny) * v.ny + double(v.nz) * v.nz);
-        // Rows without a line keep a zero normal on their last column only.
-        Require(length == 0.0 || std::fabs(length - 1.0) < 1e-5, "normal not of unit length");
+        Require(std::fabs(length - 1.0) < 1e-5, "normal not of unit length");
     }
     ReleaseGrid();
     return 0;

@@ -98,7 +98,8 @@ TEST_F(SurfaceNormals, EachNormalBelongsToItsCell) {
 }
 
 // Rows without a data line lie all at the origin; a cell with two such corners has no normal
-// and faces up. No NaN may come out anywhere.
+// and faces up. No NaN may come out anywhere, and every vertex has a unit normal, the last
+// column of a row without a line included.
 TEST_F(SurfaceNormals, CellsWithoutANormalFaceUp) {
     std::string gap = HeaderLine(10, 4, kSheetCorners, "1011") + "\n";
     for (int k = 0; k < 3; ++k) gap += DataLine(std::vector<int>(10, 100 * k + 50)) + "\n";
@@ -113,8 +114,6 @@ TEST_F(SurfaceNormals, CellsWithoutANormalFaceUp) {
         for (int r = 0; r < 40; ++r) {
             const GridVertex& v = terrainGrid.vertices[r];
             ASSERT_TRUE(std::isfinite(v.nx) && std::isfinite(v.ny) && std::isfinite(v.nz)) << r;
-            // The last column of a row without a line is never visited and stays all zero.
-            if (r % 10 == 9 && AllZero(v)) continue;
             EXPECT_NEAR(std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1.0, 1e-6) << r;
         }
     }

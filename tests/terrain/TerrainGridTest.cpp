@@ -149,6 +149,11 @@ TEST_F(TerrainGridTest, FailedAttemptKeepsTheEarlierBlock) {
     WriteFile(noRows, HeaderLine(15, 0, kSheetCorners, "") + "\n");
     const std::string empty = TempPath("empty.mem");
     WriteFile(empty, "");
+    const std::string truncated = TempPath("truncated.mem");
+    WriteFile(truncated, HeaderLine(20, 3, kSheetCorners, "111") + "\n" +
+                             DataLine(std::vector<int>(20, 5)) + "\n");
+    const std::string endless = TempPath("endless.mem");
+    WriteFile(endless, HeaderLine(20, 3, kSheetCorners, "111") + std::string(kMaxFileLength, ' '));
     const struct {
         const char* name;
         std::string path;
@@ -157,6 +162,8 @@ TEST_F(TerrainGridTest, FailedAttemptKeepsTheEarlierBlock) {
         {"nine columns", nineColumns},
         {"no rows", noRows},
         {"empty file", empty},
+        {"truncated file", truncated},
+        {"header longer than any file", endless},
         {"a directory", ::testing::TempDir()},
     };
     for (const auto& attempt : attempts) {
@@ -183,9 +190,13 @@ TEST_F(TerrainGridTest, FailedAttemptKeepsTheEarlierBlock) {
         EXPECT_EQ(terrainGrid.halfDepth, before.halfDepth);
         EXPECT_EQ(std::memcmp(vertices.data(), terrainGrid.vertices, records * sizeof(GridVertex)),
                   0);
-        EXPECT_TRUE(CountingSource::returned.empty());
+        // Only a block taken for the failed attempt has gone back; the earlier one goes back
+        // once, at the end.
+        const std::size_t returnedBefore = CountingSource::returned.size();
+        EXPECT_EQ(returnedBefore, static_cast<std::size_t>(CountingSource::takes - 1));
         ReleaseGrid();
-        EXPECT_EQ(CountingSource::returned.size(), 1u);
+        ASSERT_EQ(CountingSource::returned.size(), returnedBefore + 1);
+        EXPECT_EQ(CountingSource::returned.back(), before.storage);
     }
 }
 
@@ -195,12 +206,16 @@ TEST_F(TerrainGridTest, RefusedMemoryFailsTheLoadWithoutWriting) {
     void* earlier = terrainGrid.storage;
 
     SetGridBlockSource(&refusingSource);
-    terrainGrid.loaded = LoadElevationFile(path);
-    EXPECT_EQ(terrainGrid.loaded, 0);
+    const LoadResult result = LoadElevation(path);
+    EXPECT_EQ(result.outcome, LoadOutcome::NotEnoughMemory);
+    EXPECT_EQ(result.error, std::errc::not_enough_memory);
     EXPECT_TRUE(terrainGrid.sourcePath.empty());
-    EXPECT_EQ(terrainGrid.storage, nullptr);
-    EXPECT_EQ(terrainGrid.vertices, nullptr);
-    // The earlier block went back to the source that gave it, not to the refusing one.
+    // The earlier grid stays in place; later it goes back to the source that gave it, not to
+    // the refusing one.
+    EXPECT_EQ(terrainGrid.storage, earlier);
+    EXPECT_EQ(terrainGrid.vertices, earlier);
+    EXPECT_TRUE(CountingSource::returned.empty());
+    ReleaseGrid();
     ASSERT_EQ(CountingSource::returned.size(), 1u);
     EXPECT_EQ(CountingSource::returned[0], earlier);
 }

@@ -71,3 +71,9 @@ bool AllZero(const GridVertex& v) {
     static const GridVertex zero{};
     return std::memcmp(&v, &zero, sizeof v) == 0;
 }
+
+bool RowWithoutLine(const GridVertex& v) {
+    GridVertex up{};
+    up.ny = 1.0f;
+    return std::memcmp(&v, &up, sizeof v) == 0;
+}

@@ -41,3 +41,7 @@ const GridVertex& VertexAt(int i, int j);
 
 // True when every field of the record is +0.
 bool AllZero(const GridVertex& v);
+
+// True when the record is that of a row without a data line: every field +0 but ny, which is
+// 1 (such rows face up like every other vertex before the normal pass).
+bool RowWithoutLine(const GridVertex& v);
