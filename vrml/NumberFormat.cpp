@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -189,4 +190,11 @@ char* FormatInt(char* out, int64_t value) {
     const int digits = DecimalDigits(magnitude);
     WriteDigits(out, magnitude, digits);
     return out + digits;
+}
+
+double ClampToFloatRange(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest) return kLargest;
+    if (value < -kLargest) return -kLargest;
+    return value == value ? value : 0.0;
 }

@@ -128,7 +128,8 @@ void WritePointList(OutputBuffer& out, int32_t outCols, int32_t outRows, double 
     ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
         p = xTexts.Format(p, c, v.x);
         *p++ = ' ';
-        p = heightTexts.Format(p, static_cast<double>(v.y) * exaggeration);
+        // An exaggerated height past the float range would be a number no reader accepts.
+        p = heightTexts.Format(p, ClampToFloatRange(static_cast<double>(v.y) * exaggeration));
         *p++ = ' ';
         return FormatThrough<9, 6>(zText, p, -static_cast<double>(v.z));
     });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +48,29 @@ TEST_F(VertexLists, PointElementScalesHeightAndReversesZ) {
     });
     EXPECT_EQ(Captured([](OutputBuffer& out) { WritePointList(out, 1, 1, 2.0); }),
               "\t\t 1.250000  1.000000  0.500000\n");
+}
+
+// Heights near the float limit, exaggerated past it, are written as the largest float.
+TEST_F(VertexLists, ExaggeratedHeightsStayWithinFloatRange) {
+    const double largest = std::numeric_limits<float>::max();
+    const struct {
+        float y;
+        double factor;
+        double written;
+    } cases[] = {
+        {3e38f, 10.0, largest},
+        {-3e38f, 10.0, -largest},
+        {3e38f, 1.0, static_cast<double>(3e38f)},
+        {1e30f, 10.0, static_cast<double>(1e30f) * 10.0},
+    };
+    for (const auto& c : cases) {
+        BuildGrid(1, 1, [&](GridVertex& v, int, int) { v.y = c.y; });
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "\t\t%9f %9f %9f\n", 0.0, c.written, -0.0);
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, 1, 1, c.factor); }),
+                  expected)
+            << c.y << " x " << c.factor;
+    }
 }
 
 TEST_F(VertexLists, NormalKeepsSignOfReversedZero) {
