@@ -2,11 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -165,6 +163,9 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
             settings.exaggerationStep = ParseExaggeration(argument, value());
         } else if (argument == "--texture") {
             settings.textureName = FinalComponent(value());
+            if (HasControlCharacter(settings.textureName)) {
+                throw UsageError{argument + ": control characters are not allowed in a name"};
+            }
         } else if (argument == "--texcoords") {
             noValue();
             settings.writeTexCoords = true;
@@ -224,6 +225,27 @@ std::string Reason(std::error_code failure) {
     return failure.message();
 }
 
+// What went wrong with a load, for the user.
+std::string LoadFailure(const LoadResult& load) {
+    switch (load.outcome) {
+        case LoadOutcome::NotOpened:
+            return "cannot open: " + load.error.message();
+        case LoadOutcome::HeaderRejected:
+            return "header rejected";
+        case LoadOutcome::NotEnoughMemory:
+            return "not enough memory";
+        case LoadOutcome::Truncated:
+            return "file ends before its last row";
+        case LoadOutcome::TooLong:
+            return "line longer than any elevation mesh file";
+        case LoadOutcome::ReadFailed:
+            return "cannot read: " + load.error.message();
+        case LoadOutcome::Loaded:
+            break;
+    }
+    return "loaded";
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {
     }, second{};
@@ -234,14 +256,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 // Converts one input; returns whether its file was written.
 bool ConvertOne(const Settings& settings, const std::string& input, const std::string& output,
                 std::ostream& err) {
-    // The reader reports a file that does not open and a rejected header alike; open it
-    // here first to tell the user which.
-    if (FILE* probe = std::fopen(input.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
-        err << kProgram << ": " << input << ": cannot open: " << std::strerror(errno) << "\n";
-        return false;
-    }
+    // A folder opens for reading on some systems and then fails to read; say so plainly. The
+    // input is not opened here: a pipe must be opened once, by the reader.
     struct stat status {};
     if (::stat(input.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         err << kProgram << ": " << input << ": cannot open: Is a directory\n";
@@ -251,9 +267,13 @@ bool ConvertOne(const Settings& settings, const std::string& input, const std::s
         err << kProgram << ": " << output << ": cannot write: it is the input\n";
         return false;
     }
-    terrainGrid.loaded = LoadElevationFile(input);
+    // Each input stands alone: the earlier grid is given back first, so that a failed load
+    // never holds two blocks at once.
+    ReleaseGrid();
+    const LoadResult load = LoadElevation(input);
+    terrainGrid.loaded = load.outcome == LoadOutcome::Loaded ? -1 : 0;
     if (terrainGrid.loaded == 0) {
-        err << kProgram << ": " << input << ": header rejected\n";
+        err << kProgram << ": " << input << ": " << LoadFailure(load) << "\n";
         return false;
     }
     ComputeSurfaceNormals();

@@ -134,6 +134,14 @@ std::size_t Cp932ByteLength(std::string_view utf8) {
     return bytes;
 }
 
+bool HasControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+
 bool IsUsableTextureName(std::string_view utf8) {
-    return Cp932ByteLength(utf8) > 4;
+    return !HasControlCharacter(utf8) && Cp932ByteLength(utf8) > 4;
 }

@@ -37,6 +37,10 @@ std::string FormatExaggeration(int sliderPosition);
 // every other character 2. Bytes that are not valid UTF-8 count 1 each.
 std::size_t Cp932ByteLength(std::string_view utf8);
 
-// A texture name longer than 4 bytes in code page 932 is one the writer refers to and the
-// check boxes accept.
+// Whether text holds a control character (a byte below 0x20, or 0x7F). No file name the
+// model refers to may hold one: a line end or a tab would break the line it is written on.
+bool HasControlCharacter(std::string_view text);
+
+// A texture name longer than 4 bytes in code page 932, without control characters, is one the
+// writer refers to and the check boxes accept.
 bool IsUsableTextureName(std::string_view utf8);

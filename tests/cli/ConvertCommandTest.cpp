@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ElevationReader.h"
@@ -143,6 +145,12 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
         {{"--size", "ax20", input}, "--size: expected COLSxROWS (each 10..1000), got 'ax20'"},
         {{"--intensity"}, "--intensity: missing value"},
         {{input, "--texture"}, "--texture: missing value"},
+        {{"--texture", "relief\n.gif", input},
+         "--texture: control characters are not allowed in a name"},
+        {{"--texture=maps/\trelief.gif", input},
+         "--texture: control characters are not allowed in a name"},
+        {{"--texture", "relief.gif\x7F", input},
+         "--texture: control characters are not allowed in a name"},
         {{"--normals=yes", input}, "--normals: takes no value"},
         {{"--frobnicate", input}, "unknown option '--frobnicate'"},
         {{"-o", Path("x.wrl"), input, input}, "-o/--output: only with one INPUT"},
@@ -385,4 +393,78 @@ TEST_F(ConvertCommand, OutputToTheNullDevice) {
     struct stat status {};
     ASSERT_EQ(::lstat("/dev/null", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+// A pipe, standard input and a device are each read through once; what cannot be a whole mesh
+// file is reported for what it is, and nothing is written for it.
+TEST_F(ConvertCommand, InputsThatAreNotPlainFiles) {
+    const std::string input = Mesh("in.mem", 30, 20);
+    const std::string text = ReadWholeFile(input);
+    ASSERT_EQ(Convert({"-o", Path("plain.wrl"), input}).status, 0);
+    const std::string expected = ReadWholeFile(Path("plain.wrl"));
+
+    const std::string fifo = Path("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread feeder([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out << text;
+    });
+    const CommandResult fromFifo = Convert({"-o", Path("fifo.wrl"), fifo});
+    feeder.join();
+    EXPECT_EQ(fromFifo.status, 0) << fromFifo.err;
+    EXPECT_TRUE(ReadWholeFile(Path("fifo.wrl")) == expected);
+
+    // The real program, with standard input from the file, and on an endless device (the
+    // test's time limit guards against a hang).
+    const std::string program = TARNQUIL_CONVERT;
+    const std::string errors = Path("errors.txt");
+    const auto run = [&](const std::string& arguments) {
+        const int raw = std::system((program + " " + arguments + " 2>'" + errors + "'").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(run("-o '" + Path("stdin.wrl") + "' /dev/stdin <'" + input + "'"), 0);
+    EXPECT_TRUE(ReadWholeFile(Path("stdin.wrl")) == expected);
+    EXPECT_EQ(run("-o '" + Path("zero.wrl") + "' /dev/zero"), 1);
+    EXPECT_EQ(ReadWholeFile(errors),
+              "tarnquil-convert: /dev/zero: line longer than any elevation mesh file\n");
+    EXPECT_FALSE(Exists(Path("zero.wrl")));
+
+    const std::string truncated = Path("truncated.mem");
+    {
+        std::ofstream out(truncated, std::ios::binary);
+        out << text.substr(0, text.size() / 2);
+    }
+    const CommandResult cut = Convert({truncated});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "tarnquil-convert: " + truncated + ": file ends before its last row\n");
+    EXPECT_FALSE(Exists(Path("truncated.wrl")));
+}
+
+// A height field of "3e42 " is 3e38 km, a float; ten times that is not, and is written as the
+// largest float so that float readers accept every number.
+TEST_F(ConvertCommand, ExaggeratedHeightsAreFloats) {
+    const std::string input = Mesh("huge.mem", 12, 11);
+    std::string text = ReadWholeFile(input);
+    const std::string::size_type firstRow = text.find('\n') + 1;
+    text.replace(firstRow + 9, 5, "3e42 ");
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << text;
+    }
+    ASSERT_EQ(Convert({"--exaggeration", "10", input}).status, 0);
+    const std::string written = ReadWholeFile(Path("huge.wrl"));
+    const std::string::size_type begin = written.find("point [\n");
+    const std::string::size_type end = written.find("\t]", begin);
+    std::istringstream points(written.substr(begin + 8, end - begin - 8));
+    std::string line;
+    int heights = 0;
+    double highest = 0.0;
+    while (std::getline(points, line)) {
+        double x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &z), 3) << line;
+        highest = std::max(highest, y);
+        ++heights;
+    }
+    EXPECT_EQ(heights, 12 * 11);
+    EXPECT_EQ(highest, static_cast<double>(std::numeric_limits<float>::max()));
 }

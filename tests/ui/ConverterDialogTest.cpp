@@ -290,7 +290,8 @@ TEST_F(ConverterDialogState, TextureCoordinateBoxNeedsAUsableTextureName) {
     EXPECT_FALSE(Checked(dialog, IDC_HYPSOMETRIC));
 
     // Four bytes are not enough; "地図" is four bytes in code page 932 although six in UTF-8.
-    for (const char* name : {"/t/x.gi", "/t/地図"}) {
+    // A control character makes any name unusable.
+    for (const char* name : {"/t/x.gi", "/t/地図", "/t/relief\nmap.gif", "/t/\x7Frelief.gif"}) {
         chooser.Answer(std::string(name));
         Click(dialog, IDC_TEXTURE_SET);
         ASSERT_TRUE(Checked(dialog, IDC_WRITE_TEXCOORDS));  // a choice checks it regardless

@@ -152,8 +152,23 @@ TEST(SettingsText, UsableTextureNameNeedsMoreThanFourBytes) {
         const char* utf8;
         bool usable;
     } cases[] = {
-        {"", false},     {"x.gi", false}, {"a.gif", true}, {"a.b", false},
-        {"地.g", false}, {"地.gi", true}, {"ｱｲｳ.g", true}, {"ｱｲ.g", false},
+        {"", false},
+        {"x.gi", false},
+        {"a.gif", true},
+        {"a.b", false},
+        {"地.g", false},
+        {"地.gi", true},
+        {"ｱｲｳ.g", true},
+        {"ｱｲ.g", false},
+        // Control characters make any name unusable; quotes and backslashes are escaped.
+        {"relief\n.gif", false},
+        {"relief\t.gif", false},
+        {"\x01relief.gif", false},
+        {"relief.gif\x1F", false},
+        {"relief\x7F.gif", false},
+        {"re\"l\\ief.gif", true},
+        {"relief .gif", true},
+        {"\x80\x80\x80\x80\x80", true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsUsableTextureName(c.utf8), c.usable) << c.utf8;
 }
