@@ -101,6 +101,25 @@ TEST_F(ElevationStream, ReadErrorFailsTheLoadAndKeepsTheEarlierGrid) {
     }
 }
 
+// The largest file the format allows (a byte order mark, 999 full rows, CR LF line ends)
+// takes exactly kMaxFileLength bytes and loads; one byte more in a line is too long.
+TEST_F(ElevationStream, LargestFileLoadsAndOneByteMoreIsTooLong) {
+    std::string text = "\xEF\xBB\xBF";
+    std::string header = HeaderLine(999, 999, kSheetCorners, std::string(999, '1'));
+    header.resize(kMaxRecordLength, ' ');
+    text += header + "\r\n";
+    const std::string row = DataLine(std::vector<int>(999, 1234));
+    ASSERT_EQ(row.size(), kMaxRecordLength);
+    for (int j = 0; j < 999; ++j) text += row + "\r\n";
+    ASSERT_EQ(text.size(), kMaxFileLength);
+    const std::string path = TempPath("largest.mem");
+    WriteFile(path, text);
+    EXPECT_EQ(LoadElevation(path).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(VertexAt(998, 998).y, static_cast<float>(1234 * 0.0001));
+    WriteFile(path, text.insert(text.size() - 2, " "));
+    EXPECT_EQ(LoadElevation(path).outcome, LoadOutcome::TooLong);
+}
+
 // Each way a load can end, as LoadElevation names it.
 TEST_F(ElevationStream, OutcomesSayWhy) {
     const std::string text = Sheet();
