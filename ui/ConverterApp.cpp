@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "ConverterDialog.h"
 #include "GtkSettings.h"
+#include "ToolkitLanguage.h"
 
 bool ConverterApp::OnInit() {
     InitInstance();
@@ -16,6 +17,7 @@ int ConverterApp::OnRun() {
 bool ConverterApp::InitInstance() {
     InstallBusyCursorHook();
     DisableRecentFiles();
+    UseJapaneseToolkitTexts();
     {
         ConverterDialog dlg;
         if (dlg.IsBuilt()) {

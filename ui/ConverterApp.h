@@ -15,8 +15,8 @@ class ConverterApp : public wxApp {
     int OnRun() override;
 
     // Runs the conversion dialog until it ends, then returns false (the application has no
-    // loop of its own). Installs the busy cursor for the terrain model and keeps the
-    // toolkit's recently-used list untouched.
+    // loop of its own). Installs the busy cursor for the terrain model, keeps the toolkit's
+    // recently-used list untouched and has the toolkit speak Japanese.
     bool InitInstance();
 };
 

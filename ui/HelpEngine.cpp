@@ -1,13 +1,20 @@
 #include "HelpEngine.h"
 
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/frame.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/module.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+
+#include "HelpPlacement.h"
+#include "ModelessWindow.h"
 
 const char* const kHelpFailedMessage = "ﾍﾙﾌﾟの起動に失敗しました。";
 
@@ -30,6 +37,50 @@ class HelpEngineModule : public wxModule {
 
 wxIMPLEMENT_DYNAMIC_CLASS(HelpEngineModule, wxModule);
 
+// The viewer's size when the screen has the room.
+constexpr int kViewerWidth = 720;
+constexpr int kViewerHeight = 560;
+// Narrower than this, the contents and the page beside it are of no use.
+constexpr int kViewerMinWidth = 400;
+
+// The controller, building its help window into the viewer (embedded: it then runs no loop of
+// its own, where its own frame would grab the input while a modal dialog runs). The help window
+// fills the viewer, and the caption and status line follow the page, in the toolkit's words,
+// from the first page on.
+class ViewerController : public wxHtmlHelpController {
+  public:
+    explicit ViewerController(wxFrame* viewer)
+        : wxHtmlHelpController(wxHF_DEFAULT_STYLE | wxHF_EMBEDDED, viewer), m_viewer(viewer) {}
+
+  protected:
+    wxWindow* CreateHelpWindow() override {
+        const bool fresh = GetHelpWindow() == nullptr;
+        wxWindow* window = wxHtmlHelpController::CreateHelpWindow();
+        if (fresh && GetHelpWindow()) {
+            GetHelpWindow()->GetHtmlWindow()->SetRelatedFrame(m_viewer, _("Help: %s"));
+            GetHelpWindow()->GetHtmlWindow()->SetRelatedStatusBar(0);
+            m_viewer->SendSizeEvent();
+        }
+        return window;
+    }
+
+  private:
+    wxFrame* m_viewer;
+};
+
+// Puts viewer beside owner on owner's screen, covering none of it where the screen allows.
+void PlaceBeside(wxFrame* viewer, wxWindow* owner) {
+    const wxRect ownerRect = owner->GetScreenRect();
+    const int display = wxDisplay::GetFromWindow(owner);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned int>(display)).GetClientArea();
+    const wxSize size = viewer->GetSize();
+    const ScreenRect place = HelpWindowRect(
+        ScreenRect{ownerRect.x, ownerRect.y, ownerRect.width, ownerRect.height}, size.x, size.y,
+        ScreenRect{area.x, area.y, area.width, area.height}, kViewerMinWidth);
+    viewer->SetSize(place.x, place.y, place.width, place.height);
+}
+
 HelpEngine& CurrentHelpEngine() {
     if (installedEngine) return *installedEngine;
     if (!builtInEngine) builtInEngine = std::make_unique<HtmlHelpEngine>();
@@ -39,26 +90,70 @@ HelpEngine& CurrentHelpEngine() {
 }  // namespace
 
 HtmlHelpEngine::HtmlHelpEngine(std::string bookPath) : m_bookPath(std::move(bookPath)) {}
-HtmlHelpEngine::~HtmlHelpEngine() = default;
+
+HtmlHelpEngine::~HtmlHelpEngine() {
+    // The viewer's pages belong to the controller: the viewer must go first.
+    delete m_viewer;
+}
+
+// Builds the viewer and its controller and opens the book; returns whether the book opened.
+bool HtmlHelpEngine::OpenBook() {
+    // A book is a zip archive: its pages are read through the file system's archive handler.
+    static bool archivesReadable = false;
+    if (!archivesReadable) {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        archivesReadable = true;
+    }
+    const wxString book = wxString::FromUTF8(m_bookPath);
+    if (!wxFileName::FileExists(book)) return false;
+
+    // The viewer has no owner: an owned window would hand its keys and commands on to the
+    // dialog that owns it (Return would move that dialog's focus instead of searching).
+    m_viewer = new wxFrame(nullptr, wxID_ANY, _("Help"), wxDefaultPosition,
+                           wxSize(kViewerWidth, kViewerHeight));
+    KeepOutsideModalRuns(m_viewer);
+    m_viewer->CreateStatusBar();
+    m_viewer->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (event.CanVeto())
+            m_viewer->Hide();  // kept for the next request, with its place and search
+        else
+            event.Skip();
+    });
+    m_viewer->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+            m_viewer->Close();
+            return;
+        }
+        event.Skip();
+    });
+    m_viewer->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_viewer) m_viewer = nullptr;
+        event.Skip();
+    });
+    m_controller = std::make_unique<ViewerController>(m_viewer);
+    m_bookAdded = m_controller->AddBook(wxFileName(book), false);
+    return m_bookAdded;
+}
 
 bool HtmlHelpEngine::ShowContext(wxWindow* parent, int context) {
     // A book that does not open or lacks the page is reported by the caller's one message, not
     // by the toolkit's log window on top of it.
     wxLogNull quiet;
-    if (!m_controller) {
-        // A book is a zip archive: its pages are read through the file system's archive handler.
-        static bool archivesReadable = false;
-        if (!archivesReadable) {
-            wxFileSystem::AddHandler(new wxArchiveFSHandler);
-            archivesReadable = true;
-        }
-        const wxString book = wxString::FromUTF8(m_bookPath);
-        if (!wxFileName::FileExists(book)) return false;
-        m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, parent);
-        m_bookAdded = m_controller->AddBook(wxFileName(book), false);
+    if (!m_viewer) {
+        // Never built, or destroyed with its help window: the controller starts afresh too.
+        m_controller.reset();
+        m_bookAdded = false;
+        if (!OpenBook()) return false;
     }
-    if (!m_bookAdded) return false;
-    return m_controller->Display(context);
+    if (!m_bookAdded || !m_controller->Display(context)) return false;
+
+    if (!m_viewer->IsShown()) {
+        if (parent) PlaceBeside(m_viewer, wxGetTopLevelParent(parent));
+        m_viewer->Show();
+    }
+    if (m_viewer->IsIconized()) m_viewer->Iconize(false);
+    m_viewer->Raise();
+    return true;
 }
 
 std::string HelpBookPath() {

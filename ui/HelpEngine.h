@@ -4,6 +4,7 @@
 #include <string>
 
 class wxWindow;
+class wxFrame;
 class wxHtmlHelpController;
 
 // The program's help: a book beside the executable, named after it with the extension ".htb".
@@ -19,16 +20,28 @@ class HelpEngine {
 // Path of the help book: the executable's path with its extension replaced by ".htb".
 std::string HelpBookPath();
 
-// A wxHtmlHelp book, by default the one beside the executable. The book is opened on the first
-// request; a book that is missing or does not open makes every request fail.
+// A wxHtmlHelp book, by default the one beside the executable, shown in a viewer window of its
+// own. The book is opened on the first request; a book that is missing or does not open makes
+// every request fail.
+//
+// The viewer is modeless: it has no owner, takes its own input even while a modal dialog runs
+// (see ModelessWindow.h), and its keys never reach the dialog that asked. It opens beside the
+// asking window (HelpPlacement.h); a later request shows the page in the same viewer and raises
+// it. Closing it (close box, Escape) hides it until the next request.
 class HtmlHelpEngine : public HelpEngine {
   public:
     explicit HtmlHelpEngine(std::string bookPath = HelpBookPath());
     ~HtmlHelpEngine() override;
     bool ShowContext(wxWindow* parent, int context) override;
 
+    // The viewer window once a request has built it, shown or hidden; null before that.
+    wxFrame* Viewer() const { return m_viewer; }
+
   private:
+    bool OpenBook();
+
     std::string m_bookPath;
+    wxFrame* m_viewer = nullptr;  // owned by the toolkit; null once it is destroyed
     std::unique_ptr<wxHtmlHelpController> m_controller;
     bool m_bookAdded = false;
 };

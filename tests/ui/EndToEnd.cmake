@@ -18,7 +18,7 @@ gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
 # the same lock as the window tests.
-foreach(scenario IN ITEMS convert settings escape return close)
+foreach(scenario IN ITEMS convert settings escape return close help helpclose)
   if(scenario STREQUAL "convert")
     set(name DesktopProgram.ConvertsByKeyboardAndExits)
   elseif(scenario STREQUAL "settings")
@@ -27,8 +27,12 @@ foreach(scenario IN ITEMS convert settings escape return close)
     set(name DesktopProgram.EscapeEndsWithStatusZero)
   elseif(scenario STREQUAL "return")
     set(name DesktopProgram.ReturnOnExitButtonKeepsRunning)
-  else()
+  elseif(scenario STREQUAL "close")
     set(name DesktopProgram.CloseRequestEndsWithStatusZero)
+  elseif(scenario STREQUAL "help")
+    set(name DesktopProgram.HelpOpensBesideInJapaneseAndEscapeStillEnds)
+  else()
+    set(name DesktopProgram.ClosingTheHelpKeepsTheDialog)
   endif()
   add_test(NAME ${name}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end.sh ${scenario} $<TARGET_FILE:tarnquil>

@@ -1,15 +1,27 @@
 // F1 in either dialog asks for that dialog's help context; without the book the user is told.
+// The program's book opens in a viewer that works beside the dialog and speaks Japanese.
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/html/helpwnd.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "AboutDialog.h"
 #include "ConverterDialog.h"
 #include "HelpEngine.h"
 #include "Resource.h"
+#include "ToolkitLanguage.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -117,6 +129,192 @@ TEST(HelpBook, UnreadableBookFails) {
     std::fclose(file);
     HtmlHelpEngine broken(junk);
     EXPECT_FALSE(broken.ShowContext(nullptr, kHelpContextBase + IDD_CONVERT_DIALOG));
+}
+
+}  // namespace
+
+// The help viewer beside the conversion dialog, which runs modally as in the program; keys and
+// clicks are real input events (XTEST) to whichever window has the focus.
+namespace {
+
+// Runs action's checks on `dialog` from inside its modal run, like the program's, and ends the
+// run should the action not manage to; returns whether the run ended without that help.
+bool RunModally(ConverterDialog* dialog, const std::function<void()>& action) {
+    bool endedInTime = true;
+    Later act(400, action);
+    Later safety(30000, [&] {
+        endedInTime = false;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window != dialog) window->Hide();
+        if (dialog->IsModal()) dialog->EndModal(wxID_ABORT);
+    });
+    dialog->ShowModal();
+    return endedInTime;
+}
+
+// Lets the toolkit work until condition holds, at most about five seconds; returns whether it
+// held.
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 250; ++i) {
+        if (condition()) return true;
+        Pump(1);
+    }
+    return condition();
+}
+
+// Gives window the keyboard focus as a user's click on its caption would: through the X server
+// (xdotool), so that it does not depend on the program's own focus requests, which the X server
+// may refuse for their time stamps.
+void Activate(wxTopLevelWindow* window) {
+    const std::string title = window->GetTitle().utf8_string();
+    const std::string command =
+        "for w in $(xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+        " --classname . 2>/dev/null); do [ \"$(xdotool getwindowname $w)\" = '" + title +
+        "' ] && xdotool windowfocus $w; done; true";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "xdotool failed";
+    WaitFor([window] { return window->IsActive(); });
+    EXPECT_TRUE(window->IsActive()) << title;
+}
+
+class HelpWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        SetHelpEngine(&engine);
+        dialog = new ConverterDialog;
+        ASSERT_TRUE(dialog->IsBuilt());
+    }
+    void TearDown() override {
+        dialog->Destroy();
+        SetHelpEngine(nullptr);
+        Pump(2);
+    }
+    HtmlHelpEngine engine{TARNQUIL_TEST_HELP_BOOK};
+    ConverterDialog* dialog = nullptr;
+};
+
+bool Shown(wxWindow* window) {
+    return window && window->IsShown();
+}
+
+std::string Title(wxTopLevelWindow* window) {
+    return window ? window->GetTitle().utf8_string() : std::string("(none)");
+}
+
+const char* const kConvertPageTitle = "ヘルプ: 数値地図 ＞ ＶＲＭＬ(1.0) 変換";
+
+TEST_F(HelpWindow, DialogStaysUsableAndKeysInTheHelpStayThere) {
+    wxRect helpRect, dialogRect;
+    std::string firstTitle, searchedTitle;
+    bool returnStayedInHelp = false;
+    const bool ended = RunModally(dialog, [&] {
+        wxUIActionSimulator input;
+        Activate(dialog);
+        input.Char(WXK_F1);
+        ASSERT_TRUE(WaitFor([&] { return Shown(engine.Viewer()); })) << "F1 opened no help";
+        wxFrame* viewer = engine.Viewer();
+        WaitFor([&] { return Title(viewer) == kConvertPageTitle; });
+        firstTitle = Title(viewer);
+        helpRect = viewer->GetScreenRect();
+        dialogRect = dialog->GetScreenRect();
+
+        // Return in the help's search field searches the book; the one page that holds the
+        // word is then shown. The dialog's Return handling would take its focus to "出力".
+        Activate(viewer);
+        auto* tabs = dynamic_cast<wxNotebook*>(viewer->FindWindow(wxID_HTML_NOTEBOOK));
+        auto* field = dynamic_cast<wxTextCtrl*>(viewer->FindWindow(wxID_HTML_SEARCHTEXT));
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_NE(field, nullptr);
+        tabs->SetSelection(tabs->GetPageCount() - 1);  // the search page
+        Pump(3);
+        field->SetFocus();
+        WaitFor([&] { return wxWindow::FindFocus() == field; });
+        input.Text("Copyright");
+        input.Char(WXK_RETURN);
+        WaitFor([&] { return Title(viewer) != kConvertPageTitle; });
+        searchedTitle = Title(viewer);
+        returnStayedInHelp = wxWindow::FindFocus() != dialog->FindWindow(IDC_OUTPUT);
+
+        // A click on the dialog reaches it while the help stays open.
+        wxWindow* normals = dialog->FindWindow(IDC_WRITE_NORMALS);
+        const wxRect box = normals->GetScreenRect();
+        input.MouseMove(box.x + 6, box.y + box.height / 2);
+        Pump(2);
+        input.MouseClick();
+        WaitFor([&] { return dialog->BuildOutputOptions().writeNormals; });
+        EXPECT_TRUE(dialog->BuildOutputOptions().writeNormals) << "the click did not arrive";
+        EXPECT_TRUE(Shown(viewer));
+
+        // Escape in the dialog ends it as without help.
+        Activate(dialog);
+        input.Char(WXK_ESCAPE);
+    });
+    EXPECT_TRUE(ended) << "Escape in the dialog did not end it";
+    EXPECT_EQ(firstTitle, kConvertPageTitle);
+    EXPECT_EQ(searchedTitle, "ヘルプ: ﾊﾞｰｼﾞｮﾝ情報 tarnquil");
+    EXPECT_TRUE(returnStayedInHelp);
+    // Beside the dialog, not over it.
+    EXPECT_FALSE(helpRect.Intersects(dialogRect))
+        << "help at " << helpRect.x << "," << helpRect.y << " " << helpRect.width << "x"
+        << helpRect.height << ", dialog at " << dialogRect.x << "," << dialogRect.y << " "
+        << dialogRect.width << "x" << dialogRect.height;
+}
+
+TEST_F(HelpWindow, EscapeClosesOnlyTheHelpAndF1RaisesItAgain) {
+    bool hiddenByEscape = false, dialogKept = false, raisedAgain = false, reopened = false;
+    const bool ended = RunModally(dialog, [&] {
+        wxUIActionSimulator input;
+        Activate(dialog);
+        input.Char(WXK_F1);
+        ASSERT_TRUE(WaitFor([&] { return Shown(engine.Viewer()); })) << "F1 opened no help";
+        wxFrame* viewer = engine.Viewer();
+
+        // Escape in the help closes the help and nothing else.
+        Activate(viewer);
+        input.Char(WXK_ESCAPE);
+        hiddenByEscape = WaitFor([&] { return !Shown(engine.Viewer()); });
+        Pump(5);
+        dialogKept = dialog->IsShown() && dialog->IsModal();
+
+        // F1 again shows it again; with the dialog in front, F1 brings the help forward.
+        Activate(dialog);
+        input.Char(WXK_F1);
+        reopened = WaitFor([&] { return Shown(engine.Viewer()); });
+        Activate(dialog);
+        ASSERT_FALSE(engine.Viewer()->IsActive());
+        input.Char(WXK_F1);
+        raisedAgain = WaitFor([&] { return engine.Viewer()->IsActive(); });
+
+        Activate(dialog);
+        input.Char(WXK_ESCAPE);
+    });
+    EXPECT_TRUE(ended) << "Escape in the dialog did not end it";
+    EXPECT_TRUE(hiddenByEscape);
+    EXPECT_TRUE(dialogKept);
+    EXPECT_TRUE(reopened);
+    EXPECT_TRUE(raisedAgain);
+}
+
+TEST_F(HelpWindow, ViewerSpeaksJapaneseWhileNumbersKeepTheirLocale) {
+    const std::string numericBefore = std::setlocale(LC_NUMERIC, nullptr);
+    UseJapaneseToolkitTexts();
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numericBefore);
+
+    ASSERT_TRUE(engine.ShowContext(dialog, kHelpContextBase + IDD_CONVERT_DIALOG));
+    wxFrame* viewer = engine.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    WaitFor([&] { return Title(viewer) == kConvertPageTitle; });
+    EXPECT_EQ(Title(viewer), kConvertPageTitle);
+    EXPECT_EQ(viewer->GetStatusBar()->GetStatusText().utf8_string(), "完了");
+    auto* tabs = dynamic_cast<wxNotebook*>(viewer->FindWindow(wxID_HTML_NOTEBOOK));
+    ASSERT_NE(tabs, nullptr);
+    std::vector<std::string> tabNames;
+    for (size_t i = 0; i < tabs->GetPageCount(); ++i)
+        tabNames.push_back(tabs->GetPageText(i).utf8_string());
+    EXPECT_EQ(tabNames, (std::vector<std::string>{"目次", "索引", "検索"}));
+    wxWindow* searchButton = viewer->FindWindow(wxID_HTML_SEARCHBUTTON);
+    ASSERT_NE(searchButton, nullptr);
+    EXPECT_EQ(searchButton->GetLabel().utf8_string(), "検索");
+    viewer->Close();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "ToolkitLanguage.h"
+
 namespace {
 
 class TestApp : public wxApp {
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxSetAssertHandler(FailOnAssert);
+    // The toolkit speaks as it does in the program.
+    UseJapaneseToolkitTexts();
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -18,6 +18,12 @@
 #            then ends it with status 0.
 #   close    the window manager's close request (what the close box and Alt+F4 send) must end
 #            the program with status 0.
+#   help     in the C locale, F1 must open the help viewer with its caption in Japanese
+#            ("ヘルプ: " and the page's title) beside the dialog, not over it; Escape in the
+#            dialog must then end the program with status 0.
+#   helpclose F1, then the help viewer's close request: the viewer must go and the dialog stay;
+#            F1 must bring the viewer back, and Escape in the dialog end the program with
+#            status 0.
 #
 # Every wait is bounded; the program is always ended and the scratch folder removed. With
 # TARNQUIL_E2E_FAILURE_DIR set, a failure leaves a picture of the screen there.
@@ -362,6 +368,39 @@ return)
 close)
     start_program
     request_close "$dialog" || fail "could not send the close request"
+    expect_exit_zero 15
+    ;;
+help)
+    export LANG=C LC_ALL=C
+    start_program
+    xdotool key F1
+    viewer="$(wait_window "ヘルプ: 数値地図 ＞ ＶＲＭＬ(1.0) 変換" 20)" ||
+        fail "F1 opened no help viewer with a Japanese caption"
+    # Beside the dialog: the two rectangles do not meet.
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/D/')"
+    eval "$(xdotool getwindowgeometry --shell "$viewer" | sed 's/^/V/')"
+    if [ "$VX" -lt $((DX + DWIDTH)) ] && [ "$DX" -lt $((VX + VWIDTH)) ] &&
+        [ "$VY" -lt $((DY + DHEIGHT)) ] && [ "$DY" -lt $((VY + VHEIGHT)) ]; then
+        fail "the help viewer (${VWIDTH}x${VHEIGHT}+$VX+$VY) covers the dialog (${DWIDTH}x${DHEIGHT}+$DX+$DY)"
+    fi
+    focus "$dialog"
+    xdotool key Escape
+    expect_exit_zero 15
+    ;;
+helpclose)
+    start_program
+    xdotool key F1
+    viewer="$(wait_window "ヘルプ: " 20)" || fail "F1 opened no help viewer"
+    request_close "$viewer" || fail "could not send the close request"
+    wait_gone "$viewer" 15 || fail "the help viewer did not close"
+    sleep 1
+    kill -0 "$program_pid" 2> /dev/null || fail "closing the help ended the program"
+    wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 1 > /dev/null || fail "closing the help closed the dialog"
+    focus "$dialog"
+    xdotool key F1
+    wait_window "ヘルプ: " 20 > /dev/null || fail "F1 did not bring the help viewer back"
+    focus "$dialog"
+    xdotool key Escape
     expect_exit_zero 15
     ;;
 *)
