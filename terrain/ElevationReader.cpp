@@ -7,13 +7,12 @@
 #include <cstring>
 #include <system_error>
 
+#include "GridLayout.h"
 #include "TerrainGrid.h"
 #include "WaitCursor.h"
 
 namespace {
 
-constexpr double kMetresPerArcSecond = 30.864197530864196;     // 10 000 000 m / 324 000"
-constexpr double kRadiansPerArcSecond = 4.84813681109536e-06;  // pi / 648 000
 constexpr std::size_t kColsColumn = 23;
 constexpr std::size_t kRowsColumn = 26;
 constexpr std::size_t kLat1Column = 29;
@@ -73,26 +72,11 @@ float HeightKm(std::string_view field) {
     const double km = tenths * 0.0001;
     // Beyond float range the value counts as no number; NaN and infinity never enter the grid.
     if (!(std::fabs(km) <= FLT_MAX)) return 0.0f;
-    if (tenths < kSeaBelow) return static_cast<float>(-0.001);
+    if (tenths < kSeaBelow) return kNoHeightKm;
     return static_cast<float>(km);
 }
 
-// Where a column lies and its s, the same for every row: worked out once per load, this
-// saves a division and two products per point (7 % of a full sheet's load time).
-struct ColumnPlace {
-    float x;
-    float s;
-};
 constexpr int32_t kMaxCols = 999;
-
-void PlaceColumns(ColumnPlace* places) {
-    const TerrainGrid& grid = terrainGrid;
-    const double sSpan = grid.cols > 1 ? grid.cols - 1 : 1;
-    for (int32_t i = 0; i < grid.cols; ++i) {
-        places[i].x = static_cast<float>(grid.halfWidth - i * grid.cellSizeX * 0.001);
-        places[i].s = static_cast<float>(i / sSpan);
-    }
-}
 
 // The height of the field at column of line, as HeightKm gives it. Nearly every field is
 // blanks, an optional minus and digits up to its end; reading those here, without slicing or
@@ -114,39 +98,20 @@ float HeightKmAt(std::string_view line, std::size_t column) {
         if (k == kHeightWidth && k > first) {
             const double tenths =
                 negative ? -static_cast<double>(value) : static_cast<double>(value);
-            if (tenths < kSeaBelow) return static_cast<float>(-0.001);
+            if (tenths < kSeaBelow) return kNoHeightKm;
             return static_cast<float>(tenths * 0.0001);
         }
     }
     return HeightKm(Field(line, column, kHeightWidth));
 }
 
-// Row j of the block from line; columns from places when given, else worked out per point.
-// The caller has checked the row against the grid.
+// Row j of the block from line, its columns placed by places (worked out once per load: that
+// saves a division and two products per point). The caller has checked the row against the grid.
 void FillRow(int32_t j, std::string_view line, const ColumnPlace* places) {
-    const TerrainGrid& grid = terrainGrid;
-    const int32_t cols = grid.cols;
-    GridVertex* vertex = grid.Row(j);
-    const float z =
-        static_cast<float>((j - grid.rows + 1) * grid.cellSizeY * 0.001 + grid.halfDepth);
-    // A single row is both the first and the last; it takes the first row's 1 rather than 0/0.
-    const float t =
-        grid.rows == 1 ? 1.0f : static_cast<float>(static_cast<double>(j) / (1 - grid.rows) + 1);
-    const double sSpan = cols > 1 ? cols - 1 : 1;
-    for (int32_t i = 0; i < cols; ++i, ++vertex) {
-        if (places) {
-            vertex->x = places[i].x;
-            vertex->s = places[i].s;
-        } else {
-            vertex->x = static_cast<float>(grid.halfWidth - i * grid.cellSizeX * 0.001);
-            vertex->s = static_cast<float>(i / sSpan);
-        }
+    PlaceRow(j, places);
+    GridVertex* vertex = terrainGrid.Row(j);
+    for (int32_t i = 0; i < terrainGrid.cols; ++i, ++vertex) {
         vertex->y = HeightKmAt(line, kHeightColumn + kHeightWidth * static_cast<std::size_t>(i));
-        vertex->z = z;
-        vertex->nx = 0.0f;
-        vertex->ny = 1.0f;
-        vertex->nz = 0.0f;
-        vertex->t = t;
     }
 }
 
@@ -156,19 +121,6 @@ int32_t ArcSeconds(std::string_view header, std::size_t column) {
     const int32_t minutes = ParseFixedInt(Field(header, column + 3, 2), 2);
     const int32_t seconds = ParseFixedInt(Field(header, column + 5, 2), 2);
     return (degrees * 60 + minutes) * 60 + seconds;
-}
-
-// Cells more than twice as long one way as the other are made square, with the row spacing.
-// A zero size makes the ratio infinite (or undefined for two zeros), which squares the cells
-// too; it is handled before dividing so that no infinity or NaN is formed.
-void LimitCellRatio(double& sizeX, double sizeY) {
-    if (sizeX == 0.0 || sizeY == 0.0) {
-        sizeX = sizeY;
-        return;
-    }
-    double ratio = sizeX / sizeY;
-    if (ratio < 1.0) ratio = 1.0 / ratio;
-    if (ratio > 2.0) sizeX = sizeY;
 }
 
 // What the line reader found.
@@ -323,7 +275,9 @@ int32_t ParseFixedInt(std::string_view text, std::size_t width) {
 
 void ParseDataRow(int32_t cols, int32_t j, std::string_view line) {
     if (!terrainGrid.vertices || cols != terrainGrid.cols || j < 0 || j >= terrainGrid.rows) return;
-    FillRow(j, line, nullptr);
+    ColumnPlace places[kMaxCols];
+    PlaceColumns(places);
+    FillRow(j, line, places);
 }
 
 LoadResult ReadElevation(std::FILE* stream) {
@@ -361,12 +315,7 @@ LoadResult ReadElevation(std::FILE* stream) {
     const int32_t lon1 = ArcSeconds(header, kLon1Column);
     const int32_t lat2 = ArcSeconds(header, kLat2Column);
     const int32_t lon2 = ArcSeconds(header, kLon2Column);
-    grid.cellSizeY = std::fabs((lat2 - lat1) * kMetresPerArcSecond / rows);
-    grid.cellSizeX = std::fabs(std::cos(lat1 * kRadiansPerArcSecond) * kMetresPerArcSecond *
-                               (lon2 - lon1) / cols);
-    LimitCellRatio(grid.cellSizeX, grid.cellSizeY);
-    grid.halfWidth = grid.cellSizeX * cols * 0.0005;
-    grid.halfDepth = grid.cellSizeY * rows * 0.0005;
+    SetGridSpacing(lat1, lon1, lat2, lon2);
 
     static_assert(kMaxCols == 999, "the point count field has three digits");
     ColumnPlace places[kMaxCols];

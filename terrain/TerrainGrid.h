@@ -17,6 +17,9 @@ struct GridVertex {
 };
 static_assert(sizeof(GridVertex) == 8 * sizeof(float), "GridVertex is eight packed floats");
 
+// The height, in km, of a point without height: the sea, or no data at all.
+inline constexpr float kNoHeightKm = static_cast<float>(-0.001);
+
 // The one elevation grid of the process, row-major: Vertex(row, column) is the point of the
 // given column in the given row.
 struct TerrainGrid {

@@ -1,0 +1,108 @@
+#include "TileJoin.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "GridLayout.h"
+#include "MeshCode.h"
+#include "TerrainGrid.h"
+
+namespace {
+
+std::string Describe(const DemTile& tile) {
+    return (tile.type.empty() ? std::string("a DEM") : tile.type) + " (mesh " + tile.meshCode +
+           ", " + std::to_string(tile.cols) + "x" + std::to_string(tile.rows) + ")";
+}
+
+// How many cells of size span / count fit into length, when a whole number do.
+bool WholeCells(int64_t length, int64_t span, int64_t count, int64_t& cells) {
+    if (length * count % span != 0) return false;
+    cells = length * count / span;
+    return true;
+}
+
+}  // namespace
+
+std::string JoinDemTiles(const std::vector<DemTile>& tiles) {
+    if (tiles.empty()) return "no DEM to join";
+    std::vector<MeshBounds> bounds(tiles.size());
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        const DemTile& tile = tiles[k];
+        if (!MeshCodeBounds(tile.meshCode, bounds[k])) {
+            return "\"" + tile.meshCode + "\" is not a mesh code";
+        }
+        const int64_t cells = int64_t{tile.cols} * tile.rows;
+        if (tile.cols < 1 || tile.rows < 1 || tile.start < 0 ||
+            tile.start + static_cast<int64_t>(tile.heights.size()) > cells) {
+            return Describe(tile) + " holds more heights than its grid";
+        }
+    }
+    // Every tile's cells must have the first tile's size: span / count, compared exactly.
+    const DemTile& first = tiles[0];
+    const int64_t spanY = bounds[0].north - bounds[0].south;
+    const int64_t spanX = bounds[0].east - bounds[0].west;
+    MeshBounds all = bounds[0];
+    for (std::size_t k = 1; k < tiles.size(); ++k) {
+        const MeshBounds& b = bounds[k];
+        if ((b.north - b.south) * first.rows != spanY * tiles[k].rows ||
+            (b.east - b.west) * first.cols != spanX * tiles[k].cols) {
+            return "tiles of different resolutions cannot be joined: " + Describe(first) + " and " +
+                   Describe(tiles[k]);
+        }
+        all.south = std::min(all.south, b.south);
+        all.west = std::min(all.west, b.west);
+        all.north = std::max(all.north, b.north);
+        all.east = std::max(all.east, b.east);
+    }
+    int64_t rows = 0;
+    int64_t cols = 0;
+    std::vector<int64_t> firstRow(tiles.size());
+    std::vector<int64_t> firstCol(tiles.size());
+    bool aligned = WholeCells(all.north - all.south, spanY, first.rows, rows) &&
+                   WholeCells(all.east - all.west, spanX, first.cols, cols);
+    for (std::size_t k = 0; aligned && k < tiles.size(); ++k) {
+        aligned = WholeCells(all.north - bounds[k].north, spanY, first.rows, firstRow[k]) &&
+                  WholeCells(bounds[k].west - all.west, spanX, first.cols, firstCol[k]);
+    }
+    if (!aligned) return "the cells of the tiles do not line up";
+    if (rows > kMaxGridPoints || cols > kMaxGridPoints || rows * cols > kMaxGridPoints) {
+        return "the joined grid would have " + std::to_string(cols) + "x" + std::to_string(rows) +
+               " points, more than 100 million";
+    }
+
+    TerrainGrid& grid = terrainGrid;
+    grid.cols = static_cast<int32_t>(cols);
+    grid.rows = static_cast<int32_t>(rows);
+    AllocateGrid(grid.cols, grid.rows);
+    grid.loaded = 0;
+    if (!grid.vertices) return "not enough memory";
+    SetGridSpacing(static_cast<double>(all.south), static_cast<double>(all.west),
+                   static_cast<double>(all.north), static_cast<double>(all.east));
+    std::vector<ColumnPlace> places(static_cast<std::size_t>(cols));
+    PlaceColumns(places.data());
+    for (int32_t j = 0; j < grid.rows; ++j) {
+        PlaceRow(j, places.data());
+        GridVertex* row = grid.Row(j);
+        for (int32_t i = 0; i < grid.cols; ++i) row[i].y = kNoHeightKm;
+    }
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        const DemTile& tile = tiles[k];
+        const std::size_t tileCols = static_cast<std::size_t>(tile.cols);
+        std::size_t cell = static_cast<std::size_t>(tile.start);
+        const float* height = tile.heights.data();
+        const float* const end = height + tile.heights.size();
+        // Row by row: the tile's row r is the grid's row firstRow + r, from column firstCol on.
+        while (height != end) {
+            const std::size_t r = cell / tileCols;
+            const std::size_t c = cell % tileCols;
+            const std::size_t run = std::min(tileCols - c, static_cast<std::size_t>(end - height));
+            GridVertex* vertex = &grid.Vertex(static_cast<int32_t>(firstRow[k] + r),
+                                              static_cast<int32_t>(firstCol[k] + c));
+            for (std::size_t n = 0; n < run; ++n) vertex[n].y = height[n];
+            height += run;
+            cell += run;
+        }
+    }
+    return {};
+}

@@ -1,0 +1,158 @@
+#include "TupleList.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+#include "TerrainGrid.h"
+
+namespace {
+
+constexpr double kNoDataValue = -9999.0;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Labels whose points have no height, whatever their value.
+bool IsNoHeightLabel(std::string_view label) {
+    return label == "海水面" || label == "データなし" || label == "その他";
+}
+
+// Whether text may stand as it is in XML character data and means itself: valid UTF-8 of XML
+// characters, with no "&" (a reference), "<" (markup) or "]" (the end of a CDATA marker).
+bool IsPlainText(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = p + text.size();
+    while (p != end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            if (c == '&' || c == '<' || c == ']') return false;
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+            ++p;
+            continue;
+        }
+        std::size_t length = 0;
+        uint32_t point = 0;
+        uint32_t lowest = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, point = c & 0x1F, lowest = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, point = c & 0x0F, lowest = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, point = c & 0x07, lowest = 0x10000;
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - p) < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            point = point << 6 | (p[k] & 0x3F);
+        }
+        if (point < lowest || point > 0x10FFFF) return false;
+        if ((point >= 0xD800 && point <= 0xDFFF) || point == 0xFFFE || point == 0xFFFF)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Nearly every value is an optional minus, a few digits and up to three decimals. Below 2^53
+// the digits are an exact double and so is the power of ten, so their quotient is the
+// correctly rounded value, exactly what from_chars gives; reading them here instead makes the
+// whole list several times faster. Returns false for anything else, which the general reader
+// then takes.
+bool ReadShortDecimal(const char* p, const char* end, double& value) {
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    const char* const first = p;
+    while (p != end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    count = static_cast<int>(p - first);
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = static_cast<int>(p - fraction);
+        count += decimals;
+    }
+    if (p != end || count == 0 || count > 15) return false;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Any decimal spelling: an optional sign, then digits or a decimal point first (from_chars
+// alone would also take "inf" and "nan"), the whole text consumed.
+bool ReadDecimal(std::string_view text, double& value) {
+    if (ReadShortDecimal(text.data(), text.data() + text.size(), value)) return true;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (p == end || !(IsDigit(*p) || *p == '.')) return false;
+    const std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != end) return false;
+    if (negative) value = -value;
+    return true;
+}
+
+}  // namespace
+
+TupleListResult ReadTupleList(std::string_view text, bool rawText, std::size_t maxTuples,
+                              std::vector<float>& heights) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    // Runs of points share a label; the last one's verdicts are kept.
+    std::string_view lastLabel;
+    bool lastNoHeight = false;
+    auto fault = [&](TupleListStatus status, const char* start, const char* stop) {
+        const std::string_view tuple(start, static_cast<std::size_t>(stop - start));
+        if (rawText && !IsPlainText(tuple)) status = TupleListStatus::NeedsParser;
+        return TupleListResult{status, static_cast<std::size_t>(start - text.data()), tuple};
+    };
+    for (;;) {
+        while (p != end && IsSpace(*p)) ++p;
+        if (p == end) break;
+        const char* const start = p;
+        while (p != end && *p != ',' && !IsSpace(*p)) ++p;
+        const std::string_view label(start, static_cast<std::size_t>(p - start));
+        if (p == end || *p != ',') return fault(TupleListStatus::NotANumber, start, p);
+        const char* const valueStart = ++p;
+        while (p != end && !IsSpace(*p)) ++p;
+        if (label.size() != lastLabel.size() ||
+            std::memcmp(label.data(), lastLabel.data(), label.size()) != 0) {
+            if (rawText && !IsPlainText(label))
+                return fault(TupleListStatus::NeedsParser, start, p);
+            lastLabel = label;
+            lastNoHeight = IsNoHeightLabel(label);
+        }
+        double metres = 0.0;
+        if (!ReadDecimal(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)),
+                         metres)) {
+            return fault(TupleListStatus::NotANumber, start, p);
+        }
+        if (heights.size() >= maxTuples) return fault(TupleListStatus::TooMany, start, p);
+        if (lastNoHeight || metres == kNoDataValue) {
+            heights.push_back(kNoHeightKm);
+            continue;
+        }
+        const double km = metres * 0.001;
+        if (!(std::fabs(km) <= FLT_MAX)) return fault(TupleListStatus::OutOfRange, start, p);
+        heights.push_back(static_cast<float>(km));
+    }
+    return TupleListResult{};
+}

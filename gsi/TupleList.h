@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+// The heights of a DEM document's tuple list ("label,value" per cell, metres).
+
+enum class TupleListStatus {
+    Read,         // every tuple was read
+    NotANumber,   // a tuple without a value, or with a value that is not a decimal number
+    OutOfRange,   // a value whose kilometres no float holds
+    TooMany,      // more tuples than the grid has cells
+    NeedsParser,  // raw text holds what only the XML parser may judge (see ReadTupleList)
+};
+
+struct TupleListResult {
+    TupleListStatus status = TupleListStatus::Read;
+    std::size_t offset = 0;  // where the tuple at fault starts in the text
+    std::string_view tuple;  // the tuple at fault, a view into the text
+};
+
+// Reads the text of a tuple list: tuples "label,value" separated by white space (blank, tab,
+// CR, LF). Appends one height per tuple to heights, in km as float (metres x 0.001): the labels
+// 海水面 (sea), データなし and その他 (no data), and any value of -9999, give kNoHeightKm;
+// every other label, known or not, carries its value as a height. A value is a decimal number
+// with an optional sign, fraction and exponent ("inf", "nan" and hexadecimal are not numbers).
+// At most maxTuples heights are taken; one more is TooMany. On any status but Read, heights
+// holds the tuples read before the one at fault.
+//
+// rawText: the text comes straight from the document's bytes (UTF-8) rather than from the XML
+// parser, so it has not been checked as character data. Any tuple that is not plain text (an
+// "&" that could start a reference, a "]" that could end a CDATA marker, a control character,
+// a byte sequence that is not UTF-8 or not an XML character) stops the reading with
+// NeedsParser, so that the caller hands the text to the parser instead.
+TupleListResult ReadTupleList(std::string_view text, bool rawText, std::size_t maxTuples,
+                              std::vector<float>& heights);

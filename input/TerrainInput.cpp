@@ -1,0 +1,102 @@
+#include "TerrainInput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "DemInputs.h"
+#include "ElevationReader.h"
+#include "InputKind.h"
+#include "TerrainGrid.h"
+#include "TileJoin.h"
+#include "WaitCursor.h"
+
+namespace {
+
+// The largest input file read into memory.
+constexpr std::size_t kMaxInputBytes = std::size_t{2} << 30;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The whole file, or the reason it cannot be had.
+std::string ReadWholeFile(std::FILE* file, std::string& bytes) {
+    constexpr std::size_t kPiece = 1 << 20;
+    bytes.clear();
+    for (;;) {
+        const std::size_t used = bytes.size();
+        if (used > kMaxInputBytes) return "larger than 2 GiB";
+        bytes.resize(used + kPiece);
+        const std::size_t got = std::fread(bytes.data() + used, 1, kPiece, file);
+        bytes.resize(used + got);
+        if (got < kPiece) {
+            if (std::ferror(file)) return "cannot read";
+            return {};
+        }
+    }
+}
+
+InputFault Failed(const std::string& path, std::string reason) {
+    terrainGrid.loaded = 0;
+    terrainGrid.sourcePath.clear();
+    return InputFault{path, std::move(reason)};
+}
+
+InputFault LoadMeshFile(const std::string& path) {
+    terrainGrid.loaded = LoadElevationFile(path);
+    if (terrainGrid.loaded == 0) return Failed(path, "header rejected");
+    return {};
+}
+
+// Reads every DEM of paths into tiles; the first fault stops it.
+InputFault CollectAll(const std::vector<std::string>& paths, std::vector<DemTile>& tiles,
+                      bool& meshFile) {
+    std::string bytes;
+    for (const std::string& path : paths) {
+        errno = 0;
+        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+        if (!file) return {path, std::string("cannot open: ") + std::strerror(errno)};
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error))
+            return {path, "cannot open: Is a directory"};
+        const bool regular = std::filesystem::is_regular_file(path, error);
+        std::string reason = regular ? ReadWholeFile(file.get(), bytes) : std::string();
+        if (!reason.empty()) return {path, reason};
+        if (!regular ||
+            SniffInputKind(std::string_view(bytes).substr(0, kSniffBytes)) == InputKind::Other) {
+            if (paths.size() == 1) {
+                meshFile = true;
+                return {};
+            }
+            return {path, "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"};
+        }
+        reason = CollectDemTiles(bytes, tiles);
+        if (!reason.empty()) return {path, reason};
+    }
+    return {};
+}
+
+}  // namespace
+
+InputFault LoadTerrainInputs(const std::vector<std::string>& paths) {
+    terrainGrid.sourcePath.clear();
+    if (paths.empty()) return Failed({}, "no input");
+    std::vector<DemTile> tiles;
+    bool meshFile = false;
+    ShowWaitCursor(true);
+    InputFault fault = CollectAll(paths, tiles, meshFile);
+    if (fault.reason.empty() && !meshFile) {
+        fault.reason = JoinDemTiles(tiles);
+        if (!fault.reason.empty() && paths.size() == 1) fault.path = paths[0];
+    }
+    ShowWaitCursor(false);
+    if (meshFile) return LoadMeshFile(paths[0]);
+    if (!fault.reason.empty()) return Failed(fault.path, fault.reason);
+    terrainGrid.loaded = -1;
+    terrainGrid.sourcePath = paths[0];
+    return {};
+}

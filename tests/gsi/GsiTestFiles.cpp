@@ -1,0 +1,121 @@
+#include "GsiTestFiles.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "WaitCursor.h"
+
+void FreshDemGrid::SetUp() {
+    ReleaseGrid();
+    terrainGrid = TerrainGrid{};
+    SetWaitCursorHook(nullptr);
+}
+
+void FreshDemGrid::TearDown() {
+    ReleaseGrid();
+    terrainGrid = TerrainGrid{};
+    SetWaitCursorHook(nullptr);
+}
+
+std::string ReadTestData(const std::string& name) {
+    std::ifstream in(std::string(GSI_TEST_DATA) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string GsiTempPath(const std::string& name) {
+    return ::testing::TempDir() + "tarnquil-gsi-" + std::to_string(getpid()) + "-" + name;
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::string DemXml(const DemXmlParts& parts) {
+    const std::string high = std::to_string(parts.cols - 1) + " " + std::to_string(parts.rows - 1);
+    const std::string start = std::to_string(parts.startX) + " " + std::to_string(parts.startY);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<Dataset xmlns:gml=\"http://www.opengis.net/gml/3.2\"\r\n"
+           "\txmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" gml:id=\"Dataset1\">\r\n"
+           "\t<DEM gml:id=\"DEM001\">\r\n"
+           "\t\t<type>" +
+           parts.type +
+           "</type>\r\n"
+           "\t\t<mesh>" +
+           parts.meshCode +
+           "</mesh>\r\n"
+           "\t\t<coverage gml:id=\"DEM001-3\">\r\n"
+           "\t\t\t<gml:boundedBy><gml:Envelope srsName=\"fguuid:jgd2011.bl\">\r\n"
+           "\t\t\t\t<gml:lowerCorner>" +
+           parts.lowerCorner +
+           "</gml:lowerCorner>\r\n"
+           "\t\t\t\t<gml:upperCorner>" +
+           parts.upperCorner +
+           "</gml:upperCorner>\r\n"
+           "\t\t\t</gml:Envelope></gml:boundedBy>\r\n"
+           "\t\t\t<gml:gridDomain><gml:Grid dimension=\"2\" gml:id=\"DEM001-4\"><gml:limits>\r\n"
+           "\t\t\t\t<gml:GridEnvelope><gml:low>0 0</gml:low><gml:high>" +
+           high +
+           "</gml:high></gml:GridEnvelope>\r\n"
+           "\t\t\t</gml:limits></gml:Grid></gml:gridDomain>\r\n"
+           "\t\t\t<gml:rangeSet><gml:DataBlock>\r\n"
+           "<gml:tupleList>\r\n" +
+           parts.tuples +
+           "</gml:tupleList>\r\n"
+           "\t\t\t</gml:DataBlock></gml:rangeSet>\r\n"
+           "\t\t\t<gml:coverageFunction><gml:GridFunction>\r\n"
+           "\t\t\t\t<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>\r\n"
+           "\t\t\t\t<gml:startPoint>" +
+           start +
+           "</gml:startPoint>\r\n"
+           "\t\t\t</gml:GridFunction></gml:coverageFunction>\r\n"
+           "\t\t</coverage>\r\n"
+           "\t</DEM>\r\n"
+           "</Dataset>\r\n";
+}
+
+std::string LandTuples(int n, double first, double step) {
+    std::string text;
+    for (int k = 0; k < n; ++k) {
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, first + k * step,
+                                       std::chars_format::fixed, 2);
+        text += "地表面,";
+        text.append(number, end.ptr);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members) {
+    static int made = 0;
+    const std::string path = GsiTempPath("archive-" + std::to_string(++made) + ".zip");
+    std::remove(path.c_str());
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    if (!archive) return {};
+    for (const auto& [name, bytes] : members) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        EXPECT_NE(source, nullptr);
+        EXPECT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(path.c_str());
+    return bytes;
+}
+
+const GridVertex& GridAt(int i, int j) {
+    return terrainGrid.Vertex(j, i);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "TerrainGrid.h"
+
+// Tests of the DEM reader start from an empty grid and give its block back at the end.
+class FreshDemGrid : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The bytes of a committed test document (tests/gsi/data).
+std::string ReadTestData(const std::string& name);
+
+// A path in the test temporary directory, unique to this process and name.
+std::string GsiTempPath(const std::string& name);
+
+// Writes bytes to path; fails the test when it cannot.
+void WriteBytes(const std::string& path, std::string_view bytes);
+
+// The pieces of a small DEM document; DemXml writes it as the downloads do (CR LF, tabs).
+struct DemXmlParts {
+    std::string meshCode = "52387400";
+    std::string type = "5mメッシュ（標高）";
+    int cols = 4;
+    int rows = 3;
+    int startX = 0;
+    int startY = 0;
+    std::string tuples;  // the tuple list's text, e.g. "地表面,1.5\r\n地表面,2.0\r\n"
+    std::string lowerCorner = "35.25 138.5";
+    std::string upperCorner = "35.258333333 138.5125";
+};
+std::string DemXml(const DemXmlParts& parts);
+
+// n tuples "地表面,<first + k * step>" with two decimals, one per line.
+std::string LandTuples(int n, double first, double step);
+
+// A zip archive of the named members (stored or deflated by libzip's default), as bytes.
+std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members);
+
+// The record of column i and row j of the current grid.
+const GridVertex& GridAt(int i, int j);
