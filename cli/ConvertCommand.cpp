@@ -8,12 +8,12 @@
 #include <optional>
 #include <string_view>
 
-#include "ElevationReader.h"
 #include "OutputOptions.h"
 #include "PathSyntax.h"
 #include "SettingsText.h"
 #include "SurfaceNormals.h"
 #include "TerrainGrid.h"
+#include "TerrainInput.h"
 #include "VrmlWriter.h"
 
 namespace {
@@ -23,10 +23,14 @@ constexpr const char* kVersion = "tarnquil-convert 1.0.0.1";
 
 constexpr const char* kUsage =
     "Usage: tarnquil-convert [options] INPUT...\n"
-    "Converts digital-map elevation mesh files to VRML V1.0 terrain models.\n"
+    "Converts digital-map elevation mesh files and 基盤地図情報 DEM downloads (FG-GML .xml\n"
+    "documents and .zip archives of them, all tiles of one INPUT joined) to VRML V1.0\n"
+    "terrain models.\n"
     "\n"
-    "  -o, --output FILE     output file (only with one INPUT); default: INPUT's file name\n"
-    "                        without its extension, then \".wrl\", in INPUT's folder\n"
+    "  -o, --output FILE     output file (only with one INPUT or --merge); default: INPUT's\n"
+    "                        file name without its extension, then \".wrl\", in INPUT's folder\n"
+    "  --merge               join all INPUTs (DEM documents and archives) into one model,\n"
+    "                        named after the first INPUT unless -o is given\n"
     "  --size COLSxROWS      output mesh size; default min(cols,80) x min(rows,80);\n"
     "                        each limited to 10..1000 and to the grid\n"
     "  --intensity N         light intensity 0..100 (default 100; 0 writes no light)\n"
@@ -54,6 +58,7 @@ struct Settings {
     bool hypsometric = false;
     bool writeNormals = false;
     bool writeSea = true;
+    bool merge = false;
     std::vector<std::string> inputs;
 };
 
@@ -178,6 +183,9 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
         } else if (argument == "--no-sea") {
             noValue();
             settings.writeSea = false;
+        } else if (argument == "--merge") {
+            noValue();
+            settings.merge = true;
         } else if (argument == "-h" || argument == "--help") {
             help = true;
         } else if (argument == "--version") {
@@ -188,8 +196,8 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
     }
     if (help || version) return settings;
     if (settings.inputs.empty()) throw UsageError{"no INPUT given"};
-    if (settings.output && settings.inputs.size() > 1) {
-        throw UsageError{"-o/--output: only with one INPUT"};
+    if (settings.output && settings.inputs.size() > 1 && !settings.merge) {
+        throw UsageError{"-o/--output: only with one INPUT or with --merge"};
     }
     return settings;
 }
@@ -225,27 +233,6 @@ std::string Reason(std::error_code failure) {
     return failure.message();
 }
 
-// What went wrong with a load, for the user.
-std::string LoadFailure(const LoadResult& load) {
-    switch (load.outcome) {
-        case LoadOutcome::NotOpened:
-            return "cannot open: " + load.error.message();
-        case LoadOutcome::HeaderRejected:
-            return "header rejected";
-        case LoadOutcome::NotEnoughMemory:
-            return "not enough memory";
-        case LoadOutcome::Truncated:
-            return "file ends before its last row";
-        case LoadOutcome::TooLong:
-            return "line longer than any elevation mesh file";
-        case LoadOutcome::ReadFailed:
-            return "cannot read: " + load.error.message();
-        case LoadOutcome::Loaded:
-            break;
-    }
-    return "loaded";
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {
     }, second{};
@@ -253,27 +240,22 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Converts one input; returns whether its file was written.
-bool ConvertOne(const Settings& settings, const std::string& input, const std::string& output,
-                std::ostream& err) {
-    // A folder opens for reading on some systems and then fails to read; say so plainly. The
-    // input is not opened here: a pipe must be opened once, by the reader.
-    struct stat status {};
-    if (::stat(input.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        err << kProgram << ": " << input << ": cannot open: Is a directory\n";
-        return false;
+// Converts inputs into one model at output; returns whether its file was written.
+bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inputs,
+                   const std::string& output, std::ostream& err) {
+    for (const std::string& input : inputs) {
+        if (SameFile(input, output)) {
+            err << kProgram << ": " << output << ": cannot write: it is the input\n";
+            return false;
+        }
     }
-    if (SameFile(input, output)) {
-        err << kProgram << ": " << output << ": cannot write: it is the input\n";
-        return false;
-    }
-    // Each input stands alone: the earlier grid is given back first, so that a failed load
-    // never holds two blocks at once.
+    // Each conversion stands alone: the earlier grid is given back first, so that a failed
+    // load never holds two blocks at once.
     ReleaseGrid();
-    const LoadResult load = LoadElevation(input);
-    terrainGrid.loaded = load.outcome == LoadOutcome::Loaded ? -1 : 0;
-    if (terrainGrid.loaded == 0) {
-        err << kProgram << ": " << input << ": " << LoadFailure(load) << "\n";
+    const InputFault fault = LoadTerrainInputs(inputs);
+    if (!fault.reason.empty()) {
+        err << kProgram << ": " << (fault.path.empty() ? "" : fault.path + ": ") << fault.reason
+            << "\n";
         return false;
     }
     ComputeSurfaceNormals();
@@ -283,7 +265,9 @@ bool ConvertOne(const Settings& settings, const std::string& input, const std::s
         return false;
     }
     err << kProgram << ": wrote " << output << " (" << options.outCols << "x" << options.outRows
-        << ") from " << input << "\n";
+        << ") from " << inputs[0];
+    if (inputs.size() > 1) err << " and " << inputs.size() - 1 << " more";
+    err << "\n";
     return true;
 }
 
@@ -318,9 +302,15 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
         return 0;
     }
     bool allWritten = true;
-    for (const std::string& input : settings.inputs) {
+    if (settings.merge) {
+        const std::string output =
+            settings.output ? *settings.output : DefaultOutputPath(settings.inputs[0]);
+        allWritten = ConvertInputs(settings, settings.inputs, output, err);
+    }
+    for (std::size_t k = 0; !settings.merge && k < settings.inputs.size(); ++k) {
+        const std::string& input = settings.inputs[k];
         const std::string output = settings.output ? *settings.output : DefaultOutputPath(input);
-        if (!ConvertOne(settings, input, output, err)) allWritten = false;
+        if (!ConvertInputs(settings, {input}, output, err)) allWritten = false;
     }
     ReleaseGrid();
     terrainGrid.loaded = 0;

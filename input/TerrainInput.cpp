@@ -46,27 +46,55 @@ InputFault Failed(const std::string& path, std::string reason) {
     return InputFault{path, std::move(reason)};
 }
 
+// What went wrong with a mesh file's load, for the user.
+std::string LoadFailure(const LoadResult& load) {
+    switch (load.outcome) {
+        case LoadOutcome::NotOpened:
+            return "cannot open: " + load.error.message();
+        case LoadOutcome::HeaderRejected:
+            return "header rejected";
+        case LoadOutcome::NotEnoughMemory:
+            return "not enough memory";
+        case LoadOutcome::Truncated:
+            return "file ends before its last row";
+        case LoadOutcome::TooLong:
+            return "line longer than any elevation mesh file";
+        case LoadOutcome::ReadFailed:
+            return "cannot read: " + load.error.message();
+        case LoadOutcome::Loaded:
+            break;
+    }
+    return "loaded";
+}
+
 InputFault LoadMeshFile(const std::string& path) {
-    terrainGrid.loaded = LoadElevationFile(path);
-    if (terrainGrid.loaded == 0) return Failed(path, "header rejected");
+    const LoadResult load = LoadElevation(path);
+    terrainGrid.loaded = load.outcome == LoadOutcome::Loaded ? -1 : 0;
+    if (terrainGrid.loaded == 0) return Failed(path, LoadFailure(load));
     return {};
 }
 
-// Reads every DEM of paths into tiles; the first fault stops it.
+// Reads every DEM of paths into tiles; the first fault stops it. A single file that is not a
+// DEM is left to the mesh reader (meshFile): a pipe or a device is not even opened here, so
+// that the mesh reader is the one to read it.
 InputFault CollectAll(const std::vector<std::string>& paths, std::vector<DemTile>& tiles,
                       bool& meshFile) {
     std::string bytes;
     for (const std::string& path : paths) {
-        errno = 0;
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-        if (!file) return {path, std::string("cannot open: ") + std::strerror(errno)};
         std::error_code error;
-        if (std::filesystem::is_directory(path, error))
+        const std::filesystem::file_status status = std::filesystem::status(path, error);
+        if (!error && std::filesystem::is_directory(status)) {
             return {path, "cannot open: Is a directory"};
-        const bool regular = std::filesystem::is_regular_file(path, error);
-        std::string reason = regular ? ReadWholeFile(file.get(), bytes) : std::string();
-        if (!reason.empty()) return {path, reason};
-        if (!regular ||
+        }
+        const bool special = !error && !std::filesystem::is_regular_file(status);
+        if (!special) {
+            errno = 0;
+            const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+            if (!file) return {path, std::string("cannot open: ") + std::strerror(errno)};
+            const std::string reason = ReadWholeFile(file.get(), bytes);
+            if (!reason.empty()) return {path, reason};
+        }
+        if (special ||
             SniffInputKind(std::string_view(bytes).substr(0, kSniffBytes)) == InputKind::Other) {
             if (paths.size() == 1) {
                 meshFile = true;
@@ -74,7 +102,7 @@ InputFault CollectAll(const std::vector<std::string>& paths, std::vector<DemTile
             }
             return {path, "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"};
         }
-        reason = CollectDemTiles(bytes, tiles);
+        const std::string reason = CollectDemTiles(bytes, tiles);
         if (!reason.empty()) return {path, reason};
     }
     return {};

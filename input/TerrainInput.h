@@ -18,6 +18,7 @@ struct InputFault {
 // that is not a regular file (a pipe, a device) goes to the mesh reader unread. The wait
 // cursor shows meanwhile. On success sets loaded to -1 and sourcePath to the first path and
 // returns an empty fault; the surface normals are left to the caller. Otherwise loaded is 0,
-// sourcePath empty, and the fault says why: "cannot open: ..." (the system's reason), "header
-// rejected" for a mesh file, or what the DEM reader refused.
+// sourcePath empty, and the fault says why: "cannot open: ..." (the system's reason), what the
+// mesh reader found ("header rejected", "file ends before its last row", "not enough memory",
+// ...) or what the DEM reader refused.
 InputFault LoadTerrainInputs(const std::vector<std::string>& paths);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ElevationReader.h"
+#include "GsiTestFiles.h"
 #include "MeshGenerator.h"
 #include "SettingsText.h"
 #include "SurfaceNormals.h"
@@ -153,7 +154,8 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
          "--texture: control characters are not allowed in a name"},
         {{"--normals=yes", input}, "--normals: takes no value"},
         {{"--frobnicate", input}, "unknown option '--frobnicate'"},
-        {{"-o", Path("x.wrl"), input, input}, "-o/--output: only with one INPUT"},
+        {{"-o", Path("x.wrl"), input, input}, "-o/--output: only with one INPUT or with --merge"},
+        {{"--merge=all", input}, "--merge: takes no value"},
     };
     for (const auto& c : cases) {
         CommandResult run = Convert(c.arguments);
@@ -467,4 +469,70 @@ TEST_F(ConvertCommand, ExaggeratedHeightsAreFloats) {
     }
     EXPECT_EQ(heights, 12 * 11);
     EXPECT_EQ(highest, static_cast<double>(std::numeric_limits<float>::max()));
+}
+
+// 基盤地図情報 DEM downloads: a zip of tiles is one model; --merge joins separate inputs into
+// one, the same model whichever way the tiles arrive.
+TEST_F(ConvertCommand, DemInputsMakeOneModel) {
+    auto tile = [](const std::string& meshCode, double first) {
+        DemXmlParts parts;
+        parts.meshCode = meshCode;
+        parts.cols = 20;
+        parts.rows = 15;
+        parts.tuples = LandTuples(20 * 15, first, 0.5);
+        return DemXml(parts);
+    };
+    const std::string west = tile("52387400", 100);
+    const std::string east = tile("52387401", 300);
+    const std::string zip = Path("FG-GML-5238-74-DEM5A.zip");
+    WriteBytes(zip, ZipBytes({{"FG-GML-5238-74-00-DEM5A.xml", west},
+                              {"FG-GML-5238-74-01-DEM5A.xml", east}}));
+    const std::string westFile = Path("west.xml");
+    const std::string eastFile = Path("east.zip");
+    WriteBytes(westFile, west);
+    WriteBytes(eastFile, ZipBytes({{"east.xml", east}}));
+
+    CommandResult run = Convert({"--normals", zip});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "tarnquil-convert: wrote " + Path("FG-GML-5238-74-DEM5A.wrl") +
+                           " (40x15) from " + zip + "\n");
+    const std::string fromZip = ReadWholeFile(Path("FG-GML-5238-74-DEM5A.wrl"));
+    EXPECT_EQ(PointCount(fromZip), 40 * 15);
+
+    run = Convert({"--normals", "--merge", "-o", Path("merged.wrl"), eastFile, westFile});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "tarnquil-convert: wrote " + Path("merged.wrl") + " (40x15) from " +
+                           eastFile + " and 1 more\n");
+    EXPECT_EQ(ReadWholeFile(Path("merged.wrl")), fromZip);
+
+    // Without --merge each input is a model of its own, beside itself.
+    run = Convert({westFile, eastFile});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(PointCount(ReadWholeFile(Path("west.wrl"))), 20 * 15);
+    EXPECT_EQ(PointCount(ReadWholeFile(Path("east.wrl"))), 20 * 15);
+
+    // --merge without -o names the model after the first input.
+    EXPECT_EQ(Convert({"--merge", westFile, eastFile}).status, 0);
+    EXPECT_EQ(PointCount(ReadWholeFile(Path("west.wrl"))), 40 * 15);
+}
+
+TEST_F(ConvertCommand, DemRefusalsWriteNothing) {
+    DemXmlParts parts;
+    parts.tuples = "地表面,12.5\r\n地表面,twelve\r\n";
+    const std::string bad = Path("bad.xml");
+    WriteBytes(bad, DemXml(parts));
+    const std::string empty = Path("empty.zip");
+    WriteBytes(empty, ZipBytes({{"readme.txt", "no elevation here"}}));
+    const std::string mesh = Mesh("sheet.mem", 12, 11);
+    CommandResult run = Convert({bad, empty});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnquil-convert: " + bad +
+                           ": line 18: \"地表面,twelve\" is not a label and a number\n"
+                           "tarnquil-convert: " +
+                           empty + ": no DEM (基盤地図情報 数値標高モデル) in the zip archive\n");
+    run = Convert({"--merge", "-o", Path("merged.wrl"), bad, mesh});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(Exists(Path("bad.wrl")));
+    EXPECT_FALSE(Exists(Path("empty.wrl")));
+    EXPECT_FALSE(Exists(Path("merged.wrl")));
 }
