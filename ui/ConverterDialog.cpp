@@ -1,5 +1,7 @@
 #include "ConverterDialog.h"
 
+#include <vector>
+
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/slider.h>
@@ -9,7 +11,6 @@
 #include "AboutDialog.h"
 #include "AppIcon.h"
 #include "DialogTemplates.h"
-#include "ElevationReader.h"
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "IconPlacement.h"
@@ -20,6 +21,7 @@
 #include "SurfaceNormals.h"
 #include "SystemMenu.h"
 #include "TerrainGrid.h"
+#include "TerrainInput.h"
 #include "VrmlWriter.h"
 #include "WaitCursor.h"
 
@@ -265,20 +267,22 @@ void ConverterDialog::OnHypsometric(wxCommandEvent&) {
 
 void ConverterDialog::OnInput(wxCommandEvent&) {
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
-    std::string path;
-    if (!chooser.Choose(this, InputChooserRequest(), path)) {
+    std::vector<std::string> paths;
+    if (!chooser.ChooseMany(this, InputChooserRequest(), paths)) {
         ShowWaitCursor(false);
         return;
     }
     RepaintNow();
     m_inputName.clear();
     ShowWaitCursor(true);
-    terrainGrid.loaded = LoadElevationFile(path);
+    // Several files chosen at once are DEM tiles to join; the label names the first.
+    const InputFault fault = LoadTerrainInputs(paths);
+    terrainGrid.loaded = fault.reason.empty() ? -1 : 0;
     std::string label;
     if (terrainGrid.loaded != 0) {
         ComputeSurfaceNormals();
-        terrainGrid.sourcePath = path;
-        m_inputName = FileNameAndExtension(path);
+        terrainGrid.sourcePath = paths[0];
+        m_inputName = FileNameAndExtension(paths[0]);
         label = m_inputName + " " + std::to_string(terrainGrid.cols) + "X" +
                 std::to_string(terrainGrid.rows);
         m_outCols = ProposedOutputSize(terrainGrid.cols);

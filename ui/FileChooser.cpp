@@ -6,7 +6,10 @@
 FileChooserRequest InputChooserRequest() {
     FileChooserRequest request;
     request.title = "数値地図ファイル選択";
-    request.filters = {{"  数値地図", "*.?em"}, {" すべてのファイル", "*.*"}};
+    request.filters = {{"  数値地図", "*.?em"},
+                       {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
+                       {" すべてのファイル", "*.*"}};
+    request.multiple = true;
     return request;
 }
 
@@ -61,6 +64,29 @@ wxString ChooserWildcard(const FileChooserRequest& request) {
         wildcard += wxString::FromUTF8(description) + '|' + wxString::FromUTF8(shownPattern);
     }
     return wildcard;
+}
+
+bool FileChooser::ChooseMany(wxWindow* parent, const FileChooserRequest& request,
+                             std::vector<std::string>& paths) {
+    std::string path;
+    if (!Choose(parent, request, path)) return false;
+    paths = {path};
+    return true;
+}
+
+bool PlatformFileChooser::ChooseMany(wxWindow* parent, const FileChooserRequest& request,
+                                     std::vector<std::string>& paths) {
+    wxFileDialog dialog(parent, wxString::FromUTF8(request.title), wxString(),
+                        wxString::FromUTF8(request.initialName), ChooserWildcard(request),
+                        request.multiple ? wxFD_OPEN | wxFD_MULTIPLE : wxFD_OPEN);
+    dialog.SetFilterIndex(0);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    if (chosen.empty()) return false;
+    paths.clear();
+    for (const wxString& one : chosen) paths.push_back(one.utf8_string());
+    return true;
 }
 
 bool PlatformFileChooser::Choose(wxWindow* parent, const FileChooserRequest& request,

@@ -15,6 +15,7 @@ struct FileChooserRequest {
     std::vector<std::pair<std::string, std::string>>
         filters;              // description, pattern; first selected
     std::string initialName;  // proposed file name, empty for none
+    bool multiple = false;    // an open chooser in which several files may be chosen at once
 };
 
 // The three choosers of the conversion dialog.
@@ -30,12 +31,20 @@ class FileChooser {
     // Shows the chooser over parent. Returns true and sets path (UTF-8, full path) when the user
     // confirmed a file; returns false and leaves path alone when the user cancelled.
     virtual bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) = 0;
+    // Shows an open chooser in which several files may be chosen (request.multiple). Returns
+    // true and sets paths (UTF-8, full paths, at least one, in the order given) when the user
+    // confirmed; returns false and leaves paths alone when the user cancelled. Without an
+    // override it asks Choose for one file.
+    virtual bool ChooseMany(wxWindow* parent, const FileChooserRequest& request,
+                            std::vector<std::string>& paths);
 };
 
 // The platform's standard file dialog (wxFileDialog): no initial folder, no default extension.
 class PlatformFileChooser : public FileChooser {
   public:
     bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) override;
+    bool ChooseMany(wxWindow* parent, const FileChooserRequest& request,
+                    std::vector<std::string>& paths) override;
 };
 
 // A pattern that matches as Windows matches file names, for a toolkit whose own matching is

@@ -15,6 +15,7 @@
 
 #include "ConverterApp.h"
 #include "ConverterDialog.h"
+#include "GsiTestFiles.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
 #include "UiTestSupport.h"
@@ -93,6 +94,48 @@ TEST_F(ConverterCommands, FailedLoadEmptiesTheLabelAndKeepsTheSizes) {
     Click(dialog, IDC_OUTPUT);
     EXPECT_EQ(chooser.requests.size(), asked);
     EXPECT_EQ(recordedWrite.calls, 0);
+}
+
+// 基盤地図情報 DEM files: a zip of tiles, or several documents chosen at once, are joined into
+// one grid; the label names the first file with the joined size.
+TEST_F(ConverterCommands, DemFilesChosenTogetherAreJoined) {
+    auto tile = [](const std::string& meshCode) {
+        DemXmlParts parts;
+        parts.meshCode = meshCode;
+        parts.cols = 100;
+        parts.rows = 60;
+        parts.tuples = LandTuples(100 * 60, 10, 0.25);
+        return DemXml(parts);
+    };
+    const std::string zip = folder.File("FG-GML-5238-74-DEM5A.zip");
+    WriteBytes(zip, ZipBytes({{"a.xml", tile("52387400")}, {"b.xml", tile("52387401")}}));
+    chooser.AnswerMany({zip});
+    Click(dialog, IDC_INPUT);
+    ASSERT_EQ(chooser.requests.size(), 1u);
+    EXPECT_TRUE(chooser.requests[0].multiple);
+    EXPECT_NE(terrainGrid.loaded, 0);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "FG-GML-5238-74-DEM5A.zip 200X60");
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
+    EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 60");
+    chooser.Answer(std::nullopt);
+    Click(dialog, IDC_OUTPUT);
+    ASSERT_EQ(chooser.requests.size(), 2u);
+    EXPECT_EQ(chooser.requests[1].initialName, "FG-GML-5238-74-DEM5A.wrl");
+
+    const std::string north = folder.File("north.xml");
+    const std::string south = folder.File("south.xml");
+    WriteBytes(north, tile("52387410"));
+    WriteBytes(south, tile("52387400"));
+    chooser.AnswerMany({north, south});
+    Click(dialog, IDC_INPUT);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "north.xml 100X120");
+    EXPECT_EQ(terrainGrid.sourcePath, north);
+
+    // A refused set fails as any load does.
+    chooser.AnswerMany({north, WriteTestMesh(folder, "ab.mem", 20, 20)});
+    Click(dialog, IDC_INPUT);
+    EXPECT_EQ(terrainGrid.loaded, 0);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "");
 }
 
 TEST_F(ConverterCommands, CancelledInputKeepsWhatWasShown) {

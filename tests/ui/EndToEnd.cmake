@@ -18,9 +18,11 @@ gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
 # the same lock as the window tests.
-foreach(scenario IN ITEMS convert settings escape return close help helpclose)
+foreach(scenario IN ITEMS convert dem settings escape return close help helpclose)
   if(scenario STREQUAL "convert")
     set(name DesktopProgram.ConvertsByKeyboardAndExits)
+  elseif(scenario STREQUAL "dem")
+    set(name DesktopProgram.OpensADemZipThroughTheChooser)
   elseif(scenario STREQUAL "settings")
     set(name DesktopProgram.SettingsByKeyboardReachTheFile)
   elseif(scenario STREQUAL "escape")
@@ -36,7 +38,8 @@ foreach(scenario IN ITEMS convert settings escape return close help helpclose)
   endif()
   add_test(NAME ${name}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end.sh ${scenario} $<TARGET_FILE:tarnquil>
-                   $<TARGET_FILE:tarnquil-genmesh> $<TARGET_FILE:tarnquil-convert>)
+                   $<TARGET_FILE:tarnquil-genmesh> $<TARGET_FILE:tarnquil-convert>
+                   ${PROJECT_SOURCE_DIR}/tests/gsi/data/FG-GML-5238-74-00-DEM5A-head.xml)
   set_tests_properties(${name} PROPERTIES
                        TIMEOUT 90
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;TARNQUIL_E2E_FAILURE_DIR=${CMAKE_CURRENT_BINARY_DIR}"

@@ -11,12 +11,16 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     const FileChooserRequest input = InputChooserRequest();
     EXPECT_FALSE(input.save);
     EXPECT_EQ(input.title, "数値地図ファイル選択");
-    EXPECT_EQ(input.filters, (Filters{{"  数値地図", "*.?em"}, {" すべてのファイル", "*.*"}}));
+    EXPECT_EQ(input.filters, (Filters{{"  数値地図", "*.?em"},
+                                      {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
+                                      {" すべてのファイル", "*.*"}}));
     EXPECT_EQ(input.initialName, "");
+    EXPECT_TRUE(input.multiple);
 
     const FileChooserRequest texture = TextureChooserRequest();
     EXPECT_FALSE(texture.save);
     EXPECT_EQ(texture.title, "テクスチャファイル選択");
+    EXPECT_FALSE(texture.multiple);
     EXPECT_EQ(texture.filters, (Filters{{"GIFファイル(*.GIF)", "*.GIF"},
                                         {"BMPファイル(*.BMP)", "*.BMP"},
                                         {"JPEGファイル(*.JPG)", "*.JP*"},
@@ -38,6 +42,7 @@ TEST(FileChooser, PatternsMatchWithoutRegardToCase) {
         {"*.WRL", "*.[Ww][Rr][Ll]"},
         {"*.*", "*"},  // also names without a full stop
         {"*.7z", "*.7[Zz]"},
+        {"*.xml;*.zip", "*.[Xx][Mm][Ll];*.[Zz][Ii][Pp]"},
     };
     for (const auto& [pattern, expected] : cases)
         EXPECT_EQ(CaseInsensitivePattern(pattern), expected) << pattern;
@@ -46,10 +51,11 @@ TEST(FileChooser, PatternsMatchWithoutRegardToCase) {
 TEST(FileChooser, WildcardKeepsDescriptionsWhole) {
 #ifdef __WXGTK__
     EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
-              "  数値地図|*.?[Ee][Mm]| すべてのファイル|*");
+              "  数値地図|*.?[Ee][Mm]|基盤地図情報DEM(*.xml;*.zip)|*.[Xx][Mm][Ll];*.[Zz][Ii][Pp]| "
+              "すべてのファイル|*");
 #else
     EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
-              "  数値地図|*.?em| すべてのファイル|*.*");
+              "  数値地図|*.?em|基盤地図情報DEM(*.xml;*.zip)|*.xml;*.zip| すべてのファイル|*.*");
 #endif
 }
 

@@ -41,6 +41,15 @@ bool ScriptedChooser::Choose(wxWindow*, const FileChooserRequest& request, std::
     return true;
 }
 
+bool ScriptedChooser::ChooseMany(wxWindow* parent, const FileChooserRequest& request,
+                                 std::vector<std::string>& paths) {
+    if (m_manyAnswers.empty()) return FileChooser::ChooseMany(parent, request, paths);
+    requests.push_back(request);
+    paths = m_manyAnswers.front();
+    m_manyAnswers.erase(m_manyAnswers.begin());
+    return true;
+}
+
 bool RecordingHelpEngine::ShowContext(wxWindow*, int context) {
     contexts.push_back(context);
     return true;

@@ -28,12 +28,17 @@ class ScriptedChooser : public FileChooser {
     // The next Choose returns path, or cancels when it is nullopt; with no answer left it
     // cancels.
     void Answer(std::optional<std::string> path) { m_answers.push_back(std::move(path)); }
+    // The next ChooseMany returns paths (before any answer of Answer).
+    void AnswerMany(std::vector<std::string> paths) { m_manyAnswers.push_back(std::move(paths)); }
     bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) override;
+    bool ChooseMany(wxWindow* parent, const FileChooserRequest& request,
+                    std::vector<std::string>& paths) override;
 
     std::vector<FileChooserRequest> requests;
 
   private:
     std::vector<std::optional<std::string>> m_answers;
+    std::vector<std::vector<std::string>> m_manyAnswers;
 };
 
 // A help engine that records the contexts asked for and succeeds.

@@ -2,13 +2,16 @@
 # Drives the built desktop program with real input events (XTEST through xdotool) on the X
 # display in DISPLAY, as a user at the keyboard would, and checks what it leaves behind.
 #
-#   end_to_end.sh SCENARIO TARNQUIL GENMESH CONVERT
+#   end_to_end.sh SCENARIO TARNQUIL GENMESH CONVERT [DEM_DOCUMENT]
 #
 # Scenarios:
 #   convert  space on "入力", a mesh file's name typed into the platform's open chooser, Tab and
 #            space to "出力", a new name typed into the save chooser; the file must be a whole VRML file
 #            and equal to what tarnquil-convert writes with its defaults; then Tab and space
 #            on "終了" must end the program with status 0.
+#   dem      a zip archive holding the 基盤地図情報 DEM document DEM_DOCUMENT, opened by typing
+#            its name into the open chooser, then written through the save chooser; the file
+#            must equal what tarnquil-convert writes from the same zip.
 #   settings every setting made with keys after the load (Tab through the controls, sizes
 #            typed, sliders moved with Home, End and the arrows, boxes toggled with space), then
 #            Return, which must take the focus to "出力", and space; the file must equal what
@@ -33,6 +36,7 @@ scenario="${1:?scenario}"
 tarnquil="$(realpath "${2:?path of tarnquil}")"
 genmesh="$(realpath "${3:?path of tarnquil-genmesh}")"
 convert="$(realpath "${4:?path of tarnquil-convert}")"
+dem_document="${5:-}"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "end_to_end.sh: needs an X display (scripts/test.sh runs the tests under xvfb-run)" >&2
@@ -304,6 +308,28 @@ convert)
     xdotool key Tab
     sleep 0.2
     xdotool key space
+    expect_exit_zero 15
+    ;;
+dem)
+    [ -f "$dem_document" ] || fail "no DEM document given"
+    python3 - "$dem_document" "$maps/FG-GML-5238-74-DEM5A.zip" << 'PYTHON'
+import os
+import sys
+import zipfile
+
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as archive:
+    archive.write(sys.argv[1], os.path.basename(sys.argv[1]))
+PYTHON
+    start_program
+    load_by_keyboard FG-GML-5238-74-DEM5A.zip
+    xdotool key Tab
+    sleep 0.2
+    save_by_keyboard "dem model.wrl"
+    "$convert" -o "$scratch/reference.wrl" "$maps/FG-GML-5238-74-DEM5A.zip" 2> /dev/null
+    expect_same_file "$maps/dem model.wrl" "$scratch/reference.wrl" \
+        "the dialog's model of the zip differs from tarnquil-convert's"
+    focus "$dialog"
+    xdotool key Escape
     expect_exit_zero 15
     ;;
 settings)
