@@ -13,8 +13,10 @@
 #include <Inventor/nodes/SoTextureCoordinate2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "VrmlTestGrid.h"
@@ -143,4 +145,33 @@ TEST_F(CoinRead, AcceptsEveryOptionSet) {
         root->unref();
         std::remove(path.c_str());
     }
+}
+
+// Heights that the factor carries past the float range read back as the largest float, never
+// as infinity.
+TEST_F(CoinRead, HeightsBeyondTheFloatRangeReadAsFinite) {
+    BuildRegularGrid(12, 10, [](int i, int) { return i < 6 ? 3e38 : -0.5; });
+    OutputOptions options;
+    options.outCols = 12;
+    options.outRows = 10;
+    options.exaggeration = 10.0;
+    const std::string path = TempPath("huge.wrl");
+    ASSERT_TRUE(WriteVrmlFile(path, options));
+    SoInput input;
+    ASSERT_TRUE(input.openFile(path.c_str()));
+    SoSeparator* root = SoDB::readAll(&input);
+    ASSERT_NE(root, nullptr);
+    root->ref();
+    SoCoordinate3* coordinates = Only<SoCoordinate3>(root);
+    ASSERT_NE(coordinates, nullptr);
+    ASSERT_EQ(coordinates->point.getNum(), 120);
+    float highest = 0.0f;
+    for (int k = 0; k < coordinates->point.getNum(); ++k) {
+        const float y = coordinates->point[k][1];
+        ASSERT_TRUE(std::isfinite(y)) << k;
+        highest = std::max(highest, y);
+    }
+    EXPECT_EQ(highest, std::numeric_limits<float>::max());
+    root->unref();
+    std::remove(path.c_str());
 }
