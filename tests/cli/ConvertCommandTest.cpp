@@ -536,3 +536,34 @@ TEST_F(ConvertCommand, DemRefusalsWriteNothing) {
     EXPECT_FALSE(Exists(Path("empty.wrl")));
     EXPECT_FALSE(Exists(Path("merged.wrl")));
 }
+
+// Each way a load fails has its own words.
+TEST_F(ConvertCommand, LoadFailuresSayWhy) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    const std::string text = ReadWholeFile(input);
+    const std::string headerOnly = Path("header-only.mem");
+    {
+        std::ofstream out(headerOnly, std::ios::binary);
+        out << text.substr(0, text.find('\n') + 1);
+    }
+    static const GridBlockSource refusing{[](std::size_t) -> void* { return nullptr; },
+                                          [](void*) {}};
+    const struct {
+        std::string input;
+        bool refuseMemory;
+        std::string message;
+    } cases[] = {
+        {Path("missing.mem"), false, "cannot open: No such file or directory"},
+        {folder_, false, "cannot open: Is a directory"},
+        {headerOnly, false, "file ends before its last row"},
+        {input, true, "not enough memory"},
+    };
+    for (const auto& c : cases) {
+        SetGridBlockSource(c.refuseMemory ? &refusing : nullptr);
+        const CommandResult run = Convert({"-o", Path("out.wrl"), c.input});
+        SetGridBlockSource(nullptr);
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_EQ(run.err, "tarnquil-convert: " + c.input + ": " + c.message + "\n");
+        EXPECT_FALSE(Exists(Path("out.wrl"))) << c.message;
+    }
+}
