@@ -381,7 +381,8 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
     // The tuple list is nearly all of a document. When it is plain UTF-8 text, the parser is
     // given the document without it and the list is read straight from the bytes: the parser
     // still checks every piece of markup, and the list's text is checked as it is read. Reading
-    // a DEM5A tile that way is about twice as fast (bench/GsiBench.cpp).
+    // a DEM5A tile that way is at least 1.5 times as fast (ReadDemTile against
+    // ReadDemTileThroughParser in bench/GsiBench.cpp; 0.6 against 1.8 ms or more).
     const RawTupleList raw = FindRawTupleList(bytes);
     bool fed = false;
     if (raw.found) {
