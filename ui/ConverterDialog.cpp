@@ -215,9 +215,11 @@ wxIcon ConverterDialog::OnQueryDragIcon() const {
 }
 
 void ConverterDialog::OnHScroll(wxScrollEvent& event) {
-    // Every scroll event, thumb tracking included, so the read-outs follow a dragged thumb.
+    // Every scroll event, thumb tracking included, so the read-outs follow a dragged thumb. They
+    // are set here at once; the paint is only queued: painting now, inside the slider's own
+    // handling of its new value, would draw the slider before it has moved its thumb (Home and
+    // End left the thumb drawn at its old place until the focus moved).
     RefreshRect(wxRect(0, 0, 1, 1), true);
-    Update();
     RefreshReadouts();
     event.Skip();
 }

@@ -18,7 +18,7 @@ gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
 # the same lock as the window tests.
-foreach(scenario IN ITEMS convert dem settings escape return close help helpclose)
+foreach(scenario IN ITEMS convert dem settings escape return close help helpclose sliderkeys)
   if(scenario STREQUAL "convert")
     set(name DesktopProgram.ConvertsByKeyboardAndExits)
   elseif(scenario STREQUAL "dem")
@@ -33,8 +33,10 @@ foreach(scenario IN ITEMS convert dem settings escape return close help helpclos
     set(name DesktopProgram.CloseRequestEndsWithStatusZero)
   elseif(scenario STREQUAL "help")
     set(name DesktopProgram.HelpOpensBesideInJapaneseAndEscapeStillEnds)
-  else()
+  elseif(scenario STREQUAL "helpclose")
     set(name DesktopProgram.ClosingTheHelpKeepsTheDialog)
+  else()
+    set(name DesktopProgram.HomeAndEndMoveTheDrawnThumb)
   endif()
   add_test(NAME ${name}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end.sh ${scenario} $<TARGET_FILE:tarnquil>

@@ -152,16 +152,6 @@ bool RunModally(ConverterDialog* dialog, const std::function<void()>& action) {
     return endedInTime;
 }
 
-// Lets the toolkit work until condition holds, at most about five seconds; returns whether it
-// held.
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 250; ++i) {
-        if (condition()) return true;
-        Pump(1);
-    }
-    return condition();
-}
-
 // Gives window the keyboard focus as a user's click on its caption would: through the X server
 // (xdotool), so that it does not depend on the program's own focus requests, which the X server
 // may refuse for their time stamps.

@@ -24,6 +24,14 @@ void Pump(int rounds) {
     }
 }
 
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 250; ++i) {
+        if (condition()) return true;
+        Pump(1);
+    }
+    return condition();
+}
+
 void ShowAndActivate(wxDialog* dialog) {
     dialog->Show();
     Pump();

@@ -19,6 +19,10 @@ class ConverterDialog;
 // while: a window without a window manager needs a few rounds before it is shown and focused.
 void Pump(int rounds = 5);
 
+// Lets the toolkit work until condition holds, at most about five seconds; returns whether it
+// held.
+bool WaitFor(const std::function<bool()>& condition);
+
 // Shows window and gives it the keyboard focus as a window manager would.
 void ShowAndActivate(wxDialog* dialog);
 

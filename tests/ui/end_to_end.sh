@@ -24,6 +24,9 @@
 #   help     in the C locale, F1 must open the help viewer with its caption in Japanese
 #            ("ヘルプ: " and the page's title) beside the dialog, not over it; Escape in the
 #            dialog must then end the program with status 0.
+#   sliderkeys Home and End pressed on the intensity and the height-factor slider: the
+#            dialog must look the same before and after the focus has moved away and back
+#            (the thumb drawn where the value puts it, not left at its old place).
 #   helpclose F1, then the help viewer's close request: the viewer must go and the dialog stay;
 #            F1 must bring the viewer back, and Escape in the dialog end the program with
 #            status 0.
@@ -206,6 +209,52 @@ if not xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
     sys.exit("the close request was not sent")
 xlib.XFlush(display)
 xlib.XCloseDisplay(display)
+PYTHON
+}
+
+# Writes the pixels window $1 shows into the file $2 (the X server's raw image), through Xlib.
+grab_window() {
+    python3 - "$1" "$2" << 'PYTHON'
+import ctypes
+import sys
+
+xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+
+
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("rest", ctypes.c_long * 32)]
+
+
+xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+
+
+class Image(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int)]
+
+
+xlib.XGetImage.restype = ctypes.POINTER(Image)
+xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+display = xlib.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1])
+attributes = Attributes()
+if not xlib.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
+    sys.exit("no such window")
+image = xlib.XGetImage(display, window, 0, 0, attributes.width, attributes.height,
+                       0xFFFFFFFF, 2)  # ZPixmap
+if not image:
+    sys.exit("cannot read the window")
+pixels = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * attributes.height)
+open(sys.argv[2], "wb").write(pixels)
 PYTHON
 }
 
@@ -410,6 +459,29 @@ help)
         fail "the help viewer (${VWIDTH}x${VHEIGHT}+$VX+$VY) covers the dialog (${DWIDTH}x${DHEIGHT}+$DX+$DY)"
     fi
     focus "$dialog"
+    xdotool key Escape
+    expect_exit_zero 15
+    ;;
+sliderkeys)
+    start_program
+    # From "入力", the intensity slider is the eighth stop; the height-factor slider five stops
+    # further. Each starts between its ends, or at one, so both keys move it.
+    for stops in 7 5; do
+        for _ in $(seq "$stops"); do tab; done
+        for key in Home End; do
+            xdotool key "$key"
+            sleep 0.5
+            grab_window "$dialog" "$scratch/pressed" || fail "cannot read the dialog's pixels"
+            # Away and back: the slider lays itself out afresh.
+            xdotool key Tab
+            sleep 0.3
+            xdotool key shift+Tab
+            sleep 0.5
+            grab_window "$dialog" "$scratch/settled" || fail "cannot read the dialog's pixels"
+            cmp -s "$scratch/pressed" "$scratch/settled" ||
+                fail "after $key (slider $stops stops on) the dialog looked different until the focus moved"
+        done
+    done
     xdotool key Escape
     expect_exit_zero 15
     ;;
