@@ -4,6 +4,7 @@
 
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #ifdef __WXMSW__
 #include <map>
@@ -90,9 +91,16 @@ void InstallSystemMenu(wxDialog* dialog, const std::string& aboutText,
         wxEVT_MENU, [handler](wxCommandEvent&) { handler(SC_CLOSE_COMMAND, 0); }, kCloseMenuItem);
     dialog->Bind(
         wxEVT_MENU, [handler](wxCommandEvent&) { handler(IDM_ABOUTBOX, 0); }, IDM_ABOUTBOX);
-    // The key is seen before the focused control, as the system menu's key would be.
+    // The keys are seen before the focused control, as the system menu's key would be. Alt+Space
+    // often belongs to the desktop, so the keyboard's context-menu key and Shift+F10 open the
+    // stand-in too, except in an edit, whose own menu (cut, copy, paste) they open.
     dialog->Bind(wxEVT_CHAR_HOOK, [dialog, aboutText](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_SPACE && event.GetModifiers() == wxMOD_ALT) {
+        const int key = event.GetKeyCode();
+        const int modifiers = event.GetModifiers();
+        const bool altSpace = key == WXK_SPACE && modifiers == wxMOD_ALT;
+        const bool contextKey = (key == WXK_WINDOWS_MENU && modifiers == wxMOD_NONE) ||
+                                (key == WXK_F10 && modifiers == wxMOD_SHIFT);
+        if (altSpace || (contextKey && !dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()))) {
             PopUpStandIn(dialog, aboutText, wxPoint(0, 0));
             return;
         }

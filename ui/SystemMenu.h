@@ -27,8 +27,9 @@ using SystemCommandHandler = std::function<void(unsigned int command, long lPara
 // lifetime. When aboutText is not empty the menu ends with a separator and the About item
 // (command IDM_ABOUTBOX) showing aboutText. On Windows the items go into the window's own menu
 // and every system command of the window reaches handler. Elsewhere the stand-in
-// (CreateSystemMenuStandIn) pops up with Alt+Space at the dialog's top left corner, and with a
-// right click on the dialog's background at the pointer.
+// (CreateSystemMenuStandIn) pops up at the dialog's top left corner with Alt+Space, and with the
+// keyboard's context-menu key or Shift+F10 unless an edit has the focus; and with a right click
+// on the dialog's background at the pointer.
 void InstallSystemMenu(wxDialog* dialog, const std::string& aboutText,
                        SystemCommandHandler handler);
 

@@ -429,19 +429,36 @@ TEST_F(ConverterDialogState, RightClickOnTheBackgroundOpensTheSystemMenu) {
     EXPECT_TRUE(dialog->IsShown());
 }
 
-TEST_F(ConverterDialogState, AltSpaceOpensTheSystemMenu) {
+TEST_F(ConverterDialogState, MenuKeysOpenTheSystemMenu) {
+    const struct {
+        const char* name;
+        int key, modifiers;
+    } keys[] = {{"Alt+Space", WXK_SPACE, wxMOD_ALT},
+                {"context-menu key", WXK_WINDOWS_MENU, wxMOD_NONE},
+                {"Shift+F10", WXK_F10, wxMOD_SHIFT}};
     AboutCounter counter;
-    MenuWatch watch(dialog);
-    Later dismiss(500, [] {
-        wxUIActionSimulator keys;
-        keys.Char(WXK_ESCAPE);
-    });
-    SendHookKey(dialog, WXK_SPACE, wxMOD_ALT);
+    MenuWatch watch(dialog);  // bound for the dialog's lifetime: one for the whole test
+    size_t opened = 0;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        Later dismiss(500, [] {
+            wxUIActionSimulator input;
+            input.Char(WXK_ESCAPE);
+        });
+        SendHookKey(dialog, k.key, k.modifiers);
+        Pump(2);
+        ASSERT_EQ(watch.opened.size(), ++opened);
+        EXPECT_EQ(watch.opened.back(), kStandInLabels);
+        EXPECT_EQ(counter.aboutBoxes, 0);  // dismissed: nothing chosen
+        EXPECT_TRUE(dialog->IsShown());    // and Escape closed the menu, not the dialog
+    }
+    // In an edit the two context keys are the edit's own.
+    Edit(dialog, IDC_OUT_COLS)->SetFocus();
     Pump(2);
-    ASSERT_EQ(watch.opened.size(), 1u);
-    EXPECT_EQ(watch.opened[0], kStandInLabels);
-    EXPECT_EQ(counter.aboutBoxes, 0);  // dismissed: nothing chosen
-    EXPECT_TRUE(dialog->IsShown());    // and Escape closed the menu, not the dialog
+    SendHookKey(dialog, WXK_F10, wxMOD_SHIFT);
+    SendHookKey(dialog, WXK_WINDOWS_MENU);
+    Pump(2);
+    EXPECT_EQ(watch.opened.size(), opened);
 }
 
 TEST_F(ConverterDialogState, WindowIconsAreTheProgramIcon) {

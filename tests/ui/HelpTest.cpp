@@ -5,11 +5,14 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/html/helpwnd.h>
+#include <wx/menuitem.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -21,8 +24,10 @@
 #include "ConverterDialog.h"
 #include "HelpEngine.h"
 #include "Resource.h"
+#include "StringTable.h"
 #include "ToolkitLanguage.h"
 #include "UiTestSupport.h"
+#include "Version.h"
 
 namespace {
 
@@ -305,6 +310,30 @@ TEST_F(HelpWindow, ViewerSpeaksJapaneseWhileNumbersKeepTheirLocale) {
     ASSERT_NE(searchButton, nullptr);
     EXPECT_EQ(searchButton->GetLabel().utf8_string(), "検索");
     viewer->Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpBook, AboutPageAgreesWithTheBoxAndTellsHowToReachIt) {
+    std::ifstream in(std::string(TARNQUIL_TEST_HELP_SOURCE) + "/about.html");
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(page.empty());
+    // The copyright line as the About box shows it.
+    EXPECT_NE(page.find(std::string("「") + TARNQUIL_ABOUT_COPYRIGHT_TEXT + "」"),
+              std::string::npos);
+    // The item as the menu shows it: the mnemonic's "&" is not on screen.
+    const std::string shown =
+        wxMenuItem::GetLabelText(wxString::FromUTF8(LoadResourceString(IDS_ABOUTBOX)))
+            .utf8_string();
+    EXPECT_EQ(shown, "ﾊﾞｰｼﾞｮﾝ情報(tarnquil) (A)...");
+    EXPECT_NE(page.find("「" + shown + "」"), std::string::npos);
+    EXPECT_EQ(page.find("&amp;A"), std::string::npos);
+    // Every way to the stand-in menu here, and the title bar's menu on Windows.
+    for (const char* way : {"右クリック", "アプリケーション (メニュー) キー", "Shift+F10",
+                            "Alt+Space", "Windows: タイトルバー"})
+        EXPECT_NE(page.find(way), std::string::npos) << way;
 }
 
 }  // namespace
