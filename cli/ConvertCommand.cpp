@@ -1,10 +1,9 @@
 #include "ConvertCommand.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -233,11 +232,16 @@ std::string Reason(std::error_code failure) {
     return failure.message();
 }
 
+// Whether a and b name the same file, through links and other names for it too. The file
+// system's own identity, not the device and inode numbers, which Windows leaves 0.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    std::error_code ec;
+    try {
+        return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b),
+                                           ec);
+    } catch (const std::exception&) {  // not UTF-8: neither name can be the other
+        return false;
+    }
 }
 
 // Converts inputs into one model at output; returns whether its file was written.

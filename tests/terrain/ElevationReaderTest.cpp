@@ -323,11 +323,19 @@ TEST_F(ElevationReader, KeepsAPathOfAnyLength) {
         std::filesystem::create_directories(dir);
     }
     const std::string path = dir + "/sheet.mem";
+    if (std::FILE* probe = std::fopen(path.c_str(), "wb")) {
+        std::fclose(probe);
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove_all(TempPath("long"), ignored);
+        GTEST_SKIP() << "this system opens no path this long (Windows without long paths)";
+    }
     ASSERT_EQ(Load(path.substr(TempPath("").size()),
                    HeaderLine(10, 1, kSheetCorners, "1") + "\n" + DataLine({1}) + "\n"),
               -1);
     EXPECT_EQ(terrainGrid.sourcePath, path);
-    std::filesystem::remove_all(TempPath("long"));
+    std::error_code ignored;  // some systems make no folder this deep that they can remove
+    std::filesystem::remove_all(TempPath("long"), ignored);
 }
 
 // Files that the format does not foresee. Each case names the rows that must be read as rows
@@ -514,8 +522,10 @@ TEST_F(ElevationReader, LongestRecordsAreReadWhole) {
 TEST_F(ElevationReader, StreamReadLeavesTheStreamToTheCaller) {
     std::string text = HeaderLine(10, 2, kSheetCorners, "11") + "\n" + DataLine(Ramp(10, 1)) +
                        "\n" + DataLine(Ramp(10, 2)) + "\n";
-    std::FILE* stream = fmemopen(text.data(), text.size(), "r");
+    std::FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), stream), text.size());
+    std::rewind(stream);
     EXPECT_EQ(ReadElevationStream(stream), 0);
     EXPECT_EQ(terrainGrid.loaded, -1);
     EXPECT_TRUE(terrainGrid.sourcePath.empty());

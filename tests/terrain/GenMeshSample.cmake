@@ -1,6 +1,7 @@
 # Regenerates the bundled sample with tarnquil-genmesh and requires the very same bytes, so
 # the committed sample always matches the generator that claims to make it.
-execute_process(COMMAND ${GENMESH} --coast ${OUT} RESULT_VARIABLE status)
+# EMULATOR runs a cross-built generator (Wine); empty otherwise.
+execute_process(COMMAND ${EMULATOR} ${GENMESH} --coast ${OUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tarnquil-genmesh failed: ${status}")
 endif()

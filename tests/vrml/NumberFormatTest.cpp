@@ -34,9 +34,23 @@ std::string Printf(double value, FixedFormat format) {
     return std::string(buffer, length);
 }
 
+// Infinities and NaNs as glibc writes them, whatever this platform's printf does ("1.#INF00"
+// from older C runtimes, NaN without its sign from others): a sign for a negative sign bit,
+// then "inf" or "nan", right-aligned in the width.
+std::string NonFiniteText(double value, FixedFormat format) {
+    std::string text = std::signbit(value) ? "-" : "";
+    text += std::isnan(value) ? "nan" : "inf";
+    if (text.size() < static_cast<std::size_t>(format.width)) {
+        text.insert(0, static_cast<std::size_t>(format.width) - text.size(), ' ');
+    }
+    return text;
+}
+
 void ExpectSameAsPrintf(double value) {
     for (FixedFormat format : kFormats) {
-        ASSERT_EQ(Fast(value, format), Printf(value, format))
+        const std::string expected =
+            std::isfinite(value) ? Printf(value, format) : NonFiniteText(value, format);
+        ASSERT_EQ(Fast(value, format), expected)
             << "value " << std::hexfloat << value << " width " << format.width << " precision "
             << format.precision;
     }

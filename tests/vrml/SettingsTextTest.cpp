@@ -68,12 +68,17 @@ TEST(SettingsText, LeadingDecimalStaysFiniteForHugeNumbers) {
 TEST(SettingsText, ReadingIgnoresTheCLocale) {
     // A locale with a decimal comma must not change what is read or written. Build one in a
     // private folder when the system has none installed.
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr &&
+        std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {  // Windows' name for it
         const std::string folder = ::testing::TempDir() + "locales-" + std::to_string(::getpid());
         const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" +
                                     folder + "/de_DE.UTF-8' 2>/dev/null";
-        if (std::system(command.c_str()) == 0) setenv("LOCPATH", folder.c_str(), 1);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        // putenv keeps the very string, so it must outlive the test.
+        static std::string setting;
+        setting = "LOCPATH=" + folder;
+        if (std::system(command.c_str()) == 0) putenv(setting.data());
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr &&
+            std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {  // Windows' name for it
             GTEST_SKIP() << "no locale with a decimal comma can be had";
         }
     }
