@@ -1,0 +1,387 @@
+#!/usr/bin/env bash
+# Builds tarnquil for 64-bit Windows on Debian 12 and tests it under Wine.
+#
+#   scripts/windows.sh [deps|build|test|package|all]   (default: all)
+#
+# deps     installs the cross compiler, Wine and NSIS, and cross-builds the static libraries
+#          (wxMSW, GoogleTest, expat, zlib, libzip) from Debian's own source packages into a
+#          cache outside the repository, keyed by version and options, so later runs skip them
+# build    cross-builds both programs and the tests into build/windows
+# test     runs the tests under Wine
+# package  packs build/windows/tarnquil-<version>-win64.zip and tarnquil-<version>-setup.exe
+set -euo pipefail
+shopt -s inherit_errexit
+cd "$(dirname "$0")/.."
+root="$PWD"
+stage="${1:-all}"
+
+triple=x86_64-w64-mingw32
+jobs="$(nproc)"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/tarnquil/windows"
+# TARNQUIL_WINDOWS_GUI=OFF builds without the dialog (and without wxMSW, the long build).
+gui="${TARNQUIL_WINDOWS_GUI:-ON}"
+build="$root/build/windows"
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages the cross build, Wine and packaging need, when any is missing.
+install_packages() {
+    local packages=(cmake make dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
+                    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis zip
+                    xvfb xauth xdotool x11-apps imagemagick fonts-ipafont-gothic locales)
+    local missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "installing: ${missing[*]}"
+        as_root apt-get -o DPkg::Lock::Timeout=600 update -q
+        DEBIAN_FRONTEND=noninteractive as_root apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
+    fi
+}
+
+# Source packages come from the same archives as the installed binaries: every enabled
+# "deb" entry for this release gets a "deb-src" twin, unless the machine already has one.
+enable_source_packages() {
+    if apt-cache showsrc wxwidgets3.2 2>/dev/null | grep -q '^Package:'; then
+        return
+    fi
+    local codename list
+    codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+    list="$(mktemp)"
+    if compgen -G '/etc/apt/sources.list.d/*.sources' > /dev/null; then
+        awk -v c="$codename" 'BEGIN { RS = ""; ORS = "\n\n" }
+            /(^|\n)Types:[^\n]*deb/ && $0 ~ ("(^|\n)Suites:[^\n]*[ \t]" c "([ \t-]|\n|$)") {
+                sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+            /etc/apt/sources.list.d/*.sources > "$list.sources"
+        [ -s "$list.sources" ] && as_root install -m 644 "$list.sources" /etc/apt/sources.list.d/tarnquil-src.sources
+    fi
+    if [ -f /etc/apt/sources.list ]; then
+        awk -v c="$codename" '$1 == "deb" && $0 ~ ("[ \t]" c "([ \t-]|$)") { $1 = "deb-src"; print }' \
+            /etc/apt/sources.list > "$list.list"
+        [ -s "$list.list" ] && as_root install -m 644 "$list.list" /etc/apt/sources.list.d/tarnquil-src.list
+    fi
+    rm -f "$list" "$list.sources" "$list.list"
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -q
+}
+
+# Prints the version of Debian source package $1 that apt would fetch.
+source_version() {
+    apt-cache showsrc "$1" | awk '/^Version:/ { print $2; exit }'
+}
+
+# The version without its epoch, for folder names.
+plain_version() {
+    source_version "$1" | sed 's/^[0-9]*://'
+}
+
+# Fetches and unpacks source package $1 into $cache/src and prints its folder.
+fetch_source() {
+    local name="$1" version dir
+    version="$(source_version "$name")"
+    dir="$cache/src/$name-$(plain_version "$name")"
+    if [ ! -f "$dir/.unpacked" ]; then
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        (cd "$dir" && apt-get source -q --download-only "$name=$version" > /dev/null 2>&1 &&
+            dpkg-source -x --no-check ./*.dsc tree > /dev/null)
+        touch "$dir/.unpacked"
+    fi
+    echo "$dir/tree"
+}
+
+# The cache key of a library: its source version and a digest of the options, the compiler's
+# version and the toolchain file, so that changing any of them builds it afresh.
+cache_key() {
+    local name="$1" version="$2" options="$3"
+    local digest
+    digest="$( { echo "$options"; $triple-g++-posix --version | head -1
+                 cat "$root/cmake/mingw-w64-x86_64.cmake"; } | sha256sum | cut -c1-12)"
+    echo "$cache/$name-$version-$digest"
+}
+
+# Cross-builds the CMake project in folder $2 of source package $1 with the options $3..
+# into the cache (unless already there) and prints the install prefix.
+build_cmake_package() {
+    local name="$1" folder="$2"
+    shift 2
+    local version prefix src
+    version="$(plain_version "$name")"
+    prefix="$(cache_key "$name" "$version" "$*")"
+    if [ ! -f "$prefix/.done" ]; then
+        src="$(fetch_source "$name")"
+        echo "building $name $version for Windows" >&2
+        rm -rf "$prefix" "$prefix.build"
+        cmake -S "$src/$folder" -B "$prefix.build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+            -DCMAKE_PREFIX_PATH="${deps_path:-}" "$@" > "$prefix.log" 2>&1
+        cmake --build "$prefix.build" -j "$jobs" >> "$prefix.log" 2>&1
+        cmake --install "$prefix.build" >> "$prefix.log" 2>&1
+        rm -rf "$prefix.build"
+        touch "$prefix/.done"
+    fi
+    echo "$prefix"
+}
+
+# zlib: static only, with its own configure script (Debian's source has no win32 makefile).
+build_zlib() {
+    local version prefix src options="--static"
+    version="$(plain_version zlib)"
+    prefix="$(cache_key zlib "$version" "$options")"
+    if [ ! -f "$prefix/.done" ]; then
+        src="$(fetch_source zlib)"
+        echo "building zlib $version for Windows" >&2
+        rm -rf "$prefix" "$prefix.build"
+        cp -a "$src" "$prefix.build"
+        (cd "$prefix.build" &&
+            CHOST=$triple CC=$triple-gcc-posix AR=$triple-gcc-ar-posix RANLIB=$triple-gcc-ranlib-posix \
+                ./configure $options --prefix="$prefix" > "$prefix.log" 2>&1 &&
+            make -j "$jobs" libz.a >> "$prefix.log" 2>&1 && make install >> "$prefix.log" 2>&1)
+        rm -rf "$prefix.build"
+        touch "$prefix/.done"
+    fi
+    echo "$prefix"
+}
+
+# wxMSW: static, Unicode, with only what the dialog uses (base, core, xml, html, xrc), on
+# the zlib and expat built above (Debian's source leaves out wx's bundled copies).
+build_wxmsw() {
+    local version prefix src
+    local options=(--with-msw --disable-shared --enable-unicode --disable-debug_flag
+                   --with-zlib=sys --with-expat=sys --without-libpng --without-libjpeg
+                   --without-libtiff --without-regex --without-opengl --without-liblzma
+                   --disable-webview --disable-mediactrl --disable-propgrid --disable-ribbon
+                   --disable-richtext --disable-stc --disable-aui --disable-debugreport
+                   --disable-sockets --disable-svg --disable-sound --disable-joystick
+                   --disable-compat30 --disable-tests)
+    version="$(plain_version wxwidgets3.2)"
+    prefix="$(cache_key wxmsw "$version" "${options[*]} $zlib_prefix $expat_prefix")"
+    if [ ! -f "$prefix/.done" ]; then
+        src="$(fetch_source wxwidgets3.2)"
+        echo "building wxMSW $version (static) for Windows: about 20 minutes on two cores" >&2
+        rm -rf "$prefix" "$prefix.build"
+        mkdir -p "$prefix.build"
+        (cd "$prefix.build" &&
+            "$src/configure" --host=$triple --build="$(gcc -dumpmachine)" --prefix="$prefix" \
+                CC=$triple-gcc-posix CXX=$triple-g++-posix AR=$triple-gcc-ar-posix \
+                RANLIB=$triple-gcc-ranlib-posix WINDRES=$triple-windres \
+                CPPFLAGS="-I$zlib_prefix/include -I$expat_prefix/include -DXML_STATIC" \
+                LDFLAGS="-L$zlib_prefix/lib -L$expat_prefix/lib" \
+                "${options[@]}" > "$prefix.log" 2>&1 &&
+            make -j "$jobs" >> "$prefix.log" 2>&1 &&
+            make install >> "$prefix.log" 2>&1)
+        rm -rf "$prefix.build"
+        touch "$prefix/.done"
+    fi
+    echo "$prefix"
+}
+
+# Every library, each from its cache when it is there.
+build_dependencies() {
+    zlib_prefix="$(build_zlib)"
+    # Debian's security fixes test "XML_DTD == 1", as its autotools build defines it; expat's
+    # CMake configuration defines the macro empty. Give it the value there too.
+    sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD @XML_DTD@/' \
+        "$(fetch_source expat)/expat/expat_config.h.cmake"
+    expat_prefix="$(build_cmake_package expat expat -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
+        -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF)"
+    deps_path="$zlib_prefix"
+    libzip_prefix="$(build_cmake_package libzip . -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+        -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
+        -DENABLE_COMMONCRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
+        -DBUILD_DOC=OFF)"
+    deps_path=""
+    gtest_prefix="$(build_cmake_package googletest . -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON)"
+    wx_prefix=""
+    [ "$gui" = OFF ] || wx_prefix="$(build_wxmsw)"
+}
+
+# Cross-builds both programs and the tests into $build/cross.
+build_programs() {
+    local launcher=()
+    command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$root" -B "$build/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DTARNQUIL_GUI="$gui" \
+        -DCMAKE_PREFIX_PATH="$zlib_prefix;$expat_prefix;$libzip_prefix;$gtest_prefix;$wx_prefix" \
+        -DwxWidgets_CONFIG_EXECUTABLE="$wx_prefix/bin/wx-config" > /dev/null
+    # The tests are listed through Wine as they are built; Wine wants a display for that.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" cmake --build "$build/cross" -j "$jobs"
+}
+
+# A Wine prefix of our own, with a server that stays up between the many short runs (each
+# test program starts Wine again). Japanese locale, so the dialog runs as its users see it.
+start_wine() {
+    export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then
+        as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        as_root locale-gen > /dev/null
+    fi
+    export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+    mkdir -p "$WINEPREFIX"
+    # Wine updates a prefix on the first start in another locale, which would take longer than
+    # the test listing allows; do it once here.
+    if [ "$(cat "$WINEPREFIX/.tarnquil-locale" 2> /dev/null)" != "$LANG" ]; then
+        wineserver -k 2> /dev/null || true
+        wineboot -u > /dev/null 2>&1
+        wineserver -w
+        echo "$LANG" > "$WINEPREFIX/.tarnquil-locale"
+    fi
+    wineserver -p 2> /dev/null || true  # one may be running already
+}
+
+stop_wine() {
+    wineserver -k 2> /dev/null || true
+}
+
+# Every cross-built test under Wine; the dialog's tests in a virtual X server.
+run_tests() {
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+        ctest --test-dir "$build/cross" --output-on-failure -j "$jobs"
+}
+
+# The native converter, to compare the Windows one with.
+build_native_converter() {
+    local launcher=()
+    command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Release -DTARNQUIL_GUI=OFF \
+        -DTARNQUIL_TESTS=OFF "${launcher[@]}" > /dev/null
+    cmake --build "$build/native" -j "$jobs" --target tarnquil-convert
+}
+
+# The Windows converter writes the very bytes of the native one, for several option sets, a
+# Japanese file name and a backslash path, and replacing the files it wrote before.
+compare_converters() {
+    local windows_convert="$1" native="$build/native/cli/tarnquil-convert" work="$build/compare"
+    local option_sets=(
+        ""
+        "--size 200x150 --normals --texcoords --texture C:\\maps\\地図.bmp"
+        "--intensity 0 --exaggeration 2.5 --no-sea --texcoords --hypsometric"
+        "--azimuth 45 --altitude 60 --size 10x10 --texture ab.bmp --texcoords"
+        "--size 1000x1000 --exaggeration 0.3 --normals"
+    )
+    rm -rf "$work"
+    mkdir -p "$work/native" "$work/windows/出力"
+    cp "$root/examples/sample.mem" "$work/標高 サンプル.mem"
+    local k options
+    for k in "${!option_sets[@]}"; do
+        options="${option_sets[$k]}"
+        # shellcheck disable=SC2086  # the option sets are split into words on purpose
+        "$native" $options -o "$work/native/$k.wrl" "$work/標高 サンプル.mem" 2> /dev/null
+        for pass in first again; do  # again: the earlier file is replaced
+            (cd "$work" && wine "$windows_convert" $options -o "windows\\出力\\$k.wrl" \
+                "標高 サンプル.mem" 2> /dev/null)
+            cmp "$work/native/$k.wrl" "$work/windows/出力/$k.wrl" ||
+                { echo "option set $k ($pass): the Windows converter wrote other bytes" >&2; return 1; }
+        done
+    done
+    # The default output beside its input, through a backslash path with a dot in a folder name.
+    mkdir -p "$work/地図.v1"
+    cp "$root/examples/sample.mem" "$work/地図.v1/sheet"
+    (cd "$work" && wine "$windows_convert" "地図.v1\\sheet" 2> /dev/null)
+    cmp "$work/native/0.wrl" "$work/地図.v1/sheet.wrl" ||
+        { echo "the default output beside a backslash path differs" >&2; return 1; }
+    echo "the Windows converter writes the native converter's bytes (${#option_sets[@]} option sets)"
+}
+
+# The program's version, as CMake has it.
+project_version() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/cross/CMakeCache.txt"
+}
+
+# The zip and the installer.
+package() {
+    local version stage zip setup
+    version="$(project_version)"
+    stage="$build/stage"
+    zip="$build/tarnquil-$version-win64.zip"
+    setup="$build/tarnquil-$version-setup.exe"
+    rm -rf "$stage" "$zip" "$setup"
+    mkdir -p "$stage/tarnquil-$version"
+    # The dialog and its help book, unless the build left the dialog out.
+    local files=("$build/cross/cli/tarnquil-convert.exe")
+    if [ -f "$build/cross/ui/tarnquil.exe" ]; then
+        files+=("$build/cross/ui/tarnquil.exe" "$build/cross/ui/tarnquil.htb")
+    fi
+    cp "${files[@]}" "$stage/tarnquil-$version/"
+    $triple-strip "$stage/tarnquil-$version/"*.exe
+    # Notepad reads UTF-8 surely with a byte order mark, and wants CR LF line ends.
+    { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/packaging/windows/readme-ja.txt"; } \
+        > "$stage/tarnquil-$version/はじめにお読みください.txt"
+    (cd "$stage" && zip -q -X -r "$zip" "tarnquil-$version")
+    cp "$root/res/tarnquil.ico" "$stage/tarnquil-$version/"
+    makensis -V2 -DVERSION="$version" -DSTAGE="$stage/tarnquil-$version" -DOUTFILE="$setup" \
+        "$root/packaging/windows/tarnquil.nsi"
+    echo "packed $zip and $setup"
+}
+
+# A silent install under Wine, then the installed converter converts a file as the built one
+# does; the uninstaller removes it again.
+install_and_run() {
+    local version setup folder
+    version="$(project_version)"
+    setup="$build/tarnquil-$version-setup.exe"
+    wine "$setup" /S '/D=C:\tarnquil-test'
+    folder="$WINEPREFIX/drive_c/tarnquil-test"
+    [ -f "$folder/tarnquil-convert.exe" ] || { echo "the installer installed nothing" >&2; return 1; }
+    wine "$folder/tarnquil-convert.exe" --version
+    rm -rf "$build/installed" && mkdir -p "$build/installed"
+    cp "$root/examples/sample.mem" "$build/installed/標高.mem"
+    (cd "$build/installed" && wine "$folder/tarnquil-convert.exe" --normals "標高.mem")
+    "$build/native/cli/tarnquil-convert" --normals -o "$build/installed/native.wrl" \
+        "$build/installed/標高.mem" 2> /dev/null
+    cmp "$build/installed/native.wrl" "$build/installed/標高.wrl"
+    find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'アンインストール.lnk' | grep -q . ||
+        { echo "the installer made no Start-menu entry" >&2; return 1; }
+    wine "$folder/uninstall.exe" /S
+    # The uninstaller copies itself away and returns at once; give it time to finish.
+    local wait
+    for wait in $(seq 30); do [ -e "$folder" ] && sleep 1; done
+    [ ! -e "$folder" ] || { echo "the uninstaller left $folder" >&2; return 1; }
+    echo "installed silently, converted with the installed converter, uninstalled"
+}
+
+# ---- main
+case "$stage" in
+deps)
+    install_packages
+    enable_source_packages
+    build_dependencies
+    ;;
+build)
+    build_dependencies
+    start_wine
+    build_programs
+    ;;
+test)
+    build_dependencies
+    start_wine
+    run_tests
+    build_native_converter
+    compare_converters "$build/cross/cli/tarnquil-convert.exe"
+    ;;
+package)
+    build_dependencies
+    start_wine
+    package
+    install_and_run
+    ;;
+all)
+    install_packages
+    enable_source_packages
+    build_dependencies
+    start_wine
+    trap stop_wine EXIT
+    build_programs
+    run_tests
+    build_native_converter
+    compare_converters "$build/cross/cli/tarnquil-convert.exe"
+    package
+    install_and_run
+    ;;
+*)
+    echo "usage: $0 [deps|build|test|package|all]" >&2
+    exit 2
+    ;;
+esac
