@@ -1,0 +1,74 @@
+; The Windows installer of tarnquil: both programs and the help book in one folder, a
+; Start-menu entry, and an uninstaller listed among the installed programs. Japanese pages.
+;
+;   makensis -DVERSION=<version> -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe> tarnquil.nsi
+; A 64-bit installer for the 64-bit programs: it runs where they run, and sees the 64-bit
+; Program Files and registry without redirection.
+Target amd64-unicode
+!include "MUI2.nsh"
+
+!define PRODUCT "tarnquil"
+!define TITLE "数値地図 ＞ ＶＲＭＬ(1.0) 変換"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+
+Name "${TITLE}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+InstallDirRegKey HKLM "Software\${PRODUCT}" "InstallDir"
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+
+VIProductVersion "${VERSION}"
+VIAddVersionKey /LANG=1041 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1041 "FileDescription" "${TITLE} セットアップ"
+VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (C) 2026 tarnquil developers"
+
+!define MUI_ICON "${STAGE}\tarnquil.ico"
+!define MUI_UNICON "${STAGE}\tarnquil.ico"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Japanese"
+
+Section "tarnquil"
+  SetOutPath "$INSTDIR"
+  File /nonfatal "${STAGE}\tarnquil.exe"
+  File "${STAGE}\tarnquil-convert.exe"
+  File /nonfatal "${STAGE}\tarnquil.htb"
+  File "${STAGE}\はじめにお読みください.txt"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  CreateDirectory "$SMPROGRAMS\${TITLE}"
+  IfFileExists "$INSTDIR\tarnquil.exe" 0 +2
+    CreateShortcut "$SMPROGRAMS\${TITLE}\${TITLE}.lnk" "$INSTDIR\tarnquil.exe"
+  CreateShortcut "$SMPROGRAMS\${TITLE}\はじめにお読みください.lnk" "$INSTDIR\はじめにお読みください.txt"
+  CreateShortcut "$SMPROGRAMS\${TITLE}\アンインストール.lnk" "$INSTDIR\uninstall.exe"
+
+  WriteRegStr HKLM "Software\${PRODUCT}" "InstallDir" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${TITLE} (${PRODUCT})"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "tarnquil developers"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tarnquil-convert.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  Delete "$INSTDIR\tarnquil.exe"
+  Delete "$INSTDIR\tarnquil-convert.exe"
+  Delete "$INSTDIR\tarnquil.htb"
+  Delete "$INSTDIR\はじめにお読みください.txt"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  RMDir /r "$SMPROGRAMS\${TITLE}"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "Software\${PRODUCT}"
+SectionEnd
