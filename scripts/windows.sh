@@ -7,8 +7,12 @@
 #          (wxMSW, GoogleTest, expat, zlib, libzip) from Debian's own source packages into a
 #          cache outside the repository, keyed by version and options, so later runs skip them
 # build    cross-builds both programs and the tests into build/windows
-# test     runs the tests under Wine
-# package  packs build/windows/tarnquil-<version>-win64.zip and tarnquil-<version>-setup.exe
+# test     runs the tests under Wine and compares the converter's files with the native ones
+# package  packs build/windows/tarnquil-<version>-win64.zip and tarnquil-<version>-setup.exe,
+#          then installs the setup silently under Wine and runs the installed converter
+# all      every step above, in order
+#
+# TARNQUIL_WINDOWS_GUI=OFF leaves the dialog, and with it the wxMSW build, out.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -18,7 +22,6 @@ stage="${1:-all}"
 triple=x86_64-w64-mingw32
 jobs="$(nproc)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tarnquil/windows"
-# TARNQUIL_WINDOWS_GUI=OFF builds without the dialog (and without wxMSW, the long build).
 gui="${TARNQUIL_WINDOWS_GUI:-ON}"
 build="$root/build/windows"
 
@@ -29,8 +32,8 @@ as_root() {
 # Installs the Debian packages the cross build, Wine and packaging need, when any is missing.
 install_packages() {
     local packages=(cmake make dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
-                    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis zip
-                    xvfb xauth xdotool x11-apps imagemagick fonts-ipafont-gothic locales)
+                    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++ wine wine64 nsis zip
+                    xvfb xauth fonts-ipafont-gothic locales)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
