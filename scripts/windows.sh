@@ -253,6 +253,12 @@ build_native_converter() {
     cmake --build "$build/native" -j "$jobs" --target tarnquil-convert
 }
 
+# Runs a command in a locale whose ANSI code page has no Japanese, so that only the programs'
+# UTF-8 code page makes the Japanese names work.
+in_western_locale() {
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 "$@"
+}
+
 # The Windows converter writes the very bytes of the native one, for several option sets, a
 # Japanese file name and a backslash path, and replacing the files it wrote before.
 compare_converters() {
@@ -273,8 +279,9 @@ compare_converters() {
         # shellcheck disable=SC2086  # the option sets are split into words on purpose
         "$native" $options -o "$work/native/$k.wrl" "$work/標高 サンプル.mem" 2> /dev/null
         for pass in first again; do  # again: the earlier file is replaced
-            (cd "$work" && wine "$windows_convert" $options -o "windows\\出力\\$k.wrl" \
-                "標高 サンプル.mem" 2> /dev/null)
+            (cd "$work" && in_western_locale wine "$windows_convert" $options \
+                -o "windows\\出力\\$k.wrl" "標高 サンプル.mem") ||
+                { echo "option set $k ($pass): the Windows converter failed" >&2; return 1; }
             cmp "$work/native/$k.wrl" "$work/windows/出力/$k.wrl" ||
                 { echo "option set $k ($pass): the Windows converter wrote other bytes" >&2; return 1; }
         done
@@ -282,7 +289,8 @@ compare_converters() {
     # The default output beside its input, through a backslash path with a dot in a folder name.
     mkdir -p "$work/地図.v1"
     cp "$root/examples/sample.mem" "$work/地図.v1/sheet"
-    (cd "$work" && wine "$windows_convert" "地図.v1\\sheet" 2> /dev/null)
+    (cd "$work" && in_western_locale wine "$windows_convert" "地図.v1\\sheet") ||
+        { echo "the Windows converter failed on a backslash path" >&2; return 1; }
     cmp "$work/native/0.wrl" "$work/地図.v1/sheet.wrl" ||
         { echo "the default output beside a backslash path differs" >&2; return 1; }
     echo "the Windows converter writes the native converter's bytes (${#option_sets[@]} option sets)"
