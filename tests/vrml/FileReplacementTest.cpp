@@ -1,0 +1,105 @@
+#include "FileReplacement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+// The file replacement through the standard library only, so that it runs on every platform:
+// names in UTF-8, Japanese ones included, an existing file replaced, a failure leaving the
+// destination as it was.
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileReplacementTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("file-replacement-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // The UTF-8 path of name in the test's folder.
+    std::string Path(const std::string& name) const {
+        return (folder_ / fs::u8path(name)).u8string();
+    }
+
+    std::string Content(const std::string& name) const {
+        std::ifstream in(folder_ / fs::u8path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void Put(const std::string& name, const std::string& content) const {
+        std::ofstream out(folder_ / fs::u8path(name), std::ios::binary);
+        out << content;
+    }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().u8string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static bool WriteWhole(const std::string& path, const std::string& content) {
+        FileReplacement file;
+        return file.Open(path) && file.Write(content.data(), content.size()) && file.Commit();
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(FileReplacementTest, NewAndExistingFilesGetExactlyTheBytes) {
+    // Line feeds stay bare and a Ctrl-Z is just a byte: the file is written in binary.
+    const std::string text = "#VRML V1.0 ascii\n\nSeparator {\r\n\x1a}\n";
+    for (const std::string name : {"out.wrl", "地図 標高.wrl"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteWhole(Path(name), text));
+        EXPECT_EQ(Content(name), text);
+        // Replacing an existing, longer file: no refusal, nothing of the old left.
+        Put(name, std::string(100000, 'x'));
+        ASSERT_TRUE(WriteWhole(Path(name), "short"));
+        EXPECT_EQ(Content(name), "short");
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out.wrl", "地図 標高.wrl"}));
+}
+
+TEST_F(FileReplacementTest, AbandonedFileLeavesTheDestinationAsItWas) {
+    Put("kept.wrl", "an earlier model");
+    {
+        FileReplacement file;
+        ASSERT_TRUE(file.Open(Path("kept.wrl")));
+        ASSERT_TRUE(file.Write("new", 3));
+        EXPECT_EQ(Files().size(), 2u);  // the temporary file beside the destination
+        file.Abandon();
+    }
+    {
+        FileReplacement file;  // ended without Commit
+        ASSERT_TRUE(file.Open(Path("kept.wrl")));
+        ASSERT_TRUE(file.Write("new", 3));
+    }
+    EXPECT_EQ(Content("kept.wrl"), "an earlier model");
+    EXPECT_EQ(Files(), std::vector<std::string>{"kept.wrl"});
+}
+
+TEST_F(FileReplacementTest, MissingFolderOrAFolderIsRefused) {
+    FileReplacement file;
+    EXPECT_FALSE(file.Open(Path("no/such/folder/out.wrl")));
+    EXPECT_EQ(file.Error(), std::errc::no_such_file_or_directory);
+    fs::create_directory(folder_ / "sub");
+    EXPECT_FALSE(file.Open(Path("sub")));
+    EXPECT_EQ(file.Error(), std::errc::is_a_directory);
+    EXPECT_EQ(Files(), std::vector<std::string>{"sub"});
+}
+
+}  // namespace
