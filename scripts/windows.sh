@@ -201,12 +201,16 @@ build_dependencies() {
     [ "$gui" = OFF ] || wx_prefix="$(build_wxmsw)"
 }
 
-# Cross-builds both programs and the tests into $build/cross.
+# Cross-builds both programs and the tests into $build/cross. expat and libzip are static
+# libraries here: their headers must not ask for DLL imports, and libzip needs zlib and the
+# system's cryptography library after it on the link line.
 build_programs() {
     local launcher=()
     command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$root" -B "$build/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DTARNQUIL_GUI="$gui" \
+        -DCMAKE_CXX_FLAGS="-DXML_STATIC -DZIP_STATIC" \
+        -DCMAKE_CXX_STANDARD_LIBRARIES="-L$zlib_prefix/lib -lz -lbcrypt -ladvapi32" \
         -DCMAKE_PREFIX_PATH="$zlib_prefix;$expat_prefix;$libzip_prefix;$gtest_prefix;$wx_prefix" \
         -DwxWidgets_CONFIG_EXECUTABLE="$wx_prefix/bin/wx-config" > /dev/null
     # The tests are listed through Wine as they are built; Wine wants a display for that.
