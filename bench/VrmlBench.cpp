@@ -193,8 +193,7 @@ void ReferenceDocument(Sink& sink, const OutputOptions& o) {
         sink.Text("\t]\n\t}\n");
     }
     sink.Text("\tIndexedFaceSet {\n\tcoordIndex [\n");
-    LandMask mask;
-    mask.Build(o.outCols, o.outRows);
+    const LandMask mask(SampledGrid(o.outCols, o.outRows));
     bool first = true;
     for (int r = 1; r < o.outRows; ++r) {
         for (int c = 1; c < o.outCols; ++c) {

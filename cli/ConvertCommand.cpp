@@ -7,13 +7,13 @@
 #include <optional>
 #include <string_view>
 
+#include "ModelWriter.h"
 #include "OutputOptions.h"
 #include "PathSyntax.h"
 #include "SettingsText.h"
 #include "SurfaceNormals.h"
 #include "TerrainGrid.h"
 #include "TerrainInput.h"
-#include "VrmlWriter.h"
 
 namespace {
 
@@ -23,13 +23,17 @@ constexpr const char* kVersion = "tarnquil-convert 1.0.0.1";
 constexpr const char* kUsage =
     "Usage: tarnquil-convert [options] INPUT...\n"
     "Converts digital-map elevation mesh files and 基盤地図情報 DEM downloads (FG-GML .xml\n"
-    "documents and .zip archives of them, all tiles of one INPUT joined) to VRML V1.0\n"
-    "terrain models.\n"
+    "documents and .zip archives of them, all tiles of one INPUT joined) to VRML V1.0, binary\n"
+    "glTF or STL terrain models.\n"
     "\n"
     "  -o, --output FILE     output file (only with one INPUT or --merge); default: INPUT's\n"
-    "                        file name without its extension, then \".wrl\", in INPUT's folder\n"
+    "                        file name without its extension, then the format's extension\n"
+    "                        (\".wrl\", \".glb\", \".stl\"), in INPUT's folder\n"
     "  --merge               join all INPUTs (DEM documents and archives) into one model,\n"
     "                        named after the first INPUT unless -o is given\n"
+    "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0) or stl\n"
+    "                        (binary STL solid); without it the output name's extension\n"
+    "                        decides (.glb, .stl, anything else VRML)\n"
     "  --size COLSxROWS      output mesh size; default min(cols,80) x min(rows,80);\n"
     "                        each limited to 10..1000 and to the grid\n"
     "  --intensity N         light intensity 0..100 (default 100; 0 writes no light)\n"
@@ -41,11 +45,17 @@ constexpr const char* kUsage =
     "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
     "  --normals             write normals\n"
     "  --no-sea              leave out triangles whose three corners are all at sea\n"
+    "                        (not with STL: a solid keeps every triangle)\n"
+    "  --print-size MM       STL only: length of the longer horizontal side (default 150)\n"
+    "  --base MM             STL only: base thickness below the lowest point (default 2)\n"
     "  -h, --help            show this help\n"
     "  --version             show the version\n";
 
 struct Settings {
     std::optional<std::string> output;
+    std::optional<OutputFormat> format;  // as given; see OutputFormatOf
+    std::optional<double> printSize;
+    std::optional<double> base;
     std::optional<std::string> colsText;
     std::optional<std::string> rowsText;
     int intensity = 100;
@@ -105,6 +115,18 @@ int ParseExaggeration(const std::string& option, const std::string& text) {
     return step;
 }
 
+// A print measure in millimetres: a plain decimal number, read without the locale.
+double ParseMillimetres(const std::string& option, const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || text[0] == '-' || result.ec != std::errc() || result.ptr != end ||
+        !(value >= kMinPrintMeasure && value <= kMaxPrintMeasure)) {
+        throw UsageError{option + ": expected millimetres from 0.1 to 10000, got '" + text + "'"};
+    }
+    return value;
+}
+
 // An output size edit as typed: an optional sign and digits. The dialog's normalisation
 // applies once the grid's size is known.
 bool IsSizeText(std::string_view text) {
@@ -115,6 +137,13 @@ bool IsSizeText(std::string_view text) {
 std::string FinalComponent(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The format every output is written in: --format, else the extension of -o, else VRML.
+OutputFormat OutputFormatOf(const Settings& settings) {
+    if (settings.format) return *settings.format;
+    return settings.output ? FormatOfName(*settings.output, OutputFormat::Vrml)
+                           : OutputFormat::Vrml;
 }
 
 Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, bool& version) {
@@ -148,6 +177,16 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
         if (argument == "-o" || argument == "--output") {
             settings.output = value();
             if (settings.output->empty()) throw UsageError{argument + ": empty file name"};
+        } else if (argument == "--format") {
+            const std::string word = value();
+            settings.format = FormatNamed(word);
+            if (!settings.format) {
+                throw UsageError{"--format: expected wrl, glb or stl, got '" + word + "'"};
+            }
+        } else if (argument == "--print-size") {
+            settings.printSize = ParseMillimetres(argument, value());
+        } else if (argument == "--base") {
+            settings.base = ParseMillimetres(argument, value());
         } else if (argument == "--size") {
             const std::string text = value();
             const std::string::size_type x = text.find_first_of("xX");
@@ -197,6 +236,10 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
     if (settings.inputs.empty()) throw UsageError{"no INPUT given"};
     if (settings.output && settings.inputs.size() > 1 && !settings.merge) {
         throw UsageError{"-o/--output: only with one INPUT or with --merge"};
+    }
+    if (OutputFormatOf(settings) != OutputFormat::Stl) {
+        if (settings.printSize) throw UsageError{"--print-size: only with STL output"};
+        if (settings.base) throw UsageError{"--base: only with STL output"};
     }
     return settings;
 }
@@ -264,9 +307,23 @@ bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
     }
     ComputeSurfaceNormals();
     const OutputOptions options = DialogOptions(settings);
-    if (const std::error_code failure = TryWriteVrmlFile(output, options)) {
-        err << kProgram << ": " << output << ": cannot write: " << Reason(failure) << "\n";
+    PrintOptions print;
+    if (settings.printSize) print.printSize = *settings.printSize;
+    if (settings.base) print.base = *settings.base;
+    const ModelReport report = WriteModelFile(output, OutputFormatOf(settings), options, print);
+    if (report.result == ModelResult::NoExtent) {
+        err << kProgram << ": " << inputs[0]
+            << ": cannot make a solid: the grid has no horizontal extent (equal corner "
+               "latitudes, or fewer than two rows or columns)\n";
         return false;
+    }
+    if (report.result != ModelResult::Written) {
+        err << kProgram << ": " << output << ": cannot write: " << Reason(report.error) << "\n";
+        return false;
+    }
+    if (!report.unreadTexture.empty()) {
+        err << kProgram << ": " << output << ": texture " << report.unreadTexture
+            << " could not be read; the model refers to it by name\n";
     }
     err << kProgram << ": wrote " << output << " (" << options.outCols << "x" << options.outRows
         << ") from " << inputs[0];
@@ -277,12 +334,12 @@ bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
 
 }  // namespace
 
-std::string DefaultOutputPath(const std::string& input) {
+std::string DefaultOutputPath(const std::string& input, OutputFormat format) {
     const std::string::size_type nameStart = FileNameStart(input);
     const std::string::size_type dot = input.rfind('.');
     const std::string::size_type nameEnd =
         dot != std::string::npos && dot >= nameStart ? dot : input.size();
-    return input.substr(0, nameEnd) + ".wrl";
+    return input.substr(0, nameEnd) + FormatExtension(format);
 }
 
 int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& out,
@@ -305,15 +362,20 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
         out << kVersion << "\n";
         return 0;
     }
+    const OutputFormat format = OutputFormatOf(settings);
+    if (format == OutputFormat::Stl && !settings.writeSea) {
+        err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
+    }
     bool allWritten = true;
     if (settings.merge) {
         const std::string output =
-            settings.output ? *settings.output : DefaultOutputPath(settings.inputs[0]);
+            settings.output ? *settings.output : DefaultOutputPath(settings.inputs[0], format);
         allWritten = ConvertInputs(settings, settings.inputs, output, err);
     }
     for (std::size_t k = 0; !settings.merge && k < settings.inputs.size(); ++k) {
         const std::string& input = settings.inputs[k];
-        const std::string output = settings.output ? *settings.output : DefaultOutputPath(input);
+        const std::string output =
+            settings.output ? *settings.output : DefaultOutputPath(input, format);
         if (!ConvertInputs(settings, {input}, output, err)) allWritten = false;
     }
     ReleaseGrid();

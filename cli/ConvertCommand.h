@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-// tarnquil-convert: converts elevation mesh files to VRML files through the same steps the
-// dialog takes (load, surface normals, the dialog's text rules for every setting, the same
-// writer), so both write the same file for the same settings.
+#include "OutputFormat.h"
+
+// tarnquil-convert: converts elevation mesh files to model files (VRML, glTF, STL) through the same
+// steps the dialog takes (load, surface normals, the dialog's text rules for every setting, the
+// same writer), so both write the same file for the same settings.
 
 // Runs the command with the arguments that follow the program name. Usage and the version go
 // to out; one line per written file and every error message go to err. Returns the exit
@@ -16,6 +18,6 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
                       std::ostream& err);
 
 // The output path proposed for an input path: its folder, its file name without the
-// extension (from the last full stop of the final component on), then ".wrl".
-// "maps/a.b.mem" gives "maps/a.b.wrl"; "a" gives "a.wrl".
-std::string DefaultOutputPath(const std::string& input);
+// extension (from the last full stop of the final component on), then the format's extension.
+// "maps/a.b.mem" gives "maps/a.b.wrl"; "a" gives "a.wrl", or "a.stl" for STL.
+std::string DefaultOutputPath(const std::string& input, OutputFormat format = OutputFormat::Vrml);

@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# The Khronos glTF validator that the model tests read .glb files with (an npm package).
+[ -f build/tools/node_modules/gltf-validator/package.json ] ||
+    npm install --prefix build/tools --no-audit --no-fund --loglevel=error gltf-validator@2.0.0-dev.3.10
 jobs="$(nproc)"
 
 # The throwaway HOMEs go however the script ends: a failed test ends it through set -e.

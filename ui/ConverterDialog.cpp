@@ -14,6 +14,8 @@
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "IconPlacement.h"
+#include "ModelWriter.h"
+#include "OutputFormat.h"
 #include "PathParts.h"
 #include "Resource.h"
 #include "SettingsText.h"
@@ -337,11 +339,19 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (!chooser.Choose(this, OutputChooserRequest(FileNameOnly(terrainGrid.sourcePath) + ".wrl"),
                         path))
         return;
+    // The chosen name's extension decides the format; a name without one of the formats'
+    // extensions is written in the selected filter's.
+    const OutputFormat format = FormatOfName(path, FormatOfFilter(chooser.ChosenFilter()));
     RepaintNow();
     ShowWaitCursor(true);
-    const VrmlWriterFunction writer = m_vrmlWriter ? m_vrmlWriter : WriteVrmlFile;
-    // Nothing is reported: a file that was not written simply is not there.
-    writer(path, BuildOutputOptions());
+    // Nothing is reported: a file that was not written simply is not there. STL takes the
+    // default print measures.
+    const OutputOptions options = BuildOutputOptions();
+    if (format == OutputFormat::Vrml && m_vrmlWriter) {
+        m_vrmlWriter(path, options);
+    } else {
+        WriteModelFile(path, format, options, PrintOptions{});
+    }
     ShowWaitCursor(false);
 }
 

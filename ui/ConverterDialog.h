@@ -28,7 +28,8 @@ class ConverterDialog : public wxDialog {
 
     // The file choosers ask chooser from now on; null restores the platform's file dialog.
     void SetFileChooser(FileChooser* chooser);
-    // "出力" writes through writer from now on; null restores WriteVrmlFile.
+    // "出力" writes VRML files through writer from now on; null restores WriteVrmlFile. The
+    // other formats always go through WriteModelFile.
     void SetVrmlWriter(VrmlWriterFunction writer);
 
     // The settings as "出力" hands them to the writer: the numbers read back from the texts

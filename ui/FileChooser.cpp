@@ -27,7 +27,11 @@ FileChooserRequest OutputChooserRequest(const std::string& proposedName) {
     FileChooserRequest request;
     request.save = true;
     request.title = "VRML(1.0)ファイル保存";
-    request.filters = {{"VRMLファイル(*.WRL)", "*.WRL"}, {"すべてのファイル", "*.*"}};
+    // In the order FormatOfFilter gives their formats.
+    request.filters = {{"VRMLファイル(*.WRL)", "*.WRL"},
+                       {"glTFバイナリ(*.GLB)", "*.GLB"},
+                       {"STLファイル(*.STL)", "*.STL"},
+                       {"すべてのファイル", "*.*"}};
     request.initialName = proposedName;
     return request;
 }
@@ -99,5 +103,6 @@ bool PlatformFileChooser::Choose(wxWindow* parent, const FileChooserRequest& req
     dialog.SetFilterIndex(0);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = dialog.GetPath().utf8_string();
+    m_chosenFilter = dialog.GetFilterIndex();
     return true;
 }

@@ -37,6 +37,8 @@ class FileChooser {
     // override it asks Choose for one file.
     virtual bool ChooseMany(wxWindow* parent, const FileChooserRequest& request,
                             std::vector<std::string>& paths);
+    // The index of the filter that was selected when the last Choose confirmed a file.
+    virtual int ChosenFilter() const = 0;
 };
 
 // The platform's standard file dialog (wxFileDialog): no initial folder, no default extension.
@@ -45,6 +47,10 @@ class PlatformFileChooser : public FileChooser {
     bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) override;
     bool ChooseMany(wxWindow* parent, const FileChooserRequest& request,
                     std::vector<std::string>& paths) override;
+    int ChosenFilter() const override { return m_chosenFilter; }
+
+  private:
+    int m_chosenFilter = 0;
 };
 
 // A pattern that matches as Windows matches file names, for a toolkit whose own matching is

@@ -1,17 +1,10 @@
 #include "FaceLists.h"
 
 #include <cstring>
-#include <new>
 
 #include "NumberFormat.h"
-#include "OutputSampling.h"
-#include "TerrainGrid.h"
 
 namespace {
-
-// Heights at or above this count as land: -0.8 m still does, -0.9 m and the sea marker
-// (-0.001 km) do not. The stored float is compared as a double.
-constexpr double kLandThreshold = -0.0008;
 
 // A vertex index kept as decimal text and counted up in place. Along an output row every
 // corner index of a cell grows by one from cell to cell, so the digits of the next cell come
@@ -95,34 +88,6 @@ struct CellCorners {
 
 }  // namespace
 
-bool LandMask::Build(int32_t outCols, int32_t outRows) {
-    bytes_.reset();
-    outCols_ = outCols > 0 ? outCols : 0;
-    outRows_ = outRows > 0 ? outRows : 0;
-    const uint64_t count = static_cast<uint64_t>(outCols_) * static_cast<uint64_t>(outRows_);
-    bytes_.reset(new (std::nothrow) unsigned char[count > 0 ? count : 1]);
-    if (!bytes_) {
-        outCols_ = 0;
-        outRows_ = 0;
-        return false;
-    }
-    std::memset(bytes_.get(), 0, count);
-    if (terrainGrid.vertices == nullptr || terrainGrid.cols <= 0 || terrainGrid.rows <= 0) {
-        return true;
-    }
-
-    unsigned char* mask = bytes_.get();
-    SamplingCursor rowCursor(terrainGrid.rows, outRows_);
-    for (int32_t r = 0; r < outRows_; ++r) {
-        const GridVertex* row = terrainGrid.Row(rowCursor.Next());
-        SamplingCursor colCursor(terrainGrid.cols, outCols_);
-        for (int32_t c = 0; c < outCols_; ++c) {
-            *mask++ = static_cast<double>(row[colCursor.Next()].y) >= kLandThreshold ? 1 : 0;
-        }
-    }
-    return true;
-}
-
 void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
     if (outCols <= 1 || outRows <= 1) return;
     CellCorners corners;
@@ -147,9 +112,9 @@ void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
     }
 }
 
-void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
-    const int64_t outCols = mask.outCols();
-    const int64_t outRows = mask.outRows();
+void WriteLandFaces(OutputBuffer& out, const SampledGrid& grid, const LandMask& mask) {
+    const int64_t outCols = grid.outCols();
+    const int64_t outRows = grid.outRows();
     CellCorners corners;
     bool first = true;
     // Every triangle but the first written is preceded by ",\n".
@@ -166,28 +131,15 @@ void WriteLandFaces(OutputBuffer& out, const LandMask& mask) {
     for (int64_t r = 1; r < outRows; ++r) {
         if (out.Failed()) return;
         corners.StartRow(r, outCols);
-        const int64_t above = (r - 1) * outCols;
-        const int64_t below = r * outCols;
         for (int64_t c = 1; c < outCols; ++c) {
-            const int topLeft = mask.At(above + c - 1);
-            const int topRight = mask.At(above + c);
-            const int bottomLeft = mask.At(below + c - 1);
-            const int bottomRight = mask.At(below + c);
-            if (topLeft + bottomLeft + topRight > 0) {
+            if (mask.Keeps(CellTriangle(outCols, r, c, false))) {
                 writeTriangle(corners.topLeft, corners.bottomLeft, corners.topRight);
             }
-            if (topRight + bottomLeft + bottomRight > 0) {
+            if (mask.Keeps(CellTriangle(outCols, r, c, true))) {
                 writeTriangle(corners.topRight, corners.bottomLeft, corners.bottomRight);
             }
             corners.Advance();
         }
     }
     out.Append("\n");
-}
-
-bool WriteLandFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
-    LandMask mask;
-    if (!mask.Build(outCols, outRows)) return false;
-    WriteLandFaces(out, mask);
-    return true;
 }

@@ -226,9 +226,11 @@ bool FileReplacement::Open(const std::string& path) {
         error_ = LastSystemError();
         return false;
     }
+    // Swapped, not copied: no memory is taken once the file exists, so a failure to get some
+    // cannot leave a temporary file that nothing removes.
     handle_ = fd;
-    temporary_ = temporary;
-    destination_ = target;
+    temporary_.swap(temporary);
+    destination_.swap(target);
     guard_ = ArmGuard(temporary_);
     if (replacing && ::fchmod(fd, mode) != 0) {
         error_ = LastSystemError();

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "HeightTint.h"
 #include "NumberFormat.h"
-#include "OutputSampling.h"
+#include "SampledGrid.h"
 #include "TerrainGrid.h"
 
 namespace {
@@ -19,25 +20,23 @@ bool HasOutput(int32_t outCols, int32_t outRows) {
 constexpr std::size_t kElementRoom = 2 + 3 * kMaxFixedLength + 2 + 2;
 static_assert(kElementRoom <= OutputBuffer::kMaxReserve, "an element fits one reservation");
 
-// Calls writeElement(p, vertex, c) for every output vertex in output order (c is the output
-// column), each time with room for one element, and writes the separators. The row offset is
-// formed once per output row and the column cursor restarts on every row, exactly as the
-// land mask samples.
+// Calls writeElement(p, vertex, c) for every output vertex in the sampled mesh's order (c is
+// the output column), each time with room for one element, and writes the separators. The
+// row is found once per output row.
 template <typename WriteElement>
 void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
                          WriteElement writeElement) {
-    SamplingCursor rowCursor(terrainGrid.rows, outRows);
-    for (int32_t r = 0; r < outRows; ++r) {
+    const SampledGrid grid(outCols, outRows);
+    for (int32_t r = 0; r < grid.outRows(); ++r) {
         // A failed write drops everything after it; stop formatting for nothing.
         if (out.Failed()) return;
-        const GridVertex* row = terrainGrid.Row(rowCursor.Next());
-        SamplingCursor colCursor(terrainGrid.cols, outCols);
+        const GridVertex* row = grid.RowStart(r);
         const bool lastRow = r == outRows - 1;
         for (int32_t c = 0; c < outCols; ++c) {
             char* p = out.Reserve(kElementRoom);
             p[0] = '\t';
             p[1] = '\t';
-            p = writeElement(p + 2, row[colCursor.Next()], c);
+            p = writeElement(p + 2, row[grid.GridCol(c)], c);
             // A two-byte store of ",\n" always, then step back over the comma on the very
             // last element: no branch on the common path.
             std::memcpy(p, ",\n", 2);
@@ -148,22 +147,12 @@ void WriteTextureCoordinateList(OutputBuffer& out, int32_t outCols, int32_t outR
         });
         return;
     }
-    // The range covers every grid vertex, not only the sampled ones.
-    const GridVertex* vertices = terrainGrid.vertices;
-    const int64_t count = static_cast<int64_t>(terrainGrid.cols) * terrainGrid.rows;
-    double lo = vertices[0].y;
-    double hi = lo;
-    for (int64_t k = 0; k < count; ++k) {
-        const double y = vertices[k].y;
-        if (y > hi) hi = y;
-        if (y < lo) lo = y;
-    }
-    const double a = 1.0 / (hi - lo + 0.001);
+    const HeightTint tint = GridHeightTint();
     HashedTextCache<8, 6> heightTexts;
     ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
         p = sTexts.Format(p, c, v.s);
         *p++ = ' ';
-        return heightTexts.Format(p, (static_cast<double>(v.y) - lo) * a);
+        return heightTexts.Format(p, tint.At(v.y));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include "FaceLists.h"
 #include "FileReplacement.h"
@@ -59,11 +60,12 @@ std::string EscapeVrmlString(const std::string& text) {
     return escaped;
 }
 
-bool WriteVrmlDocument(OutputBuffer& out, const OutputOptions& options) {
-    // The mask is the only memory the document needs; take it before writing anything so
-    // that its failure leaves nothing half-written.
-    LandMask mask;
-    if (!options.writeSea && !mask.Build(options.outCols, options.outRows)) return false;
+void WriteVrmlDocument(OutputBuffer& out, const OutputOptions& options) {
+    // The working memory is taken before anything is written, so that its failure leaves
+    // nothing half-written.
+    const SampledGrid grid(options.outCols, options.outRows);
+    std::optional<LandMask> mask;
+    if (!options.writeSea) mask.emplace(grid);
 
     out.Append("#VRML V1.0 ascii\n\n");
     if (options.intensity != 0) WriteLight(out, options);
@@ -90,10 +92,9 @@ bool WriteVrmlDocument(OutputBuffer& out, const OutputOptions& options) {
     if (options.writeSea) {
         WriteAllFaces(out, options.outCols, options.outRows);
     } else {
-        WriteLandFaces(out, mask);
+        WriteLandFaces(out, grid, *mask);
     }
     out.Append("\t]\n\t}\n}\n");
-    return true;
 }
 
 bool WriteVrmlFile(const std::string& path, const OutputOptions& options) {
@@ -111,14 +112,12 @@ std::error_code TryWriteVrmlFile(const std::string& path, const OutputOptions& o
         FileReplacement file;
         if (!file.Open(path)) return file.Error();
         OutputBuffer out(file);
-        if (!WriteVrmlDocument(out, options)) {
-            return std::make_error_code(std::errc::not_enough_memory);
-        }
+        WriteVrmlDocument(out, options);
         if (!out.Flush() || !file.Commit()) return file.Error();
         return {};
     } catch (const std::bad_alloc&) {
-        // Memory for the output buffer could not be had; the temporary file is already
-        // removed and the destination untouched.
+        // The one way a lack of memory ends a write, whatever needed it: the temporary file
+        // is already removed and the destination untouched.
         return std::make_error_code(std::errc::not_enough_memory);
     }
 }

@@ -20,16 +20,17 @@
 // last row or column.
 bool WriteVrmlFile(const std::string& path, const OutputOptions& options);
 
+
 // WriteVrmlFile that says why it failed: empty when the file was written; otherwise the
 // system's reason for a failed open, write, close or rename, not_enough_memory when working
 // memory could not be had, invalid_argument without a grid, value_too_large for an output
 // a 32-bit coordIndex cannot address.
 std::error_code TryWriteVrmlFile(const std::string& path, const OutputOptions& options);
 
-// The same document written to out (the tests and the benchmark write to memory). Returns
-// false, having written nothing, when the land mask's memory cannot be had. Needs a grid
-// with vertices.
-bool WriteVrmlDocument(OutputBuffer& out, const OutputOptions& options);
+// The same document written to out (the tests and the benchmark write to memory). Throws
+// std::bad_alloc, having written nothing, when the land mask's or the lists' working memory
+// cannot be had. Needs a grid with vertices.
+void WriteVrmlDocument(OutputBuffer& out, const OutputOptions& options);
 
 // The texture name as a VRML string body: its bytes as given, with " and \ escaped.
 std::string EscapeVrmlString(const std::string& text);

@@ -156,6 +156,20 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
         {{"--frobnicate", input}, "unknown option '--frobnicate'"},
         {{"-o", Path("x.wrl"), input, input}, "-o/--output: only with one INPUT or with --merge"},
         {{"--merge=all", input}, "--merge: takes no value"},
+        {{"--format", "obj", input}, "--format: expected wrl, glb or stl, got 'obj'"},
+        {{"--format", "STL", input}, "--format: expected wrl, glb or stl, got 'STL'"},
+        {{"--print-size", "100", input}, "--print-size: only with STL output"},
+        {{"--base", "3", "-o", Path("x.glb"), input}, "--base: only with STL output"},
+        {{"--format", "wrl", "--base", "3", "-o", Path("x.stl"), input},
+         "--base: only with STL output"},
+        {{"--format", "stl", "--print-size", "0", input},
+         "--print-size: expected millimetres from 0.1 to 10000, got '0'"},
+        {{"--format", "stl", "--print-size", "1,5", input},
+         "--print-size: expected millimetres from 0.1 to 10000, got '1,5'"},
+        {{"--format", "stl", "--base", "-2", input},
+         "--base: expected millimetres from 0.1 to 10000, got '-2'"},
+        {{"--format", "stl", "--base", "1e3", input},
+         "--base: expected millimetres from 0.1 to 10000, got '1e3'"},
     };
     for (const auto& c : cases) {
         CommandResult run = Convert(c.arguments);
@@ -163,8 +177,9 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
         EXPECT_EQ(run.err, "tarnquil-convert: " + c.message + "\nTry 'tarnquil-convert --help'.\n");
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_FALSE(Exists(Path("in.wrl")));
-    EXPECT_FALSE(Exists(Path("x.wrl")));
+    for (const char* name : {"in.wrl", "in.glb", "in.stl", "x.wrl", "x.glb", "x.stl"}) {
+        EXPECT_FALSE(Exists(Path(name))) << name;
+    }
 }
 
 TEST_F(ConvertCommand, HelpAndVersionGoToStandardOutput) {
@@ -178,7 +193,8 @@ TEST_F(ConvertCommand, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(help.out.rfind("Usage: tarnquil-convert [options] INPUT...\n", 0), 0u);
         for (const char* listed :
              {"--output", "--size", "--intensity", "--azimuth", "--altitude", "--exaggeration",
-              "--texture", "--texcoords", "--hypsometric", "--normals", "--no-sea", "--version"}) {
+              "--texture", "--texcoords", "--hypsometric", "--normals", "--no-sea", "--version",
+              "--format", "--print-size", "--base"}) {
             EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
         }
     }
@@ -197,6 +213,59 @@ TEST_F(ConvertCommand, DefaultOutputSitsBesideInput) {
         {"./m.dem", "./m.wrl"},
     };
     for (const auto& c : cases) EXPECT_EQ(DefaultOutputPath(c.input), c.output);
+    EXPECT_EQ(DefaultOutputPath("maps/a.b.mem", OutputFormat::Glb), "maps/a.b.glb");
+    EXPECT_EQ(DefaultOutputPath("noext", OutputFormat::Stl), "noext.stl");
+    EXPECT_EQ(DefaultOutputPath("m.MEM", OutputFormat::Vrml), "m.wrl");
+}
+
+TEST_F(ConvertCommand, FormatFromOptionOrOutputName) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* written;  // the file that must appear
+        const char* start;    // its first bytes
+    } cases[] = {
+        {{"--format", "stl"}, "in.stl", "tarnquil "},
+        {{"--format", "glb"}, "in.glb", "glTF"},
+        {{"--format", "wrl"}, "in.wrl", "#VRML V1.0 ascii\n"},
+        {{"-o", Path("m.STL")}, "m.STL", "tarnquil "},
+        {{"-o", Path("m.Glb")}, "m.Glb", "glTF"},
+        {{"-o", Path("m.vrml")}, "m.vrml", "#VRML V1.0 ascii\n"},
+        // --format wins over the name, which is used as given.
+        {{"--format", "stl", "-o", Path("s.wrl")}, "s.wrl", "tarnquil "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(input);
+        const CommandResult run = Convert(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadWholeFile(Path(c.written)).rfind(c.start, 0), 0u) << c.written;
+        std::remove(Path(c.written).c_str());
+    }
+}
+
+TEST_F(ConvertCommand, StlSaysWhatDoesNotApplyAndWhatCannotBeMade) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    CommandResult noSea = Convert({"--format", "stl", "--no-sea", input});
+    EXPECT_EQ(noSea.status, 0);
+    EXPECT_EQ(noSea.err,
+              "tarnquil-convert: --no-sea does not apply to STL: a solid keeps every triangle\n"
+              "tarnquil-convert: wrote " +
+                  Path("in.stl") + " (12x11) from " + input + "\n");
+
+    // Equal corner latitudes: a grid without horizontal extent.
+    MeshOptions flat;
+    flat.cols = 12;
+    flat.rows = 11;
+    flat.lat2 = flat.lat1;
+    const std::string flatInput = Path("flat.mem");
+    ASSERT_TRUE(WriteMeshFile(flatInput, flat));
+    CommandResult refused = Convert({"--format", "stl", flatInput});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tarnquil-convert: " + flatInput +
+                               ": cannot make a solid: the grid has no horizontal extent (equal "
+                               "corner latitudes, or fewer than two rows or columns)\n");
+    EXPECT_FALSE(Exists(Path("flat.stl")));
 }
 
 TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {

@@ -399,4 +399,112 @@ INSTANTIATE_TEST_SUITE_P(Settings, DialogMatchesConverter, testing::ValuesIn(kCa
                              return param.param.name;
                          });
 
+// The formats the save chooser offers. The chosen name's extension decides the format; a
+// name with none of the three extensions is written in the selected filter's format.
+struct FormatCase {
+    const char* name;
+    const char* chosenName;  // as typed into the save chooser
+    int filter;              // the filter selected there
+    bool texture;            // "指定" relief.png (found beside the output), normals, no sea
+    std::vector<std::string> arguments;
+    const char* start;  // the file's first bytes
+};
+
+// clang-format off
+const FormatCase kFormatCases[] = {
+    {"GlbByExtension", "model.glb", 0, true,
+     {"--texture", "relief.png", "--texcoords", "--normals", "--no-sea"}, "glTF"},
+    {"GlbByFilter", "model", 1, false, {"--format", "glb"}, "glTF"},
+    {"StlByExtensionInCapitals", "model.STL", 0, false, {}, "tarnquil "},
+    {"StlByFilterWithTextureChosen", "model", 2, true,
+     {"--format", "stl", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
+     "tarnquil "},
+    {"VrmlByExtensionUnderStlFilter", "model.wrl", 2, false, {}, "#VRML V1.0 ascii\n"},
+    {"VrmlUnderEveryFile", "model.txt", 3, true,
+     {"--format", "wrl", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
+     "#VRML V1.0 ascii\n"},
+};
+// clang-format on
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DialogFormatsMatchConverter : public testing::TestWithParam<FormatCase> {
+  protected:
+    void SetUp() override { ResetTerrainGrid(); }
+    void TearDown() override {
+        if (dialog) dialog->Destroy();
+        Pump(2);
+        ResetTerrainGrid();
+    }
+    TempFolder folder;
+    ConverterDialog* dialog = nullptr;
+    ScriptedChooser chooser;
+};
+
+TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
+    const FormatCase& c = GetParam();
+    // A texture beside the outputs, which the glTF embeds from there.
+    const std::string texture = folder.File("relief.png");
+    {
+        // A 1 x 1 PNG: signature, IHDR, IDAT, IEND.
+        static const unsigned char kPng[] = {
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+            0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+            0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78,
+            0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xC9, 0xFE, 0x92,
+            0xEF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        std::ofstream(texture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    }
+    const std::string dialogFile = folder.File(c.chosenName);
+    const std::string commandFile = folder.File(std::string("command-") + c.chosenName);
+    const std::string programFile = folder.File(std::string("program-") + c.chosenName);
+
+    dialog = new ConverterDialog;
+    ASSERT_TRUE(dialog->IsBuilt());
+    dialog->SetFileChooser(&chooser);
+    ShowAndActivate(dialog);
+    chooser.Answer(std::string(TARNQUIL_SAMPLE_MESH));
+    Click(dialog, IDC_INPUT);
+    ASSERT_NE(terrainGrid.loaded, 0);
+    if (c.texture) {
+        chooser.Answer(texture);
+        Click(dialog, IDC_TEXTURE_SET);
+        Click(dialog, IDC_WRITE_NORMALS);
+        Click(dialog, IDC_WRITE_SEA);
+    }
+    chooser.Answer(dialogFile, c.filter);
+    Click(dialog, IDC_OUTPUT);
+    const std::string written = ReadFile(dialogFile);
+    ASSERT_FALSE(written.empty()) << "the dialog wrote no file";
+    EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
+    ASSERT_EQ(chooser.requests.back().filters.size(), 4u);
+
+    // The same from the command line: in this process and as its own program. The names
+    // differ only by a prefix, so the extension asks for the same format.
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", commandFile, TARNQUIL_SAMPLE_MESH});
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConvertCommand(arguments, out, err), 0) << err.str();
+    EXPECT_EQ(err.str().find("could not be read"), std::string::npos) << err.str();
+    std::string command = Quoted(TARNQUIL_CONVERT_PROGRAM);
+    for (const std::string& argument : c.arguments) command += " " + Quoted(argument);
+    command += " -o " + Quoted(programFile) + " " + Quoted(TARNQUIL_SAMPLE_MESH) + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string fromCommand = ReadFile(commandFile);
+    const std::string fromProgram = ReadFile(programFile);
+    EXPECT_TRUE(written == fromCommand) << FirstDifference(written, fromCommand);
+    EXPECT_TRUE(written == fromProgram) << FirstDifference(written, fromProgram);
+    if (c.texture && std::string(c.start) == "glTF") {
+        EXPECT_NE(written.find("\"mimeType\":\"image/png\""), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DialogFormatsMatchConverter, testing::ValuesIn(kFormatCases),
+                         [](const testing::TestParamInfo<FormatCase>& param) {
+                             return param.param.name;
+                         });
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
+#include "OutputFormat.h"
+
 namespace {
 
 using Filters = std::vector<std::pair<std::string, std::string>>;
@@ -29,9 +31,22 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     const FileChooserRequest output = OutputChooserRequest("a.b.wrl");
     EXPECT_TRUE(output.save);
     EXPECT_EQ(output.title, "VRML(1.0)ファイル保存");
-    EXPECT_EQ(output.filters,
-              (Filters{{"VRMLファイル(*.WRL)", "*.WRL"}, {"すべてのファイル", "*.*"}}));
+    EXPECT_EQ(output.filters, (Filters{{"VRMLファイル(*.WRL)", "*.WRL"},
+                                       {"glTFバイナリ(*.GLB)", "*.GLB"},
+                                       {"STLファイル(*.STL)", "*.STL"},
+                                       {"すべてのファイル", "*.*"}}));
     EXPECT_EQ(output.initialName, "a.b.wrl");
+}
+
+TEST(FileChooser, EachOutputFilterWritesTheFormatItsPatternNames) {
+    const FileChooserRequest output = OutputChooserRequest("a.wrl");
+    for (std::size_t k = 0; k < output.filters.size(); ++k) {
+        const std::string& pattern = output.filters[k].second;
+        // "*.GLB" names what "model.GLB" is written as; "*.*" names no format: VRML.
+        EXPECT_EQ(FormatOfFilter(static_cast<int>(k)),
+                  FormatOfName("model" + pattern.substr(1), OutputFormat::Vrml))
+            << pattern;
+    }
 }
 
 TEST(FileChooser, PatternsMatchWithoutRegardToCase) {

@@ -42,10 +42,11 @@ void ShowAndActivate(wxDialog* dialog) {
 bool ScriptedChooser::Choose(wxWindow*, const FileChooserRequest& request, std::string& path) {
     requests.push_back(request);
     if (m_answers.empty()) return false;
-    const std::optional<std::string> answer = m_answers.front();
+    const auto [answer, filter] = m_answers.front();
     m_answers.erase(m_answers.begin());
     if (!answer) return false;
     path = *answer;
+    m_chosenFilter = filter;
     return true;
 }
 

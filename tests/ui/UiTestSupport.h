@@ -29,20 +29,24 @@ void ShowAndActivate(wxDialog* dialog);
 // A chooser that answers from a script instead of a window and keeps every request.
 class ScriptedChooser : public FileChooser {
   public:
-    // The next Choose returns path, or cancels when it is nullopt; with no answer left it
-    // cancels.
-    void Answer(std::optional<std::string> path) { m_answers.push_back(std::move(path)); }
+    // The next Choose returns path, with the filter of that index selected, or cancels when
+    // path is nullopt; with no answer left it cancels.
+    void Answer(std::optional<std::string> path, int filter = 0) {
+        m_answers.push_back({std::move(path), filter});
+    }
     // The next ChooseMany returns paths (before any answer of Answer).
     void AnswerMany(std::vector<std::string> paths) { m_manyAnswers.push_back(std::move(paths)); }
     bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) override;
     bool ChooseMany(wxWindow* parent, const FileChooserRequest& request,
                     std::vector<std::string>& paths) override;
+    int ChosenFilter() const override { return m_chosenFilter; }
 
     std::vector<FileChooserRequest> requests;
 
   private:
-    std::vector<std::optional<std::string>> m_answers;
+    std::vector<std::pair<std::optional<std::string>, int>> m_answers;
     std::vector<std::vector<std::string>> m_manyAnswers;
+    int m_chosenFilter = 0;
 };
 
 // A help engine that records the contexts asked for and succeeds.

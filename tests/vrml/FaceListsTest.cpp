@@ -15,7 +15,7 @@ class FaceLists : public VrmlTestGrid {};
 
 constexpr float kSea = -0.001f;
 
-std::string Triangle(int a, int b, int c) {
+std::string TriangleLine(int a, int b, int c) {
     char text[64];
     std::snprintf(text, sizeof text, "\t\t%d,%d,%d,-1", a, b, c);
     return text;
@@ -27,9 +27,10 @@ std::string AllTriangles(int outCols, int outRows) {
     for (int r = 1; r < outRows; ++r) {
         for (int c = 1; c < outCols; ++c) {
             if (!text.empty()) text += ",\n";
-            text += Triangle((r - 1) * outCols + c - 1, r * outCols + c - 1, (r - 1) * outCols + c);
+            text +=
+                TriangleLine((r - 1) * outCols + c - 1, r * outCols + c - 1, (r - 1) * outCols + c);
             text += ",\n";
-            text += Triangle((r - 1) * outCols + c, r * outCols + c - 1, r * outCols + c);
+            text += TriangleLine((r - 1) * outCols + c, r * outCols + c - 1, r * outCols + c);
         }
     }
     if (!text.empty()) text += "\n";
@@ -42,7 +43,7 @@ std::string LandTriangles(int outCols, int outRows, const std::function<bool(int
     std::string text;
     auto add = [&](int a, int b, int c) {
         if (!text.empty()) text += ",\n";
-        text += Triangle(a, b, c);
+        text += TriangleLine(a, b, c);
     };
     for (int r = 1; r < outRows; ++r) {
         for (int c = 1; c < outCols; ++c) {
@@ -61,7 +62,9 @@ std::string AllFaces(int outCols, int outRows) {
 }
 
 std::string LandFaces(int outCols, int outRows) {
-    return Captured([&](OutputBuffer& out) { EXPECT_TRUE(WriteLandFaces(out, outCols, outRows)); });
+    const SampledGrid grid(outCols, outRows);
+    const LandMask mask(grid);
+    return Captured([&](OutputBuffer& out) { WriteLandFaces(out, grid, mask); });
 }
 
 }  // namespace
@@ -112,8 +115,8 @@ TEST_F(FaceLists, AllSeaWritesOnlyLineEnd) {
 
 TEST_F(FaceLists, SingleLandCornerPicksItsTriangles) {
     // A 2 x 2 output is one cell: top-left 0, top-right 1, bottom-left 2, bottom-right 3.
-    const std::string first = Triangle(0, 2, 1);
-    const std::string second = Triangle(1, 2, 3);
+    const std::string first = TriangleLine(0, 2, 1);
+    const std::string second = TriangleLine(1, 2, 3);
     const struct {
         int landCorner;  // output index, -1 for none
         std::string expected;
@@ -147,7 +150,7 @@ TEST_F(FaceLists, LandThresholdIsMinusPointEightMetres) {
     for (const auto& c : cases) {
         BuildGrid(2, 2,
                   [&](GridVertex& v, int i, int j) { v.y = i == 0 && j == 0 ? c.height : kSea; });
-        EXPECT_EQ(LandFaces(2, 2), c.land ? Triangle(0, 2, 1) + "\n" : "\n") << c.height;
+        EXPECT_EQ(LandFaces(2, 2), c.land ? TriangleLine(0, 2, 1) + "\n" : "\n") << c.height;
         ReleaseGrid();
     }
 }
@@ -161,11 +164,11 @@ TEST_F(FaceLists, RowWithoutDataCountsAsLand) {
 TEST_F(FaceLists, FirstWrittenTriangleHasNoLeadingComma) {
     // Land only at the last vertex: every earlier triangle is left out.
     BuildRegularGrid(5, 5, [](int i, int j) { return i == 4 && j == 4 ? 0.2 : kSea; });
-    EXPECT_EQ(LandFaces(5, 5), Triangle(19, 23, 24) + "\n");
+    EXPECT_EQ(LandFaces(5, 5), TriangleLine(19, 23, 24) + "\n");
     // Land only at the first: one triangle, then nothing but the final line end.
     ReleaseGrid();
     BuildRegularGrid(5, 5, [](int i, int j) { return i == 0 && j == 0 ? 0.2 : kSea; });
-    EXPECT_EQ(LandFaces(5, 5), Triangle(0, 5, 1) + "\n");
+    EXPECT_EQ(LandFaces(5, 5), TriangleLine(0, 5, 1) + "\n");
 }
 
 TEST_F(FaceLists, MaskSamplesLikeTheLists) {
@@ -180,15 +183,14 @@ TEST_F(FaceLists, MaskSamplesLikeTheLists) {
     ReleaseGrid();
     BuildRegularGrid(11, 23, [](int, int j) { return j == 7 ? 0.1 : kSea; });
     std::string text = LandFaces(10, 20);
-    EXPECT_NE(text.find(Triangle(50, 60, 51)), std::string::npos);
-    EXPECT_NE(text.find(Triangle(60, 70, 61)), std::string::npos);
-    EXPECT_EQ(text.find(Triangle(70, 80, 71)), std::string::npos);
+    EXPECT_NE(text.find(TriangleLine(50, 60, 51)), std::string::npos);
+    EXPECT_NE(text.find(TriangleLine(60, 70, 61)), std::string::npos);
+    EXPECT_EQ(text.find(TriangleLine(70, 80, 71)), std::string::npos);
 }
 
 TEST_F(FaceLists, MaskMatchesSampledHeights) {
     BuildRegularGrid(13, 13, [](int i, int j) { return (i * 7 + j * 3) % 5 == 0 ? 0.1 : kSea; });
-    LandMask mask;
-    ASSERT_TRUE(mask.Build(10, 10));
+    const LandMask mask(SampledGrid(10, 10));
     int picked[10];
     SamplingCursor cursor(13, 10);
     for (int& index : picked) index = cursor.Next();

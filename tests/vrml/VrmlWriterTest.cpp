@@ -37,7 +37,7 @@ OutputOptions Options(int outCols = 10, int outRows = 10) {
 }
 
 std::string Document(const OutputOptions& options) {
-    return Captured([&](OutputBuffer& out) { EXPECT_TRUE(WriteVrmlDocument(out, options)); });
+    return Captured([&](OutputBuffer& out) { WriteVrmlDocument(out, options); });
 }
 
 std::string Line(const std::string& text, const std::string& prefix) {
@@ -191,8 +191,9 @@ TEST_F(VrmlWriter, ListsSitBetweenTheirBrackets) {
     const std::string texture =
         Captured([](OutputBuffer& out) { WriteTextureCoordinateList(out, 10, 7, false); });
     const std::string normals = Captured([](OutputBuffer& out) { WriteNormalList(out, 10, 7); });
-    const std::string faces =
-        Captured([](OutputBuffer& out) { EXPECT_TRUE(WriteLandFaces(out, 10, 7)); });
+    const SampledGrid grid(10, 7);
+    const LandMask mask(grid);
+    const std::string faces = Captured([&](OutputBuffer& out) { WriteLandFaces(out, grid, mask); });
     EXPECT_NE(text.find("\tpoint [\n" + points + "\t]\n\t}\n\tTextureCoordinate2"),
               std::string::npos);
     EXPECT_NE(text.find("\tpoint [\n" + texture + "\t]\n\t}\n\tNormal"), std::string::npos);

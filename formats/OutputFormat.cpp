@@ -1,0 +1,61 @@
+#include "OutputFormat.h"
+
+namespace {
+
+bool SameIgnoringCase(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        char c = text[k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<OutputFormat> FormatNamed(std::string_view word) {
+    if (word == "wrl") return OutputFormat::Vrml;
+    if (word == "glb") return OutputFormat::Glb;
+    if (word == "stl") return OutputFormat::Stl;
+    return std::nullopt;
+}
+
+std::optional<OutputFormat> FormatOfExtension(std::string_view path) {
+    const std::string_view::size_type separator = path.find_last_of("/\\");
+    if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
+    const std::string_view::size_type dot = path.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view extension = path.substr(dot);
+    if (SameIgnoringCase(extension, ".wrl")) return OutputFormat::Vrml;
+    if (SameIgnoringCase(extension, ".glb")) return OutputFormat::Glb;
+    if (SameIgnoringCase(extension, ".stl")) return OutputFormat::Stl;
+    return std::nullopt;
+}
+
+OutputFormat FormatOfName(std::string_view path, OutputFormat fallback) {
+    return FormatOfExtension(path).value_or(fallback);
+}
+
+OutputFormat FormatOfFilter(int index) {
+    switch (index) {
+        case 1:
+            return OutputFormat::Glb;
+        case 2:
+            return OutputFormat::Stl;
+        default:
+            return OutputFormat::Vrml;
+    }
+}
+
+const char* FormatExtension(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Glb:
+            return ".glb";
+        case OutputFormat::Stl:
+            return ".stl";
+        case OutputFormat::Vrml:
+            break;
+    }
+    return ".wrl";
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// The model formats the converter writes. VRML V1.0 ascii is the default; binary glTF and
+// binary STL carry the same sampled terrain for today's viewers and for 3D printing.
+enum class OutputFormat { Vrml, Glb, Stl };
+
+// The format a word names: "wrl", "glb" or "stl", as given (lower case); nullopt otherwise.
+std::optional<OutputFormat> FormatNamed(std::string_view word);
+
+// The format an output file name asks for by its extension, in any case: ".glb" and ".stl"
+// their formats, ".wrl" VRML; nullopt for any other extension or none. Only the final
+// component counts ("maps.glb/a" has no extension); "/" and "\" both separate folders.
+std::optional<OutputFormat> FormatOfExtension(std::string_view path);
+
+// The format a chosen output name is written in: the one its extension asks for, else
+// fallback (the command line's VRML, the save chooser's selected filter).
+OutputFormat FormatOfName(std::string_view path, OutputFormat fallback);
+
+// The format of the save chooser's filter at index: "VRMLファイル(*.WRL)", "glTFバイナリ(*.GLB)",
+// "STLファイル(*.STL)", then "すべてのファイル", which writes VRML as any unknown index does.
+OutputFormat FormatOfFilter(int index);
+
+// The extension a new file of format takes: ".wrl", ".glb" or ".stl".
+const char* FormatExtension(OutputFormat format);

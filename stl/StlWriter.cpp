@@ -1,0 +1,185 @@
+#include "StlWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "FileReplacement.h"
+#include "LittleEndian.h"
+#include "SampledGrid.h"
+#include "TerrainGrid.h"
+#include "Triangles.h"
+
+namespace {
+
+struct Point {
+    float x, y, z;
+};
+
+constexpr std::size_t kFacetBytes = 50;
+
+// One facet: the unit normal of a, b, c (counter-clockwise seen from outside), the three
+// corners and a zero attribute word. The normal comes from the very floats written, so a
+// reader that recomputes it finds the same direction.
+void PutFacet(OutputBuffer& out, const Point& a, const Point& b, const Point& c) {
+    const double ux = static_cast<double>(b.x) - a.x, uy = static_cast<double>(b.y) - a.y,
+                 uz = static_cast<double>(b.z) - a.z;
+    const double vx = static_cast<double>(c.x) - a.x, vy = static_cast<double>(c.y) - a.y,
+                 vz = static_cast<double>(c.z) - a.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (length > 0) {
+        nx /= length;
+        ny /= length;
+        nz /= length;
+    }
+    char* p = out.Reserve(kFacetBytes);
+    p = PutF32(p, static_cast<float>(nx));
+    p = PutF32(p, static_cast<float>(ny));
+    p = PutF32(p, static_cast<float>(nz));
+    for (const Point* corner : {&a, &b, &c}) {
+        p = PutF32(p, corner->x);
+        p = PutF32(p, corner->y);
+        p = PutF32(p, corner->z);
+    }
+    p[0] = 0;
+    p[1] = 0;
+    out.Commit(p + 2);
+}
+
+// Whether indices rise strictly: a repeated grid row or column would give flat facets.
+bool StrictlyRising(int32_t count, int32_t (SampledGrid::*index)(int32_t) const,
+                    const SampledGrid& grid) {
+    for (int32_t k = 1; k < count; ++k) {
+        if ((grid.*index)(k) <= (grid.*index)(k - 1)) return false;
+    }
+    return true;
+}
+
+double HeightMetres(const GridVertex& v) {
+    return std::isfinite(v.y) ? static_cast<double>(v.y) * 1000.0 : 0.0;
+}
+
+}  // namespace
+
+StlResult WriteStlDocument(OutputBuffer& out, const OutputOptions& options,
+                           const PrintOptions& print) {
+    const SampledGrid grid(options.outCols, options.outRows);
+    const int32_t cols = grid.outCols();
+    const int32_t rows = grid.outRows();
+    const double cellX = terrainGrid.cellSizeX;
+    const double cellY = terrainGrid.cellSizeY;
+    if (cols < 2 || rows < 2 || !(cellX > 0) || !(cellY > 0) || !std::isfinite(cellX) ||
+        !std::isfinite(cellY) || !StrictlyRising(cols, &SampledGrid::GridCol, grid) ||
+        !StrictlyRising(rows, &SampledGrid::GridRow, grid)) {
+        return StlResult::NoExtent;
+    }
+
+    // Column 0 lies west and row 0 north; the outline's south-west corner is the origin.
+    const double width = grid.GridCol(cols - 1) * cellX;
+    const double depth = grid.GridRow(rows - 1) * cellY;
+    const double scale = print.printSize / std::max(width, depth);  // mm per metre
+    const double vertical = scale * options.exaggeration;
+    std::vector<float> xs(static_cast<std::size_t>(cols));
+    for (int32_t c = 0; c < cols; ++c) xs[c] = static_cast<float>(grid.GridCol(c) * cellX * scale);
+    auto northing = [&](int32_t r) {
+        return static_cast<float>((grid.GridRow(rows - 1) - grid.GridRow(r)) * cellY * scale);
+    };
+    double lowest = HeightMetres(grid.Vertex(0, 0));
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < cols; ++c)
+            lowest = std::min(lowest, HeightMetres(grid.Vertex(r, c)));
+    }
+    auto top = [&](int32_t r, int32_t c, float y) {
+        return Point{
+            xs[c], y,
+            static_cast<float>(print.base + (HeightMetres(grid.Vertex(r, c)) - lowest) * vertical)};
+    };
+
+    const int64_t outline = 2 * static_cast<int64_t>(cols - 1) + 2 * static_cast<int64_t>(rows - 1);
+    const int64_t facets = TriangleCount(grid, nullptr) + 3 * outline;
+    char* header = out.Reserve(84);
+    std::memset(header, ' ', 80);
+    static const char kHeader[] = "tarnquil " TARNQUIL_VERSION " terrain solid, millimetres";
+    std::memcpy(header, kHeader, sizeof kHeader - 1);
+    out.Commit(PutU32(header + 80, static_cast<uint32_t>(facets)));
+
+    // The surface, two rows of corners at a time.
+    std::vector<Point> above(static_cast<std::size_t>(cols)), below(above.size());
+    for (int32_t c = 0; c < cols; ++c) above[c] = top(0, c, northing(0));
+    for (int32_t r = 1; r < rows; ++r) {
+        if (out.Failed()) return StlResult::CannotWrite;
+        const float y = northing(r);
+        for (int32_t c = 0; c < cols; ++c) below[c] = top(r, c, y);
+        auto corner = [&](int64_t k) -> const Point& {
+            const int64_t c = k % cols;
+            return k / cols == r ? below[c] : above[c];
+        };
+        for (int32_t c = 1; c < cols; ++c) {
+            for (bool second : {false, true}) {
+                const Triangle t = CellTriangle(cols, r, c, second);
+                PutFacet(out, corner(t.a), corner(t.b), corner(t.c));
+            }
+        }
+        above.swap(below);
+    }
+
+    // The outline, counter-clockwise seen from above: the north edge westward, the west edge
+    // southward, the south edge eastward, the east edge northward. Each step down to the base
+    // gives a wall of two facets, and a fan from the base's centre closes the bottom: the
+    // centre lies inside, so no base facet is flat, whatever the outline's straight runs.
+    std::vector<Point> loop;
+    loop.reserve(static_cast<std::size_t>(outline));
+    const float north = northing(0);
+    const float south = northing(rows - 1);
+    for (int32_t c = cols - 1; c > 0; --c) loop.push_back(top(0, c, north));
+    for (int32_t r = 0; r < rows - 1; ++r) loop.push_back(top(r, 0, northing(r)));
+    for (int32_t c = 0; c < cols - 1; ++c) loop.push_back(top(rows - 1, c, south));
+    for (int32_t r = rows - 1; r > 0; --r) loop.push_back(top(r, cols - 1, northing(r)));
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Point& a = loop[k];
+        const Point& b = loop[(k + 1) % loop.size()];
+        const Point aBase{a.x, a.y, 0.0f}, bBase{b.x, b.y, 0.0f};
+        PutFacet(out, a, aBase, bBase);
+        PutFacet(out, a, bBase, b);
+    }
+    const Point centre{static_cast<float>(xs[cols - 1] * 0.5), static_cast<float>(north * 0.5),
+                       0.0f};
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Point& a = loop[k];
+        const Point& b = loop[(k + 1) % loop.size()];
+        PutFacet(out, centre, Point{b.x, b.y, 0.0f}, Point{a.x, a.y, 0.0f});
+    }
+    return out.Failed() ? StlResult::CannotWrite : StlResult::Written;
+}
+
+StlReport WriteStlFile(const std::string& path, const OutputOptions& options,
+                       const PrintOptions& print) {
+    StlReport report;
+    if (terrainGrid.loaded == 0 || terrainGrid.vertices == nullptr) {
+        report.error = std::make_error_code(std::errc::invalid_argument);
+        return report;
+    }
+    try {
+        FileReplacement file;
+        if (!file.Open(path)) {
+            report.error = file.Error();
+            return report;
+        }
+        OutputBuffer out(file);
+        report.result = WriteStlDocument(out, options, print);
+        if (report.result == StlResult::Written && (!out.Flush() || !file.Commit())) {
+            report.result = StlResult::CannotWrite;
+        }
+        if (report.result == StlResult::CannotWrite) report.error = file.Error();
+        return report;
+    } catch (const std::bad_alloc&) {
+        // The temporary file is already removed and the destination untouched.
+        report.result = StlResult::CannotWrite;
+        report.error = std::make_error_code(std::errc::not_enough_memory);
+        return report;
+    }
+}

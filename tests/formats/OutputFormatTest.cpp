@@ -1,0 +1,56 @@
+#include "OutputFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+TEST(OutputFormat, ExtensionDecidesInAnyCase) {
+    const struct {
+        const char* path;
+        std::optional<OutputFormat> format;
+    } cases[] = {
+        {"a.glb", OutputFormat::Glb},
+        {"maps/A.GLB", OutputFormat::Glb},
+        {"x.Stl", OutputFormat::Stl},
+        {"a.b.stl", OutputFormat::Stl},
+        {"a.wrl", OutputFormat::Vrml},
+        {"a.WRL", OutputFormat::Vrml},
+        {"a.vrml", std::nullopt},
+        {"a.stl.txt", std::nullopt},
+        {"glb", std::nullopt},
+        {"maps.glb/model", std::nullopt},
+        {"maps.glb\\model", std::nullopt},
+        {"C:\\maps\\model.STL", OutputFormat::Stl},
+        {".glb", OutputFormat::Glb},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatOfExtension(c.path), c.format) << c.path;
+}
+
+TEST(OutputFormat, NameWithoutKnownExtensionTakesTheFallback) {
+    EXPECT_EQ(FormatOfName("model", OutputFormat::Stl), OutputFormat::Stl);
+    EXPECT_EQ(FormatOfName("model.txt", OutputFormat::Glb), OutputFormat::Glb);
+    EXPECT_EQ(FormatOfName("model.glb", OutputFormat::Stl), OutputFormat::Glb);
+    EXPECT_EQ(FormatOfName("model.wrl", OutputFormat::Stl), OutputFormat::Vrml);
+}
+
+TEST(OutputFormat, ChooserFiltersInTheirOrder) {
+    EXPECT_EQ(FormatOfFilter(0), OutputFormat::Vrml);
+    EXPECT_EQ(FormatOfFilter(1), OutputFormat::Glb);
+    EXPECT_EQ(FormatOfFilter(2), OutputFormat::Stl);
+    EXPECT_EQ(FormatOfFilter(3), OutputFormat::Vrml);  // "すべてのファイル"
+    EXPECT_EQ(FormatOfFilter(-1), OutputFormat::Vrml);
+}
+
+TEST(OutputFormat, NamesAndExtensionsRoundTrip) {
+    for (const char* word : {"wrl", "glb", "stl"}) {
+        const std::optional<OutputFormat> format = FormatNamed(word);
+        ASSERT_TRUE(format) << word;
+        EXPECT_EQ(std::string(FormatExtension(*format)), std::string(".") + word);
+        EXPECT_EQ(FormatOfExtension(std::string("a") + FormatExtension(*format)), format);
+    }
+    EXPECT_EQ(FormatNamed("GLB"), std::nullopt);
+    EXPECT_EQ(FormatNamed("vrml"), std::nullopt);
+    EXPECT_EQ(FormatNamed(""), std::nullopt);
+}

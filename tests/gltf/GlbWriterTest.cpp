@@ -1,0 +1,393 @@
+// The binary glTF carries the very vertices and triangles of the VRML file, turned into
+// glTF's frame. Each case writes a small grid to memory and reads the chunks back; the
+// Khronos validator and assimp read real files in ReadersTest.
+#include "GlbWriter.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JsonWriter.h"
+#include "TerrainGrid.h"
+#include "VrmlTestGrid.h"
+#include "VrmlWriter.h"
+
+namespace {
+
+uint32_t U32(const std::string& bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
+    return value;
+}
+
+float F32(const std::string& bytes, std::size_t at) {
+    const uint32_t bits = U32(bytes, at);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+struct Glb {
+    std::string json;
+    std::string bin;
+};
+
+// Splits the file into its two chunks, checking the header and the lengths on the way.
+Glb Chunks(const std::string& bytes) {
+    Glb glb;
+    EXPECT_GE(bytes.size(), 28u);
+    if (bytes.size() < 28) return glb;
+    EXPECT_EQ(bytes.substr(0, 4), "glTF");
+    EXPECT_EQ(U32(bytes, 4), 2u);
+    EXPECT_EQ(U32(bytes, 8), bytes.size());
+    const uint32_t jsonLength = U32(bytes, 12);
+    EXPECT_EQ(jsonLength % 4, 0u);
+    EXPECT_EQ(bytes.substr(16, 4), "JSON");
+    glb.json = bytes.substr(20, jsonLength);
+    const std::size_t bin = 20 + jsonLength;
+    EXPECT_EQ(U32(bytes, bin), bytes.size() - bin - 8);
+    EXPECT_EQ(bytes.substr(bin + 4, 4), std::string("BIN\0", 4));
+    glb.bin = bytes.substr(bin + 8);
+    return glb;
+}
+
+std::string Write(const OutputOptions& options, GlbReport* report = nullptr,
+                  const std::string& folder = "") {
+    std::string bytes;
+    OutputBuffer out(bytes);
+    const GlbReport result = WriteGlbDocument(out, options, folder);
+    EXPECT_TRUE(result.written);
+    EXPECT_TRUE(out.Flush());
+    if (report) *report = result;
+    return bytes;
+}
+
+// The numbers of every line of the VRML list that follows opening, in order.
+std::vector<double> VrmlNumbers(const std::string& vrml, const std::string& opening) {
+    std::vector<double> numbers;
+    std::size_t at = vrml.find(opening);
+    if (at == std::string::npos) return numbers;
+    const std::size_t end = vrml.find("\t]", at);
+    at += opening.size();
+    while (at < end) {
+        while (at < end &&
+               (vrml[at] == ' ' || vrml[at] == '\t' || vrml[at] == ',' || vrml[at] == '\n')) {
+            ++at;
+        }
+        if (at >= end) break;
+        double value = 0;
+        const auto result = std::from_chars(vrml.data() + at, vrml.data() + end, value);
+        if (result.ec != std::errc()) break;
+        numbers.push_back(value);
+        at = static_cast<std::size_t>(result.ptr - vrml.data());
+    }
+    return numbers;
+}
+
+OutputOptions AllParts(int cols, int rows) {
+    OutputOptions options;
+    options.outCols = cols;
+    options.outRows = rows;
+    options.exaggeration = 2.5;
+    options.writeNormals = true;
+    options.writeTexCoords = true;
+    return options;
+}
+
+class GlbWriter : public VrmlTestGrid {
+  protected:
+    // A coast: sea in the western columns, land rising eastward and southward, and slanted
+    // normals so that a lost sign shows.
+    void Coast(int cols, int rows) {
+        BuildRegularGrid(cols, rows,
+                         [](int i, int j) { return i < 4 ? -0.001 : 0.002 * i + 0.001 * j; });
+        for (int k = 0; k < cols * rows; ++k) {
+            GridVertex& v = terrainGrid.vertices[k];
+            v.nx = 0.6f;
+            v.ny = 0.0f;
+            v.nz = 0.8f;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(GlbWriter, SameVerticesAndTrianglesAsTheVrmlFile) {
+    Coast(23, 17);
+    for (const bool sea : {true, false}) {
+        for (const bool hypsometric : {false, true}) {
+            OutputOptions options = AllParts(20, 13);
+            options.writeSea = sea;
+            options.hypsometric = hypsometric;
+            const Glb glb = Chunks(Write(options));
+            std::string vrml;
+            {
+                OutputBuffer out(vrml);
+                WriteVrmlDocument(out, options);
+                ASSERT_TRUE(out.Flush());
+            }
+            const std::vector<double> points = VrmlNumbers(vrml, "\tCoordinate3 {\n\tpoint [\n");
+            const std::vector<double> normals = VrmlNumbers(vrml, "\tvector [\n");
+            const std::vector<double> texCoords =
+                VrmlNumbers(vrml, "\tTextureCoordinate2 {\n\tpoint [\n");
+            const std::vector<double> faces = VrmlNumbers(vrml, "\tcoordIndex [\n");
+            const std::size_t n = 20 * 13;
+            ASSERT_EQ(points.size(), 3 * n);
+            ASSERT_EQ(glb.bin.size() >= n * 32, true);
+            for (std::size_t k = 0; k < n; ++k) {
+                // VRML keeps x and turns z; glTF turns x and keeps z, in metres.
+                EXPECT_NEAR(F32(glb.bin, 12 * k), -points[3 * k] * 1000, 1e-3) << k;
+                EXPECT_NEAR(F32(glb.bin, 12 * k + 4), points[3 * k + 1] * 1000, 1e-3) << k;
+                EXPECT_NEAR(F32(glb.bin, 12 * k + 8), -points[3 * k + 2] * 1000, 1e-3) << k;
+                EXPECT_NEAR(F32(glb.bin, 12 * n + 12 * k), -normals[3 * k], 1e-6) << k;
+                EXPECT_NEAR(F32(glb.bin, 12 * n + 12 * k + 4), normals[3 * k + 1], 1e-6) << k;
+                EXPECT_NEAR(F32(glb.bin, 12 * n + 12 * k + 8), -normals[3 * k + 2], 1e-6) << k;
+                EXPECT_NEAR(F32(glb.bin, 24 * n + 8 * k), texCoords[2 * k], 1e-6) << k;
+                EXPECT_NEAR(F32(glb.bin, 24 * n + 8 * k + 4), 1 - texCoords[2 * k + 1], 1e-6) << k;
+            }
+            // Triangles: the VRML list is a, b, c, -1 each; the glTF one 16-bit a, b, c.
+            ASSERT_EQ(faces.size() % 4, 0u);
+            const std::size_t triangles = faces.size() / 4;
+            EXPECT_EQ(triangles < 2 * 19 * 12, !sea);
+            const std::string count = "\"count\":" + std::to_string(3 * triangles);
+            EXPECT_NE(glb.json.find("\"componentType\":5123," + count), std::string::npos)
+                << glb.json;
+            for (std::size_t t = 0; t < triangles; ++t) {
+                for (int corner = 0; corner < 3; ++corner) {
+                    const std::size_t at = 32 * n + 2 * (3 * t + corner);
+                    const unsigned index = static_cast<unsigned char>(glb.bin[at]) |
+                                           static_cast<unsigned char>(glb.bin[at + 1]) << 8;
+                    ASSERT_EQ(index, faces[4 * t + corner]) << t;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GlbWriter, MetresEastNorthAndTheSheetCentre) {
+    // 50 m cells: column 0 lies west, row 0 north; the height rises to the east.
+    BuildRegularGrid(10, 12, [](int i, int) { return 0.01 * i; });
+    OutputOptions options;
+    options.outCols = 10;
+    options.outRows = 12;
+    options.exaggeration = 3.0;
+    const Glb glb = Chunks(Write(options));
+    auto position = [&](int r, int c, int axis) {
+        return F32(glb.bin, 12 * (r * 10 + c) + 4 * axis);
+    };
+    // The sheet spans 500 m by 600 m around the origin; the points sit half a cell in.
+    EXPECT_FLOAT_EQ(position(0, 0, 0), -250.0f);
+    EXPECT_FLOAT_EQ(position(0, 9, 0), 200.0f);
+    EXPECT_FLOAT_EQ(position(0, 0, 2), -250.0f);  // north is -Z
+    EXPECT_FLOAT_EQ(position(11, 0, 2), 300.0f);
+    EXPECT_FLOAT_EQ(position(5, 9, 1), 270.0f);  // 90 m times 3
+    EXPECT_NE(glb.json.find("\"min\":[-250,0,-250],\"max\":[200,270,300]"), std::string::npos)
+        << glb.json;
+    EXPECT_EQ(glb.json.find("NORMAL"), std::string::npos);
+    EXPECT_EQ(glb.json.find("TEXCOORD_0"), std::string::npos);
+}
+
+TEST_F(GlbWriter, IndicesWidenOnlyWhenSixteenBitsDoNotSuffice) {
+    BuildRegularGrid(256, 257, [](int, int) { return 0.1; });
+    const struct {
+        int cols, rows;
+        int componentType;
+    } cases[] = {{255, 257, 5123}, {256, 256, 5125}, {10, 10, 5123}};
+    for (const auto& c : cases) {
+        OutputOptions options;
+        options.outCols = c.cols;
+        options.outRows = c.rows;
+        const Glb glb = Chunks(Write(options));
+        const std::string accessor =
+            "\"componentType\":" + std::to_string(c.componentType) +
+            ",\"count\":" + std::to_string(6 * (c.cols - 1) * (c.rows - 1));
+        EXPECT_NE(glb.json.find(accessor), std::string::npos) << c.cols << "x" << c.rows;
+        // The last triangle's last corner is the last vertex.
+        const std::size_t size = c.componentType == 5123 ? 2 : 4;
+        const std::size_t end = 12 * c.cols * c.rows + size * 6 * (c.cols - 1) * (c.rows - 1);
+        const uint32_t last = size == 2 ? (U32(glb.bin, end - 4) >> 16) : U32(glb.bin, end - 4);
+        EXPECT_EQ(last, static_cast<uint32_t>(c.cols * c.rows - 1));
+    }
+}
+
+TEST_F(GlbWriter, LightShinesAlongTheVrmlDirection) {
+    BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
+    const struct {
+        int azimuth, altitude;
+    } cases[] = {{180, 30}, {0, 45}, {90, 0}, {0, 0}, {270, 90}, {359, 1}};
+    for (const auto& c : cases) {
+        OutputOptions options;
+        options.outCols = 10;
+        options.outRows = 10;
+        options.intensity = 55;
+        options.azimuth = c.azimuth;
+        options.altitude = c.altitude;
+        const Glb glb = Chunks(Write(options));
+        EXPECT_NE(glb.json.find("\"type\":\"directional\",\"intensity\":0.55"), std::string::npos);
+        const std::size_t at = glb.json.find("\"rotation\":[");
+        ASSERT_NE(at, std::string::npos);
+        double q[4];
+        const char* p = glb.json.data() + at + 12;
+        for (double& value : q) {
+            p = std::from_chars(p, glb.json.data() + glb.json.size(), value).ptr + 1;
+        }
+        // -Z turned by q: the light's direction in glTF's frame.
+        const double x = q[0], y = q[1], z = q[2], w = q[3];
+        const double d[3] = {-(2 * (x * z + w * y)), -(2 * (y * z - w * x)),
+                             -(1 - 2 * (x * x + y * y))};
+        // The VRML direction, with x and z turned into glTF's frame.
+        const double a = c.azimuth * 0.017453292519943295;
+        const double l = c.altitude * 0.017453292519943295;
+        const double vrml[3] = {-std::sin(a) * std::cos(l), -std::sin(l),
+                                std::cos(a) * std::cos(l)};
+        EXPECT_NEAR(d[0], -vrml[0], 1e-9) << c.azimuth << "/" << c.altitude;
+        EXPECT_NEAR(d[1], vrml[1], 1e-9) << c.azimuth << "/" << c.altitude;
+        EXPECT_NEAR(d[2], -vrml[2], 1e-9) << c.azimuth << "/" << c.altitude;
+        EXPECT_NEAR(x * x + y * y + z * z + w * w, 1.0, 1e-12);
+    }
+    OutputOptions dark;
+    dark.outCols = 10;
+    dark.outRows = 10;
+    dark.intensity = 0;
+    const Glb glb = Chunks(Write(dark));
+    EXPECT_EQ(glb.json.find("KHR_lights_punctual"), std::string::npos);
+    EXPECT_NE(glb.json.find("\"nodes\":[0]"), std::string::npos);
+}
+
+TEST_F(GlbWriter, NormalsOfUnitLengthEvenWhereTheGridHasNone) {
+    BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
+    terrainGrid.vertices[0].nx = terrainGrid.vertices[0].ny = terrainGrid.vertices[0].nz = 0;
+    terrainGrid.vertices[1].nx = 3;  // not unit length
+    terrainGrid.vertices[1].ny = 4;
+    terrainGrid.vertices[1].nz = 0;
+    const Glb glb = Chunks(Write(AllParts(10, 10)));
+    const std::size_t normals = 12 * 100;
+    EXPECT_FLOAT_EQ(F32(glb.bin, normals + 0), 0.0f);
+    EXPECT_FLOAT_EQ(F32(glb.bin, normals + 4), 1.0f);
+    EXPECT_FLOAT_EQ(F32(glb.bin, normals + 12), -0.6f);
+    EXPECT_FLOAT_EQ(F32(glb.bin, normals + 16), 0.8f);
+}
+
+TEST_F(GlbWriter, TextureEmbeddedOrNamed) {
+    BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
+    const std::string folder = TempPath("textures/");
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    // A 4 x 4 picture in each type the dialog offers; GIF as a hand-made 1 x 1 file.
+    unsigned char pixels[4 * 4 * 3];
+    for (int k = 0; k < 48; ++k) pixels[k] = static_cast<unsigned char>(k * 5);
+    ASSERT_NE(stbi_write_png((folder + "relief.png").c_str(), 4, 4, 3, pixels, 12), 0);
+    ASSERT_NE(stbi_write_jpg((folder + "relief.jpg").c_str(), 4, 4, 3, pixels, 90), 0);
+    ASSERT_NE(stbi_write_bmp((folder + "relief.bmp").c_str(), 4, 4, 3, pixels), 0);
+    const char gif[] =
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+    std::ofstream(folder + "relief.gif", std::ios::binary).write(gif, sizeof gif - 1);
+    std::ofstream(folder + "broken.gif", std::ios::binary) << "GIF89a and nothing more";
+
+    const struct {
+        const char* name;
+        bool texCoords;
+        const char* image;  // what the images array holds
+        bool asIs;          // the file's bytes embedded unchanged
+    } cases[] = {
+        {"relief.png", true, "\"mimeType\":\"image/png\"", true},
+        {"relief.jpg", true, "\"mimeType\":\"image/jpeg\"", true},
+        {"relief.bmp", true, "\"mimeType\":\"image/png\"", false},
+        {"relief.gif", true, "\"mimeType\":\"image/png\"", false},
+        {"missing.gif", true, "\"uri\":\"missing.gif\"", false},
+        {"broken.gif", true, "\"uri\":\"broken.gif\"", false},
+        {"地形 1.png", true, "\"uri\":\"%E5%9C%B0%E5%BD%A2%201.png\"", false},
+        {"relief.png", false, nullptr, false},  // nothing to map it with
+        {"a.gi", true, nullptr, false},         // too short a name, as for the VRML file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputOptions options;
+        options.outCols = 10;
+        options.outRows = 10;
+        options.textureName = c.name;
+        options.writeTexCoords = c.texCoords;
+        GlbReport report;
+        const Glb glb = Chunks(Write(options, &report, folder));
+        if (!c.image) {
+            EXPECT_EQ(glb.json.find("\"images\""), std::string::npos);
+            EXPECT_EQ(glb.json.find("baseColorTexture"), std::string::npos);
+            EXPECT_EQ(report.unreadTexture, "");
+            continue;
+        }
+        EXPECT_NE(glb.json.find(c.image), std::string::npos) << glb.json;
+        EXPECT_NE(glb.json.find("\"baseColorTexture\":{\"index\":0}"), std::string::npos);
+        const bool named = std::string(c.image).rfind("\"uri\"", 0) == 0;
+        EXPECT_EQ(report.unreadTexture, named ? c.name : "");
+        if (named) continue;
+        // The image is the binary chunk's last view: after 100 points and 100 coordinates,
+        // and the indices of 162 triangles.
+        const std::size_t start = 100 * 12 + 100 * 8 + 162 * 3 * 2;
+        const std::string file = ReadWholeFile(folder + c.name);
+        if (c.asIs) {
+            EXPECT_EQ(glb.bin.substr(start, file.size()), file);
+            continue;
+        }
+        int width = 0, height = 0, channels = 0, fileWidth = 0, fileHeight = 0;
+        stbi_uc* embedded = stbi_load_from_memory(
+            reinterpret_cast<const stbi_uc*>(glb.bin.data() + start),
+            static_cast<int>(glb.bin.size() - start), &width, &height, &channels, 3);
+        stbi_uc* original = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()),
+                                                  static_cast<int>(file.size()), &fileWidth,
+                                                  &fileHeight, &channels, 3);
+        ASSERT_TRUE(embedded && original);
+        EXPECT_EQ(glb.bin.substr(start, 8), "\x89PNG\r\n\x1a\n");
+        ASSERT_EQ(width, fileWidth);
+        ASSERT_EQ(height, fileHeight);
+        EXPECT_EQ(std::memcmp(embedded, original, static_cast<std::size_t>(width) * height * 3), 0);
+        stbi_image_free(embedded);
+        stbi_image_free(original);
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST_F(GlbWriter, SameInputSameBytesAndNothingForAnEmptyGrid) {
+    BuildRegularGrid(31, 17, [](int i, int j) { return 0.001 * ((i * j) % 37); });
+    OutputOptions options = AllParts(25, 17);
+    options.writeSea = false;
+    EXPECT_TRUE(Write(options) == Write(options));
+
+    options.outCols = 0;
+    std::string bytes;
+    OutputBuffer out(bytes);
+    EXPECT_FALSE(WriteGlbDocument(out, options, "").written);
+    EXPECT_TRUE(out.Flush());
+    EXPECT_EQ(bytes, "");
+}
+
+TEST(JsonWriter, PlacesCommasAndEscapes) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("a\"b");
+    json.BeginArray();
+    json.Int(-3);
+    json.Number(0.1f);
+    json.Number(1e300 * 1e300);
+    json.String("x\\y\n地");
+    json.Bool(false);
+    json.BeginObject();
+    json.EndObject();
+    json.EndArray();
+    json.Key("c");
+    json.Number(-0.0);
+    json.EndObject();
+    // A float widened to double reads back as exactly that float.
+    EXPECT_EQ(json.Text(),
+              "{\"a\\\"b\":[-3,0.10000000149011612,0,\"x\\\\y\\u000a地\",false,{}],\"c\":-0}");
+}

@@ -1,0 +1,258 @@
+// The solid must be one a slicer accepts as it is: closed, every facet facing outward with
+// its own normal, nothing flat, at the asked print size and base. Each case writes a small
+// grid and checks the facets themselves; real readers check the sample in StlReadersTest.
+#include "StlWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TerrainGrid.h"
+#include "VrmlTestGrid.h"
+
+namespace {
+
+using Corner = std::array<float, 3>;
+
+struct Facet {
+    Corner normal;
+    Corner corners[3];
+};
+
+struct Solid {
+    std::string header;
+    uint32_t count = 0;
+    std::vector<Facet> facets;
+};
+
+uint32_t U32(const std::string& bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
+    return value;
+}
+
+float F32(const std::string& bytes, std::size_t at) {
+    const uint32_t bits = U32(bytes, at);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Reads the binary STL; the size must be exactly the header, the count and count facets.
+Solid Parse(const std::string& bytes) {
+    Solid solid;
+    EXPECT_GE(bytes.size(), 84u);
+    if (bytes.size() < 84) return solid;
+    solid.header = bytes.substr(0, 80);
+    solid.count = U32(bytes, 80);
+    EXPECT_EQ(bytes.size(), 84 + 50 * std::size_t{solid.count});
+    for (std::size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+        Facet f;
+        for (int k = 0; k < 3; ++k) f.normal[k] = F32(bytes, at + 4 * k);
+        for (int v = 0; v < 3; ++v) {
+            for (int k = 0; k < 3; ++k) f.corners[v][k] = F32(bytes, at + 12 + 12 * v + 4 * k);
+        }
+        EXPECT_EQ(bytes[at + 48], 0);
+        EXPECT_EQ(bytes[at + 49], 0);
+        solid.facets.push_back(f);
+    }
+    return solid;
+}
+
+std::array<double, 3> Cross(const Corner& a, const Corner& b, const Corner& c) {
+    const double u[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
+    const double v[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
+    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+// Closed and consistently oriented: every directed edge once, and its reverse once. Every
+// facet has area and a stored unit normal along its corners' own; the volume is positive.
+void ExpectWatertight(const Solid& solid) {
+    std::map<std::pair<Corner, Corner>, int> edges;
+    double volume = 0;
+    for (const Facet& f : solid.facets) {
+        const std::array<double, 3> n = Cross(f.corners[0], f.corners[1], f.corners[2]);
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        ASSERT_GT(length, 0.0) << "a flat facet";
+        for (int k = 0; k < 3; ++k) ASSERT_NEAR(f.normal[k], n[k] / length, 1e-5);
+        for (int v = 0; v < 3; ++v) ++edges[{f.corners[v], f.corners[(v + 1) % 3]}];
+        const Corner& a = f.corners[0];
+        const Corner& b = f.corners[1];
+        const Corner& c = f.corners[2];
+        volume += (double{a[0]} * (double{b[1]} * c[2] - double{b[2]} * c[1]) -
+                   double{a[1]} * (double{b[0]} * c[2] - double{b[2]} * c[0]) +
+                   double{a[2]} * (double{b[0]} * c[1] - double{b[1]} * c[0])) /
+                  6;
+    }
+    for (const auto& [edge, count] : edges) {
+        ASSERT_EQ(count, 1) << "an edge run twice the same way";
+        const auto reverse = edges.find({edge.second, edge.first});
+        ASSERT_NE(reverse, edges.end()) << "an open edge";
+    }
+    EXPECT_GT(volume, 0.0);
+}
+
+Solid Write(const OutputOptions& options, const PrintOptions& print,
+            StlResult expected = StlResult::Written) {
+    std::string bytes;
+    {
+        OutputBuffer out(bytes);
+        EXPECT_EQ(WriteStlDocument(out, options, print), expected);
+        EXPECT_TRUE(out.Flush());
+    }
+    if (expected != StlResult::Written) {
+        EXPECT_EQ(bytes, "");
+        return {};
+    }
+    return Parse(bytes);
+}
+
+OutputOptions Sized(int cols, int rows, double exaggeration = 1.0) {
+    OutputOptions options;
+    options.outCols = cols;
+    options.outRows = rows;
+    options.exaggeration = exaggeration;
+    return options;
+}
+
+class StlWriter : public VrmlTestGrid {};
+
+}  // namespace
+
+TEST_F(StlWriter, ClosedOutwardSolidForEveryShape) {
+    const struct {
+        const char* name;
+        int gridCols, gridRows, outCols, outRows;
+        double exaggeration;
+        bool emptyRows;  // rows without a data line: positions and heights all zero
+    } cases[] = {
+        {"square", 10, 10, 10, 10, 1.0, false},
+        {"ragged sampling", 57, 43, 20, 13, 1.0, false},
+        {"tenfold relief", 23, 11, 23, 11, 10.0, false},
+        {"flat at factor zero", 12, 15, 12, 15, 0.0, false},
+        {"smallest", 10, 2, 2, 2, 1.0, false},
+        {"empty rows and sea", 30, 20, 30, 20, 1.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildRegularGrid(c.gridCols, c.gridRows, [](int i, int j) {
+            return (i * 7 + j * 3) % 5 == 0 ? -0.001 : 0.01 * ((i * 13 + j * 5) % 11);
+        });
+        if (c.emptyRows) {
+            for (int row : {0, 7, c.gridRows - 1}) {
+                std::memset(&terrainGrid.vertices[row * c.gridCols], 0,
+                            sizeof(GridVertex) * c.gridCols);
+            }
+        }
+        const Solid solid = Write(Sized(c.outCols, c.outRows, c.exaggeration), PrintOptions{});
+        const uint32_t cells = (c.outCols - 1) * (c.outRows - 1);
+        const uint32_t outline = 2 * (c.outCols - 1) + 2 * (c.outRows - 1);
+        EXPECT_EQ(solid.count, 2 * cells + 3 * outline);
+        EXPECT_EQ(solid.header.rfind("tarnquil ", 0), 0u) << solid.header;
+        EXPECT_NE(solid.header.rfind("solid", 0), 0u) << "a binary header read as text";
+        ExpectWatertight(solid);
+        ReleaseGrid();
+    }
+}
+
+TEST_F(StlWriter, MillimetresTrueProportionsAndBase) {
+    // 21 x 11 points 50 m apart: 1000 m by 500 m, heights 0 m in the west to 100 m in the
+    // east. At 100 mm that is 0.1 mm per metre, so 10 mm of relief at factor 1.
+    BuildRegularGrid(21, 11, [](int i, int) { return i * 0.005; });
+    const struct {
+        double printSize, base, exaggeration;
+        float width, depth, top;
+    } cases[] = {
+        {100, 3, 1.0, 100, 50, 13},
+        {200, 2, 1.0, 200, 100, 22},
+        {100, 0.5, 2.5, 100, 50, 25.5},
+    };
+    for (const auto& c : cases) {
+        const Solid solid = Write(Sized(21, 11, c.exaggeration), {c.printSize, c.base});
+        float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+        float westTop = -1, eastTop = -1, lowestTop = 1e9f;
+        for (const Facet& f : solid.facets) {
+            for (const Corner& p : f.corners) {
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], p[k]);
+                    high[k] = std::max(high[k], p[k]);
+                }
+                if (p[2] > 0) {
+                    lowestTop = std::min(lowestTop, p[2]);
+                    if (p[0] == 0) westTop = std::max(westTop, p[2]);
+                    if (p[0] == c.width) eastTop = std::max(eastTop, p[2]);
+                }
+            }
+        }
+        EXPECT_FLOAT_EQ(low[0], 0);
+        EXPECT_FLOAT_EQ(low[1], 0);
+        EXPECT_FLOAT_EQ(low[2], 0);
+        EXPECT_FLOAT_EQ(high[0], c.width);  // east-west is the longer side
+        EXPECT_FLOAT_EQ(high[1], c.depth);
+        EXPECT_FLOAT_EQ(high[2], c.top);
+        EXPECT_FLOAT_EQ(lowestTop, c.base);
+        // East is +X: the high ground of the last columns lies there.
+        EXPECT_FLOAT_EQ(westTop, c.base);
+        EXPECT_FLOAT_EQ(eastTop, c.top);
+    }
+}
+
+TEST_F(StlWriter, NorthIsPlusY) {
+    // Row 0 is the northern row: a hill there must stand at the largest Y.
+    BuildRegularGrid(10, 20, [](int, int j) { return j == 0 ? 0.05 : 0.0; });
+    const Solid solid = Write(Sized(10, 20), PrintOptions{});
+    float highest = 0, yOfHighest = -1, maxY = 0;
+    for (const Facet& f : solid.facets) {
+        for (const Corner& p : f.corners) {
+            maxY = std::max(maxY, p[1]);
+            if (p[2] > highest) {
+                highest = p[2];
+                yOfHighest = p[1];
+            }
+        }
+    }
+    EXPECT_FLOAT_EQ(maxY, 150);  // north-south is the longer side here
+    EXPECT_FLOAT_EQ(yOfHighest, maxY);
+}
+
+TEST_F(StlWriter, NoHorizontalExtentWritesNothing) {
+    BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
+    // Equal corner latitudes give zero cell sizes.
+    terrainGrid.cellSizeY = 0;
+    terrainGrid.cellSizeX = 0;
+    Write(Sized(10, 10), PrintOptions{}, StlResult::NoExtent);
+    terrainGrid.cellSizeX = 50;
+    terrainGrid.cellSizeY = 50;
+    // One output row or column spans nothing either.
+    Write(Sized(10, 1), PrintOptions{}, StlResult::NoExtent);
+
+    // Through the file: an existing file stays as it was.
+    const std::string path = TempPath("kept.stl");
+    { std::ofstream(path) << "earlier"; }
+    terrainGrid.cellSizeY = 0;
+    EXPECT_EQ(WriteStlFile(path, Sized(10, 10), PrintOptions{}).result, StlResult::NoExtent);
+    EXPECT_EQ(ReadWholeFile(path), "earlier");
+    std::remove(path.c_str());
+}
+
+TEST_F(StlWriter, SameInputSameBytes) {
+    BuildRegularGrid(31, 17, [](int i, int j) { return 0.001 * ((i * j) % 37); });
+    const std::string first = TempPath("first.stl");
+    const std::string second = TempPath("second.stl");
+    ASSERT_EQ(WriteStlFile(first, Sized(25, 17, 1.5), PrintOptions{}).result, StlResult::Written);
+    ASSERT_EQ(WriteStlFile(second, Sized(25, 17, 1.5), PrintOptions{}).result, StlResult::Written);
+    const std::string bytes = ReadWholeFile(first);
+    EXPECT_EQ(bytes.size(), 84u + 50u * (2 * 24 * 16 + 3 * (2 * 24 + 2 * 16)));
+    EXPECT_TRUE(bytes == ReadWholeFile(second));
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}
