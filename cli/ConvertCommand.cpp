@@ -9,8 +9,11 @@
 
 #include "ModelWriter.h"
 #include "OutputOptions.h"
+#include "PathParts.h"
 #include "PathSyntax.h"
+#include "SettingDefaults.h"
 #include "SettingsText.h"
+#include "ShownSettings.h"
 #include "SurfaceNormals.h"
 #include "TerrainGrid.h"
 #include "TerrainInput.h"
@@ -58,15 +61,15 @@ struct Settings {
     std::optional<double> base;
     std::optional<std::string> colsText;
     std::optional<std::string> rowsText;
-    int intensity = 100;
-    int azimuth = 180;
-    int altitude = 30;
-    int exaggerationStep = 10;  // the dialog's height-factor slider position, 0..100
+    int intensity = kIntensityRange.initial;
+    int azimuth = kAzimuthRange.initial;
+    int altitude = kAltitudeRange.initial;
+    int exaggerationStep = kExaggerationStepRange.initial;  // the height-factor slider position
     std::string textureName;
-    bool writeTexCoords = false;
-    bool hypsometric = false;
-    bool writeNormals = false;
-    bool writeSea = true;
+    bool writeTexCoords = kInitialWriteTexCoords;
+    bool hypsometric = kInitialHypsometric;
+    bool writeNormals = kInitialWriteNormals;
+    bool writeSea = kInitialWriteSea;
     bool merge = false;
     std::vector<std::string> inputs;
 };
@@ -83,13 +86,15 @@ bool IsDigits(std::string_view text) {
     return true;
 }
 
-// A whole number from lowest to highest, written as plain digits.
-int ParseWholeNumber(const std::string& option, const std::string& text, int lowest, int highest) {
+// A whole number within a slider's range, written as plain digits.
+int ParseWholeNumber(const std::string& option, const std::string& text,
+                     const SettingRange& range) {
     int value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (!IsDigits(text) || result.ec != std::errc() || value < lowest || value > highest) {
-        throw UsageError{option + ": expected a whole number from " + std::to_string(lowest) +
-                         " to " + std::to_string(highest) + ", got '" + text + "'"};
+    if (!IsDigits(text) || result.ec != std::errc() || value < range.lowest ||
+        value > range.highest) {
+        throw UsageError{option + ": expected a whole number from " + std::to_string(range.lowest) +
+                         " to " + std::to_string(range.highest) + ", got '" + text + "'"};
     }
     return value;
 }
@@ -98,8 +103,10 @@ int ParseWholeNumber(const std::string& option, const std::string& text, int low
 // that is not zero: the dialog can only show multiples of 0.1, so anything finer is refused
 // rather than silently rounded.
 int ParseExaggeration(const std::string& option, const std::string& text) {
+    const SettingRange& range = kExaggerationStepRange;
     const UsageError error{
-        option + ": expected a height factor from 0.0 to 10.0 in steps of 0.1, got '" + text + "'"};
+        option + ": expected a height factor from " + FormatExaggeration(range.lowest) + " to " +
+        FormatExaggeration(range.highest) + " in steps of 0.1, got '" + text + "'"};
     const std::string::size_type dot = text.find('.');
     const std::string whole = text.substr(0, dot);
     std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
@@ -111,7 +118,7 @@ int ParseExaggeration(const std::string& option, const std::string& text) {
     const int wholeValue =
         significant == std::string::npos ? 0 : std::stoi(whole.substr(significant));
     const int step = wholeValue * 10 + (fraction.empty() ? 0 : fraction[0] - '0');
-    if (step > 100) throw error;
+    if (step < range.lowest || step > range.highest) throw error;
     return step;
 }
 
@@ -132,11 +139,6 @@ double ParseMillimetres(const std::string& option, const std::string& text) {
 bool IsSizeText(std::string_view text) {
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
     return IsDigits(text);
-}
-
-std::string FinalComponent(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The format every output is written in: --format, else the extension of -o, else VRML.
@@ -197,15 +199,15 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
             settings.colsText = text.substr(0, x);
             settings.rowsText = text.substr(x + 1);
         } else if (argument == "--intensity") {
-            settings.intensity = ParseWholeNumber(argument, value(), 0, 100);
+            settings.intensity = ParseWholeNumber(argument, value(), kIntensityRange);
         } else if (argument == "--azimuth") {
-            settings.azimuth = ParseWholeNumber(argument, value(), 0, 359);
+            settings.azimuth = ParseWholeNumber(argument, value(), kAzimuthRange);
         } else if (argument == "--altitude") {
-            settings.altitude = ParseWholeNumber(argument, value(), 0, 90);
+            settings.altitude = ParseWholeNumber(argument, value(), kAltitudeRange);
         } else if (argument == "--exaggeration") {
             settings.exaggerationStep = ParseExaggeration(argument, value());
         } else if (argument == "--texture") {
-            settings.textureName = FinalComponent(value());
+            settings.textureName = FileNameAndExtension(value());
             if (HasControlCharacter(settings.textureName)) {
                 throw UsageError{argument + ": control characters are not allowed in a name"};
             }
@@ -244,29 +246,29 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
     return settings;
 }
 
-// The options as the dialog would hand them to the writer: every number goes through the
-// text the dialog would show and is read back from it.
+// The options as the dialog would hand them to the writer: the texts it would show for these
+// settings, read back as it reads them.
 OutputOptions DialogOptions(const Settings& settings) {
-    OutputOptions options;
-    options.intensity = LeadingInt(FormatReadout(settings.intensity));
-    options.azimuth = LeadingInt(FormatReadout(settings.azimuth));
-    options.altitude = LeadingInt(FormatReadout(settings.altitude));
-    options.exaggeration = LeadingDecimal(FormatExaggeration(settings.exaggerationStep));
+    ShownSettings shown;
+    shown.intensityText = FormatReadout(settings.intensity);
+    shown.azimuthText = FormatReadout(settings.azimuth);
+    shown.altitudeText = FormatReadout(settings.altitude);
+    shown.exaggerationText = FormatExaggeration(settings.exaggerationStep);
     const bool loaded = terrainGrid.loaded != 0;
-    options.outCols = LeadingInt(
+    shown.outColsText =
         settings.colsText
             ? FormatOutputSize(NormaliseOutputSize(*settings.colsText, loaded, terrainGrid.cols))
-            : ProposedOutputSize(terrainGrid.cols));
-    options.outRows = LeadingInt(
+            : ProposedOutputSize(terrainGrid.cols);
+    shown.outRowsText =
         settings.rowsText
             ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, loaded, terrainGrid.rows))
-            : ProposedOutputSize(terrainGrid.rows));
-    options.textureName = settings.textureName;
-    options.writeTexCoords = settings.writeTexCoords;
-    options.hypsometric = settings.hypsometric;
-    options.writeNormals = settings.writeNormals;
-    options.writeSea = settings.writeSea;
-    return options;
+            : ProposedOutputSize(terrainGrid.rows);
+    shown.textureName = settings.textureName;
+    shown.writeTexCoords = settings.writeTexCoords;
+    shown.hypsometric = settings.hypsometric;
+    shown.writeNormals = settings.writeNormals;
+    shown.writeSea = settings.writeSea;
+    return OptionsFromShownSettings(shown);
 }
 
 // The system's reason in words; a lack of memory in this program's own words.

@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
 #include "GridLayout.h"
+#include "LeadingNumber.h"
 #include "TerrainGrid.h"
 #include "WaitCursor.h"
 
@@ -28,23 +31,6 @@ constexpr double kSeaBelow = -9000.0;  // tenths of a metre; -9000 itself is lan
 // and that a 5 MB file takes well under a hundred reads.
 constexpr std::size_t kChunkSize = 64 * 1024;
 static_assert(kChunkSize > 2 * (kMaxRecordLength + 2), "a record must fit in the chunk");
-
-// The C locale's isspace, which atoi and atof skip.
-bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Skips the blanks and the optional sign that atoi and atof accept before a number; returns
-// whether the sign was a minus.
-bool SkipBlanksAndSign(const char*& p, const char* end) {
-    while (p != end && IsBlank(*p)) ++p;
-    if (p == end || (*p != '+' && *p != '-')) return false;
-    return *p++ == '-';
-}
 
 // width characters of line from column on; what lies past the end of the line reads as blank.
 std::string_view Field(std::string_view line, std::size_t column, std::size_t width) {
@@ -258,19 +244,11 @@ void FaceRowUp(int32_t j) {
 
 }  // namespace
 
+// LeadingInt clamps to the int range, which is the int32 range the contract promises.
+static_assert(INT_MIN == INT32_MIN && INT_MAX == INT32_MAX, "int is 32 bits wide");
+
 int32_t ParseFixedInt(std::string_view text, std::size_t width) {
-    text = text.substr(0, width);
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = SkipBlanksAndSign(p, end);
-    uint32_t magnitude = 0;
-    const std::from_chars_result r = std::from_chars(p, end, magnitude);
-    if (r.ec == std::errc::invalid_argument) return 0;
-    if (r.ec == std::errc::result_out_of_range || magnitude > INT32_MAX) {
-        return negative ? INT32_MIN : INT32_MAX;
-    }
-    const int32_t value = static_cast<int32_t>(magnitude);
-    return negative ? -value : value;
+    return LeadingInt(text.substr(0, width));
 }
 
 void ParseDataRow(int32_t cols, int32_t j, std::string_view line) {

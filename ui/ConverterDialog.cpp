@@ -18,7 +18,9 @@
 #include "OutputFormat.h"
 #include "PathParts.h"
 #include "Resource.h"
+#include "SettingDefaults.h"
 #include "SettingsText.h"
+#include "ShownSettings.h"
 #include "StringTable.h"
 #include "SurfaceNormals.h"
 #include "SystemMenu.h"
@@ -125,25 +127,25 @@ void ConverterDialog::OnInitDialog() {
     terrainGrid.loaded = 0;
     terrainGrid.sourcePath.clear();
 
-    m_intensitySlider->SetRange(0, 100);
-    m_intensitySlider->SetValue(100);
-    m_azimuthSlider->SetRange(0, 359);
-    m_azimuthSlider->SetValue(180);
-    m_altitudeSlider->SetRange(0, 90);
-    m_altitudeSlider->SetValue(30);
-    m_exaggerationSlider->SetRange(0, 100);
-    m_exaggerationSlider->SetValue(10);
+    const auto place = [](wxSlider* slider, const SettingRange& range) {
+        slider->SetRange(range.lowest, range.highest);
+        slider->SetValue(range.initial);
+    };
+    place(m_intensitySlider, kIntensityRange);
+    place(m_azimuthSlider, kAzimuthRange);
+    place(m_altitudeSlider, kAltitudeRange);
+    place(m_exaggerationSlider, kExaggerationStepRange);
 
-    m_exaggerationText = "1.0";
+    m_exaggerationText = FormatExaggeration(kExaggerationStepRange.initial);
     SetControlText(IDC_EXAGGERATION_VALUE, m_exaggerationText);
     m_outCols.clear();
     SetControlText(IDC_OUT_COLS, m_outCols);
     m_outRows.clear();
     SetControlText(IDC_OUT_ROWS, m_outRows);
-    SetCheck(IDC_WRITE_TEXCOORDS, false);
-    m_writeTexCoords = 0;
-    SetCheck(IDC_WRITE_SEA, true);
-    m_writeSea = 1;
+    SetCheck(IDC_WRITE_TEXCOORDS, kInitialWriteTexCoords);
+    m_writeTexCoords = kInitialWriteTexCoords ? 1 : 0;
+    SetCheck(IDC_WRITE_SEA, kInitialWriteSea);
+    m_writeSea = kInitialWriteSea ? 1 : 0;
 
     // The read-outs show the sliders from the first paint on; filling them now means they
     // never show anything else, whenever that paint comes.
@@ -317,19 +319,19 @@ void ConverterDialog::OnTextureClear(wxCommandEvent&) {
 }
 
 OutputOptions ConverterDialog::BuildOutputOptions() const {
-    OutputOptions options;
-    options.intensity = LeadingInt(m_intensityText);
-    options.azimuth = LeadingInt(m_azimuthText);
-    options.altitude = LeadingInt(m_altitudeText);
-    options.outCols = LeadingInt(m_outCols);
-    options.outRows = LeadingInt(m_outRows);
-    options.exaggeration = LeadingDecimal(m_exaggerationText);
-    options.textureName = m_textureName;
-    options.writeNormals = m_writeNormals != 0;
-    options.writeTexCoords = m_writeTexCoords != 0;
-    options.hypsometric = m_hypsometric != 0;
-    options.writeSea = m_writeSea != 0;
-    return options;
+    ShownSettings shown;
+    shown.intensityText = m_intensityText;
+    shown.azimuthText = m_azimuthText;
+    shown.altitudeText = m_altitudeText;
+    shown.exaggerationText = m_exaggerationText;
+    shown.outColsText = m_outCols;
+    shown.outRowsText = m_outRows;
+    shown.textureName = m_textureName;
+    shown.writeTexCoords = m_writeTexCoords != 0;
+    shown.hypsometric = m_hypsometric != 0;
+    shown.writeNormals = m_writeNormals != 0;
+    shown.writeSea = m_writeSea != 0;
+    return OptionsFromShownSettings(shown);
 }
 
 void ConverterDialog::OnOutput(wxCommandEvent&) {

@@ -81,7 +81,7 @@ class ConverterDialog : public wxDialog {
     wxSlider* m_altitudeSlider = nullptr;
     wxSlider* m_azimuthSlider = nullptr;
     wxSlider* m_intensitySlider = nullptr;
-    int m_writeNormals = 0;
+    int m_writeNormals = kInitialWriteNormals ? 1 : 0;
     std::string m_inputName;
     std::string m_textureName;
     std::string m_outCols;
@@ -92,7 +92,7 @@ class ConverterDialog : public wxDialog {
     int m_writeTexCoords = 0;
     std::string m_exaggerationText;
     int m_writeSea = 0;
-    int m_hypsometric = 0;
+    int m_hypsometric = kInitialHypsometric ? 1 : 0;
     wxIcon m_hIcon;
 
     bool m_built = false;

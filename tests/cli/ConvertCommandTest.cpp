@@ -292,6 +292,9 @@ TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {
     third.outRows = 90;  // 2000 is lowered to 1000, then to the grid's 90
     third.textureName = "地図.gif";
     third.writeTexCoords = true;
+    OutputOptions driveFolder = defaults;
+    driveFolder.textureName = "relief.gif";
+    driveFolder.writeTexCoords = true;
     const struct {
         std::vector<std::string> arguments;
         OutputOptions options;
@@ -304,6 +307,10 @@ TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {
         {{"--size=5x2000", "--exaggeration=0.3", "--intensity=0", "--texture=地図.gif",
           "--texcoords"},
          third},
+        // A drive and folders of either kind are dropped, as the dialog drops them.
+        {{"--texture", "C:\\maps\\relief.gif", "--texcoords"}, driveFolder},
+        {{"--texture=D:relief.gif", "--texcoords"}, driveFolder},
+        {{"--texture", "tex/maps\\relief.gif", "--texcoords"}, driveFolder},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;

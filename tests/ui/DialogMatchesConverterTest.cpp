@@ -119,6 +119,11 @@ const Case kCases[] = {
      {"--azimuth", "45", "--altitude", "60", "--exaggeration", "2", "--size", "57x0",
       "--texture", "地形.jpg", "--texcoords", "--hypsometric", "--no-sea"},
      {"1.000", "-0.354 -0.866 0.354"}, "地形.jpg", kTexCoords},
+    // A texture chosen from a drive's folder is written without drive and folder by both.
+    {"TextureFromADriveFolder", Input::Coast,
+     {100, 180, 30, 10, "1.0"}, {nullptr, nullptr, 80, 80}, "C:\\maps\\relief.gif", kNoClick,
+     {"--texture", "C:\\maps\\relief.gif", "--texcoords"},
+     {"1.000", "-0.000 -0.500 -0.866"}, "relief.gif", kTexCoords | kAllFaces},
     {"TwoCharacterJapaneseTextureName", Input::Coast,
      {100, 180, 30, 10, "1.0"}, {nullptr, nullptr, 80, 80}, "/t/地.g", kNoClick,
      {"--texture", "地.g", "--texcoords"},

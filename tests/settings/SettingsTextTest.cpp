@@ -12,32 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-TEST(SettingsText, LeadingIntReadsLikeTheSizeEdits) {
-    const struct {
-        const char* text;
-        int value;
-    } cases[] = {
-        {"", 0},
-        {"abc", 0},
-        {" 80", 80},
-        {"\t 42x", 42},
-        {"-7", -7},
-        {"+15", 15},
-        {"  -", 0},
-        {"12abc", 12},
-        {"0010", 10},
-        {"3.9", 3},
-        {"- 5", 0},
-        {" 1 2", 1},
-        {"2147483647", INT_MAX},
-        {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN},
-        {"-99999999999999999999", INT_MIN},
-        {"99999999999999999999999999999", INT_MAX},
-    };
-    for (const auto& c : cases) EXPECT_EQ(LeadingInt(c.text), c.value) << "'" << c.text << "'";
-}
-
 TEST(SettingsText, LeadingDecimalGivesNearestDouble) {
     const struct {
         const char* text;

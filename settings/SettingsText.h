@@ -4,13 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "LeadingNumber.h"  // LeadingInt reads the read-outs and the size edits back
+
 // The settings live in the dialog as the texts it shows; these are the rules by which those
 // texts are made and read back. The command-line converter goes through the same rules, so
 // both fronts write the same file for the same settings. None depends on the C locale.
-
-// The leading integer of text: leading blanks skipped, an optional sign, then digits up to
-// the first other character; 0 when there are none. Values beyond the int range clamp to it.
-int LeadingInt(std::string_view text);
 
 // The leading decimal number of text: as LeadingInt, with an optional fraction after a full
 // stop; 0 when there is no digit. "1.5" gives the double nearest to 1.5; a number too large

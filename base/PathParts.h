@@ -3,7 +3,10 @@
 #include <string>
 #include <string_view>
 
-// The four parts of a path, split as the C run-time's _splitpath splits one.
+// The four parts of a path, split as the C run-time's _splitpath splits one. Both fronts split
+// the same way on every system, at "/", "\\" and a drive's ":": a texture name is written into
+// the model, so it must come out the same whichever system wrote the file, and the dialog and
+// tarnquil-convert must agree on it.
 struct PathParts {
     std::string drive;  // "C:" when the second character is a colon, else empty
     std::string dir;    // everything up to and including the last '/' or '\\'

@@ -6,45 +6,10 @@
 #include <climits>
 #include <cstdio>
 
-namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Skips leading blanks and an optional sign; returns the position of the first digit.
-std::size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    return i;
-}
-
-}  // namespace
-
-int LeadingInt(std::string_view text) {
-    bool negative = false;
-    std::size_t i = SkipBlanksAndSign(text, negative);
-    long long value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        // Stop growing once past the int range; the result clamps below.
-        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text[i] - '0');
-    }
-    if (negative) value = -value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 double LeadingDecimal(std::string_view text) {
-    bool negative = false;
-    std::size_t begin = SkipBlanksAndSign(text, negative);
+    const char* p = text.data();
+    const bool negative = SkipBlanksAndSign(p, text.data() + text.size());
+    const std::size_t begin = static_cast<std::size_t>(p - text.data());
     std::size_t end = begin;
     std::size_t digits = 0;
     while (end < text.size() && IsDigit(text[end])) ++end, ++digits;
