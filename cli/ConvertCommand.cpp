@@ -17,11 +17,12 @@
 #include "SurfaceNormals.h"
 #include "TerrainGrid.h"
 #include "TerrainInput.h"
+#include "Version.h"
 
 namespace {
 
 constexpr const char* kProgram = "tarnquil-convert";
-constexpr const char* kVersion = "tarnquil-convert 1.0.0.1";
+constexpr const char* kVersion = "tarnquil-convert " TARNQUIL_VERSION_TEXT;
 
 constexpr const char* kUsage =
     "Usage: tarnquil-convert [options] INPUT...\n"

@@ -1,15 +1,15 @@
 # The program's help book: the pages in res/help packed into one zip archive with the extension
 # .htb, which wxHtmlHelpController opens directly. The book lies beside the executable and bears
-# its name (tarnquil -> tarnquil.htb), so the program finds it from its own path.
+# its name (tarnquil -> tarnquil.htb), so the program finds it from its own path. The pages may
+# name the version as @PROJECT_VERSION@ (and its parts); the packed copies carry the project's.
 #
 # Usage, after add_executable(<target> ...):
 #   include(${PROJECT_SOURCE_DIR}/res/HelpBook.cmake)
-#   tarnquil_help_book(<target> [DESTINATION <dir>])
-# DESTINATION is where install() puts the book; it defaults to CMAKE_INSTALL_BINDIR and must be
-# the executable's own install destination.
+#   tarnquil_help_book(<target>)
+# The book's path is then the BOOK_FILE property of the target <target>_help_book (a generator
+# expression), for installing it beside the executable.
 
 include_guard(GLOBAL)
-include(GNUInstallDirs)
 
 # Captured at include time: inside the function CMAKE_CURRENT_LIST_DIR names the caller's file.
 set(TARNQUIL_HELP_DIR "${CMAKE_CURRENT_LIST_DIR}/help")
@@ -22,19 +22,20 @@ set(TARNQUIL_HELP_FILES
     about.html)
 
 # Builds <target's output directory>/<target's file base name>.htb after <target> is built, again
-# whenever a page changes, and installs it beside the executable.
+# whenever a page changes.
 function(tarnquil_help_book target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESTINATION" "")
     if(NOT TARGET ${target})
         message(FATAL_ERROR "tarnquil_help_book: ${target} is not a target")
     endif()
-    if(NOT arg_DESTINATION)
-        set(arg_DESTINATION "${CMAKE_INSTALL_BINDIR}")
-    endif()
 
+    # The pages with the version filled in, made again whenever a page changes.
+    set(pagesDir "${CMAKE_CURRENT_BINARY_DIR}/${target}.helppages")
     set(sources "")
+    set(pages "")
     foreach(file IN LISTS TARNQUIL_HELP_FILES)
         list(APPEND sources "${TARNQUIL_HELP_DIR}/${file}")
+        configure_file("${TARNQUIL_HELP_DIR}/${file}" "${pagesDir}/${file}" @ONLY)
+        list(APPEND pages "${pagesDir}/${file}")
     endforeach()
 
     # The archive is built once in a folder of its own (the executable's folder may be this very
@@ -50,8 +51,8 @@ function(tarnquil_help_book target)
         # Run inside the help folder with bare names so the archive's entries are flat, as the
         # relative links between the pages expect.
         COMMAND "${CMAKE_COMMAND}" -E tar cf "${staged}" --format=zip ${TARNQUIL_HELP_FILES}
-        WORKING_DIRECTORY "${TARNQUIL_HELP_DIR}"
-        DEPENDS ${sources}
+        WORKING_DIRECTORY "${pagesDir}"
+        DEPENDS ${pages}
         COMMENT "Packing the help book of ${target}"
         VERBATIM)
 
@@ -63,6 +64,5 @@ function(tarnquil_help_book target)
         VERBATIM)
     # The book goes into the executable's folder, so it follows the executable's build.
     add_dependencies(${target}_help_book ${target})
-
-    install(FILES "${book}" DESTINATION "${arg_DESTINATION}")
+    set_property(TARGET ${target}_help_book PROPERTY BOOK_FILE "${book}")
 endfunction()

@@ -9,6 +9,9 @@ scripts/deps.sh
 [ -f build/tools/node_modules/gltf-validator/package.json ] ||
     npm install --prefix build/tools --no-audit --no-fund --loglevel=error gltf-validator@2.0.0-dev.3.10
 jobs="$(nproc)"
+# CI builds treat warnings as errors.
+werror=OFF
+if [ -n "${CI:-}" ]; then werror=ON; fi
 
 # The throwaway HOMEs go however the script ends: a failed test ends it through set -e.
 homes=()
@@ -36,11 +39,13 @@ run_ctest() {
 # Every option is given: scripts/run.sh configures build/release without tests, and a
 # folder configured by hand may hold anything.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTARNQUIL_GUI=ON -DTARNQUIL_TESTS=ON \
-      -DTARNQUIL_BENCH=ON -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE= > /dev/null
+      -DTARNQUIL_BENCH=ON -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE= -DTARNQUIL_WERROR="$werror" \
+      > /dev/null
 cmake --build build/release -j "$jobs"
 run_ctest build/release
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTARNQUIL_GUI=ON -DTARNQUIL_TESTS=ON \
-      -DTARNQUIL_BENCH=OFF -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE=address,undefined > /dev/null
+      -DTARNQUIL_BENCH=OFF -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE=address,undefined \
+      -DTARNQUIL_WERROR="$werror" > /dev/null
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/asan

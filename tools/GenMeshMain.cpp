@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "MeshGenerator.h"
+#include "Version.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ const char kUsage[] =
     "  --lon2 D:M:S    longitude of the second corner (default 139:07:30)\n"
     "  --seed N        terrain seed (default 1)\n"
     "  --coast         put part of the sheet under the sea\n"
-    "  --omit-row J    flag row J (from 0) as absent; may be repeated\n";
+    "  --omit-row J    flag row J (from 0) as absent; may be repeated\n"
+    "  --version       print the version\n";
 
 template <typename T>
 bool ParseWhole(std::string_view text, T& value) {
@@ -60,6 +62,9 @@ int main(int argc, char** argv) {
             continue;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("tarnquil-genmesh " TARNQUIL_VERSION_TEXT);
             return 0;
         } else if (arg == "--cols") {
             ok = hasValue && ParseWhole(value, options.cols);

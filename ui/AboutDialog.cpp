@@ -6,13 +6,11 @@
 
 // No entries of its own beyond the Help key: "OK", Return, Escape and the close box are the
 // base dialog's handling.
-// clang-format off
 wxBEGIN_EVENT_TABLE(AboutDialog, wxDialog)
     EVT_CHAR_HOOK(AboutDialog::OnCharHook)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    AboutDialog::AboutDialog(wxWindow* parent) {
+AboutDialog::AboutDialog(wxWindow* parent) {
     m_built = CreateDialogFromTemplate(this, parent, "IDD_ABOUTBOX");
     if (!m_built) return;
     // Return and Escape both close the box; the one button answers both.

@@ -44,7 +44,6 @@ FileChooser& PlatformChooser() {
 // The message map. Focus changes of the two size edits do not travel up to the dialog, so
 // those two handlers are bound on the edits themselves when the dialog is built; the system
 // menu's commands reach OnSysCommand through InstallSystemMenu.
-// clang-format off
 wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
     EVT_PAINT(ConverterDialog::OnPaint)
     EVT_BUTTON(IDC_INPUT, ConverterDialog::OnInput)
@@ -59,10 +58,8 @@ wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
     EVT_CHECKBOX(IDC_HYPSOMETRIC, ConverterDialog::OnHypsometric)
     EVT_CHAR_HOOK(ConverterDialog::PreTranslateMessage)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    ConverterDialog::ConverterDialog(wxWindow* parent)
-    : m_hIcon(MainFrameIcon()) {
+ConverterDialog::ConverterDialog(wxWindow* parent) : m_hIcon(MainFrameIcon()) {
     m_built = CreateDialogFromTemplate(this, parent, "IDD_CONVERT_DIALOG");
     if (!m_built) return;
     FindWindow(IDC_OUT_COLS)->Bind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutCols, this);

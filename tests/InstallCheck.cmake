@@ -1,0 +1,65 @@
+# Installs a build into an empty folder and runs every installed program with --version.
+#
+#   cmake -DBUILD=<build folder> -DPREFIX=<empty or missing folder> -DGUI=ON|OFF
+#         -DVERSION=<project version> [-DSOURCE=<source folder> -DLAUNCHER=<compiler launcher>]
+#         -P InstallCheck.cmake
+#
+# With SOURCE, BUILD is first configured from it with GUI (normally OFF) and built, tests left
+# out: a build without the dialog must still install the command-line programs.
+# Without the GUI only the two command-line programs may be there; with it the dialog program,
+# its help book, its desktop entry and its icon too. The dialog program answers --version
+# before its toolkit starts, so it runs here without a display.
+
+foreach(required BUILD PREFIX GUI VERSION)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "InstallCheck: -D${required}=... is required")
+  endif()
+endforeach()
+
+if(DEFINED SOURCE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${BUILD}" -DCMAKE_BUILD_TYPE=Release
+                          -DTARNQUIL_GUI=${GUI} -DTARNQUIL_TESTS=OFF -DTARNQUIL_BENCH=OFF
+                          -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}
+                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "configuring ${BUILD} failed (${status}):\n${errors}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "building ${BUILD} failed (${status}):\n${output}\n${errors}")
+  endif()
+endif()
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${errors}")
+endif()
+
+set(programs tarnquil-convert tarnquil-genmesh)
+set(expected bin/tarnquil-convert bin/tarnquil-genmesh)
+if(GUI)
+  list(APPEND programs tarnquil)
+  list(APPEND expected bin/tarnquil bin/tarnquil.htb share/applications/tarnquil.desktop
+       share/icons/hicolor/64x64/apps/tarnquil.png)
+endif()
+
+# Exactly the expected files, nothing missing and nothing else.
+file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed: ${installed}\nexpected:  ${expected}")
+endif()
+
+foreach(program IN LISTS programs)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          "${PREFIX}/bin/${program}" --version
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "${program} ${VERSION}\n")
+    message(FATAL_ERROR "${program} --version: status ${status}, printed '${out}' '${err}'")
+  endif()
+endforeach()
+message(STATUS "installed and ran: ${programs}")
