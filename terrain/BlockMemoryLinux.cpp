@@ -8,11 +8,12 @@
 namespace {
 
 // The largest grid takes a 32 MB block that the reader fills at once. Touching it in 4 KiB
-// pages costs one page fault each: about 100 ms for the whole block on a virtual machine,
-// twenty times the parsing itself. Large blocks are therefore aligned to 2 MiB and offered to
-// the kernel for transparent huge pages, which brings the filling down to a few ms
-// (bench/TerrainBench.cpp, LoadLargestSheet). Where huge pages are not to be had, the same
-// block is simply filled page by page.
+// pages costs one page fault each: 115 to 160 ms of CPU time for the whole block in a fresh
+// process on a virtual machine, more than ten times the parsing itself (9 ms,
+// LoadLargestSheet in bench/TerrainBench.cpp). Large blocks are therefore aligned to 2 MiB and
+// offered to the kernel for transparent huge pages, which brings the filling down to about
+// 5 ms (FillBlockOnly). Where the kernel has no huge pages to give, the same block is simply
+// filled page by page (70 to 90 ms).
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace

@@ -53,9 +53,12 @@ void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
 // The lists repeat values heavily: x and s are the same down every output column, z and t
 // along every output row, heights come in steps of 0.1 m and flat ground has one normal.
 // Remembering the text of a value and copying it when the same bits come again skips most
-// of the formatting; with the counted face indices the largest document is written about
-// twice as fast as with the formatter alone (FastWriter against FormatterOnlyWriter in
-// bench/VrmlBench.cpp). A slot holds one value's text; a miss formats and takes it over.
+// of the formatting; with the counted face indices the largest document (999 x 999, every
+// list) takes 146 ms of CPU time against 287 ms with the formatter alone, 2.0 times faster
+// (FastWriter against FormatterOnlyWriter in bench/VrmlBench.cpp; on a busy shared machine
+// the wall-clock ratio has ranged from 1.6 to 2.6). The whole conversion of that grid takes
+// 0.22 s of CPU time (bench/convert-timing.sh). A slot holds one value's text; a miss formats
+// and takes it over.
 struct TextSlot {
     uint64_t bits = 0;
     uint8_t length = 0;  // 0: empty
