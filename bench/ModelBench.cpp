@@ -48,7 +48,14 @@ OutputOptions Largest() {
 template <typename Encode>
 void Encoder(benchmark::State& state, Encode encode) {
     LoadLargestGrid();
+    // One untimed run first: the string then holds room for the whole output, so the timed
+    // runs measure the encoding and a copy into memory that is already there.
     std::string bytes;
+    {
+        OutputBuffer out(bytes);
+        encode(out);
+        out.Flush();
+    }
     for (auto _ : state) {
         bytes.clear();
         OutputBuffer out(bytes);
@@ -63,6 +70,7 @@ void Encoder(benchmark::State& state, Encode encode) {
 void Copy(benchmark::State& state, std::size_t size) {
     const std::string chunk(OutputBuffer::kCapacity, 'x');
     std::string bytes;
+    bytes.reserve(size);
     for (auto _ : state) {
         bytes.clear();
         OutputBuffer out(bytes);

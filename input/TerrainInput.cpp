@@ -23,21 +23,29 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The whole file, or the reason it cannot be had.
-std::string ReadWholeFile(std::FILE* file, std::string& bytes) {
+// Reads up to count more bytes of file onto the end of bytes. Returns false on a read error.
+bool ReadMore(std::FILE* file, std::string& bytes, std::size_t count, std::size_t& got) {
+    const std::size_t used = bytes.size();
+    bytes.resize(used + count);
+    got = std::fread(bytes.data() + used, 1, count, file);
+    bytes.resize(used + got);
+    return got == count || !std::ferror(file);
+}
+
+// The first kSniffBytes of the file in bytes; more only when they begin a DEM, since a mesh
+// file is read again by the mesh reader and needs no copy in memory. Returns the reason the
+// bytes cannot be had, or an empty text.
+std::string ReadForSniffing(std::FILE* file, std::string& bytes) {
     constexpr std::size_t kPiece = 1 << 20;
     bytes.clear();
-    for (;;) {
-        const std::size_t used = bytes.size();
-        if (used > kMaxInputBytes) return "larger than 2 GiB";
-        bytes.resize(used + kPiece);
-        const std::size_t got = std::fread(bytes.data() + used, 1, kPiece, file);
-        bytes.resize(used + got);
-        if (got < kPiece) {
-            if (std::ferror(file)) return "cannot read";
-            return {};
-        }
-    }
+    std::size_t got = 0;
+    if (!ReadMore(file, bytes, kSniffBytes, got)) return "cannot read";
+    if (got < kSniffBytes || SniffInputKind(bytes) == InputKind::Other) return {};
+    do {
+        if (bytes.size() > kMaxInputBytes) return "larger than 2 GiB";
+        if (!ReadMore(file, bytes, kPiece, got)) return "cannot read";
+    } while (got == kPiece);
+    return {};
 }
 
 InputFault Failed(const std::string& path, std::string reason) {
@@ -91,7 +99,7 @@ InputFault CollectAll(const std::vector<std::string>& paths, std::vector<DemTile
             errno = 0;
             const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
             if (!file) return {path, std::string("cannot open: ") + std::strerror(errno)};
-            const std::string reason = ReadWholeFile(file.get(), bytes);
+            const std::string reason = ReadForSniffing(file.get(), bytes);
             if (!reason.empty()) return {path, reason};
         }
         if (special ||
