@@ -82,7 +82,12 @@ std::array<double, 4> LightRotation(const OutputOptions& options) {
     double q[4] = {dy, -dx, 0.0, 1.0 - dz};
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (length < 1e-9) return {0.0, 1.0, 0.0, 0.0};  // d is +Z: half a turn about Y
-    return {q[0] / length, q[1] / length, q[2] / length, q[3] / length};
+    // sin and cos differ in their last bits between C libraries (a component that should be
+    // 0 comes out as 2.0488740276141634e-16 on one, 2.0488063612666586e-16 on another): the
+    // rotation is kept to twelve decimals, so that every platform writes the same bytes.
+    std::array<double, 4> rotation{};
+    for (int k = 0; k < 4; ++k) rotation[k] = std::round(q[k] / length * 1e12) / 1e12 + 0.0;
+    return rotation;
 }
 
 struct View {

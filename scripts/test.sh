@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a Release build (which also builds the benchmarks, never
-# run here) and an AddressSanitizer + UndefinedBehaviorSanitizer build. GUI tests run
+# run here), an AddressSanitizer + UndefinedBehaviorSanitizer build, then the Windows build
+# under Wine (scripts/windows.sh all; TARNQUIL_WINDOWS=OFF leaves it out). GUI tests run
 # in a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,3 +50,8 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTARNQUIL_GUI=ON -DTARNQUIL_T
       -DTARNQUIL_WERROR="$werror" > /dev/null
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/asan
+
+# The Windows programs, cross-built and tested under Wine, packed and installed.
+if [ "${TARNQUIL_WINDOWS:-ON}" != OFF ]; then
+    scripts/windows.sh all
+fi

@@ -236,16 +236,23 @@ start_wine() {
         echo "$LANG" > "$WINEPREFIX/.tarnquil-locale"
     fi
     wineserver -p 2> /dev/null || true  # one may be running already
+    # The first program of a server starts Wine's own background processes, which keep the
+    # standard handles they inherit: started from a test listing, they would hold its output
+    # pipe open and the listing would wait for it until its time runs out. Start them here,
+    # on nothing.
+    wine cmd.exe /c exit 0 < /dev/null > /dev/null 2>&1 || true
 }
 
 stop_wine() {
     wineserver -k 2> /dev/null || true
 }
 
-# Every cross-built test under Wine; the dialog's tests in a virtual X server.
+# Every cross-built test under Wine; the dialog's tests in a virtual X server. Wine now and
+# then fails to start a program at all (it ends at once, having printed nothing); a test that
+# fails is run a second time, and fails only if it fails again.
 run_tests() {
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-        ctest --test-dir "$build/cross" --output-on-failure -j "$jobs"
+        ctest --test-dir "$build/cross" --output-on-failure -j "$jobs" --repeat until-pass:2
 }
 
 # The native converter, to compare the Windows one with.
@@ -273,6 +280,9 @@ compare_converters() {
         "--intensity 0 --exaggeration 2.5 --no-sea --texcoords --hypsometric"
         "--azimuth 45 --altitude 60 --size 10x10 --texture ab.bmp --texcoords"
         "--size 1000x1000 --exaggeration 0.3 --normals"
+        "--format glb --size 120x90 --normals --texcoords --exaggeration 1.5"
+        "--format glb --azimuth 45 --altitude 60 --hypsometric --texcoords --no-sea"
+        "--format stl --size 64x48 --print-size 120 --base 3"
     )
     rm -rf "$work"
     mkdir -p "$work/native" "$work/windows/出力"
@@ -281,12 +291,14 @@ compare_converters() {
     for k in "${!option_sets[@]}"; do
         options="${option_sets[$k]}"
         # shellcheck disable=SC2086  # the option sets are split into words on purpose
-        "$native" $options -o "$work/native/$k.wrl" "$work/標高 サンプル.mem" 2> /dev/null
+        local extension=wrl
+        case "$options" in *"--format glb"*) extension=glb ;; *"--format stl"*) extension=stl ;; esac
+        "$native" $options -o "$work/native/$k.$extension" "$work/標高 サンプル.mem" 2> /dev/null
         for pass in first again; do  # again: the earlier file is replaced
             (cd "$work" && in_western_locale wine "$windows_convert" $options \
-                -o "windows\\出力\\$k.wrl" "標高 サンプル.mem") ||
+                -o "windows\\出力\\$k.$extension" "標高 サンプル.mem") ||
                 { echo "option set $k ($pass): the Windows converter failed" >&2; return 1; }
-            cmp "$work/native/$k.wrl" "$work/windows/出力/$k.wrl" ||
+            cmp "$work/native/$k.$extension" "$work/windows/出力/$k.$extension" ||
                 { echo "option set $k ($pass): the Windows converter wrote other bytes" >&2; return 1; }
         done
     done
@@ -297,7 +309,16 @@ compare_converters() {
         { echo "the Windows converter failed on a backslash path" >&2; return 1; }
     cmp "$work/native/0.wrl" "$work/地図.v1/sheet.wrl" ||
         { echo "the default output beside a backslash path differs" >&2; return 1; }
-    echo "the Windows converter writes the native converter's bytes (${#option_sets[@]} option sets)"
+    # A 基盤地図情報 DEM document, read through expat as the Windows build links it.
+    local dem="$root/tests/gsi/data/FG-GML-5238-74-00-DEM5A-head.xml"
+    "$native" --normals -o "$work/native/dem.wrl" "$dem" 2> /dev/null
+    cp "$dem" "$work/基盤地図.xml"
+    (cd "$work" && in_western_locale wine "$windows_convert" --normals -o "windows\\dem.wrl" \
+        "基盤地図.xml") || { echo "the Windows converter failed on a DEM document" >&2; return 1; }
+    cmp "$work/native/dem.wrl" "$work/windows/dem.wrl" ||
+        { echo "the Windows converter read the DEM document otherwise" >&2; return 1; }
+    echo "the Windows converter writes the native converter's bytes (${#option_sets[@]} option" \
+         "sets, a DEM document)"
 }
 
 # The program's version, as CMake has it.
@@ -320,6 +341,11 @@ package() {
         files+=("$build/cross/ui/tarnquil.exe" "$build/cross/ui/tarnquil.htb")
     fi
     cp "${files[@]}" "$stage/tarnquil-$version/"
+    # The toolkit's Japanese texts, which wx looks for in ja\ beside the program.
+    if [ -f "$build/cross/ui/ja/wxstd.mo" ]; then
+        mkdir -p "$stage/tarnquil-$version/ja"
+        cp "$build/cross/ui/ja/wxstd.mo" "$stage/tarnquil-$version/ja/"
+    fi
     $triple-strip "$stage/tarnquil-$version/"*.exe
     # Notepad reads UTF-8 surely with a byte order mark, and wants CR LF line ends.
     { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/packaging/windows/readme-ja.txt"; } \
@@ -340,6 +366,10 @@ install_and_run() {
     wine "$setup" /S '/D=C:\tarnquil-test'
     folder="$WINEPREFIX/drive_c/tarnquil-test"
     [ -f "$folder/tarnquil-convert.exe" ] || { echo "the installer installed nothing" >&2; return 1; }
+    if [ -f "$build/cross/ui/tarnquil.exe" ]; then
+        [ -f "$folder/tarnquil.exe" ] && [ -f "$folder/tarnquil.htb" ] && [ -f "$folder/ja/wxstd.mo" ] ||
+            { echo "the installer left out the dialog, its help book or its catalogue" >&2; return 1; }
+    fi
     wine "$folder/tarnquil-convert.exe" --version
     rm -rf "$build/installed" && mkdir -p "$build/installed"
     cp "$root/examples/sample.mem" "$build/installed/標高.mem"

@@ -2,12 +2,13 @@
 #
 #   cmake -DBUILD=<build folder> -DPREFIX=<empty or missing folder> -DGUI=ON|OFF
 #         -DVERSION=<project version> [-DSOURCE=<source folder> -DLAUNCHER=<compiler launcher>]
-#         -P InstallCheck.cmake
+#         [-DWINDOWS=ON -DEMULATOR=<program that runs Windows programs>] -P InstallCheck.cmake
 #
 # With SOURCE, BUILD is first configured from it with GUI (normally OFF) and built, tests left
 # out: a build without the dialog must still install the command-line programs.
 # Without the GUI only the two command-line programs may be there; with it the dialog program,
-# its help book, its desktop entry and its icon too. The dialog program answers --version
+# its help book, its desktop entry and its icon too (on Windows: the programs as .exe, the help
+# book and the toolkit's Japanese catalogue). The dialog program answers --version
 # before its toolkit starts, so it runs here without a display.
 
 foreach(required BUILD PREFIX GUI VERSION)
@@ -38,12 +39,21 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status}):\n${errors}")
 endif()
 
+set(suffix "")
+if(WINDOWS)
+  set(suffix .exe)
+endif()
 set(programs tarnquil-convert tarnquil-genmesh)
-set(expected bin/tarnquil-convert bin/tarnquil-genmesh)
+set(expected bin/tarnquil-convert${suffix} bin/tarnquil-genmesh${suffix})
 if(GUI)
   list(APPEND programs tarnquil)
-  list(APPEND expected bin/tarnquil bin/tarnquil.htb share/applications/tarnquil.desktop
-       share/icons/hicolor/64x64/apps/tarnquil.png)
+  list(APPEND expected bin/tarnquil${suffix} bin/tarnquil.htb)
+  if(WINDOWS)
+    list(APPEND expected bin/ja/wxstd.mo)
+  else()
+    list(APPEND expected share/applications/tarnquil.desktop
+         share/icons/hicolor/64x64/apps/tarnquil.png)
+  endif()
 endif()
 
 # Exactly the expected files, nothing missing and nothing else.
@@ -56,7 +66,7 @@ endif()
 
 foreach(program IN LISTS programs)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                          "${PREFIX}/bin/${program}" --version
+                          ${EMULATOR} "${PREFIX}/bin/${program}${suffix}" --version
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0 OR NOT out STREQUAL "${program} ${VERSION}\n")
     message(FATAL_ERROR "${program} --version: status ${status}, printed '${out}' '${err}'")

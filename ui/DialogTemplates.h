@@ -7,7 +7,9 @@ class wxWindow;
 
 // The dialog templates travel inside the executable, so the program finds them wherever it is
 // started from. A template lays out its dialog in dialog units of the dialog's own font
-// (9 point "ＭＳ Ｐゴシック", or IPAPGothic where that face is missing).
+// (9 point "ＭＳ Ｐゴシック"; where a system lacks it, IPA P Gothic, which Linux has as IPAPGothic
+// and a Japanese Windows or Wine lists as "IPA Pゴシック": its Japanese texts fit the template's
+// controls as they do in "ＭＳ Ｐゴシック", where a default face cuts them off or has no glyphs).
 
 // Loads the embedded templates into the toolkit's resource system. Returns false when a
 // template does not parse. Safe to call again; later calls do nothing.

@@ -50,8 +50,10 @@ class FileReplacement {
     std::error_code Error() const { return error_; }
 
   private:
+    // The paths in the form the platform's calls take them (UTF-8 on POSIX; on Windows the
+    // UTF-16 units' bytes); temporary_ is empty while writing into a special destination.
     std::string destination_;
-    std::string temporary_;      // empty while writing into a special destination
+    std::string temporary_;
     std::intptr_t handle_ = -1;  // the platform's handle of the open file; -1 when closed
     int guard_ = -1;             // the platform's record of the temporary for signals
     std::error_code error_;

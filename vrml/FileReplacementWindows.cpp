@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "PathSyntax.h"
@@ -19,6 +20,10 @@
 // whatever the process's ANSI code page is. Windows refuses to rename over an existing file
 // unless told to: the commit is a replacing move. There are no signals to guard against
 // here; a temporary file left by a killed process keeps its leading "." name.
+//
+// The temporary's and the destination's paths are kept in the form the wide calls take (see
+// WideBytes), made before the temporary file exists: removing or moving it later allocates
+// nothing, so it goes even when memory has run out.
 
 namespace {
 
@@ -61,6 +66,17 @@ std::wstring TemporaryName(const std::wstring& name) {
     // Never between the two halves of a surrogate pair.
     if (kept < name.size() && kept > 0 && name[kept] >= 0xDC00 && name[kept] <= 0xDFFF) --kept;
     return L"." + name.substr(0, kept) + L".XXXXXX";
+}
+
+// A wide path as the bytes of its UTF-16 units and a terminating zero, held in a string.
+std::string WideBytes(const std::wstring& wide) {
+    return std::string(reinterpret_cast<const char*>(wide.c_str()),
+                       (wide.size() + 1) * sizeof(wchar_t));
+}
+
+// The wide path that WideBytes made.
+const wchar_t* WideOf(const std::string& bytes) {
+    return reinterpret_cast<const wchar_t*>(bytes.data());
 }
 
 std::error_code LastCrtError() {
@@ -140,6 +156,10 @@ bool FileReplacement::Open(const std::string& path) {
     WidePath(targetText.substr(nameStart), name);
     std::wstring temporary = folder + TemporaryName(name);
     wchar_t* const suffix = &temporary[temporary.size() - 6];
+    // Every allocation before the file exists: the suffix is copied in place once it is known.
+    std::string temporaryBytes = WideBytes(temporary);
+    std::string destinationBytes = WideBytes(target);
+    const std::size_t suffixAt = (temporary.size() - 6) * sizeof(wchar_t);
 
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -152,9 +172,10 @@ bool FileReplacement::Open(const std::string& path) {
         error_ = LastCrtError();
         return false;
     }
+    std::memcpy(&temporaryBytes[suffixAt], suffix, 6 * sizeof(wchar_t));
     handle_ = fd;
-    temporary_ = fs::path(temporary).u8string();
-    destination_ = targetText;
+    temporary_.swap(temporaryBytes);
+    destination_.swap(destinationBytes);
     return true;
 }
 
@@ -189,18 +210,15 @@ bool FileReplacement::Commit() {
         error_ = LastCrtError();
         return false;
     }
-    std::wstring temporary, destination;
-    WidePath(temporary_, temporary);
-    WidePath(destination_, destination);
     bool committed = ::_close(fd) == 0;
     if (!committed) {
         error_ = LastCrtError();
-    } else if (!::MoveFileExW(temporary.c_str(), destination.c_str(),
+    } else if (!::MoveFileExW(WideOf(temporary_), WideOf(destination_),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error_ = LastSystemError();
         committed = false;
     }
-    if (!committed) ::_wunlink(temporary.c_str());
+    if (!committed) ::_wunlink(WideOf(temporary_));
     temporary_.clear();
     return committed;
 }
@@ -211,8 +229,7 @@ void FileReplacement::Abandon() {
         handle_ = -1;
     }
     if (!temporary_.empty()) {
-        std::wstring temporary;
-        if (WidePath(temporary_, temporary)) ::_wunlink(temporary.c_str());
+        ::_wunlink(WideOf(temporary_));
         temporary_.clear();
     }
 }

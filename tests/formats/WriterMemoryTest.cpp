@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
@@ -75,7 +76,8 @@ TEST_F(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
                  {OutputFormat::Stl, "model.stl", "tarnquil "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str()), 0);
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(std::filesystem::create_directory(folder)) << folder;
         const std::string path = folder + "/" + c.name;
         std::ofstream(path) << "earlier";
         bool written = false;
@@ -95,5 +97,5 @@ TEST_F(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
         EXPECT_GE(failures, 3);
         EXPECT_EQ(ReadWholeFile(path).rfind(c.start, 0), 0u);
     }
-    std::system(("rm -rf '" + folder + "'").c_str());
+    std::filesystem::remove_all(folder);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -254,7 +255,7 @@ TEST_F(GlbWriter, LightShinesAlongTheVrmlDirection) {
         EXPECT_NEAR(d[0], -vrml[0], 1e-9) << c.azimuth << "/" << c.altitude;
         EXPECT_NEAR(d[1], vrml[1], 1e-9) << c.azimuth << "/" << c.altitude;
         EXPECT_NEAR(d[2], -vrml[2], 1e-9) << c.azimuth << "/" << c.altitude;
-        EXPECT_NEAR(x * x + y * y + z * z + w * w, 1.0, 1e-12);
+        EXPECT_NEAR(x * x + y * y + z * z + w * w, 1.0, 1e-11);  // twelve decimals a component
     }
     OutputOptions dark;
     dark.outCols = 10;
@@ -282,7 +283,7 @@ TEST_F(GlbWriter, NormalsOfUnitLengthEvenWhereTheGridHasNone) {
 TEST_F(GlbWriter, TextureEmbeddedOrNamed) {
     BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
     const std::string folder = TempPath("textures/");
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::filesystem::create_directories(folder);
     // A 4 x 4 picture in each type the dialog offers; GIF as a hand-made 1 x 1 file.
     unsigned char pixels[4 * 4 * 3];
     for (int k = 0; k < 48; ++k) pixels[k] = static_cast<unsigned char>(k * 5);
@@ -354,7 +355,7 @@ TEST_F(GlbWriter, TextureEmbeddedOrNamed) {
         stbi_image_free(embedded);
         stbi_image_free(original);
     }
-    std::system(("rm -rf '" + folder + "'").c_str());
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(GlbWriter, SameInputSameBytesAndNothingForAnEmptyGrid) {

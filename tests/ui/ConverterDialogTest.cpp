@@ -34,23 +34,6 @@ wxTextCtrl* Edit(wxDialog* dialog, int id) {
     return static_cast<wxTextCtrl*>(dialog->FindWindow(id));
 }
 
-// Counts the About boxes that would open, without showing them.
-class AboutCounter : public wxModalDialogHook {
-  public:
-    AboutCounter() { Register(); }
-    ~AboutCounter() override { Unregister(); }
-    int Enter(wxDialog* dialog) override {
-        if (dynamic_cast<AboutDialog*>(dialog))
-            ++aboutBoxes;
-        else
-            ++otherDialogs;
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-    int aboutBoxes = 0;
-    int otherDialogs = 0;
-};
-
 class ConverterDialogState : public OpenConverterDialog {
   protected:
     // Types text into size edit id and moves the focus away, as a user leaving the edit does.

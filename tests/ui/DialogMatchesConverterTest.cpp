@@ -6,7 +6,6 @@
 // against what the dialog showed, so a setting that both fronts lost alike is caught too.
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -18,6 +17,7 @@
 #include <wx/checkbox.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "ConvertCommand.h"
 #include "ConverterDialog.h"
@@ -211,11 +211,22 @@ void TypeSize(wxDialog* dialog, int id, const std::string& text) {
     Pump(2);
 }
 
-// text as one word for the shell.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+// Runs the built tarnquil-convert with arguments, handed over as they are (no shell, so the
+// same on every platform). Returns its exit status, -1 when it could not be started.
+int RunConverterProgram(const std::vector<std::string>& arguments) {
+    std::vector<wxString> texts{wxString::FromUTF8(TARNQUIL_CONVERT_PROGRAM)};
+    for (const std::string& argument : arguments) texts.push_back(wxString::FromUTF8(argument));
+    std::vector<const wchar_t*> argv;
+    for (const wxString& text : texts) argv.push_back(text.wc_str());
+    argv.push_back(nullptr);
+    return static_cast<int>(wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS));
+}
+
+// The arguments as one line, for a failure's message.
+std::string Joined(const std::vector<std::string>& arguments) {
+    std::string line = TARNQUIL_CONVERT_PROGRAM;
+    for (const std::string& argument : arguments) line += " " + argument;
+    return line;
 }
 
 class DialogMatchesConverter : public testing::TestWithParam<Case> {
@@ -329,10 +340,9 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
     arguments.insert(arguments.end(), {"-o", commandFile, input});
     std::ostringstream out, err;
     EXPECT_EQ(RunConvertCommand(arguments, out, err), 0) << err.str();
-    std::string command = Quoted(TARNQUIL_CONVERT_PROGRAM);
-    for (const std::string& argument : c.arguments) command += " " + Quoted(argument);
-    command += " -o " + Quoted(programFile) + " " + Quoted(input) + " 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> programArguments = c.arguments;
+    programArguments.insert(programArguments.end(), {"-o", programFile, input});
+    EXPECT_EQ(RunConverterProgram(programArguments), 0) << Joined(programArguments);
 
     const std::string fromCommand = ReadFile(commandFile);
     const std::string fromProgram = ReadFile(programFile);
@@ -375,10 +385,10 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
 
     // Heights are the unexaggerated ones times the factor shown (0.3 is three tenths, 1.5 one
     // and a half), point for point.
-    std::string reference = Quoted(TARNQUIL_CONVERT_PROGRAM) + " --size " +
-                            std::to_string(c.sizes.cols) + "x" + std::to_string(c.sizes.rows) +
-                            " -o " + Quoted(referenceFile) + " " + Quoted(input) + " 2>/dev/null";
-    ASSERT_EQ(std::system(reference.c_str()), 0) << reference;
+    const std::vector<std::string> reference = {
+        "--size", std::to_string(c.sizes.cols) + "x" + std::to_string(c.sizes.rows), "-o",
+        referenceFile, input};
+    ASSERT_EQ(RunConverterProgram(reference), 0) << Joined(reference);
     const std::vector<std::string> plain = ListLines(ReadFile(referenceFile), "\tpoint [\n");
     ASSERT_EQ(plain.size(), points.size());
     const std::string shownFactor = c.sliders.exaggerationShown;
@@ -494,10 +504,9 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
     std::ostringstream out, err;
     EXPECT_EQ(RunConvertCommand(arguments, out, err), 0) << err.str();
     EXPECT_EQ(err.str().find("could not be read"), std::string::npos) << err.str();
-    std::string command = Quoted(TARNQUIL_CONVERT_PROGRAM);
-    for (const std::string& argument : c.arguments) command += " " + Quoted(argument);
-    command += " -o " + Quoted(programFile) + " " + Quoted(TARNQUIL_SAMPLE_MESH) + " 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> programArguments = c.arguments;
+    programArguments.insert(programArguments.end(), {"-o", programFile, TARNQUIL_SAMPLE_MESH});
+    EXPECT_EQ(RunConverterProgram(programArguments), 0) << Joined(programArguments);
     const std::string fromCommand = ReadFile(commandFile);
     const std::string fromProgram = ReadFile(programFile);
     EXPECT_TRUE(written == fromCommand) << FirstDifference(written, fromCommand);

@@ -145,11 +145,15 @@ void ExpectControls(wxDialog* dialog, const ControlRow* rows, std::size_t count)
     }
 }
 
-// The face the templates ask for, as the machine offers it.
+// The face the templates ask for, as the machine offers it: "ＭＳ Ｐゴシック" under its
+// Japanese or its English name, else IPA P Gothic under either of its names (a Japanese
+// Windows or Wine lists the Japanese one).
 wxString ExpectedFace() {
-    return wxFontEnumerator::IsValidFacename(wxString::FromUTF8("ＭＳ Ｐゴシック"))
-               ? wxString::FromUTF8("ＭＳ Ｐゴシック")
-               : wxString("IPAPGothic");
+    for (const char* face : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "IPA Pゴシック"}) {
+        if (wxFontEnumerator::IsValidFacename(wxString::FromUTF8(face)))
+            return wxString::FromUTF8(face);
+    }
+    return wxString();
 }
 
 class DialogTemplate : public testing::Test {
@@ -184,12 +188,18 @@ TEST_F(DialogTemplate, ConversionDialogCaptionFontAndSize) {
 
 TEST_F(DialogTemplate, ConversionDialogIsLargeEnoughForItsTexts) {
     // Dialog units follow the font: a default font instead of the 9-point face would shrink
-    // or stretch the whole layout. Each button's text fits its button.
+    // or stretch the whole layout. Each button's text fits its button, and each check box
+    // shows its box and its whole text, as its toolkit measures them, within its own width
+    // (a face with wider Japanese glyphs cuts "海のポリゴン出力" off at "終了").
     ConverterDialog dialog;
     ASSERT_TRUE(dialog.IsBuilt());
     for (const int id : {IDC_INPUT, IDC_OUTPUT, IDC_EXIT, IDC_TEXTURE_SET, IDC_TEXTURE_CLEAR}) {
         wxWindow* button = dialog.FindWindow(id);
         EXPECT_LE(button->GetTextExtent(button->GetLabel()).x, button->GetSize().x) << id;
+    }
+    for (const int id : {IDC_WRITE_NORMALS, IDC_WRITE_TEXCOORDS, IDC_WRITE_SEA, IDC_HYPSOMETRIC}) {
+        wxWindow* box = dialog.FindWindow(id);
+        EXPECT_LE(box->GetBestSize().x, box->GetSize().x) << box->GetLabel().utf8_string();
     }
 }
 

@@ -17,8 +17,19 @@ gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
                                 RESOURCE_LOCK tarnquil_display_focus)
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
-# the same lock as the window tests.
-foreach(scenario IN ITEMS convert dem settings escape return close help helpclose sliderkeys)
+# the same lock as the window tests. A cross build runs the Windows program through the
+# emulator (Wine); the scenarios that type into GTK's own choosers and help viewer are the
+# native build's.
+set(scenarios escape return close smoke)
+set(environment "ASAN_OPTIONS=detect_leaks=0"
+                "TARNQUIL_E2E_FAILURE_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+                "TARNQUIL_E2E_PICTURE=${CMAKE_CURRENT_BINARY_DIR}/tarnquil-dialog.png")
+if(CMAKE_CROSSCOMPILING)
+  list(APPEND environment "TARNQUIL_E2E_LAUNCHER=${CMAKE_CROSSCOMPILING_EMULATOR}")
+else()
+  list(APPEND scenarios convert dem settings help helpclose sliderkeys)
+endif()
+foreach(scenario IN LISTS scenarios)
   if(scenario STREQUAL "convert")
     set(name DesktopProgram.ConvertsByKeyboardAndExits)
   elseif(scenario STREQUAL "dem")
@@ -27,6 +38,8 @@ foreach(scenario IN ITEMS convert dem settings escape return close help helpclos
     set(name DesktopProgram.SettingsByKeyboardReachTheFile)
   elseif(scenario STREQUAL "escape")
     set(name DesktopProgram.EscapeEndsWithStatusZero)
+  elseif(scenario STREQUAL "smoke")
+    set(name DesktopProgram.ShowsItsCaptionAndKeepsAPicture)
   elseif(scenario STREQUAL "return")
     set(name DesktopProgram.ReturnOnExitButtonKeepsRunning)
   elseif(scenario STREQUAL "close")
@@ -44,6 +57,6 @@ foreach(scenario IN ITEMS convert dem settings escape return close help helpclos
                    ${PROJECT_SOURCE_DIR}/tests/gsi/data/FG-GML-5238-74-00-DEM5A-head.xml)
   set_tests_properties(${name} PROPERTIES
                        TIMEOUT 90
-                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;TARNQUIL_E2E_FAILURE_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+                       ENVIRONMENT "${environment}"
                        RESOURCE_LOCK tarnquil_display_focus)
 endforeach()

@@ -10,12 +10,14 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/html/helpwnd.h>
 #include <wx/menuitem.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/stdpaths.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -94,9 +96,10 @@ TEST(HelpBook, MissingBookIsReportedInAMessageBox) {
 }
 
 TEST(HelpBook, BookSitsBesideTheExecutableNamedAfterIt) {
-    const std::string path = HelpBookPath();
-    ASSERT_GE(path.size(), 13u);
-    EXPECT_EQ(path.substr(path.size() - 13), "/ui_tests.htb");
+    const wxFileName book(wxString::FromUTF8(HelpBookPath()));
+    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+    EXPECT_EQ(book.GetFullName(), "ui_tests.htb");
+    EXPECT_EQ(book.GetPath(), program.GetPath());
     EXPECT_EQ(ApplicationTitle(), "ui_tests");
 }
 

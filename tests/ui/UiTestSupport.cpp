@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -74,8 +77,18 @@ bool RecordingWriter(const std::string& path, const OutputOptions& options) {
 }
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnquil-ui-XXXXXX").string();
-    if (mkdtemp(pattern.data())) m_path = pattern;
+    // A new folder of this process's own: create_directory reports whether it made it.
+    static int made = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path path =
+            std::filesystem::path(::testing::TempDir()) /
+            ("tarnquil-ui-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+        std::error_code error;
+        if (std::filesystem::create_directory(path, error)) {
+            m_path = path.string();
+            return;
+        }
+    }
 }
 
 TempFolder::~TempFolder() {

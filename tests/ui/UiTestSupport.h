@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/modalhook.h>
 
+#include "AboutDialog.h"
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "OutputOptions.h"
@@ -82,6 +84,23 @@ std::string WriteTestMesh(const TempFolder& folder, const std::string& name, int
 
 // Releases any grid and forgets the last load, so each test starts without a grid.
 void ResetTerrainGrid();
+
+// Counts the About boxes that would open, without showing them.
+class AboutCounter : public wxModalDialogHook {
+  public:
+    AboutCounter() { Register(); }
+    ~AboutCounter() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        if (dynamic_cast<AboutDialog*>(dialog))
+            ++aboutBoxes;
+        else
+            ++otherDialogs;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    int aboutBoxes = 0;
+    int otherDialogs = 0;
+};
 
 // Runs action after delayMs from the toolkit's event loop, modal loops included. The action
 // is dropped if the returned holder goes away first.

@@ -17,6 +17,8 @@
 #            Return, which must take the focus to "出力", and space; the file must equal what
 #            tarnquil-convert writes with the same settings.
 #   escape   Escape must end the program with status 0.
+#   smoke    the dialog appears with its caption; a picture of the screen goes to the file
+#            TARNQUIL_E2E_PICTURE names; Escape must end the program with status 0.
 #   return   Return on "終了" must not end the program (Return only moves the focus); Escape
 #            then ends it with status 0.
 #   close    the window manager's close request (what the close box and Alt+F4 send) must end
@@ -32,7 +34,8 @@
 #            status 0.
 #
 # Every wait is bounded; the program is always ended and the scratch folder removed. With
-# TARNQUIL_E2E_FAILURE_DIR set, a failure leaves a picture of the screen there.
+# TARNQUIL_E2E_FAILURE_DIR set, a failure leaves a picture of the screen there. With
+# TARNQUIL_E2E_LAUNCHER set (Wine, for the Windows build), the program is started through it.
 set -euo pipefail
 
 scenario="${1:?scenario}"
@@ -262,9 +265,11 @@ start_program() {
     # The choosers open in the program's working folder, the one that holds the mesh file,
     # so names are typed without a folder: a long path typed into a chooser races its
     # completion of folder names.
-    (cd "$maps" && exec "$tarnquil") > "$scratch/program.log" 2>&1 &
+    local launcher=()
+    [ -z "${TARNQUIL_E2E_LAUNCHER:-}" ] || launcher=("$TARNQUIL_E2E_LAUNCHER")
+    (cd "$maps" && exec "${launcher[@]}" "$tarnquil") > "$scratch/program.log" 2>&1 &
     program_pid=$!
-    dialog="$(wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 20)" || fail "the dialog did not appear"
+    dialog="$(wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 60)" || fail "the dialog did not appear"
     focus "$dialog"
 }
 
@@ -422,6 +427,14 @@ settings)
     ;;
 escape)
     start_program
+    xdotool key Escape
+    expect_exit_zero 15
+    ;;
+smoke)
+    [ -n "${TARNQUIL_E2E_PICTURE:-}" ] || fail "TARNQUIL_E2E_PICTURE names no file for the picture"
+    start_program
+    sleep 1  # let the dialog draw itself
+    import -window root "$TARNQUIL_E2E_PICTURE" || fail "could not take the picture"
     xdotool key Escape
     expect_exit_zero 15
     ;;
