@@ -33,7 +33,7 @@ as_root() {
 install_packages() {
     local packages=(cmake make dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
                     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++ wine wine64 nsis zip
-                    xvfb xauth fonts-ipafont-gothic locales)
+                    xvfb xauth xdotool imagemagick fonts-ipafont-gothic locales)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
