@@ -20,24 +20,12 @@
 #include <vector>
 
 #include "JsonWriter.h"
+#include "ReadLittleEndian.h"
 #include "TerrainGrid.h"
 #include "VrmlTestGrid.h"
 #include "VrmlWriter.h"
 
 namespace {
-
-uint32_t U32(const std::string& bytes, std::size_t at) {
-    uint32_t value = 0;
-    for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
-    return value;
-}
-
-float F32(const std::string& bytes, std::size_t at) {
-    const uint32_t bits = U32(bytes, at);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 struct Glb {
     std::string json;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadLittleEndian.h"
 #include "TerrainGrid.h"
 #include "VrmlTestGrid.h"
 
@@ -33,19 +34,6 @@ struct Solid {
     uint32_t count = 0;
     std::vector<Facet> facets;
 };
-
-uint32_t U32(const std::string& bytes, std::size_t at) {
-    uint32_t value = 0;
-    for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
-    return value;
-}
-
-float F32(const std::string& bytes, std::size_t at) {
-    const uint32_t bits = U32(bytes, at);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // Reads the binary STL; the size must be exactly the header, the count and count facets.
 Solid Parse(const std::string& bytes) {

@@ -7,9 +7,9 @@
 
 class FileReplacement;
 
-// The stream the VRML lists write to: one large buffer, filled in place by the formatters and
-// handed to the destination in big chunks. Writing a 136 MB document through it costs about
-// 130 write calls instead of millions of stream calls. The destination is a file being
+// The stream every model writer writes to: one large buffer, filled in place by the writers and
+// handed to the destination in big chunks. Writing a 136 MB VRML document through it costs
+// about 130 write calls instead of millions of stream calls. The destination is a file being
 // written or, for tests and measurements, a string.
 class OutputBuffer {
   public:
