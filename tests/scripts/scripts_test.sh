@@ -34,7 +34,7 @@ STUB
 chmod +x "$tree/scripts/deps.sh" "$tree/scripts/windows.sh" "$work/bin/xvfb-run"
 
 export PATH="$work/bin:$PATH" TMPDIR="$work/tmp" FIXTURE_LOG="$work/log"
-unset DISPLAY WAYLAND_DISPLAY FIXTURE_FAIL FIXTURE_NO_TESTS
+unset DISPLAY WAYLAND_DISPLAY FIXTURE_FAIL FIXTURE_NO_TESTS TARNQUIL_WINDOWS
 touch "$FIXTURE_LOG"
 
 fail() {
