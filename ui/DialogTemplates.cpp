@@ -38,10 +38,17 @@ wxSize ParseDialogUnitSize(const wxString& text) {
     return wxSize(static_cast<int>(width), static_cast<int>(height));
 }
 
+// The face of every dialog: the first of these the system lists. "ＭＳ Ｐゴシック" under its
+// Japanese or its English name, else IPA P Gothic under its Linux or its Japanese name (a
+// Japanese Windows and Wine list the latter), whose texts fit the templates' controls as those
+// of "ＭＳ Ｐゴシック" do.
+constexpr char kDialogFaces[] = "ＭＳ Ｐゴシック,MS PGothic,IPAPGothic,IPA Pゴシック";
+
 bool LoadTemplate(std::string text) {
     // The About box shows the version data, which lives in one place for every platform.
     ReplaceAll(text, "@ABOUT_VERSION@", TARNQUIL_ABOUT_VERSION_TEXT);
     ReplaceAll(text, "@ABOUT_COPYRIGHT@", TARNQUIL_ABOUT_COPYRIGHT_TEXT);
+    ReplaceAll(text, "@DIALOG_FACES@", kDialogFaces);
     wxMemoryInputStream stream(text.data(), text.size());
     auto document = std::make_unique<wxXmlDocument>();
     if (!document->Load(stream, "UTF-8") || !document->GetRoot()) return false;
