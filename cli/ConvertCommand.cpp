@@ -24,53 +24,82 @@ namespace {
 constexpr const char* kProgram = "tarnquil-convert";
 constexpr const char* kVersion = "tarnquil-convert " TARNQUIL_VERSION_TEXT;
 
-constexpr const char* kUsage =
-    "Usage: tarnquil-convert [options] INPUT...\n"
-    "Converts digital-map elevation mesh files and 基盤地図情報 DEM downloads (FG-GML .xml\n"
-    "documents and .zip archives of them, all tiles of one INPUT joined) to VRML V1.0, binary\n"
-    "glTF or STL terrain models.\n"
-    "\n"
-    "  -o, --output FILE     output file (only with one INPUT or --merge); default: INPUT's\n"
-    "                        file name without its extension, then the format's extension\n"
-    "                        (\".wrl\", \".glb\", \".stl\"), in INPUT's folder\n"
-    "  --merge               join all INPUTs (DEM documents and archives) into one model,\n"
-    "                        named after the first INPUT unless -o is given\n"
-    "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0) or stl\n"
-    "                        (binary STL solid); without it the output name's extension\n"
-    "                        decides (.glb, .stl, anything else VRML)\n"
-    "  --size COLSxROWS      output mesh size; default min(cols,80) x min(rows,80);\n"
-    "                        each limited to 10..1000 and to the grid\n"
-    "  --intensity N         light intensity 0..100 (default 100; 0 writes no light)\n"
-    "  --azimuth N           light azimuth 0..359 degrees (default 180)\n"
-    "  --altitude N          light altitude 0..90 degrees (default 30)\n"
-    "  --exaggeration X      height factor 0.0..10.0 in steps of 0.1 (default 1.0)\n"
-    "  --texture NAME        texture image file name, written without its folder\n"
-    "  --texcoords           write texture coordinates\n"
-    "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
-    "  --normals             write normals\n"
-    "  --no-sea              leave out triangles whose three corners are all at sea\n"
-    "                        (not with STL: a solid keeps every triangle)\n"
-    "  --print-size MM       STL only: length of the longer horizontal side (default 150)\n"
-    "  --base MM             STL only: base thickness below the lowest point (default 2)\n"
-    "  -h, --help            show this help\n"
-    "  --version             show the version\n";
+// A number as the usage text shows it: the shortest decimal that reads back as it.
+std::string Number(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The help text. Ranges and defaults come from where the options take them.
+std::string UsageText() {
+    const PrintOptions print;
+    const std::string sizes = Number(kMinOutputSize) + ".." + Number(kMaxOutputSize);
+    const auto range = [](const SettingRange& r) {
+        return Number(r.lowest) + ".." + Number(r.highest);
+    };
+    const SettingRange& factor = kExaggerationStepRange;
+    return "Usage: tarnquil-convert [options] INPUT...\n"
+           "Converts digital-map elevation mesh files and 基盤地図情報 DEM downloads (FG-GML "
+           ".xml\n"
+           "documents and .zip archives of them, all tiles of one INPUT joined) to VRML V1.0, "
+           "binary\n"
+           "glTF or STL terrain models.\n"
+           "\n"
+           "  -o, --output FILE     output file (only with one INPUT or --merge); default: "
+           "INPUT's\n"
+           "                        file name without its extension, then the format's "
+           "extension\n"
+           "                        (\".wrl\", \".glb\", \".stl\"), in INPUT's folder\n"
+           "  --merge               join all INPUTs (DEM documents and archives) into one "
+           "model,\n"
+           "                        named after the first INPUT unless -o is given\n"
+           "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0) or stl\n"
+           "                        (binary STL solid); without it the output name's extension\n"
+           "                        decides (.glb, .stl, anything else VRML)\n"
+           "  --size COLSxROWS      output mesh size; default min(cols," +
+           Number(kMaxProposedOutputSize) + ") x min(rows," + Number(kMaxProposedOutputSize) +
+           ");\n"
+           "                        each limited to " +
+           sizes +
+           " and to the grid\n"
+           "  --intensity N         light intensity " +
+           range(kIntensityRange) + " (default " + Number(kIntensityRange.initial) +
+           "; 0 writes no light)\n"
+           "  --azimuth N           light azimuth " +
+           range(kAzimuthRange) + " degrees (default " + Number(kAzimuthRange.initial) +
+           ")\n"
+           "  --altitude N          light altitude " +
+           range(kAltitudeRange) + " degrees (default " + Number(kAltitudeRange.initial) +
+           ")\n"
+           "  --exaggeration X      height factor " +
+           FormatExaggeration(factor.lowest) + ".." + FormatExaggeration(factor.highest) +
+           " in steps of 0.1 (default " + FormatExaggeration(factor.initial) +
+           ")\n"
+           "  --texture NAME        texture image file name, written without its folder\n"
+           "  --texcoords           write texture coordinates\n"
+           "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
+           "  --normals             write normals\n"
+           "  --no-sea              leave out triangles whose three corners are all at sea\n"
+           "                        (not with STL: a solid keeps every triangle)\n"
+           "  --print-size MM       STL only: length of the longer horizontal side (default " +
+           Number(print.printSize) +
+           ")\n"
+           "  --base MM             STL only: base thickness below the lowest point (default " +
+           Number(print.base) +
+           ")\n"
+           "  -h, --help            show this help\n"
+           "  --version             show the version\n";
+}
 
 struct Settings {
     std::optional<std::string> output;
     std::optional<OutputFormat> format;  // as given; see OutputFormatOf
     std::optional<double> printSize;
     std::optional<double> base;
-    std::optional<std::string> colsText;
+    std::optional<std::string> colsText;  // the size edits as typed; shown once the grid is known
     std::optional<std::string> rowsText;
-    int intensity = kIntensityRange.initial;
-    int azimuth = kAzimuthRange.initial;
-    int altitude = kAltitudeRange.initial;
-    int exaggerationStep = kExaggerationStepRange.initial;  // the height-factor slider position
-    std::string textureName;
-    bool writeTexCoords = kInitialWriteTexCoords;
-    bool hypsometric = kInitialHypsometric;
-    bool writeNormals = kInitialWriteNormals;
-    bool writeSea = kInitialWriteSea;
+    ShownSettings shown = InitialShownSettings();  // what the dialog would show for the options
     bool merge = false;
     std::vector<std::string> inputs;
 };
@@ -130,7 +159,8 @@ double ParseMillimetres(const std::string& option, const std::string& text) {
     const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
     if (text.empty() || text[0] == '-' || result.ec != std::errc() || result.ptr != end ||
         !(value >= kMinPrintMeasure && value <= kMaxPrintMeasure)) {
-        throw UsageError{option + ": expected millimetres from 0.1 to 10000, got '" + text + "'"};
+        throw UsageError{option + ": expected millimetres from " + Number(kMinPrintMeasure) +
+                         " to " + Number(kMaxPrintMeasure) + ", got '" + text + "'"};
     }
     return value;
 }
@@ -195,35 +225,40 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
             const std::string::size_type x = text.find_first_of("xX");
             if (x == std::string::npos || !IsSizeText(text.substr(0, x)) ||
                 !IsSizeText(text.substr(x + 1))) {
-                throw UsageError{"--size: expected COLSxROWS (each 10..1000), got '" + text + "'"};
+                throw UsageError{"--size: expected COLSxROWS (each " + Number(kMinOutputSize) +
+                                 ".." + Number(kMaxOutputSize) + "), got '" + text + "'"};
             }
             settings.colsText = text.substr(0, x);
             settings.rowsText = text.substr(x + 1);
         } else if (argument == "--intensity") {
-            settings.intensity = ParseWholeNumber(argument, value(), kIntensityRange);
+            settings.shown.intensityText =
+                FormatReadout(ParseWholeNumber(argument, value(), kIntensityRange));
         } else if (argument == "--azimuth") {
-            settings.azimuth = ParseWholeNumber(argument, value(), kAzimuthRange);
+            settings.shown.azimuthText =
+                FormatReadout(ParseWholeNumber(argument, value(), kAzimuthRange));
         } else if (argument == "--altitude") {
-            settings.altitude = ParseWholeNumber(argument, value(), kAltitudeRange);
+            settings.shown.altitudeText =
+                FormatReadout(ParseWholeNumber(argument, value(), kAltitudeRange));
         } else if (argument == "--exaggeration") {
-            settings.exaggerationStep = ParseExaggeration(argument, value());
+            settings.shown.exaggerationText =
+                FormatExaggeration(ParseExaggeration(argument, value()));
         } else if (argument == "--texture") {
-            settings.textureName = FileNameAndExtension(value());
-            if (HasControlCharacter(settings.textureName)) {
+            settings.shown.textureName = FileNameAndExtension(value());
+            if (HasControlCharacter(settings.shown.textureName)) {
                 throw UsageError{argument + ": control characters are not allowed in a name"};
             }
         } else if (argument == "--texcoords") {
             noValue();
-            settings.writeTexCoords = true;
+            settings.shown.writeTexCoords = true;
         } else if (argument == "--hypsometric") {
             noValue();
-            settings.hypsometric = true;
+            settings.shown.hypsometric = true;
         } else if (argument == "--normals") {
             noValue();
-            settings.writeNormals = true;
+            settings.shown.writeNormals = true;
         } else if (argument == "--no-sea") {
             noValue();
-            settings.writeSea = false;
+            settings.shown.writeSea = false;
         } else if (argument == "--merge") {
             noValue();
             settings.merge = true;
@@ -247,14 +282,10 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
     return settings;
 }
 
-// The options as the dialog would hand them to the writer: the texts it would show for these
-// settings, read back as it reads them.
+// The options as the dialog would hand them to the writer: the size edits as it shows them
+// for the loaded grid, read back with everything else it shows.
 OutputOptions DialogOptions(const Settings& settings) {
-    ShownSettings shown;
-    shown.intensityText = FormatReadout(settings.intensity);
-    shown.azimuthText = FormatReadout(settings.azimuth);
-    shown.altitudeText = FormatReadout(settings.altitude);
-    shown.exaggerationText = FormatExaggeration(settings.exaggerationStep);
+    ShownSettings shown = settings.shown;
     const bool loaded = terrainGrid.loaded != 0;
     shown.outColsText =
         settings.colsText
@@ -264,11 +295,6 @@ OutputOptions DialogOptions(const Settings& settings) {
         settings.rowsText
             ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, loaded, terrainGrid.rows))
             : ProposedOutputSize(terrainGrid.rows);
-    shown.textureName = settings.textureName;
-    shown.writeTexCoords = settings.writeTexCoords;
-    shown.hypsometric = settings.hypsometric;
-    shown.writeNormals = settings.writeNormals;
-    shown.writeSea = settings.writeSea;
     return OptionsFromShownSettings(shown);
 }
 
@@ -358,7 +384,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
         return 2;
     }
     if (help) {
-        out << kUsage;
+        out << UsageText();
         return 0;
     }
     if (version) {
@@ -366,7 +392,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
         return 0;
     }
     const OutputFormat format = OutputFormatOf(settings);
-    if (format == OutputFormat::Stl && !settings.writeSea) {
+    if (format == OutputFormat::Stl && !settings.shown.writeSea) {
         err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
     }
     bool allWritten = true;

@@ -23,3 +23,9 @@ constexpr bool kInitialWriteTexCoords = false;
 constexpr bool kInitialHypsometric = false;
 constexpr bool kInitialWriteNormals = false;
 constexpr bool kInitialWriteSea = true;
+
+// The output size edits take 10..1000 points a side (and no more than the grid has); after a
+// load they propose the grid's size, at most 80.
+constexpr int32_t kMinOutputSize = 10;
+constexpr int32_t kMaxOutputSize = 1000;
+constexpr int32_t kMaxProposedOutputSize = 80;

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "SettingDefaults.h"
+
 double LeadingDecimal(std::string_view text) {
     const char* p = text.data();
     const bool negative = SkipBlanksAndSign(p, text.data() + text.size());
@@ -32,7 +34,7 @@ double LeadingDecimal(std::string_view text) {
 }
 
 int NormaliseOutputSize(std::string_view text, bool gridLoaded, int gridSize) {
-    int value = std::clamp(LeadingInt(text), 10, 1000);
+    int value = std::clamp(LeadingInt(text), kMinOutputSize, kMaxOutputSize);
     if (gridLoaded && gridSize < value) value = gridSize;
     return value;
 }
@@ -47,7 +49,8 @@ std::string FormatOutputSize(int value) {
 
 std::string ProposedOutputSize(int gridSize) {
     char buffer[16];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::min(gridSize, 80));
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::min(gridSize, kMaxProposedOutputSize));
     return " " + std::string(buffer, result.ptr);
 }
 

@@ -2,6 +2,15 @@
 
 #include "SettingsText.h"
 
+ShownSettings InitialShownSettings() {
+    ShownSettings shown;
+    shown.intensityText = FormatReadout(kIntensityRange.initial);
+    shown.azimuthText = FormatReadout(kAzimuthRange.initial);
+    shown.altitudeText = FormatReadout(kAltitudeRange.initial);
+    shown.exaggerationText = FormatExaggeration(kExaggerationStepRange.initial);
+    return shown;
+}
+
 OutputOptions OptionsFromShownSettings(const ShownSettings& shown) {
     OutputOptions options;
     options.intensity = LeadingInt(shown.intensityText);

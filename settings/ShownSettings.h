@@ -21,6 +21,10 @@ struct ShownSettings {
     bool writeSea = kInitialWriteSea;
 };
 
+// What the dialog shows when it opens: the read-outs at the sliders' starting positions, the
+// size edits empty, no texture name, the check boxes in their starting states.
+ShownSettings InitialShownSettings();
+
 // The options the writer is given for what is shown: each number is read back from its text
 // (LeadingInt, LeadingDecimal; a text without a number gives 0), the texture name and the
 // states go over as they are. Never fails.

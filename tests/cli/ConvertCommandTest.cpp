@@ -200,6 +200,43 @@ TEST_F(ConvertCommand, HelpAndVersionGoToStandardOutput) {
     }
 }
 
+// The number the help gives after "(default " on the line of option.
+std::string StatedDefault(const std::string& help, const std::string& option) {
+    const std::string::size_type line = help.find("\n  " + option + " ");
+    if (line == std::string::npos) return "";
+    const std::string::size_type end = help.find('\n', line + 1);
+    const std::string::size_type at = help.find("(default ", line);
+    if (at == std::string::npos || at > end) return "";
+    const std::string::size_type begin = at + 9;
+    return help.substr(begin, help.find_first_of(";)", begin) - begin);
+}
+
+// Giving each option the default the help states writes the bytes of leaving it out.
+TEST_F(ConvertCommand, HelpStatesTheDefaultsItUses) {
+    const std::string help = Convert({"--help"}).out;
+    const std::string input = Mesh("in.mem", 40, 30, 4);
+    const struct {
+        std::vector<std::string> options;  // the format, then the options whose defaults count
+        const char* extension;
+    } cases[] = {
+        {{"--format", "wrl", "--intensity", "--azimuth", "--altitude", "--exaggeration"}, "wrl"},
+        {{"--format", "stl", "--print-size", "--base"}, "stl"},
+    };
+    for (const auto& c : cases) {
+        const std::string plain = Path(std::string("plain.") + c.extension);
+        const std::string stated = Path(std::string("stated.") + c.extension);
+        ASSERT_EQ(Convert({c.options[0], c.options[1], "-o", plain, input}).status, 0);
+        std::vector<std::string> arguments{c.options[0], c.options[1], "-o", stated, input};
+        for (std::size_t k = 2; k < c.options.size(); ++k) {
+            const std::string value = StatedDefault(help, c.options[k]);
+            ASSERT_FALSE(value.empty()) << "the help states no default for " << c.options[k];
+            arguments.insert(arguments.begin(), {c.options[k], value});
+        }
+        ASSERT_EQ(Convert(arguments).status, 0) << c.extension;
+        EXPECT_EQ(ReadWholeFile(stated), ReadWholeFile(plain)) << c.extension;
+    }
+}
+
 TEST_F(ConvertCommand, DefaultOutputSitsBesideInput) {
     const struct {
         const char* input;

@@ -86,4 +86,22 @@ TEST(ShownSettings, OptionsStartAtTheDialogsInitialSettings) {
     EXPECT_TRUE(options.writeSea);
 }
 
+// What the dialog shows when it opens reads back as the options' starting values.
+TEST(ShownSettings, InitialTextsReadBackAsTheStartingOptions) {
+    const ShownSettings shown = InitialShownSettings();
+    EXPECT_EQ(shown.outColsText, "");
+    EXPECT_EQ(shown.outRowsText, "");
+    EXPECT_EQ(shown.textureName, "");
+    const OutputOptions read = OptionsFromShownSettings(shown);
+    const OutputOptions start;
+    EXPECT_EQ(read.intensity, start.intensity);
+    EXPECT_EQ(read.azimuth, start.azimuth);
+    EXPECT_EQ(read.altitude, start.altitude);
+    EXPECT_EQ(read.exaggeration, start.exaggeration);
+    EXPECT_EQ(read.writeTexCoords, start.writeTexCoords);
+    EXPECT_EQ(read.hypsometric, start.hypsometric);
+    EXPECT_EQ(read.writeNormals, start.writeNormals);
+    EXPECT_EQ(read.writeSea, start.writeSea);
+}
+
 }  // namespace
