@@ -8,7 +8,7 @@
 #   convert  space on "入力", a mesh file's name typed into the platform's open chooser, Tab and
 #            space to "出力", a new name typed into the save chooser; the file must be a whole VRML file
 #            and equal to what tarnquil-convert writes with its defaults; then Tab and space
-#            on "終了" must end the program with status 0.
+#            on "終了" must end the program with status 0, leaving nothing in HOME.
 #   dem      a zip archive holding the 基盤地図情報 DEM document DEM_DOCUMENT, opened by typing
 #            its name into the open chooser, then written through the save chooser; the file
 #            must equal what tarnquil-convert writes from the same zip.
@@ -338,6 +338,21 @@ expect_exit_zero() {
     [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
+# Fails if the program left anything in HOME. The toolkit's open and save choosers make an
+# empty recently-used list and a few empty folders of their own even with recent files off;
+# those may stay as long as the list names none of the files $@.
+expect_home_untouched() {
+    local file name
+    while IFS= read -r -d '' file; do
+        [ "${file#"$HOME"/}" = ".local/share/recently-used.xbel" ] ||
+            fail "the program left ${file#"$HOME"/} in HOME"
+        for name in "$@"; do
+            ! grep -qF "$(printf '%s' "$name" | sed 's/ /%20/g')" "$file" ||
+                fail "the toolkit's recently-used list names $name"
+        done
+    done < <(find "$HOME" -type f -print0)
+}
+
 hold_display
 case "$scenario" in
 convert)
@@ -363,6 +378,7 @@ convert)
     sleep 0.2
     xdotool key space
     expect_exit_zero 15
+    expect_home_untouched hakone.mem "written model.wrl"
     ;;
 dem)
     [ -f "$dem_document" ] || fail "no DEM document given"
