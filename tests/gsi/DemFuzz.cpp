@@ -4,24 +4,17 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "DemInputs.h"
-#include "SurfaceNormals.h"
+#include "GridChecks.h"
 #include "TerrainGrid.h"
 #include "TileJoin.h"
 
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "DEM fuzz: %s\n", what);
-    std::abort();
-}
 
 // Grids beyond a few million points take the same paths as small ones but cost a fuzzing run
 // far more; their blocks are refused, which takes the "not enough memory" path instead.
@@ -60,21 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         ReleaseGrid();
         return 0;
     }
-    Require(terrainGrid.vertices != nullptr, "joined without a block");
-    Require(std::isfinite(terrainGrid.cellSizeX) && std::isfinite(terrainGrid.cellSizeY) &&
-                std::isfinite(terrainGrid.halfWidth) && std::isfinite(terrainGrid.halfDepth),
-            "spacing not finite");
-    ComputeSurfaceNormals();
-    const std::size_t used = static_cast<std::size_t>(terrainGrid.cols) * terrainGrid.rows;
-    const auto* values = reinterpret_cast<const float*>(terrainGrid.vertices);
-    for (std::size_t k = 0; k < used * 8; ++k)
-        Require(std::isfinite(values[k]), "NaN or infinity in the grid");
-    for (std::size_t r = 0; r < used; ++r) {
-        const GridVertex& v = terrainGrid.vertices[r];
-        const double length =
-            std::sqrt(double(v.nx) * v.nx + double(v.ny) * v.ny + double(v.nz) * v.nz);
-        Require(std::fabs(length - 1.0) < 1e-5, "normal not of unit length");
-    }
+    RequireSoundGrid();
     ReleaseGrid();
     return 0;
 }

@@ -1,7 +1,6 @@
 // Fuzz target for the elevation mesh reader: any bytes are read as a file, then the normal
 // pass runs. Whatever the input, the grid must be consistent and free of NaN and infinity.
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,18 +8,8 @@
 #include <string_view>
 
 #include "ElevationReader.h"
-#include "SurfaceNormals.h"
+#include "GridChecks.h"
 #include "TerrainGrid.h"
-
-namespace {
-
-void Require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "reader fuzz: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Sheets of more than 100 000 points take the same paths as small ones but cost a fuzzing
@@ -55,25 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(terrainGrid.loaded == -1, "accepted but not loaded");
     Require(terrainGrid.cols >= 10 && terrainGrid.cols <= 999, "cols out of range");
     Require(terrainGrid.rows >= 1 && terrainGrid.rows <= 999, "rows out of range");
-    Require(terrainGrid.vertices != nullptr, "accepted without a block");
-    Require(std::isfinite(terrainGrid.cellSizeX) && std::isfinite(terrainGrid.cellSizeY) &&
-                std::isfinite(terrainGrid.halfWidth) && std::isfinite(terrainGrid.halfDepth),
-            "spacing not finite");
-    ComputeSurfaceNormals();
+    RequireSoundGrid();
     const std::size_t used = static_cast<std::size_t>(terrainGrid.cols) * terrainGrid.rows;
     const std::size_t total = static_cast<std::size_t>(terrainGrid.cols + 2) *
                               static_cast<std::size_t>(terrainGrid.rows + 2);
     const auto* values = reinterpret_cast<const float*>(terrainGrid.vertices);
-    for (std::size_t k = 0; k < used * 8; ++k)
-        Require(std::isfinite(values[k]), "NaN or infinity in the grid");
     for (std::size_t k = used * 8; k < total * 8; ++k)
         Require(values[k] == 0.0f, "spare records written");
-    for (std::size_t r = 0; r < used; ++r) {
-        const GridVertex& v = terrainGrid.vertices[r];
-        const double length =
-            std::sqrt(double(v.nx) * v.nx + double(v.ny) * v.ny + double(v.nz) * v.nz);
-        Require(std::fabs(length - 1.0) < 1e-5, "normal not of unit length");
-    }
     ReleaseGrid();
     return 0;
 }

@@ -1,4 +1,4 @@
-// Runs the reader's fuzz target over every file of the directories and files given, so that
+// Runs a reader's fuzz target over every file of the directories and files given, so that
 // the committed corpus is checked in every build, with or without libFuzzer.
 
 #include <cstdint>
