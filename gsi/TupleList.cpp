@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <system_error>
 
 #include "TerrainGrid.h"
@@ -133,8 +132,7 @@ TupleListResult ReadTupleList(std::string_view text, bool rawText, std::size_t m
         if (p == end || *p != ',') return fault(TupleListStatus::NotANumber, start, p);
         const char* const valueStart = ++p;
         while (p != end && !IsSpace(*p)) ++p;
-        if (label.size() != lastLabel.size() ||
-            std::memcmp(label.data(), lastLabel.data(), label.size()) != 0) {
+        if (label != lastLabel) {
             if (rawText && !IsPlainText(label))
                 return fault(TupleListStatus::NeedsParser, start, p);
             lastLabel = label;

@@ -26,6 +26,7 @@ TEST(ReadTupleList, EveryLabelKind) {
         {"地表面,-9999", kNoHeightKm},  // -9999 is no data whatever the label
         {"内水面,-9999.", kNoHeightKm},
         {"未知の面,55.5", static_cast<float>(55.5 * 0.001)},  // an unknown label is a height
+        {",55.5", static_cast<float>(55.5 * 0.001)},          // so is an empty one
         {"地表面,-9998.9", static_cast<float>(-9998.9 * 0.001)},
         {"地表面,3776.123", static_cast<float>(3776.123 * 0.001)},
         {"地表面,1.5e2", static_cast<float>(150.0 * 0.001)},
