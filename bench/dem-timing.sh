@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Whole-process timing of tarnquil-convert on a whole 2nd-mesh DEM5A download (67 tiles of
 # 225 x 150 in one zip, about 39 MB of XML) at the default 80 x 80, against unzip -p of the
-# same zip to /dev/null, side by side in one hyperfine run. The zip is made here from the
-# committed head of a real tile (its rows repeated to fill the tile, its mesh code changed for
-# 67 of the 100 3rd meshes); nothing of it is kept. Run from a Release build directory
-# or give it one:
-#   bench/dem-timing.sh [BUILD_DIR]      (default build/release)
+# same zip to /dev/null, side by side in one hyperfine run. The zip is made here from one
+# tile, its mesh code changed for 67 of the 100 3rd meshes; nothing of it is kept. The tile is
+# TILE, a whole downloaded DEM5A tile of the 2nd mesh 5238-74 (FG-GML-5238-74-00-DEM5A-....xml),
+# or else the committed head of that tile with its rows repeated to fill it (which compresses
+# far better than real heights do). Run from a Release build directory or give it one:
+#   bench/dem-timing.sh [BUILD_DIR [TILE]]      (default build/release)
 # The target: conversion at most 3 times the unzip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,14 +20,18 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 zip="$work/FG-GML-5238-74-DEM5A.zip"
-python3 - tests/gsi/data/FG-GML-5238-74-00-DEM5A-head.xml "$zip" <<'PY'
+python3 - "${2:-}" tests/gsi/data/FG-GML-5238-74-00-DEM5A-head.xml "$zip" <<'PY'
 import sys, zipfile
-head = open(sys.argv[1], "rb").read()
-open_tag, close_tag = b"<gml:tupleList>\r\n", b"</gml:tupleList>"
-start = head.index(open_tag) + len(open_tag)
-end = head.index(close_tag)
-tile = head[:start] + head[start:end] * 50 + head[end:]   # 3 rows x 50 = all 150 rows
-with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as archive:
+whole, head_path, zip_path = sys.argv[1:]
+if whole:
+    tile = open(whole, "rb").read()
+else:
+    head = open(head_path, "rb").read()
+    open_tag, close_tag = b"<gml:tupleList>\r\n", b"</gml:tupleList>"
+    start = head.index(open_tag) + len(open_tag)
+    end = head.index(close_tag)
+    tile = head[:start] + head[start:end] * 50 + head[end:]   # 3 rows x 50 = all 150 rows
+with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED) as archive:
     # 67 of the 100 3rd meshes, spread over the whole 2nd mesh as a coast leaves them.
     for k in (k for k in range(100) if k % 3 != 2):
         code = "523874%d%d" % (k // 10, k % 10)
