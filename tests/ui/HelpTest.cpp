@@ -17,8 +17,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
-#include <wx/stdpaths.h>
 #include <wx/statusbr.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -174,6 +174,10 @@ void Activate(wxTopLevelWindow* window) {
     EXPECT_TRUE(window->IsActive()) << title;
 }
 
+bool Shown(wxWindow* window) {
+    return window && window->IsShown();
+}
+
 class HelpWindow : public testing::Test {
   protected:
     void SetUp() override {
@@ -186,13 +190,16 @@ class HelpWindow : public testing::Test {
         SetHelpEngine(nullptr);
         Pump(2);
     }
+    // F1 pressed on the dialog in front; whether the help viewer is then shown.
+    bool PressF1OnTheDialog(wxUIActionSimulator& input) {
+        Activate(dialog);
+        input.Char(WXK_F1);
+        return WaitFor([&] { return Shown(engine.Viewer()); });
+    }
+
     HtmlHelpEngine engine{TARNQUIL_TEST_HELP_BOOK};
     ConverterDialog* dialog = nullptr;
 };
-
-bool Shown(wxWindow* window) {
-    return window && window->IsShown();
-}
 
 std::string Title(wxTopLevelWindow* window) {
     return window ? window->GetTitle().utf8_string() : std::string("(none)");
@@ -206,9 +213,7 @@ TEST_F(HelpWindow, DialogStaysUsableAndKeysInTheHelpStayThere) {
     bool returnStayedInHelp = false;
     const bool ended = RunModally(dialog, [&] {
         wxUIActionSimulator input;
-        Activate(dialog);
-        input.Char(WXK_F1);
-        ASSERT_TRUE(WaitFor([&] { return Shown(engine.Viewer()); })) << "F1 opened no help";
+        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help";
         wxFrame* viewer = engine.Viewer();
         WaitFor([&] { return Title(viewer) == kConvertPageTitle; });
         firstTitle = Title(viewer);
@@ -261,9 +266,7 @@ TEST_F(HelpWindow, EscapeClosesOnlyTheHelpAndF1RaisesItAgain) {
     bool hiddenByEscape = false, dialogKept = false, raisedAgain = false, reopened = false;
     const bool ended = RunModally(dialog, [&] {
         wxUIActionSimulator input;
-        Activate(dialog);
-        input.Char(WXK_F1);
-        ASSERT_TRUE(WaitFor([&] { return Shown(engine.Viewer()); })) << "F1 opened no help";
+        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help";
         wxFrame* viewer = engine.Viewer();
 
         // Escape in the help closes the help and nothing else.
@@ -274,9 +277,7 @@ TEST_F(HelpWindow, EscapeClosesOnlyTheHelpAndF1RaisesItAgain) {
         dialogKept = dialog->IsShown() && dialog->IsModal();
 
         // F1 again shows it again; with the dialog in front, F1 brings the help forward.
-        Activate(dialog);
-        input.Char(WXK_F1);
-        reopened = WaitFor([&] { return Shown(engine.Viewer()); });
+        reopened = PressF1OnTheDialog(input);
         Activate(dialog);
         ASSERT_FALSE(engine.Viewer()->IsActive());
         input.Char(WXK_F1);
