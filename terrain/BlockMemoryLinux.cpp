@@ -9,10 +9,10 @@ namespace {
 
 // The largest grid takes a 32 MB block that the reader fills at once. Touching it in 4 KiB
 // pages costs one page fault each: 115 to 160 ms of CPU time for the whole block in a fresh
-// process on a virtual machine, more than ten times the parsing itself (9 ms,
+// process on a virtual machine, more than ten times the parsing itself (8 ms,
 // LoadLargestSheet in bench/TerrainBench.cpp). Large blocks are therefore aligned to 2 MiB and
 // offered to the kernel for transparent huge pages, which brings the filling down to about
-// 5 ms (FillBlockOnly). Where the kernel has no huge pages to give, the same block is simply
+// 4 ms (FillBlockOnly). Where the kernel has no huge pages to give, the same block is simply
 // filled page by page (70 to 90 ms).
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 

@@ -93,9 +93,9 @@ char* FormatFixedFast(char* out, double value, int width) {
     // the lists write. The value is exactly m * 2^-shift with an integer m of 53 bits, so
     // value * 10^precision is the integer m * 10^precision (at most 83 bits, exact in a Wide)
     // shifted right: round to nearest with ties to even on the remainder, exactly as glibc's
-    // printf and std::to_chars round, but without their big-number arithmetic. It is 2.9
-    // times faster than to_chars with a precision and 14 times faster than snprintf (17, 50
-    // and 238 ns of CPU time a number, FixedFormat* in bench/VrmlBench.cpp).
+    // printf and std::to_chars round, but without their big-number arithmetic. It is 3.4
+    // times faster than to_chars with a precision and 17 times faster than snprintf (11, 39
+    // and 188 ns of CPU time a number, FixedFormat* in bench/VrmlBench.cpp).
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;

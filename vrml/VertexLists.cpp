@@ -54,10 +54,10 @@ void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
 // along every output row, heights come in steps of 0.1 m and flat ground has one normal.
 // Remembering the text of a value and copying it when the same bits come again skips most
 // of the formatting; with the counted face indices the largest document (999 x 999, every
-// list) takes 146 ms of CPU time against 287 ms with the formatter alone, 2.0 times faster
+// list) takes 101 ms of CPU time against 183 ms with the formatter alone, 1.8 times faster
 // (FastWriter against FormatterOnlyWriter in bench/VrmlBench.cpp; on a busy shared machine
 // the wall-clock ratio has ranged from 1.6 to 2.6). The whole conversion of that grid takes
-// 0.22 s of CPU time (bench/convert-timing.sh). A slot holds one value's text; a miss formats
+// 0.20 s of CPU time, 0.24 s in all (bench/convert-timing.sh). A slot holds one value's text; a miss formats
 // and takes it over.
 struct TextSlot {
     uint64_t bits = 0;
