@@ -139,9 +139,9 @@ class Reader {
     void End();
     bool Feed(std::string_view bytes, bool last);
     void Refuse(std::string reason);
-    // Reads text as the current DEM's tuple list; false when the DEM is refused. With rawText,
-    // *deferred is set instead when only the parser may judge the text.
-    bool ReadTuples(std::string_view text, bool rawText, bool* deferred);
+    // Reads text as the current DEM's tuple list; false when the DEM is refused. With raw
+    // text, *deferred is set instead when only the parser may judge the text.
+    bool ReadTuples(std::string_view text, TupleText form, bool* deferred);
     void FinishDem();
 
     XML_Parser parser_;
@@ -156,8 +156,8 @@ class Reader {
     Field field_ = Field::None;
     int fieldDepth_ = 0;
     std::string text_;
-    bool utf8_ = true;
-    XML_Index tupleBodyStart_ = -1;  // byte index just past the tuple list's start tag
+    TupleText rawForm_ = TupleText::RawUtf8;  // how the raw bytes read; Parsed: they cannot
+    XML_Index tupleBodyStart_ = -1;           // byte index just past the tuple list's start tag
 };
 
 void Reader::Refuse(std::string reason) {
@@ -184,9 +184,12 @@ void XMLCALL Reader::OnDeclaration(void* data, const XML_Char*, const XML_Char* 
     Reader& reader = *static_cast<Reader*>(data);
     if (!encoding) return;
     const std::string_view name(encoding);
-    reader.utf8_ = name.size() == 5 && (name[0] == 'U' || name[0] == 'u') &&
-                   (name[1] == 'T' || name[1] == 't') && (name[2] == 'F' || name[2] == 'f') &&
-                   name[3] == '-' && name[4] == '8';
+    const bool utf8 = name.size() == 5 && (name[0] == 'U' || name[0] == 'u') &&
+                      (name[1] == 'T' || name[1] == 't') && (name[2] == 'F' || name[2] == 'f') &&
+                      name[3] == '-' && name[4] == '8';
+    reader.rawForm_ = utf8                   ? TupleText::RawUtf8
+                      : IsShiftJisName(name) ? TupleText::RawShiftJis
+                                             : TupleText::Parsed;
 }
 
 int XMLCALL Reader::OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
@@ -266,7 +269,7 @@ void Reader::End() {
                 dem_.startPoint = text_;
                 break;
             case Field::TupleList:
-                if (!dem_.tuplesRead) ReadTuples(text_, false, nullptr);
+                if (!dem_.tuplesRead) ReadTuples(text_, TupleText::Parsed, nullptr);
                 dem_.tuplesRead = true;
                 break;
             case Field::None:
@@ -280,7 +283,7 @@ void Reader::End() {
     --depth_;
 }
 
-bool Reader::ReadTuples(std::string_view text, bool rawText, bool* deferred) {
+bool Reader::ReadTuples(std::string_view text, TupleText form, bool* deferred) {
     // The grid envelope comes before the list in every document; it bounds the list's length.
     int64_t lowX = 0, lowY = 0, highX = 0, highY = 0;
     std::size_t limit = static_cast<std::size_t>(kMaxGridPoints);
@@ -291,7 +294,7 @@ bool Reader::ReadTuples(std::string_view text, bool rawText, bool* deferred) {
     }
     std::vector<float>& heights = dem_.tile.heights;
     heights.reserve(std::min(limit, text.size() / 8 + 1));
-    const TupleListResult result = ReadTupleList(text, rawText, limit, heights);
+    const TupleListResult result = ReadTupleList(text, form, limit, heights);
     if (result.status == TupleListStatus::Read) return true;
     if (result.status == TupleListStatus::NeedsParser) {
         heights.clear();
@@ -376,13 +379,13 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
     if (!parser_) return {DemDocumentKind::Refused, "not enough memory"};
     if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) == 0xFE ||
                               static_cast<unsigned char>(bytes[0]) == 0xFF)) {
-        utf8_ = false;  // a UTF-16 byte order mark
+        rawForm_ = TupleText::Parsed;  // a UTF-16 byte order mark
     }
-    // The tuple list is nearly all of a document. When it is plain UTF-8 text, the parser is
-    // given the document without it and the list is read straight from the bytes: the parser
-    // still checks every piece of markup, and the list's text is checked as it is read. Reading
-    // a DEM5A tile that way is at least 1.5 times as fast (ReadDemTile against
-    // ReadDemTileThroughParser in bench/GsiBench.cpp; 0.6 against 1.8 ms or more).
+    // The tuple list is nearly all of a document. When it is plain text in UTF-8 or Shift_JIS,
+    // the parser is given the document without it and the list is read straight from the
+    // bytes: the parser still checks every piece of markup, and the list's text is checked as
+    // it is read. Reading a DEM5A tile that way is 13 times as fast (ReadDemTile against
+    // ReadDemTileThroughParser in bench/GsiBench.cpp: 0.58 against 7.8 ms of CPU time).
     const RawTupleList raw = FindRawTupleList(bytes);
     bool fed = false;
     if (raw.found) {
@@ -390,10 +393,10 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
             return {DemDocumentKind::Refused, reason_};
         const std::string_view body = bytes.substr(raw.bodyStart, raw.bodyEnd - raw.bodyStart);
         bool deferred = true;
-        if (utf8_ && field_ == Field::TupleList &&
+        if (rawForm_ != TupleText::Parsed && field_ == Field::TupleList &&
             tupleBodyStart_ == static_cast<XML_Index>(raw.bodyStart)) {
             deferred = false;
-            if (!ReadTuples(body, true, &deferred)) return {DemDocumentKind::Refused, reason_};
+            if (!ReadTuples(body, rawForm_, &deferred)) return {DemDocumentKind::Refused, reason_};
             dem_.tuplesRead = !deferred;
         }
         if (deferred && !Feed(body, false)) return {DemDocumentKind::Refused, reason_};

@@ -8,11 +8,13 @@ constexpr int kTrailFirst = 0x40;
 constexpr int kTrailLast = 0xFC;
 constexpr int kTrailCount = kTrailLast - kTrailFirst + 1;
 
-// The two-byte characters, one row per lead byte, as code page 932 maps them.
-constexpr uint16_t kPairs[][kTrailCount] = {
+constexpr int kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+
+// The two-byte characters as code page 932 maps them: one row of kTrailCount per lead byte.
+constexpr uint16_t kPairs[] = {
 #include "Cp932Table.inc"
 };
-static_assert(sizeof kPairs / sizeof kPairs[0] == (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1),
+static_assert(sizeof kPairs / sizeof kPairs[0] == kLeadCount * kTrailCount,
               "one row per lead byte");
 
 char Lower(char c) {
@@ -54,6 +56,31 @@ int32_t ShiftJisPair(unsigned char lead, unsigned char trail) {
         return -1;
     }
     if (trail < kTrailFirst || trail > kTrailLast) return -1;
-    const uint16_t point = kPairs[row][trail - kTrailFirst];
+    const uint16_t point = kPairs[row * kTrailCount + (trail - kTrailFirst)];
     return point ? point : -1;
+}
+
+bool ShiftJisToUtf8(std::string_view sjis, std::string& utf8) {
+    utf8.clear();
+    for (std::size_t k = 0; k < sjis.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(sjis[k]);
+        int32_t point = ShiftJisFirstByte(byte);
+        if (point == -2) {
+            if (++k == sjis.size()) return false;
+            point = ShiftJisPair(byte, static_cast<unsigned char>(sjis[k]));
+        }
+        if (point < 0) return false;
+        const auto p = static_cast<uint32_t>(point);  // at most U+FFFF: the code page's range
+        if (p < 0x80) {
+            utf8 += static_cast<char>(p);
+        } else if (p < 0x800) {
+            utf8 += static_cast<char>(0xC0 | p >> 6);
+            utf8 += static_cast<char>(0x80 | (p & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | p >> 12);
+            utf8 += static_cast<char>(0x80 | (p >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (p & 0x3F));
+        }
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Shift_JIS as Japanese Windows programs write it: code page 932 (Windows-31J), the encoding
@@ -18,3 +19,7 @@ int32_t ShiftJisFirstByte(unsigned char byte);
 // The code point of a two-byte character, or -1 when the pair is not a character of the code
 // page (a trail byte outside 0x40..0xFC, 0x7F, or an unassigned pair).
 int32_t ShiftJisPair(unsigned char lead, unsigned char trail);
+
+// sjis in UTF-8, into utf8 (replacing what it held); false, with utf8 unspecified, when a byte
+// starts no character or a two-byte character is cut short or not one of the code page.
+bool ShiftJisToUtf8(std::string_view sjis, std::string& utf8);

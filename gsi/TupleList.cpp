@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "ShiftJis.h"
 #include "TerrainGrid.h"
 
 namespace {
@@ -111,16 +112,18 @@ bool ReadDecimal(std::string_view text, double& value) {
 
 }  // namespace
 
-TupleListResult ReadTupleList(std::string_view text, bool rawText, std::size_t maxTuples,
+TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t maxTuples,
                               std::vector<float>& heights) {
     const char* p = text.data();
     const char* const end = p + text.size();
     // Runs of points share a label; the last one's verdicts are kept.
     std::string_view lastLabel;
     bool lastNoHeight = false;
+    std::string decoded;  // a code page 932 label in UTF-8
     auto fault = [&](TupleListStatus status, const char* start, const char* stop) {
         const std::string_view tuple(start, static_cast<std::size_t>(stop - start));
-        if (rawText && !IsPlainText(tuple)) status = TupleListStatus::NeedsParser;
+        if (form == TupleText::RawShiftJis || (form == TupleText::RawUtf8 && !IsPlainText(tuple)))
+            status = TupleListStatus::NeedsParser;
         return TupleListResult{status, static_cast<std::size_t>(start - text.data()), tuple};
     };
     for (;;) {
@@ -133,10 +136,16 @@ TupleListResult ReadTupleList(std::string_view text, bool rawText, std::size_t m
         const char* const valueStart = ++p;
         while (p != end && !IsSpace(*p)) ++p;
         if (label != lastLabel) {
-            if (rawText && !IsPlainText(label))
+            std::string_view meaning = label;
+            if (form == TupleText::RawShiftJis) {
+                if (!ShiftJisToUtf8(label, decoded))
+                    return fault(TupleListStatus::NeedsParser, start, p);
+                meaning = decoded;
+            }
+            if (form != TupleText::Parsed && !IsPlainText(meaning))
                 return fault(TupleListStatus::NeedsParser, start, p);
             lastLabel = label;
-            lastNoHeight = IsNoHeightLabel(label);
+            lastNoHeight = IsNoHeightLabel(meaning);
         }
         double metres = 0.0;
         if (!ReadDecimal(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)),

@@ -14,6 +14,13 @@ enum class TupleListStatus {
     NeedsParser,  // raw text holds what only the XML parser may judge (see ReadTupleList)
 };
 
+// Where a tuple list's text comes from, which decides what must be checked as it is read.
+enum class TupleText {
+    Parsed,       // character data from the XML parser, already checked, in UTF-8
+    RawUtf8,      // the document's own bytes, UTF-8
+    RawShiftJis,  // the document's own bytes, code page 932 (ShiftJis.h)
+};
+
 struct TupleListResult {
     TupleListStatus status = TupleListStatus::Read;
     std::size_t offset = 0;  // where the tuple at fault starts in the text
@@ -28,10 +35,12 @@ struct TupleListResult {
 // At most maxTuples heights are taken; one more is TooMany. On any status but Read, heights
 // holds the tuples read before the one at fault.
 //
-// rawText: the text comes straight from the document's bytes (UTF-8) rather than from the XML
-// parser, so it has not been checked as character data. Any tuple that is not plain text (an
-// "&" that could start a reference, a "]" that could end a CDATA marker, a control character,
-// a byte sequence that is not UTF-8 or not an XML character) stops the reading with
-// NeedsParser, so that the caller hands the text to the parser instead.
-TupleListResult ReadTupleList(std::string_view text, bool rawText, std::size_t maxTuples,
+// Raw text comes straight from the document's bytes rather than from the XML parser, so it has
+// not been checked as character data. Any tuple that is not plain text (an "&" that could
+// start a reference, a "]" that could end a CDATA marker, a control character, a byte sequence
+// that is not a character of the encoding or not an XML character) stops the reading with
+// NeedsParser, so that the caller hands the text to the parser instead. In code page 932 every
+// tuple at fault does so, so that the parser reports it in its own words and in UTF-8; the
+// white space and commas that separate tuples never occur inside its two-byte characters.
+TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t maxTuples,
                               std::vector<float>& heights);

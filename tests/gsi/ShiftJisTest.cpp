@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(ShiftJis, PairsDecodeAsCodePage932) {
@@ -48,6 +50,19 @@ TEST(ShiftJis, FirstBytes) {
     for (const auto& c : cases) {
         EXPECT_EQ(ShiftJisFirstByte(static_cast<unsigned char>(c.byte)), c.expected)
             << std::hex << c.byte;
+    }
+}
+
+TEST(ShiftJis, TextToUtf8) {
+    std::string utf8 = "left over";
+    EXPECT_TRUE(ShiftJisToUtf8("\x92\x6e\x95\x5c\x96\xca", utf8));
+    EXPECT_EQ(utf8, "地表面");
+    EXPECT_TRUE(ShiftJisToUtf8("\xb6\xc5-A\x80\x81\x60", utf8));
+    EXPECT_EQ(utf8, "ｶﾅ-A\u0080～");
+    EXPECT_TRUE(ShiftJisToUtf8("", utf8));
+    EXPECT_EQ(utf8, "");
+    for (const char* broken : {"\x92", "a\x92\x6e\x95", "\x85\x40", "\xfd", "\xa0", "\x82\x7f"}) {
+        EXPECT_FALSE(ShiftJisToUtf8(broken, utf8)) << broken;
     }
 }
 

@@ -35,9 +35,9 @@ TEST(ReadTupleList, EveryLabelKind) {
         {"地表面,0.1234567890123456789", static_cast<float>(0.1234567890123456789 * 0.001)},
     };
     for (const auto& c : cases) {
-        for (bool raw : {false, true}) {
+        for (TupleText form : {TupleText::Parsed, TupleText::RawUtf8}) {
             std::vector<float> heights;
-            const TupleListResult result = ReadTupleList(c.tuple, raw, 10, heights);
+            const TupleListResult result = ReadTupleList(c.tuple, form, 10, heights);
             ASSERT_EQ(result.status, TupleListStatus::Read) << c.tuple;
             ASSERT_EQ(heights.size(), 1u) << c.tuple;
             EXPECT_EQ(heights[0], c.expected) << c.tuple;
@@ -48,10 +48,11 @@ TEST(ReadTupleList, EveryLabelKind) {
 TEST(ReadTupleList, TuplesAreSeparatedByAnyWhiteSpace) {
     std::vector<float> heights;
     const std::string text = "\r\n地表面,1.00\r\n地表面,2.00\n\t 表層面,3.00 海水面,0\r\n\r\n";
-    ASSERT_EQ(ReadTupleList(text, true, 10, heights).status, TupleListStatus::Read);
+    ASSERT_EQ(ReadTupleList(text, TupleText::RawUtf8, 10, heights).status, TupleListStatus::Read);
     EXPECT_EQ(heights, (std::vector<float>{0.001f, 0.002f, 0.003f, kNoHeightKm}));
     heights.clear();
-    ASSERT_EQ(ReadTupleList(" \r\n ", true, 10, heights).status, TupleListStatus::Read);
+    ASSERT_EQ(ReadTupleList(" \r\n ", TupleText::RawUtf8, 10, heights).status,
+              TupleListStatus::Read);
     EXPECT_TRUE(heights.empty());
 }
 
@@ -77,7 +78,7 @@ TEST(ReadTupleList, FaultsNameTheTuple) {
     };
     for (const auto& c : cases) {
         std::vector<float> heights;
-        const TupleListResult result = ReadTupleList(c.text, false, 3, heights);
+        const TupleListResult result = ReadTupleList(c.text, TupleText::Parsed, 3, heights);
         EXPECT_EQ(result.status, c.status) << c.text;
         EXPECT_EQ(result.offset, c.offset) << c.text;
         EXPECT_EQ(result.tuple, c.tuple) << c.text;
@@ -106,10 +107,50 @@ TEST(ReadTupleList, RawTextLeavesMarkupToTheParser) {
     };
     for (const auto& c : cases) {
         std::vector<float> heights;
-        EXPECT_EQ(ReadTupleList(c.text, true, 10, heights).status, c.status) << c.text;
+        EXPECT_EQ(ReadTupleList(c.text, TupleText::RawUtf8, 10, heights).status, c.status)
+            << c.text;
         heights.clear();
         if (c.status == TupleListStatus::NeedsParser) continue;
-        EXPECT_EQ(ReadTupleList(c.text, false, 10, heights).status, c.status) << c.text;
+        EXPECT_EQ(ReadTupleList(c.text, TupleText::Parsed, 10, heights).status, c.status) << c.text;
+    }
+}
+
+// Code page 932 bytes, as older downloads hold them: labels mean what their UTF-8 spellings
+// mean (表 ends in the byte of a backslash, half-width katakana take one byte each); anything
+// that is not a character of the code page, and every tuple at fault, is left to the parser.
+TEST(ReadTupleList, RawShiftJisReadsAsItsUtf8Spelling) {
+    const struct {
+        const char* text;
+        TupleListStatus status;
+        std::vector<float> expected;
+    } cases[] = {
+        {"\x92\x6e\x95\x5c\x96\xca,123.45",  // 地表面
+         TupleListStatus::Read,
+         {static_cast<float>(123.45 * 0.001)}},
+        {"\x96\xa2\x92\x6d\x82\xcc\x96\xca,55.5",  // 未知の面: a height
+         TupleListStatus::Read,
+         {static_cast<float>(55.5 * 0.001)}},
+        {"\xb6\xc5,7", TupleListStatus::Read, {0.007f}},                 // ｶﾅ
+        {"\x92\x6e\x95\x5c\x96\xca,1\r\n\x8a\x43\x90\x85\x96\xca,0\r\n"  // 地表面, 海水面
+         "\x83\x66\x81\x5b\x83\x5e\x82\xc8\x82\xb5,-9999.\r\n"           // データなし
+         "\x82\xbb\x82\xcc\x91\xbc,12.0\r\n\x92\x6e\x95\x5c\x96\xca,2",  // その他, 地表面
+         TupleListStatus::Read,
+         {0.001f, kNoHeightKm, kNoHeightKm, kNoHeightKm, 0.002f}},
+        {"\x92,1", TupleListStatus::NeedsParser, {}},                        // a lead byte alone
+        {"\x85\x40,1", TupleListStatus::NeedsParser, {}},                    // an unassigned pair
+        {"\xa0,1", TupleListStatus::NeedsParser, {}},                        // no character
+        {"a]b,1", TupleListStatus::NeedsParser, {}},                         // a real "]"
+        {"&#22320;,1", TupleListStatus::NeedsParser, {}},                    // a reference
+        {"\x92\x6e\x95\x5c\x96\xca,abc", TupleListStatus::NeedsParser, {}},  // at fault
+        {"a,1 a,2 a,3 a,4 a,5 a,6", TupleListStatus::NeedsParser, {}},       // too many
+    };
+    for (const auto& c : cases) {
+        std::vector<float> heights;
+        EXPECT_EQ(ReadTupleList(c.text, TupleText::RawShiftJis, 5, heights).status, c.status)
+            << c.text;
+        if (c.status == TupleListStatus::Read) {
+            EXPECT_EQ(heights, c.expected) << c.text;
+        }
     }
 }
 
