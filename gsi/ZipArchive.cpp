@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,15 +16,19 @@ struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+// Room taken ahead for a member of the size its directory entry states: enough for any tile
+// of the downloads, but not so much that a few bytes of archive claiming a huge member make
+// the reader take that memory before a byte of it has been unpacked.
+constexpr zip_uint64_t kMostReservedBytes = zip_uint64_t{64} << 20;
+
 // The member's bytes, read until its end (the size the directory states is not trusted).
 std::string Unpack(zip_t* archive, zip_uint64_t index, std::vector<char>& contents) {
     const std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
     if (!file) return zip_strerror(archive);
     contents.clear();
     zip_stat_t stat;
-    if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-        stat.size <= kMaxZipMemberBytes) {
-        contents.reserve(static_cast<std::size_t>(stat.size));
+    if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+        contents.reserve(static_cast<std::size_t>(std::min(stat.size, kMostReservedBytes)));
     }
     constexpr std::size_t kPiece = 1 << 20;
     for (;;) {

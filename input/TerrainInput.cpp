@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "DemInputs.h"
@@ -48,6 +49,14 @@ std::string ReadForSniffing(std::FILE* file, std::string& bytes) {
     return {};
 }
 
+// The wait cursor shows while it exists, however the scope it lives in is left.
+struct WaitCursorShown {
+    WaitCursorShown() { ShowWaitCursor(true); }
+    ~WaitCursorShown() { ShowWaitCursor(false); }
+    WaitCursorShown(const WaitCursorShown&) = delete;
+    WaitCursorShown& operator=(const WaitCursorShown&) = delete;
+};
+
 InputFault Failed(const std::string& path, std::string reason) {
     terrainGrid.loaded = 0;
     terrainGrid.sourcePath.clear();
@@ -82,38 +91,64 @@ InputFault LoadMeshFile(const std::string& path) {
     return {};
 }
 
-// Reads every DEM of paths into tiles; the first fault stops it. A single file that is not a
-// DEM is left to the mesh reader (meshFile): a pipe or a device is not even opened here, so
-// that the mesh reader is the one to read it.
-InputFault CollectAll(const std::vector<std::string>& paths, std::vector<DemTile>& tiles,
-                      bool& meshFile) {
-    std::string bytes;
-    for (const std::string& path : paths) {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(path, error);
-        if (!error && std::filesystem::is_directory(status)) {
-            return {path, "cannot open: Is a directory"};
-        }
-        const bool special = !error && !std::filesystem::is_regular_file(status);
-        if (!special) {
-            errno = 0;
-            const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-            if (!file) return {path, std::string("cannot open: ") + std::strerror(errno)};
-            const std::string reason = ReadForSniffing(file.get(), bytes);
-            if (!reason.empty()) return {path, reason};
-        }
-        if (special ||
-            SniffInputKind(std::string_view(bytes).substr(0, kSniffBytes)) == InputKind::Other) {
-            if (paths.size() == 1) {
-                meshFile = true;
-                return {};
-            }
-            return {path, "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"};
-        }
-        const std::string reason = CollectDemTiles(bytes, tiles);
+// Reads the DEMs of the file at path into tiles, bytes its buffer; an empty fault when they
+// were read or when the file is not a DEM (meshFile then says whether the mesh reader may
+// take it: only as the single input). A pipe or a device is not even opened here, so that
+// the mesh reader is the one to read it.
+InputFault CollectFile(const std::string& path, bool single, std::string& bytes,
+                       std::vector<DemTile>& tiles, bool& meshFile) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::is_directory(status)) {
+        return {path, "cannot open: Is a directory"};
+    }
+    const bool special = !error && !std::filesystem::is_regular_file(status);
+    if (!special) {
+        errno = 0;
+        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+        if (!file) return {path, std::string("cannot open: ") + std::strerror(errno)};
+        const std::string reason = ReadForSniffing(file.get(), bytes);
         if (!reason.empty()) return {path, reason};
     }
+    if (special ||
+        SniffInputKind(std::string_view(bytes).substr(0, kSniffBytes)) == InputKind::Other) {
+        if (single) {
+            meshFile = true;
+            return {};
+        }
+        return {path, "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"};
+    }
+    const std::string reason = CollectDemTiles(bytes, tiles);
+    if (!reason.empty()) return {path, reason};
     return {};
+}
+
+// Reads every DEM of paths and joins their tiles into terrainGrid; the first fault stops it.
+// A single file that is not a DEM is left to the mesh reader (meshFile). Inputs are read
+// whole into memory and a joined grid may be large, so a lack of memory anywhere is a fault
+// in its own words, not a crash.
+InputFault LoadDemInputs(const std::vector<std::string>& paths, bool& meshFile) {
+    std::vector<DemTile> tiles;
+    std::string bytes;
+    for (const std::string& path : paths) {
+        InputFault fault;
+        try {
+            fault = CollectFile(path, paths.size() == 1, bytes, tiles, meshFile);
+        } catch (const std::bad_alloc&) {
+            fault = {path, "not enough memory"};
+        }
+        if (!fault.reason.empty() || meshFile) return fault;
+    }
+    bytes = std::string();  // the last input's bytes are not needed for the join
+    InputFault fault;
+    try {
+        fault.reason = JoinDemTiles(tiles);
+    } catch (const std::bad_alloc&) {
+        ReleaseGrid();
+        fault.reason = "not enough memory";
+    }
+    if (!fault.reason.empty() && paths.size() == 1) fault.path = paths[0];
+    return fault;
 }
 
 }  // namespace
@@ -121,18 +156,19 @@ InputFault CollectAll(const std::vector<std::string>& paths, std::vector<DemTile
 InputFault LoadTerrainInputs(const std::vector<std::string>& paths) {
     terrainGrid.sourcePath.clear();
     if (paths.empty()) return Failed({}, "no input");
-    std::vector<DemTile> tiles;
-    bool meshFile = false;
-    ShowWaitCursor(true);
-    InputFault fault = CollectAll(paths, tiles, meshFile);
-    if (fault.reason.empty() && !meshFile) {
-        fault.reason = JoinDemTiles(tiles);
-        if (!fault.reason.empty() && paths.size() == 1) fault.path = paths[0];
+    try {
+        bool meshFile = false;
+        InputFault fault;
+        {
+            const WaitCursorShown busy;
+            fault = LoadDemInputs(paths, meshFile);
+        }
+        if (meshFile) return LoadMeshFile(paths[0]);
+        if (!fault.reason.empty()) return Failed(fault.path, fault.reason);
+        terrainGrid.loaded = -1;
+        terrainGrid.sourcePath = paths[0];
+        return {};
+    } catch (const std::bad_alloc&) {
+        return Failed(paths.size() == 1 ? paths[0] : std::string(), "not enough memory");
     }
-    ShowWaitCursor(false);
-    if (meshFile) return LoadMeshFile(paths[0]);
-    if (!fault.reason.empty()) return Failed(fault.path, fault.reason);
-    terrainGrid.loaded = -1;
-    terrainGrid.sourcePath = paths[0];
-    return {};
 }
