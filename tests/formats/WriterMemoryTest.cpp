@@ -1,6 +1,5 @@
-// A write that cannot get memory must end with the destination as it was. The allocation
-// functions of this test program are replaced by ones that can be told to fail, so that each
-// allocation of a whole write can be made to fail in turn, wherever it happens.
+// A write that cannot get memory must end with the destination as it was, whichever
+// allocation of the whole write fails (AllocationControl.h).
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -13,30 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "AllocationControl.h"
 #include "ModelWriter.h"
 #include "VrmlTestGrid.h"
-
-namespace {
-
-// Allocations still granted before the next one fails; negative: never fail.
-long allocationsLeft = -1;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (allocationsLeft == 0) throw std::bad_alloc();
-    if (allocationsLeft > 0) --allocationsLeft;
-    if (void* block = std::malloc(size > 0 ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace {
 
@@ -83,10 +61,11 @@ TEST_F(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
         bool written = false;
         long failures = 0;
         for (long granted = 0; !written && granted < 1000; ++granted) {
-            allocationsLeft = granted;
+            FailAllocationAfter(granted,
+                                false);  // and every one after it: nothing to clean up with
             written = WriteModelFile(path, c.format, options, PrintOptions{}).result ==
                       ModelResult::Written;
-            allocationsLeft = -1;
+            StopFailingAllocations();
             if (written) break;
             ++failures;
             ASSERT_EQ(ReadWholeFile(path), "earlier") << "after " << granted << " allocations";

@@ -1,49 +1,17 @@
-// Loading inputs that cannot get memory must end in a fault that says so, never in a crash;
-// and no input may make the reader take memory ahead for what it claims but does not hold.
-// The allocation functions of this test program are replaced by ones that count, and that can
-// be told to fail, so that each allocation of a whole load can be made to fail in turn.
+// Loading inputs that cannot get memory must end in a fault that says so, never in a crash,
+// whichever allocation of the whole load fails; and no input may make the reader take memory
+// ahead for what it claims but does not hold (AllocationControl.h).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationControl.h"
 #include "GsiTestFiles.h"
 #include "TerrainGrid.h"
 #include "TerrainInput.h"
-
-namespace {
-
-// Allocations still granted before the next one fails, alone: memory runs out for it, and
-// is there again for what the reader then does. Negative: never fail.
-long allocationsLeft = -1;
-// The largest single allocation since it was last set to 0.
-std::size_t largestAllocation = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (allocationsLeft == 0) {
-        allocationsLeft = -1;
-        throw std::bad_alloc();
-    }
-    if (allocationsLeft > 0) --allocationsLeft;
-    largestAllocation = std::max(largestAllocation, size);
-    if (void* block = std::malloc(size > 0 ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace {
 
@@ -66,7 +34,7 @@ TEST_F(InputMemory, EveryFailedAllocationIsNotEnoughMemory) {
     const std::vector<std::string> inputs{path};
     long granted = 0;
     for (;; ++granted) {
-        allocationsLeft = granted;
+        FailAllocationAfter(granted, true);
         InputFault fault;
         bool escaped = false;
         try {
@@ -74,8 +42,7 @@ TEST_F(InputMemory, EveryFailedAllocationIsNotEnoughMemory) {
         } catch (const std::bad_alloc&) {
             escaped = true;
         }
-        const bool failedOne = allocationsLeft == -1;
-        allocationsLeft = -1;
+        const bool failedOne = StopFailingAllocations();
         ASSERT_FALSE(escaped) << "the failure of allocation " << granted << " escaped the load";
         if (!failedOne) break;  // the whole load took fewer allocations than were granted
         EXPECT_EQ(fault.reason, "not enough memory") << "allocation " << granted;
@@ -107,9 +74,9 @@ TEST_F(InputMemory, ClaimedSizesTakeNoMemoryAhead) {
     PutU32(zip, central + 24, kClaimed);  // and its central directory entry
     const std::string path = GsiTempPath("claims.zip");
     WriteBytes(path, zip);
-    largestAllocation = 0;
+    TakeLargestAllocation();
     const InputFault fault = LoadTerrainInputs({path});
-    EXPECT_LT(largestAllocation, std::size_t{100} << 20) << fault.reason;
+    EXPECT_LT(TakeLargestAllocation(), std::size_t{100} << 20) << fault.reason;
 }
 
 }  // namespace
