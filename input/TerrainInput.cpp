@@ -125,8 +125,7 @@ InputFault CollectFile(const std::string& path, bool single, std::string& bytes,
 
 // Reads every DEM of paths and joins their tiles into terrainGrid; the first fault stops it.
 // A single file that is not a DEM is left to the mesh reader (meshFile). Inputs are read
-// whole into memory and a joined grid may be large, so a lack of memory anywhere is a fault
-// in its own words, not a crash.
+// whole into memory, so a lack of memory while reading one is a fault of that file.
 InputFault LoadDemInputs(const std::vector<std::string>& paths, bool& meshFile) {
     std::vector<DemTile> tiles;
     std::string bytes;
@@ -140,13 +139,7 @@ InputFault LoadDemInputs(const std::vector<std::string>& paths, bool& meshFile) 
         if (!fault.reason.empty() || meshFile) return fault;
     }
     bytes = std::string();  // the last input's bytes are not needed for the join
-    InputFault fault;
-    try {
-        fault.reason = JoinDemTiles(tiles);
-    } catch (const std::bad_alloc&) {
-        ReleaseGrid();
-        fault.reason = "not enough memory";
-    }
+    InputFault fault{{}, JoinDemTiles(tiles)};
     if (!fault.reason.empty() && paths.size() == 1) fault.path = paths[0];
     return fault;
 }
@@ -156,6 +149,8 @@ InputFault LoadDemInputs(const std::vector<std::string>& paths, bool& meshFile) 
 InputFault LoadTerrainInputs(const std::vector<std::string>& paths) {
     terrainGrid.sourcePath.clear();
     if (paths.empty()) return Failed({}, "no input");
+    // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,
+    // not a crash.
     try {
         bool meshFile = false;
         InputFault fault;
