@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "ModelWriter.h"
 #include "OutputOptions.h"
@@ -31,65 +33,67 @@ std::string Number(double value) {
     return std::string(buffer, result.ptr);
 }
 
-// The help text. Ranges and defaults come from where the options take them.
+// The help text; each {name} stands for a range, {name0} for a default, filled in by
+// UsageText from where the options take them.
+constexpr const char* kUsage =
+    "Usage: tarnquil-convert [options] INPUT...\n"
+    "Converts digital-map elevation mesh files and 基盤地図情報 DEM downloads (FG-GML .xml\n"
+    "documents and .zip archives of them, all tiles of one INPUT joined) to VRML V1.0, binary\n"
+    "glTF or STL terrain models.\n"
+    "\n"
+    "  -o, --output FILE     output file (only with one INPUT or --merge); default: INPUT's\n"
+    "                        file name without its extension, then the format's extension\n"
+    "                        (\".wrl\", \".glb\", \".stl\"), in INPUT's folder\n"
+    "  --merge               join all INPUTs (DEM documents and archives) into one model,\n"
+    "                        named after the first INPUT unless -o is given\n"
+    "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0) or stl\n"
+    "                        (binary STL solid); without it the output name's extension\n"
+    "                        decides (.glb, .stl, anything else VRML)\n"
+    "  --size COLSxROWS      output mesh size; default min(cols,{prop}) x min(rows,{prop});\n"
+    "                        each limited to {sizes} and to the grid\n"
+    "  --intensity N         light intensity {int} (default {int0}; 0 writes no light)\n"
+    "  --azimuth N           light azimuth {az} degrees (default {az0})\n"
+    "  --altitude N          light altitude {alt} degrees (default {alt0})\n"
+    "  --exaggeration X      height factor {fac} in steps of 0.1 (default {fac0})\n"
+    "  --texture NAME        texture image file name, written without its folder\n"
+    "  --texcoords           write texture coordinates\n"
+    "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
+    "  --normals             write normals\n"
+    "  --no-sea              leave out triangles whose three corners are all at sea\n"
+    "                        (not with STL: a solid keeps every triangle)\n"
+    "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
+    "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
+    "  -h, --help            show this help\n"
+    "  --version             show the version\n";
+
 std::string UsageText() {
-    const PrintOptions print;
-    const std::string sizes = Number(kMinOutputSize) + ".." + Number(kMaxOutputSize);
     const auto range = [](const SettingRange& r) {
         return Number(r.lowest) + ".." + Number(r.highest);
     };
     const SettingRange& factor = kExaggerationStepRange;
-    return "Usage: tarnquil-convert [options] INPUT...\n"
-           "Converts digital-map elevation mesh files and 基盤地図情報 DEM downloads (FG-GML "
-           ".xml\n"
-           "documents and .zip archives of them, all tiles of one INPUT joined) to VRML V1.0, "
-           "binary\n"
-           "glTF or STL terrain models.\n"
-           "\n"
-           "  -o, --output FILE     output file (only with one INPUT or --merge); default: "
-           "INPUT's\n"
-           "                        file name without its extension, then the format's "
-           "extension\n"
-           "                        (\".wrl\", \".glb\", \".stl\"), in INPUT's folder\n"
-           "  --merge               join all INPUTs (DEM documents and archives) into one "
-           "model,\n"
-           "                        named after the first INPUT unless -o is given\n"
-           "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0) or stl\n"
-           "                        (binary STL solid); without it the output name's extension\n"
-           "                        decides (.glb, .stl, anything else VRML)\n"
-           "  --size COLSxROWS      output mesh size; default min(cols," +
-           Number(kMaxProposedOutputSize) + ") x min(rows," + Number(kMaxProposedOutputSize) +
-           ");\n"
-           "                        each limited to " +
-           sizes +
-           " and to the grid\n"
-           "  --intensity N         light intensity " +
-           range(kIntensityRange) + " (default " + Number(kIntensityRange.initial) +
-           "; 0 writes no light)\n"
-           "  --azimuth N           light azimuth " +
-           range(kAzimuthRange) + " degrees (default " + Number(kAzimuthRange.initial) +
-           ")\n"
-           "  --altitude N          light altitude " +
-           range(kAltitudeRange) + " degrees (default " + Number(kAltitudeRange.initial) +
-           ")\n"
-           "  --exaggeration X      height factor " +
-           FormatExaggeration(factor.lowest) + ".." + FormatExaggeration(factor.highest) +
-           " in steps of 0.1 (default " + FormatExaggeration(factor.initial) +
-           ")\n"
-           "  --texture NAME        texture image file name, written without its folder\n"
-           "  --texcoords           write texture coordinates\n"
-           "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
-           "  --normals             write normals\n"
-           "  --no-sea              leave out triangles whose three corners are all at sea\n"
-           "                        (not with STL: a solid keeps every triangle)\n"
-           "  --print-size MM       STL only: length of the longer horizontal side (default " +
-           Number(print.printSize) +
-           ")\n"
-           "  --base MM             STL only: base thickness below the lowest point (default " +
-           Number(print.base) +
-           ")\n"
-           "  -h, --help            show this help\n"
-           "  --version             show the version\n";
+    const PrintOptions print;
+    const std::pair<const char*, std::string> fills[] = {
+        {"{prop}", Number(kMaxProposedOutputSize)},
+        {"{sizes}", Number(kMinOutputSize) + ".." + Number(kMaxOutputSize)},
+        {"{int}", range(kIntensityRange)},
+        {"{int0}", Number(kIntensityRange.initial)},
+        {"{az}", range(kAzimuthRange)},
+        {"{az0}", Number(kAzimuthRange.initial)},
+        {"{alt}", range(kAltitudeRange)},
+        {"{alt0}", Number(kAltitudeRange.initial)},
+        {"{fac}", FormatExaggeration(factor.lowest) + ".." + FormatExaggeration(factor.highest)},
+        {"{fac0}", FormatExaggeration(factor.initial)},
+        {"{mm0}", Number(print.printSize)},
+        {"{base0}", Number(print.base)},
+    };
+    std::string text = kUsage;
+    for (const auto& [name, value] : fills) {
+        for (std::size_t at = text.find(name); at != std::string::npos;
+             at = text.find(name, at + value.size())) {
+            text.replace(at, std::strlen(name), value);
+        }
+    }
+    return text;
 }
 
 struct Settings {
