@@ -61,6 +61,7 @@ class Result {
     T* operator->() { return &*value_; }
     const T* operator->() const { return &*value_; }
     const Fault& Failure() const { return fault_; }
+    Fault& Failure() { return fault_; }
 
   private:
     std::optional<T> value_;

@@ -3,17 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <new>
-#include <optional>
 
-#include "FileReplacement.h"
-#include "HeightTint.h"
 #include "JsonWriter.h"
 #include "LittleEndian.h"
-#include "SampledGrid.h"
 #include "SettingsText.h"
-#include "TerrainGrid.h"
-#include "TextureImage.h"
 #include "Triangles.h"
 
 namespace {
@@ -23,25 +16,25 @@ constexpr int kUnsignedShort = 5123;
 constexpr int kUnsignedInt = 5125;
 constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 uint64_t Padded(uint64_t length) {
     return (length + 3) & ~uint64_t{3};
 }
 
-// The grid's frame (x falling eastward, z falling northward, km) turned half a circle about
-// the vertical into glTF's (east +X, north -Z), in metres. A turn keeps every triangle's
-// winding: counter-clockwise from above stays so, as glTF's front faces want.
-std::array<float, 3> Position(const GridVertex& v, double exaggeration) {
-    return {static_cast<float>(-static_cast<double>(v.x) * 1000.0),
-            static_cast<float>(static_cast<double>(v.y) * exaggeration * 1000.0),
-            static_cast<float>(static_cast<double>(v.z) * 1000.0)};
+// The model frame turned half a circle about the vertical into glTF's (east +X, north -Z), in
+// metres. A turn keeps every triangle's winding: counter-clockwise from above stays so, as
+// glTF's front faces want. Heights stay within the float range in metres too.
+std::array<float, 3> Position(const PreparedMesh& mesh, const GridVertex& v) {
+    const std::array<double, 3> p = mesh.ModelPoint(v);
+    return {static_cast<float>(-p[0] * 1000.0),
+            static_cast<float>(ClampToFloatRange(p[1] * 1000.0)),
+            static_cast<float>(-p[2] * 1000.0)};
 }
 
-// The grid's normal, turned the same way, of unit length. A normal the grid never got (the
-// zeros of a row without data) points straight up.
+// The unit normal, turned the same way. A normal of no length points straight up.
 std::array<float, 3> Normal(const GridVertex& v) {
-    const double x = -static_cast<double>(v.nx), y = v.ny, z = v.nz;
+    const std::array<double, 3> n = PreparedMesh::ModelNormal(v);
+    const double x = -n[0], y = n[1], z = -n[2];
     const double length = std::sqrt(x * x + y * y + z * z);
     if (!(length > 1e-12) || !std::isfinite(length)) return {0.0f, 1.0f, 0.0f};
     return {static_cast<float>(x / length), static_cast<float>(y / length),
@@ -70,14 +63,12 @@ std::string TextureUri(const std::string& name) {
 }
 
 // The rotation (x, y, z, w) that turns a directional light's own direction, -Z, onto the
-// VRML light's direction in glTF's frame: from the azimuth and altitude, straight down at
-// altitude 90.
+// mesh's light direction in glTF's frame.
 std::array<double, 4> LightRotation(const OutputOptions& options) {
-    const double azimuth = options.azimuth * kRadiansPerDegree;
-    const double altitude = options.altitude * kRadiansPerDegree;
-    const double dx = std::sin(azimuth) * std::cos(altitude);
-    const double dy = -std::sin(altitude);
-    const double dz = -std::cos(azimuth) * std::cos(altitude);
+    const std::array<double, 3> model = LightDirection(options.azimuth, options.altitude);
+    const double dx = -model[0];
+    const double dy = model[1];
+    const double dz = -model[2];
     // Half-way quaternion between -Z and d: (-Z x d, 1 + (-Z . d)), normalised.
     double q[4] = {dy, -dx, 0.0, 1.0 - dz};
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
@@ -150,55 +141,64 @@ void PutPadding(OutputBuffer& out, uint64_t length, char fill) {
     for (uint64_t k = length; k < Padded(length); ++k) out.Append(std::string_view(&fill, 1));
 }
 
-}  // namespace
 
-GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
-                           const std::string& textureFolder) {
-    GlbReport report;
-    const SampledGrid grid(options.outCols, options.outRows);
-    const int64_t vertexCount = grid.VertexCount();
-    if (grid.Empty() || vertexCount > INT32_MAX) return report;
-
-    std::optional<LandMask> mask;
-    if (!options.writeSea) mask.emplace(grid);
-    const LandMask* keep = mask ? &*mask : nullptr;
-    const int64_t triangleCount = TriangleCount(grid, keep);
-    // 65535 is the restart value of 16-bit indices: no vertex may have it.
-    const bool shortIndices = vertexCount <= 65535;
-
-    std::array<float, 3> low{}, high{};
-    for (int32_t r = 0; r < grid.outRows(); ++r) {
-        for (int32_t c = 0; c < grid.outCols(); ++c) {
-            const std::array<float, 3> p = Position(grid.Vertex(r, c), options.exaggeration);
-            for (int k = 0; k < 3; ++k) {
-                if ((r == 0 && c == 0) || p[k] < low[k]) low[k] = p[k];
-                if ((r == 0 && c == 0) || p[k] > high[k]) high[k] = p[k];
-            }
-        }
-    }
-
-    const bool textured = options.writeTexCoords && IsUsableTextureName(options.textureName);
-    std::optional<EmbeddedImage> image;
-    if (textured) {
-        const std::string folder =
-            textureFolder.empty() || textureFolder.back() == '/' || textureFolder.back() == '\\'
-                ? textureFolder
-                : textureFolder + "/";
-        image = LoadTextureImage(folder + options.textureName);
-        if (!image) report.unreadTexture = options.textureName;
-    }
-
+// What the document holds and where: decided once, then written section by section.
+struct Plan {
+    int64_t vertexCount = 0;
+    int64_t triangleCount = 0;
+    bool shortIndices = false;  // 16-bit indices
+    bool light = false;
+    bool textured = false;  // a texture is named: embedded when image is set, else referred to
+    const GlbImage* image = nullptr;
+    std::array<float, 3> low{}, high{};  // POSITION's bounds
     Layout layout;
-    layout.positions = layout.Add(static_cast<uint64_t>(vertexCount) * 12);
-    if (options.writeNormals) layout.normals = layout.Add(static_cast<uint64_t>(vertexCount) * 12);
-    if (options.writeTexCoords)
-        layout.texCoords = layout.Add(static_cast<uint64_t>(vertexCount) * 8);
-    layout.indices = layout.Add(static_cast<uint64_t>(triangleCount) * 3 * (shortIndices ? 2 : 4));
-    if (image) layout.image = layout.Add(image->bytes.size());
+    // Views and accessors, numbered in the order they are listed; -1 when absent.
+    int positionView = -1, normalView = -1, texCoordView = -1, indexView = -1, imageView = -1;
+    int positionAccessor = -1, normalAccessor = -1, texCoordAccessor = -1, indexAccessor = -1;
+};
 
-    // The document. Views and accessors are numbered in the order they are listed.
-    JsonWriter json;
-    json.BeginObject();
+Plan MakePlan(const PreparedMesh& mesh, const OutputOptions& options, const GlbImage* image) {
+    Plan plan;
+    plan.vertexCount = mesh.VertexCount();
+    plan.triangleCount = TriangleCount(mesh);
+    // 65535 is the restart value of 16-bit indices: no vertex may have it.
+    plan.shortIndices = plan.vertexCount <= 65535;
+    plan.light = options.intensity > 0;
+    plan.textured = GlbWantsImage(options);
+    plan.image = plan.textured ? image : nullptr;
+    bool first = true;
+    for (const GridVertex& v : mesh.vertices) {
+        const std::array<float, 3> p = Position(mesh, v);
+        for (int k = 0; k < 3; ++k) {
+            if (first || p[k] < plan.low[k]) plan.low[k] = p[k];
+            if (first || p[k] > plan.high[k]) plan.high[k] = p[k];
+        }
+        first = false;
+    }
+    const uint64_t vertices = static_cast<uint64_t>(plan.vertexCount);
+    Layout& layout = plan.layout;
+    layout.positions = layout.Add(vertices * 12);
+    if (options.writeNormals) layout.normals = layout.Add(vertices * 12);
+    if (options.writeTexCoords) layout.texCoords = layout.Add(vertices * 8);
+    layout.indices =
+        layout.Add(static_cast<uint64_t>(plan.triangleCount) * 3 * (plan.shortIndices ? 2 : 4));
+    if (plan.image) layout.image = layout.Add(plan.image->bytes.size());
+
+    int nextView = 0;
+    plan.positionView = nextView++;
+    if (options.writeNormals) plan.normalView = nextView++;
+    if (options.writeTexCoords) plan.texCoordView = nextView++;
+    if (plan.triangleCount > 0) plan.indexView = nextView++;
+    if (plan.image) plan.imageView = nextView++;
+    int nextAccessor = 0;
+    plan.positionAccessor = nextAccessor++;
+    if (options.writeNormals) plan.normalAccessor = nextAccessor++;
+    if (options.writeTexCoords) plan.texCoordAccessor = nextAccessor++;
+    if (plan.triangleCount > 0) plan.indexAccessor = nextAccessor++;
+    return plan;
+}
+
+void WriteAsset(JsonWriter& json) {
     json.Key("asset");
     json.BeginObject();
     json.Key("generator");
@@ -206,28 +206,32 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
     json.Key("version");
     json.String("2.0");
     json.EndObject();
-    const bool light = options.intensity > 0;
-    if (light) {
-        json.Key("extensionsUsed");
-        json.BeginArray();
-        json.String("KHR_lights_punctual");
-        json.EndArray();
-        json.Key("extensions");
-        json.BeginObject();
-        json.Key("KHR_lights_punctual");
-        json.BeginObject();
-        json.Key("lights");
-        json.BeginArray();
-        json.BeginObject();
-        json.Key("type");
-        json.String("directional");
-        json.Key("intensity");
-        json.Number(options.intensity * 0.01);
-        json.EndObject();
-        json.EndArray();
-        json.EndObject();
-        json.EndObject();
-    }
+}
+
+void WriteLightExtension(JsonWriter& json, const OutputOptions& options) {
+    json.Key("extensionsUsed");
+    json.BeginArray();
+    json.String("KHR_lights_punctual");
+    json.EndArray();
+    json.Key("extensions");
+    json.BeginObject();
+    json.Key("KHR_lights_punctual");
+    json.BeginObject();
+    json.Key("lights");
+    json.BeginArray();
+    json.BeginObject();
+    json.Key("type");
+    json.String("directional");
+    json.Key("intensity");
+    json.Number(options.intensity * 0.01);
+    json.EndObject();
+    json.EndArray();
+    json.EndObject();
+    json.EndObject();
+}
+
+// The scene and its nodes: the terrain, and the light when there is one.
+void WriteSceneAndNodes(JsonWriter& json, const Plan& plan, const OutputOptions& options) {
     json.Key("scene");
     json.Int(0);
     json.Key("scenes");
@@ -236,7 +240,7 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
     json.Key("nodes");
     json.BeginArray();
     json.Int(0);
-    if (light) json.Int(1);
+    if (plan.light) json.Int(1);
     json.EndArray();
     json.EndObject();
     json.EndArray();
@@ -248,7 +252,7 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
     json.Key("mesh");
     json.Int(0);
     json.EndObject();
-    if (light) {
+    if (plan.light) {
         json.BeginObject();
         json.Key("name");
         json.String("light");
@@ -267,19 +271,9 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
         json.EndObject();
     }
     json.EndArray();
+}
 
-    int nextView = 0;
-    const int positionView = nextView++;
-    const int normalView = options.writeNormals ? nextView++ : -1;
-    const int texCoordView = options.writeTexCoords ? nextView++ : -1;
-    const int indexView = triangleCount > 0 ? nextView++ : -1;
-    const int imageView = image ? nextView++ : -1;
-    int nextAccessor = 0;
-    const int positionAccessor = nextAccessor++;
-    const int normalAccessor = options.writeNormals ? nextAccessor++ : -1;
-    const int texCoordAccessor = options.writeTexCoords ? nextAccessor++ : -1;
-    const int indexAccessor = triangleCount > 0 ? nextAccessor++ : -1;
-
+void WriteMeshes(JsonWriter& json, const Plan& plan) {
     json.Key("meshes");
     json.BeginArray();
     json.BeginObject();
@@ -289,29 +283,31 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
     json.Key("attributes");
     json.BeginObject();
     json.Key("POSITION");
-    json.Int(positionAccessor);
-    if (normalAccessor >= 0) {
+    json.Int(plan.positionAccessor);
+    if (plan.normalAccessor >= 0) {
         json.Key("NORMAL");
-        json.Int(normalAccessor);
+        json.Int(plan.normalAccessor);
     }
-    if (texCoordAccessor >= 0) {
+    if (plan.texCoordAccessor >= 0) {
         json.Key("TEXCOORD_0");
-        json.Int(texCoordAccessor);
+        json.Int(plan.texCoordAccessor);
     }
     json.EndObject();
-    if (indexAccessor >= 0) {
+    if (plan.indexAccessor >= 0) {
         json.Key("indices");
-        json.Int(indexAccessor);
+        json.Int(plan.indexAccessor);
     }
     json.Key("material");
     json.Int(0);
     json.Key("mode");
-    json.Int(indexAccessor >= 0 ? 4 : 0);  // triangles, or points when there is none
+    json.Int(plan.indexAccessor >= 0 ? 4 : 0);  // triangles, or points when there is none
     json.EndObject();
     json.EndArray();
     json.EndObject();
     json.EndArray();
+}
 
+void WriteMaterials(JsonWriter& json, const Plan& plan) {
     json.Key("materials");
     json.BeginArray();
     json.BeginObject();
@@ -321,7 +317,7 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
     json.BeginArray();
     for (int k = 0; k < 4; ++k) json.Number(1.0);
     json.EndArray();
-    if (textured) {
+    if (plan.textured) {
         json.Key("baseColorTexture");
         json.BeginObject();
         json.Key("index");
@@ -337,66 +333,138 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
     json.Bool(false);
     json.EndObject();
     json.EndArray();
+}
 
-    if (textured) {
-        json.Key("textures");
-        json.BeginArray();
-        json.BeginObject();
-        json.Key("source");
-        json.Int(0);
-        json.EndObject();
-        json.EndArray();
-        json.Key("images");
-        json.BeginArray();
-        json.BeginObject();
-        if (image) {
-            json.Key("bufferView");
-            json.Int(imageView);
-            json.Key("mimeType");
-            json.String(image->mimeType);
-        } else {
-            json.Key("uri");
-            json.String(TextureUri(options.textureName));
-        }
-        json.EndObject();
-        json.EndArray();
+// The texture and its image: embedded in the binary chunk, or referred to by name.
+void WriteTextures(JsonWriter& json, const Plan& plan, const OutputOptions& options) {
+    json.Key("textures");
+    json.BeginArray();
+    json.BeginObject();
+    json.Key("source");
+    json.Int(0);
+    json.EndObject();
+    json.EndArray();
+    json.Key("images");
+    json.BeginArray();
+    json.BeginObject();
+    if (plan.image) {
+        json.Key("bufferView");
+        json.Int(plan.imageView);
+        json.Key("mimeType");
+        json.String(plan.image->mimeType);
+    } else {
+        json.Key("uri");
+        json.String(TextureUri(options.textureName));
     }
+    json.EndObject();
+    json.EndArray();
+}
 
+void WriteAccessorsAndViews(JsonWriter& json, const Plan& plan) {
     json.Key("accessors");
     json.BeginArray();
-    WriteAccessor(json, positionView, kFloat, vertexCount, "VEC3", &low, &high);
-    if (normalAccessor >= 0)
-        WriteAccessor(json, normalView, kFloat, vertexCount, "VEC3", nullptr, nullptr);
-    if (texCoordAccessor >= 0) {
-        WriteAccessor(json, texCoordView, kFloat, vertexCount, "VEC2", nullptr, nullptr);
+    WriteAccessor(json, plan.positionView, kFloat, plan.vertexCount, "VEC3", &plan.low, &plan.high);
+    if (plan.normalAccessor >= 0) {
+        WriteAccessor(json, plan.normalView, kFloat, plan.vertexCount, "VEC3", nullptr, nullptr);
     }
-    if (indexAccessor >= 0) {
-        WriteAccessor(json, indexView, shortIndices ? kUnsignedShort : kUnsignedInt,
-                      triangleCount * 3, "SCALAR", nullptr, nullptr);
+    if (plan.texCoordAccessor >= 0) {
+        WriteAccessor(json, plan.texCoordView, kFloat, plan.vertexCount, "VEC2", nullptr, nullptr);
+    }
+    if (plan.indexAccessor >= 0) {
+        WriteAccessor(json, plan.indexView, plan.shortIndices ? kUnsignedShort : kUnsignedInt,
+                      plan.triangleCount * 3, "SCALAR", nullptr, nullptr);
     }
     json.EndArray();
 
     json.Key("bufferViews");
     json.BeginArray();
-    WriteView(json, layout.positions, kArrayBuffer);
-    if (normalView >= 0) WriteView(json, layout.normals, kArrayBuffer);
-    if (texCoordView >= 0) WriteView(json, layout.texCoords, kArrayBuffer);
-    if (indexView >= 0) WriteView(json, layout.indices, kElementArrayBuffer);
-    if (imageView >= 0) WriteView(json, layout.image, 0);
+    WriteView(json, plan.layout.positions, kArrayBuffer);
+    if (plan.normalView >= 0) WriteView(json, plan.layout.normals, kArrayBuffer);
+    if (plan.texCoordView >= 0) WriteView(json, plan.layout.texCoords, kArrayBuffer);
+    if (plan.indexView >= 0) WriteView(json, plan.layout.indices, kElementArrayBuffer);
+    if (plan.imageView >= 0) WriteView(json, plan.layout.image, 0);
     json.EndArray();
 
     json.Key("buffers");
     json.BeginArray();
     json.BeginObject();
     json.Key("byteLength");
-    json.Int(static_cast<int64_t>(layout.total));
+    json.Int(static_cast<int64_t>(plan.layout.total));
     json.EndObject();
     json.EndArray();
-    json.EndObject();
+}
 
-    const std::string& text = json.Text();
-    const uint64_t total = 12 + 8 + Padded(text.size()) + 8 + layout.total;
-    if (total > UINT32_MAX) return report;
+std::string JsonChunk(const Plan& plan, const OutputOptions& options) {
+    JsonWriter json;
+    json.BeginObject();
+    WriteAsset(json);
+    if (plan.light) WriteLightExtension(json, options);
+    WriteSceneAndNodes(json, plan, options);
+    WriteMeshes(json, plan);
+    WriteMaterials(json, plan);
+    if (plan.textured) WriteTextures(json, plan, options);
+    WriteAccessorsAndViews(json, plan);
+    json.EndObject();
+    return json.Text();
+}
+
+// The binary chunk's contents: the vertex data, one attribute after another, each in
+// output-vertex order, then the indices and the image, each padded to a multiple of 4.
+void WriteBinaryChunk(OutputBuffer& out, const PreparedMesh& mesh, const Plan& plan,
+                      const OutputOptions& options) {
+    auto forEachVertex = [&](std::size_t room, auto put) {
+        for (const GridVertex& v : mesh.vertices) {
+            if (out.Failed()) return;
+            out.Commit(put(out.Reserve(room), v));
+        }
+    };
+    forEachVertex(12, [&](char* q, const GridVertex& v) {
+        for (float value : Position(mesh, v)) q = PutF32(q, value);
+        return q;
+    });
+    if (options.writeNormals) {
+        forEachVertex(12, [](char* q, const GridVertex& v) {
+            for (float value : Normal(v)) q = PutF32(q, value);
+            return q;
+        });
+    }
+    if (options.writeTexCoords) {
+        const bool hypsometric = options.hypsometric;
+        forEachVertex(8, [&](char* q, const GridVertex& v) {
+            const double t = hypsometric ? mesh.tint.At(v.y) : static_cast<double>(v.t);
+            q = PutF32(q, v.s);
+            return PutF32(q, static_cast<float>(1.0 - t));
+        });
+    }
+    const bool shortIndices = plan.shortIndices;
+    ForEachTriangle(mesh, [&](const Triangle& t) {
+        char* q = out.Reserve(12);
+        for (int64_t index : {t.a, t.b, t.c}) {
+            q = shortIndices ? PutU16(q, static_cast<uint16_t>(index))
+                             : PutU32(q, static_cast<uint32_t>(index));
+        }
+        out.Commit(q);
+    });
+    PutPadding(out, plan.layout.indices.length, '\0');
+    if (plan.image) {
+        out.Append(plan.image->bytes);
+        PutPadding(out, plan.image->bytes.size(), '\0');
+    }
+}
+
+}  // namespace
+
+bool GlbWantsImage(const OutputOptions& options) {
+    return options.writeTexCoords && IsUsableTextureName(options.textureName);
+}
+
+bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
+                      const GlbImage* image) {
+    if (mesh.Empty() || mesh.VertexCount() > INT32_MAX) return false;
+    const Plan plan = MakePlan(mesh, options, image);
+    const std::string text = JsonChunk(plan, options);
+    const uint64_t total = 12 + 8 + Padded(text.size()) + 8 + plan.layout.total;
+    if (total > UINT32_MAX) return false;
 
     // The header, the JSON chunk padded with blanks, the binary chunk's header.
     char* p = out.Reserve(20);
@@ -408,83 +476,8 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
     out.Append(text);
     PutPadding(out, text.size(), ' ');
     p = out.Reserve(8);
-    p = PutU32(p, static_cast<uint32_t>(layout.total));
+    p = PutU32(p, static_cast<uint32_t>(plan.layout.total));
     out.Commit(PutU32(p, 0x004E4942));  // "BIN\0"
-
-    // The vertex data, one attribute after another, each in output-vertex order.
-    auto forEachVertex = [&](std::size_t room, auto put) {
-        for (int32_t r = 0; r < grid.outRows() && !out.Failed(); ++r) {
-            const GridVertex* row = grid.RowStart(r);
-            for (int32_t c = 0; c < grid.outCols(); ++c) {
-                out.Commit(put(out.Reserve(room), row[grid.GridCol(c)]));
-            }
-        }
-    };
-    forEachVertex(12, [&](char* q, const GridVertex& v) {
-        for (float value : Position(v, options.exaggeration)) q = PutF32(q, value);
-        return q;
-    });
-    if (options.writeNormals) {
-        forEachVertex(12, [](char* q, const GridVertex& v) {
-            for (float value : Normal(v)) q = PutF32(q, value);
-            return q;
-        });
-    }
-    if (options.writeTexCoords) {
-        const HeightTint tint = options.hypsometric ? GridHeightTint() : HeightTint{};
-        const bool hypsometric = options.hypsometric;
-        forEachVertex(8, [&](char* q, const GridVertex& v) {
-            const double t = hypsometric ? tint.At(v.y) : static_cast<double>(v.t);
-            q = PutF32(q, v.s);
-            return PutF32(q, static_cast<float>(1.0 - t));
-        });
-    }
-    ForEachTriangle(grid, keep, [&](const Triangle& t) {
-        char* q = out.Reserve(12);
-        for (int64_t index : {t.a, t.b, t.c}) {
-            q = shortIndices ? PutU16(q, static_cast<uint16_t>(index))
-                             : PutU32(q, static_cast<uint32_t>(index));
-        }
-        out.Commit(q);
-    });
-    PutPadding(out, layout.indices.length, '\0');
-    if (image) {
-        out.Append(image->bytes);
-        PutPadding(out, image->bytes.size(), '\0');
-    }
-    report.written = !out.Failed();
-    return report;
-}
-
-GlbReport WriteGlbFile(const std::string& path, const OutputOptions& options) {
-    GlbReport report;
-    if (terrainGrid.loaded == 0 || terrainGrid.vertices == nullptr) {
-        report.error = std::make_error_code(std::errc::invalid_argument);
-        return report;
-    }
-    try {
-        const std::string::size_type separator = path.find_last_of("/\\");
-        const std::string folder =
-            separator == std::string::npos ? "" : path.substr(0, separator + 1);
-        FileReplacement file;
-        if (!file.Open(path)) {
-            report.error = file.Error();
-            return report;
-        }
-        OutputBuffer out(file);
-        report = WriteGlbDocument(out, options, folder);
-        if (!report.written) {
-            // Nothing was written: the output grid is empty or too large to address.
-            report.error = std::make_error_code(std::errc::value_too_large);
-        } else if (!out.Flush() || !file.Commit()) {
-            report.written = false;
-            report.error = file.Error();
-        }
-        return report;
-    } catch (const std::bad_alloc&) {
-        // The temporary file is already removed and the destination untouched.
-        report.written = false;
-        report.error = std::make_error_code(std::errc::not_enough_memory);
-        return report;
-    }
+    WriteBinaryChunk(out, mesh, plan, options);
+    return true;
 }

@@ -6,7 +6,6 @@
 
 #include "GridLayout.h"
 #include "MeshCode.h"
-#include "TerrainGrid.h"
 
 namespace {
 
@@ -24,18 +23,19 @@ bool WholeCells(int64_t length, int64_t span, int64_t count, int64_t& cells) {
 
 }  // namespace
 
-std::string JoinDemTiles(const std::vector<DemTile>& tiles) {
-    if (tiles.empty()) return "no DEM to join";
+Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles) {
+    if (tiles.empty()) return MakeFault(FaultKind::NoDem, "no DEM to join");
     std::vector<MeshBounds> bounds(tiles.size());
     for (std::size_t k = 0; k < tiles.size(); ++k) {
         const DemTile& tile = tiles[k];
         if (!MeshCodeBounds(tile.meshCode, bounds[k])) {
-            return "\"" + tile.meshCode + "\" is not a mesh code";
+            return MakeFault(FaultKind::BadContent, "\"" + tile.meshCode + "\" is not a mesh code");
         }
         const int64_t cells = int64_t{tile.cols} * tile.rows;
         if (tile.cols < 1 || tile.rows < 1 || tile.start < 0 ||
             tile.start + static_cast<int64_t>(tile.heights.size()) > cells) {
-            return Describe(tile) + " holds more heights than its grid";
+            return MakeFault(FaultKind::BadContent,
+                             Describe(tile) + " holds more heights than its grid");
         }
     }
     // Every tile's cells must have the first tile's size: span / count, compared exactly.
@@ -47,8 +47,10 @@ std::string JoinDemTiles(const std::vector<DemTile>& tiles) {
         const MeshBounds& b = bounds[k];
         if ((b.north - b.south) * first.rows != spanY * tiles[k].rows ||
             (b.east - b.west) * first.cols != spanX * tiles[k].cols) {
-            return "tiles of different resolutions cannot be joined: " + Describe(first) + " and " +
-                   Describe(tiles[k]);
+            return MakeFault(FaultKind::MixedResolutions,
+                             "tiles of different resolutions cannot be joined: " + Describe(first) +
+                                 " and " + Describe(tiles[k]),
+                             {}, {Describe(first), Describe(tiles[k])});
         }
         all.south = std::min(all.south, b.south);
         all.west = std::min(all.west, b.west);
@@ -65,27 +67,18 @@ std::string JoinDemTiles(const std::vector<DemTile>& tiles) {
         aligned = WholeCells(all.north - bounds[k].north, spanY, first.rows, firstRow[k]) &&
                   WholeCells(bounds[k].west - all.west, spanX, first.cols, firstCol[k]);
     }
-    if (!aligned) return "the cells of the tiles do not line up";
+    if (!aligned) return MakeFault(FaultKind::BadContent, "the cells of the tiles do not line up");
     if (rows > kMaxGridPoints || cols > kMaxGridPoints || rows * cols > kMaxGridPoints) {
-        return "the joined grid would have " + std::to_string(cols) + "x" + std::to_string(rows) +
-               " points, more than 100 million";
+        return MakeFault(FaultKind::TooLarge, "the joined grid would have " + std::to_string(cols) +
+                                                  "x" + std::to_string(rows) +
+                                                  " points, more than 100 million");
     }
 
-    TerrainGrid& grid = terrainGrid;
-    grid.cols = static_cast<int32_t>(cols);
-    grid.rows = static_cast<int32_t>(rows);
-    AllocateGrid(grid.cols, grid.rows);
-    grid.loaded = 0;
-    if (!grid.vertices) return "not enough memory";
-    SetGridSpacing(static_cast<double>(all.south), static_cast<double>(all.west),
+    TerrainGrid grid = MakeGrid(static_cast<int32_t>(cols), static_cast<int32_t>(rows));
+    if (!grid.heights) return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
+    SetGridSpacing(grid, static_cast<double>(all.south), static_cast<double>(all.west),
                    static_cast<double>(all.north), static_cast<double>(all.east));
-    std::vector<ColumnPlace> places(static_cast<std::size_t>(cols));
-    PlaceColumns(places.data());
-    for (int32_t j = 0; j < grid.rows; ++j) {
-        PlaceRow(j, places.data());
-        GridVertex* row = grid.Row(j);
-        for (int32_t i = 0; i < grid.cols; ++i) row[i].y = kNoHeightKm;
-    }
+    std::fill(grid.heights.get(), grid.heights.get() + grid.PointCount(), kNoHeightKm);
     for (std::size_t k = 0; k < tiles.size(); ++k) {
         const DemTile& tile = tiles[k];
         const std::size_t tileCols = static_cast<std::size_t>(tile.cols);
@@ -97,12 +90,13 @@ std::string JoinDemTiles(const std::vector<DemTile>& tiles) {
             const std::size_t r = cell / tileCols;
             const std::size_t c = cell % tileCols;
             const std::size_t run = std::min(tileCols - c, static_cast<std::size_t>(end - height));
-            GridVertex* vertex = &grid.Vertex(static_cast<int32_t>(firstRow[k] + r),
-                                              static_cast<int32_t>(firstCol[k] + c));
-            for (std::size_t n = 0; n < run; ++n) vertex[n].y = height[n];
+            float* target = grid.Row(static_cast<int32_t>(firstRow[k] + static_cast<int64_t>(r))) +
+                            firstCol[k] + static_cast<int64_t>(c);
+            std::copy(height, height + run, target);
             height += run;
             cell += run;
         }
     }
-    return {};
+    grid.usable = true;
+    return grid;
 }

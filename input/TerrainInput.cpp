@@ -11,9 +11,7 @@
 #include "DemInputs.h"
 #include "ElevationReader.h"
 #include "InputKind.h"
-#include "TerrainGrid.h"
 #include "TileJoin.h"
-#include "WaitCursor.h"
 
 namespace {
 
@@ -49,66 +47,42 @@ std::string ReadForSniffing(std::FILE* file, std::string& bytes) {
     return {};
 }
 
-// The wait cursor shows while it exists, however the scope it lives in is left.
-struct WaitCursorShown {
-    WaitCursorShown() { ShowWaitCursor(true); }
-    ~WaitCursorShown() { ShowWaitCursor(false); }
-    WaitCursorShown(const WaitCursorShown&) = delete;
-    WaitCursorShown& operator=(const WaitCursorShown&) = delete;
-};
-
-InputFault Failed(const std::string& path, std::string reason) {
-    terrainGrid.loaded = 0;
-    terrainGrid.sourcePath.clear();
-    return InputFault{path, std::move(reason)};
-}
-
-// What went wrong with a mesh file's load, for the user.
-std::string LoadFailure(const LoadResult& load) {
-    switch (load.outcome) {
-        case LoadOutcome::NotOpened:
-            return "cannot open: " + load.error.message();
-        case LoadOutcome::HeaderRejected:
-            return "header rejected";
-        case LoadOutcome::NotEnoughMemory:
-            return "not enough memory";
-        case LoadOutcome::Truncated:
-            return "file ends before its last row";
-        case LoadOutcome::TooLong:
-            return "line longer than any elevation mesh file";
-        case LoadOutcome::ReadFailed:
-            return "cannot read: " + load.error.message();
-        case LoadOutcome::Loaded:
-            break;
-    }
-    return "loaded";
-}
-
-InputFault LoadMeshFile(const std::string& path) {
-    const LoadResult load = LoadElevation(path);
-    terrainGrid.loaded = load.outcome == LoadOutcome::Loaded ? -1 : 0;
-    if (terrainGrid.loaded == 0) return Failed(path, LoadFailure(load));
-    return {};
+// The kind of a DEM reader's refusal, told by its words, until the DEM reader reports faults
+// of its own kinds.
+FaultKind DemFaultKind(const std::string& reason) {
+    if (reason.find("not well-formed") != std::string::npos) return FaultKind::NotWellFormed;
+    if (reason.find("without elevation data") != std::string::npos) return FaultKind::OtherPackage;
+    if (reason.find("no DEM") != std::string::npos) return FaultKind::NoDem;
+    if (reason.find("more than 100 million") != std::string::npos) return FaultKind::TooLarge;
+    if (reason == "not enough memory") return FaultKind::NotEnoughMemory;
+    if (reason.rfind("cannot open", 0) == 0) return FaultKind::CannotOpen;
+    if (reason.rfind("cannot read", 0) == 0) return FaultKind::CannotRead;
+    if (reason.rfind("neither", 0) == 0) return FaultKind::NotAnInput;
+    if (reason.rfind("larger than", 0) == 0) return FaultKind::TooLarge;
+    return FaultKind::BadContent;
 }
 
 // Reads the DEMs of the file at path into tiles, bytes its buffer; an empty fault when they
 // were read or when the file is not a DEM (meshFile then says whether the mesh reader may
 // take it: only as the single input). A pipe or a device is not even opened here, so that
 // the mesh reader is the one to read it.
-InputFault CollectFile(const std::string& path, bool single, std::string& bytes,
-                       std::vector<DemTile>& tiles, bool& meshFile) {
+Fault CollectFile(const std::string& path, bool single, std::string& bytes,
+                  std::vector<DemTile>& tiles, bool& meshFile) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (!error && std::filesystem::is_directory(status)) {
-        return {path, "cannot open: Is a directory"};
+        return MakeFault(FaultKind::CannotOpen, "cannot open: Is a directory", path);
     }
     const bool special = !error && !std::filesystem::is_regular_file(status);
     if (!special) {
         errno = 0;
         const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-        if (!file) return {path, std::string("cannot open: ") + std::strerror(errno)};
+        if (!file) {
+            return MakeFault(FaultKind::CannotOpen,
+                             std::string("cannot open: ") + std::strerror(errno), path);
+        }
         const std::string reason = ReadForSniffing(file.get(), bytes);
-        if (!reason.empty()) return {path, reason};
+        if (!reason.empty()) return MakeFault(DemFaultKind(reason), reason, path);
     }
     if (special ||
         SniffInputKind(std::string_view(bytes).substr(0, kSniffBytes)) == InputKind::Other) {
@@ -116,54 +90,50 @@ InputFault CollectFile(const std::string& path, bool single, std::string& bytes,
             meshFile = true;
             return {};
         }
-        return {path, "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"};
+        return MakeFault(FaultKind::NotAnInput,
+                         "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time",
+                         path);
     }
     const std::string reason = CollectDemTiles(bytes, tiles);
-    if (!reason.empty()) return {path, reason};
+    if (!reason.empty()) return MakeFault(DemFaultKind(reason), reason, path);
     return {};
 }
 
-// Reads every DEM of paths and joins their tiles into terrainGrid; the first fault stops it.
-// A single file that is not a DEM is left to the mesh reader (meshFile). Inputs are read
-// whole into memory, so a lack of memory while reading one is a fault of that file.
-InputFault LoadDemInputs(const std::vector<std::string>& paths, bool& meshFile) {
+// Reads every DEM of paths and joins their tiles into a grid; the first fault stops it. A
+// single file that is not a DEM is left to the mesh reader (meshFile). Inputs are read whole
+// into memory, so a lack of memory while reading one is a fault of that file.
+Result<TerrainGrid> LoadDemInputs(const std::vector<std::string>& paths, bool& meshFile) {
     std::vector<DemTile> tiles;
     std::string bytes;
     for (const std::string& path : paths) {
-        InputFault fault;
+        Fault fault;
         try {
             fault = CollectFile(path, paths.size() == 1, bytes, tiles, meshFile);
         } catch (const std::bad_alloc&) {
-            fault = {path, "not enough memory"};
+            fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", path);
         }
-        if (!fault.reason.empty() || meshFile) return fault;
+        if (fault || meshFile) return fault;
     }
     bytes = std::string();  // the last input's bytes are not needed for the join
-    InputFault fault{{}, JoinDemTiles(tiles)};
-    if (!fault.reason.empty() && paths.size() == 1) fault.path = paths[0];
-    return fault;
+    Result<TerrainGrid> joined = JoinDemTiles(tiles);
+    if (!joined && paths.size() == 1) joined.Failure().path = paths[0];
+    return joined;
 }
 
 }  // namespace
 
-InputFault LoadTerrainInputs(const std::vector<std::string>& paths) {
-    terrainGrid.sourcePath.clear();
-    if (paths.empty()) return Failed({}, "no input");
+Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths) {
+    if (paths.empty()) return MakeFault(FaultKind::NotAnInput, "no input");
     // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,
     // not a crash.
     try {
         bool meshFile = false;
-        InputFault fault;
-        {
-            const WaitCursorShown busy;
-            fault = LoadDemInputs(paths, meshFile);
-        }
-        if (meshFile) return LoadMeshFile(paths[0]);
-        if (!fault.reason.empty()) return Failed(fault.path, fault.reason);
-        terrainGrid.loaded = -1;
-        terrainGrid.sourcePath = paths[0];
-        return {};
+        Result<TerrainGrid> grid = LoadDemInputs(paths, meshFile);
+        if (meshFile) return LoadElevationFile(paths[0]);
+        if (grid) grid->sourcePath = paths[0];
+        return grid;
     } catch (const std::bad_alloc&) {
-        return Failed(paths.size() == 1 ? paths[0] : std::string(), "not enough memory");
+        return MakeFault(FaultKind::NotEnoughMemory, "not enough memory",
+                         paths.size() == 1 ? paths[0] : std::string());
     }
 }

@@ -3,22 +3,17 @@
 #include <string>
 #include <vector>
 
-// Loading any input into terrainGrid: the one entry both fronts call.
+#include "Fault.h"
+#include "TerrainGrid.h"
 
-// Why a load failed: the input at fault (empty when the fault lies in joining several) and
-// the reason, for the user. Both are empty after a success.
-struct InputFault {
-    std::string path;
-    std::string reason;
-};
+// Loading any input into a grid: the one entry both fronts' conversions go through.
 
-// Loads paths into terrainGrid as one grid. Each file's kind is told by its content: 基盤地図情報
-// DEM inputs (FG-GML documents and zip archives of them, any number) are joined into one grid;
+// Loads paths into one new grid. Each file's kind is told by its content: 基盤地図情報 DEM
+// inputs (FG-GML documents and zip archives of them, any number) are joined into one grid;
 // anything else is read by the elevation mesh reader, which takes a single file only. A file
-// that is not a regular file (a pipe, a device) goes to the mesh reader unread. The wait
-// cursor shows meanwhile. On success sets loaded to -1 and sourcePath to the first path and
-// returns an empty fault; the surface normals are left to the caller. Otherwise loaded is 0,
-// sourcePath empty, and the fault says why: "cannot open: ..." (the system's reason), what the
-// mesh reader found ("header rejected", "file ends before its last row", "not enough memory",
-// ...) or what the DEM reader refused.
-InputFault LoadTerrainInputs(const std::vector<std::string>& paths);
+// that is not a regular file (a pipe, a device) goes to the mesh reader unread. On success
+// the grid is usable and its sourcePath is the first path. Otherwise the fault says why and
+// names the input at fault in its path (empty when the fault lies in joining several):
+// "cannot open: ..." (the system's reason), what the mesh reader found ("header rejected",
+// "file ends before its last row", "not enough memory", ...) or what the DEM reader refused.
+Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths);

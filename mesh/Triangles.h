@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SampledGrid.h"
+#include "PreparedMesh.h"
 
 // Which triangles a model has: two per cell of the output grid, every one of them, or only
 // those that touch land.
@@ -34,35 +34,28 @@ inline bool IsLand(const GridVertex& vertex) {
     return static_cast<double>(vertex.y) >= kLandThreshold;
 }
 
-// One byte per output vertex, by output index: 1 where the sampled grid vertex is land, 0
-// where it is sea.
-class LandMask {
-  public:
-    // Throws std::bad_alloc when the mask's memory cannot be had.
-    explicit LandMask(const SampledGrid& grid);
+// Whether mesh keeps triangle t: every triangle when it has no land mask, else those with at
+// least one land corner (one with all three at sea is left out).
+inline bool Keeps(const PreparedMesh& mesh, const Triangle& t) {
+    if (mesh.land.empty()) return true;
+    const unsigned char* land = mesh.land.data();
+    return land[t.a] + land[t.b] + land[t.c] > 0;
+}
 
-    unsigned char At(int64_t k) const { return bytes_[static_cast<std::size_t>(k)]; }
-    // A triangle with at least one land corner is kept; one with all three at sea is not.
-    bool Keeps(const Triangle& t) const { return At(t.a) + At(t.b) + At(t.c) > 0; }
-
-  private:
-    std::vector<unsigned char> bytes_;
-};
-
-// Calls visit(triangle) for every triangle of grid in order, or, with a mask, only for those
-// it keeps. Fewer than two output rows or columns: no cell, no call.
+// Calls visit(triangle) for every triangle of mesh that it keeps, in order. Fewer than two
+// output rows or columns: no cell, no call.
 template <typename Visit>
-void ForEachTriangle(const SampledGrid& grid, const LandMask* mask, Visit visit) {
-    const int64_t outCols = grid.outCols();
-    for (int64_t r = 1; r < grid.outRows(); ++r) {
+void ForEachTriangle(const PreparedMesh& mesh, Visit visit) {
+    const int64_t outCols = mesh.outCols;
+    for (int64_t r = 1; r < mesh.outRows; ++r) {
         for (int64_t c = 1; c < outCols; ++c) {
             for (bool second : {false, true}) {
                 const Triangle t = CellTriangle(outCols, r, c, second);
-                if (mask == nullptr || mask->Keeps(t)) visit(t);
+                if (Keeps(mesh, t)) visit(t);
             }
         }
     }
 }
 
 // The number of triangles ForEachTriangle visits.
-int64_t TriangleCount(const SampledGrid& grid, const LandMask* mask);
+int64_t TriangleCount(const PreparedMesh& mesh);

@@ -27,6 +27,7 @@ bool OutputBuffer::Flush() {
 void OutputBuffer::Drain() {
     const char* p = data_.get();
     std::size_t left = used_;
+    drained_ += used_;
     used_ = 0;
     if (failed_) return;
     if (memory_ != nullptr) {

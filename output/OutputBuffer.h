@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,12 +43,15 @@ class OutputBuffer {
     // write failed; after a failure further bytes are dropped.
     bool Flush();
     bool Failed() const { return failed_; }
+    // How many bytes have been taken so far, flushed or not.
+    uint64_t Taken() const { return drained_ + used_; }
 
   private:
     void Drain();
 
     std::unique_ptr<char[]> data_;
     std::size_t used_ = 0;
+    uint64_t drained_ = 0;  // bytes handed on by Drain
     FileReplacement* file_ = nullptr;
     std::string* memory_ = nullptr;
     bool failed_ = false;

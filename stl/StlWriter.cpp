@@ -7,10 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "FileReplacement.h"
 #include "LittleEndian.h"
-#include "SampledGrid.h"
-#include "TerrainGrid.h"
 #include "Triangles.h"
 
 namespace {
@@ -51,10 +48,9 @@ void PutFacet(OutputBuffer& out, const Point& a, const Point& b, const Point& c)
 }
 
 // Whether indices rise strictly: a repeated grid row or column would give flat facets.
-bool StrictlyRising(int32_t count, int32_t (SampledGrid::*index)(int32_t) const,
-                    const SampledGrid& grid) {
-    for (int32_t k = 1; k < count; ++k) {
-        if ((grid.*index)(k) <= (grid.*index)(k - 1)) return false;
+bool StrictlyRising(const std::vector<int32_t>& indices) {
+    for (std::size_t k = 1; k < indices.size(); ++k) {
+        if (indices[k] <= indices[k - 1]) return false;
     }
     return true;
 }
@@ -65,24 +61,28 @@ double HeightMetres(const GridVertex& v) {
 
 }  // namespace
 
-StlResult WriteStlDocument(OutputBuffer& out, const OutputOptions& options,
-                           const PrintOptions& print) {
-    const SampledGrid grid(options.outCols, options.outRows);
-    const int32_t cols = grid.outCols();
-    const int32_t rows = grid.outRows();
-    const double cellX = terrainGrid.cellSizeX;
-    const double cellY = terrainGrid.cellSizeY;
+int64_t StlFacetCount(const PreparedMesh& mesh) {
+    if (mesh.outCols < 2 || mesh.outRows < 2) return 0;
+    const int64_t outline =
+        2 * static_cast<int64_t>(mesh.outCols - 1) + 2 * static_cast<int64_t>(mesh.outRows - 1);
+    return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;
+}
+
+bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
+    const int32_t cols = grid.outCols;
+    const int32_t rows = grid.outRows;
+    const double cellX = grid.cellSizeX;
+    const double cellY = grid.cellSizeY;
     if (cols < 2 || rows < 2 || !(cellX > 0) || !(cellY > 0) || !std::isfinite(cellX) ||
-        !std::isfinite(cellY) || !StrictlyRising(cols, &SampledGrid::GridCol, grid) ||
-        !StrictlyRising(rows, &SampledGrid::GridRow, grid)) {
-        return StlResult::NoExtent;
+        !std::isfinite(cellY) || !StrictlyRising(grid.gridCols) || !StrictlyRising(grid.gridRows)) {
+        return false;
     }
 
     // Column 0 lies west and row 0 north; the outline's south-west corner is the origin.
     const double width = grid.GridCol(cols - 1) * cellX;
     const double depth = grid.GridRow(rows - 1) * cellY;
     const double scale = print.printSize / std::max(width, depth);  // mm per metre
-    const double vertical = scale * options.exaggeration;
+    const double vertical = scale * grid.exaggeration;
     std::vector<float> xs(static_cast<std::size_t>(cols));
     for (int32_t c = 0; c < cols; ++c) xs[c] = static_cast<float>(grid.GridCol(c) * cellX * scale);
     auto northing = [&](int32_t r) {
@@ -94,13 +94,14 @@ StlResult WriteStlDocument(OutputBuffer& out, const OutputOptions& options,
             lowest = std::min(lowest, HeightMetres(grid.Vertex(r, c)));
     }
     auto top = [&](int32_t r, int32_t c, float y) {
-        return Point{
-            xs[c], y,
-            static_cast<float>(print.base + (HeightMetres(grid.Vertex(r, c)) - lowest) * vertical)};
+        // A height the factor carries beyond the float range stays the largest float.
+        return Point{xs[c], y,
+                     static_cast<float>(ClampToFloatRange(
+                         print.base + (HeightMetres(grid.Vertex(r, c)) - lowest) * vertical))};
     };
 
     const int64_t outline = 2 * static_cast<int64_t>(cols - 1) + 2 * static_cast<int64_t>(rows - 1);
-    const int64_t facets = TriangleCount(grid, nullptr) + 3 * outline;
+    const int64_t facets = StlFacetCount(grid);
     char* header = out.Reserve(84);
     std::memset(header, ' ', 80);
     static const char kHeader[] = "tarnquil " TARNQUIL_VERSION " terrain solid, millimetres";
@@ -111,7 +112,7 @@ StlResult WriteStlDocument(OutputBuffer& out, const OutputOptions& options,
     std::vector<Point> above(static_cast<std::size_t>(cols)), below(above.size());
     for (int32_t c = 0; c < cols; ++c) above[c] = top(0, c, northing(0));
     for (int32_t r = 1; r < rows; ++r) {
-        if (out.Failed()) return StlResult::CannotWrite;
+        if (out.Failed()) return true;
         const float y = northing(r);
         for (int32_t c = 0; c < cols; ++c) below[c] = top(r, c, y);
         auto corner = [&](int64_t k) -> const Point& {
@@ -153,33 +154,5 @@ StlResult WriteStlDocument(OutputBuffer& out, const OutputOptions& options,
         const Point& b = loop[(k + 1) % loop.size()];
         PutFacet(out, centre, Point{b.x, b.y, 0.0f}, Point{a.x, a.y, 0.0f});
     }
-    return out.Failed() ? StlResult::CannotWrite : StlResult::Written;
-}
-
-StlReport WriteStlFile(const std::string& path, const OutputOptions& options,
-                       const PrintOptions& print) {
-    StlReport report;
-    if (terrainGrid.loaded == 0 || terrainGrid.vertices == nullptr) {
-        report.error = std::make_error_code(std::errc::invalid_argument);
-        return report;
-    }
-    try {
-        FileReplacement file;
-        if (!file.Open(path)) {
-            report.error = file.Error();
-            return report;
-        }
-        OutputBuffer out(file);
-        report.result = WriteStlDocument(out, options, print);
-        if (report.result == StlResult::Written && (!out.Flush() || !file.Commit())) {
-            report.result = StlResult::CannotWrite;
-        }
-        if (report.result == StlResult::CannotWrite) report.error = file.Error();
-        return report;
-    } catch (const std::bad_alloc&) {
-        // The temporary file is already removed and the destination untouched.
-        report.result = StlResult::CannotWrite;
-        report.error = std::make_error_code(std::errc::not_enough_memory);
-        return report;
-    }
+    return true;
 }

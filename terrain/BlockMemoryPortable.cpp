@@ -2,12 +2,10 @@
 
 #include <cstdlib>
 
-// Without a way to ask for huge pages, calloc is the best zero-filled block: it can hand out
-// pages the system has already cleared.
-void* TakeZeroedBlock(std::size_t bytes) {
-    return std::calloc(1, bytes);
+void* TakeBlock(std::size_t bytes) {
+    return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
-void GiveZeroedBlock(void* block) {
+void GiveBlock(void* block) {
     std::free(block);
 }

@@ -2,15 +2,10 @@
 
 #include "BlockMemory.h"
 
-TerrainGrid terrainGrid;
-
 namespace {
 
-const GridBlockSource heapSource{TakeZeroedBlock, GiveZeroedBlock};
+const GridBlockSource heapSource{TakeBlock, GiveBlock};
 const GridBlockSource* currentSource = &heapSource;
-
-// The block must go back to the source that gave it, even if another has been installed since.
-void (*giveHeldBlock)(void*) = nullptr;
 
 }  // namespace
 
@@ -18,42 +13,17 @@ void SetGridBlockSource(const GridBlockSource* source) {
     currentSource = source ? source : &heapSource;
 }
 
-void AllocateGrid(int32_t cols, int32_t rows) {
-    ReleaseGrid();
-    if (cols < 1 || rows < 1) return;
+TerrainGrid MakeGrid(int32_t cols, int32_t rows) {
+    TerrainGrid grid;
+    grid.cols = cols;
+    grid.rows = rows;
+    if (cols < 1 || rows < 1) return grid;
     // Counted in 64 bits: the int32 product can overflow, and a byte count that wraps
     // size_t must be refused here rather than handed to the allocator.
-    const uint64_t records = (static_cast<uint64_t>(rows) + 2) * (static_cast<uint64_t>(cols) + 2);
-    if (records > SIZE_MAX / sizeof(GridVertex)) return;
-    void* block = currentSource->take(static_cast<std::size_t>(records) * sizeof(GridVertex));
-    if (!block) return;
-    terrainGrid.storage = block;
-    terrainGrid.vertices = static_cast<GridVertex*>(block);
-    giveHeldBlock = currentSource->give;
-}
-
-void ReleaseGrid() {
-    if (!terrainGrid.storage) return;
-    giveHeldBlock(terrainGrid.storage);
-    giveHeldBlock = nullptr;
-    terrainGrid.storage = nullptr;
-    terrainGrid.vertices = nullptr;
-}
-
-GridSetAside::GridSetAside() : grid_(terrainGrid), give_(giveHeldBlock) {
-    terrainGrid.storage = nullptr;
-    terrainGrid.vertices = nullptr;
-    giveHeldBlock = nullptr;
-}
-
-GridSetAside::~GridSetAside() {
-    if (grid_.storage) give_(grid_.storage);
-}
-
-void GridSetAside::Restore() {
-    ReleaseGrid();
-    terrainGrid = grid_;
-    giveHeldBlock = give_;
-    grid_.storage = nullptr;
-    grid_.vertices = nullptr;
+    const uint64_t points = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
+    if (points > SIZE_MAX / sizeof(float)) return grid;
+    void* block = currentSource->take(static_cast<std::size_t>(points) * sizeof(float));
+    if (!block) return grid;
+    grid.heights = HeightBlock(static_cast<float*>(block), HeightBlockRelease{currentSource->give});
+    return grid;
 }

@@ -2,86 +2,71 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-
-// One mesh point: eight 32-bit floats in this order (the layout is part of the contract).
-struct GridVertex {
-    float x;   // position along a row, km; falls by cellSizeX / 1000 from one column to the next
-    float y;   // height, km, y up; -0.001 marks a point without height (sea)
-    float z;   // position across the rows, km; rises by cellSizeY / 1000 from one row to the next
-    float nx;  // unit surface normal
-    float ny;
-    float nz;
-    float t;  // texture coordinate across the rows: 1 on the first row, 0 on the last
-    float s;  // texture coordinate along a row: 0 on the first column, 1 on the last
-};
-static_assert(sizeof(GridVertex) == 8 * sizeof(float), "GridVertex is eight packed floats");
+#include <vector>
 
 // The height, in km, of a point without height: the sea, or no data at all.
 inline constexpr float kNoHeightKm = static_cast<float>(-0.001);
 
-// The one elevation grid of the process, row-major: Vertex(row, column) is the point of the
-// given column in the given row.
+// Returns a block that TakeHeightBlock gave to the source it came from.
+struct HeightBlockRelease {
+    void (*give)(void* block) = nullptr;
+    void operator()(float* heights) const {
+        if (heights != nullptr) give(heights);
+    }
+};
+using HeightBlock = std::unique_ptr<float[], HeightBlockRelease>;
+
+// An elevation grid as a reader makes it: the heights of cols x rows points, row-major, and
+// the spacing that places them. The readers return one; whoever asked owns it, passes it on
+// by reference and may move it; nothing else keeps it. Positions, normals and texture
+// coordinates are not stored: they follow from the spacing (GridLayout.h, SurfaceNormals.h)
+// and are made only for the points a model uses.
 struct TerrainGrid {
-    int32_t cols = 0;         // points per row; 10 to 999 once a header has been accepted
-    int32_t rows = 0;         // number of rows, as the header gives it
+    int32_t cols = 0;         // points per row, column 0 west
+    int32_t rows = 0;         // rows, row 0 the first of the file (north for DEMs)
     double cellSizeX = 50.0;  // metres between neighbouring points of a row
     double cellSizeY = 50.0;  // metres between neighbouring rows
     double halfWidth = 0.0;   // km, cellSizeX * cols * 0.0005
     double halfDepth = 0.0;   // km, cellSizeY * rows * 0.0005
-    // The vertex block: (rows + 2) * (cols + 2) zero-filled records, owned by the grid and
-    // fixed in place until ReleaseGrid. Both are null when there is no block.
-    void* storage = nullptr;
-    GridVertex* vertices = nullptr;
-    int32_t loaded = 0;  // 0: no usable grid; -1: a grid is loaded (only zero/non-zero is tested)
-    std::string sourcePath;  // path of the last successful load; empty otherwise
+    // The height of each point in km, kNoHeightKm for the sea and points without data;
+    // cols * rows floats, row after row. Null while the grid holds no points.
+    HeightBlock heights;
+    // Rows of a mesh file that had no data line: their points lie where the grid puts them,
+    // at the sea marker, facing straight up. Empty when every row had data.
+    std::vector<bool> rowWithoutData;
+    bool usable = false;     // a reader filled the grid completely
+    std::string sourcePath;  // the input it was read from (the first, for a join)
 
-    // The first vertex of a row; the row's points follow it in column order. row lies in
-    // 0..rows-1 and the block is held.
-    GridVertex* Row(int32_t row) const {
-        return vertices + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
+    std::size_t PointCount() const {
+        return static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
     }
 
-    // The vertex of the given row and column, both within the grid, the block held.
-    GridVertex& Vertex(int32_t row, int32_t column) const {
+    // The first height of a row; the row's heights follow it in column order. row lies in
+    // 0..rows-1 and the grid holds its block.
+    float* Row(int32_t row) const {
+        return heights.get() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
+    }
+
+    // The height, km, of the given row and column, both within the grid.
+    float Height(int32_t row, int32_t column) const {
         return Row(row)[static_cast<std::size_t>(column)];
     }
+
+    // Whether the row had no data line (mesh files only).
+    bool RowWithoutData(int32_t row) const {
+        return !rowWithoutData.empty() && rowWithoutData[static_cast<std::size_t>(row)];
+    }
 };
 
-// The process-wide grid; every module reaches this one instance directly.
-extern TerrainGrid terrainGrid;
+// A grid of cols x rows points with room for their heights, which the caller then sets every
+// one of (the block is not cleared). Returns a grid without a block (heights null) when
+// memory cannot be had or cols or rows is below 1; the size fields are set either way.
+TerrainGrid MakeGrid(int32_t cols, int32_t rows);
 
-// Releases any block, then takes a zero-filled block of (rows + 2) * (cols + 2) records for
-// the given size. When memory cannot be had (or cols or rows is below 1), storage and
-// vertices stay null; callers test vertices before writing.
-void AllocateGrid(int32_t cols, int32_t rows);
-
-// Returns the block, if there is one, and sets storage and vertices to null. Does nothing
-// without a block.
-void ReleaseGrid();
-
-// Holds the grid (its block and every field) aside while a new one is read, so that a failed
-// read can put it back exactly as it was. While held aside, terrainGrid has no block; its
-// fields stay as they were until the reader sets them.
-class GridSetAside {
-  public:
-    GridSetAside();
-    // Returns the held block to the source that gave it, unless Restore put it back.
-    ~GridSetAside();
-    GridSetAside(const GridSetAside&) = delete;
-    GridSetAside& operator=(const GridSetAside&) = delete;
-
-    // Releases terrainGrid's block, if any, and puts the held grid back in its place.
-    void Restore();
-
-  private:
-    TerrainGrid grid_;
-    void (*give_)(void*) = nullptr;
-};
-
-// Where vertex blocks come from. take returns a zero-filled block of the given number of bytes
-// or null; give returns a block that take gave. The default is TakeZeroedBlock and
-// GiveZeroedBlock (BlockMemory.h).
+// Where height blocks come from. take returns a block of the given number of bytes, or null;
+// give returns a block that take gave. The default is TakeBlock and GiveBlock (BlockMemory.h).
 // Tests install their own source to count releases or to refuse memory.
 struct GridBlockSource {
     void* (*take)(std::size_t bytes);
@@ -89,5 +74,5 @@ struct GridBlockSource {
 };
 
 // Installs source for the blocks taken from now on (null restores the default). A block
-// already held is still returned to the source that gave it. source must outlive its use.
+// already held still goes back to the source that gave it. source must outlive its use.
 void SetGridBlockSource(const GridBlockSource* source);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "NumberFormat.h"
+#include "Triangles.h"
 
 namespace {
 
@@ -112,9 +113,9 @@ void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
     }
 }
 
-void WriteLandFaces(OutputBuffer& out, const SampledGrid& grid, const LandMask& mask) {
-    const int64_t outCols = grid.outCols();
-    const int64_t outRows = grid.outRows();
+void WriteLandFaces(OutputBuffer& out, const PreparedMesh& mesh) {
+    const int64_t outCols = mesh.outCols;
+    const int64_t outRows = mesh.outRows;
     CellCorners corners;
     bool first = true;
     // Every triangle but the first written is preceded by ",\n".
@@ -132,10 +133,10 @@ void WriteLandFaces(OutputBuffer& out, const SampledGrid& grid, const LandMask& 
         if (out.Failed()) return;
         corners.StartRow(r, outCols);
         for (int64_t c = 1; c < outCols; ++c) {
-            if (mask.Keeps(CellTriangle(outCols, r, c, false))) {
+            if (Keeps(mesh, CellTriangle(outCols, r, c, false))) {
                 writeTriangle(corners.topLeft, corners.bottomLeft, corners.topRight);
             }
-            if (mask.Keeps(CellTriangle(outCols, r, c, true))) {
+            if (Keeps(mesh, CellTriangle(outCols, r, c, true))) {
                 writeTriangle(corners.topRight, corners.bottomLeft, corners.bottomRight);
             }
             corners.Advance();

@@ -191,10 +191,3 @@ char* FormatInt(char* out, int64_t value) {
     WriteDigits(out, magnitude, digits);
     return out + digits;
 }
-
-double ClampToFloatRange(double value) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value > kLargest) return kLargest;
-    if (value < -kLargest) return -kLargest;
-    return value == value ? value : 0.0;
-}

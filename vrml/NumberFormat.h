@@ -23,8 +23,3 @@ char* FormatFixed(char* out, double value, int width, int precision);
 
 // printf("%d", value) for any 64-bit value. Needs 20 bytes of room.
 char* FormatInt(char* out, int64_t value);
-
-// value limited to the finite range of a 32-bit float (beyond it, the largest float of the
-// same sign), so that every reader that keeps numbers as floats accepts what is written.
-// NaN gives 0.
-double ClampToFloatRange(double value);

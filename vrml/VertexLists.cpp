@@ -3,17 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "HeightTint.h"
 #include "NumberFormat.h"
-#include "SampledGrid.h"
-#include "TerrainGrid.h"
 
 namespace {
-
-bool HasOutput(int32_t outCols, int32_t outRows) {
-    return outCols > 0 && outRows > 0 && terrainGrid.vertices != nullptr && terrainGrid.cols > 0 &&
-           terrainGrid.rows > 0;
-}
 
 // Room for the longest element: two tabs, three numbers of any magnitude, two blanks and the
 // separator.
@@ -24,19 +16,19 @@ static_assert(kElementRoom <= OutputBuffer::kMaxReserve, "an element fits one re
 // the output column), each time with room for one element, and writes the separators. The
 // row is found once per output row.
 template <typename WriteElement>
-void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
-                         WriteElement writeElement) {
-    const SampledGrid grid(outCols, outRows);
-    for (int32_t r = 0; r < grid.outRows(); ++r) {
+void ForEachOutputVertex(OutputBuffer& out, const PreparedMesh& mesh, WriteElement writeElement) {
+    const int32_t outCols = mesh.outCols;
+    const int32_t outRows = mesh.outRows;
+    const GridVertex* vertex = mesh.vertices.data();
+    for (int32_t r = 0; r < outRows; ++r) {
         // A failed write drops everything after it; stop formatting for nothing.
         if (out.Failed()) return;
-        const GridVertex* row = grid.RowStart(r);
         const bool lastRow = r == outRows - 1;
-        for (int32_t c = 0; c < outCols; ++c) {
+        for (int32_t c = 0; c < outCols; ++c, ++vertex) {
             char* p = out.Reserve(kElementRoom);
             p[0] = '\t';
             p[1] = '\t';
-            p = writeElement(p + 2, row[grid.GridCol(c)], c);
+            p = writeElement(p + 2, *vertex, c);
             // A two-byte store of ",\n" always, then step back over the comma on the very
             // last element: no branch on the common path.
             std::memcpy(p, ",\n", 2);
@@ -57,8 +49,8 @@ void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
 // list) takes 101 ms of CPU time against 183 ms with the formatter alone, 1.8 times faster
 // (FastWriter against FormatterOnlyWriter in bench/VrmlBench.cpp; on a busy shared machine
 // the wall-clock ratio has ranged from 1.6 to 2.6). The whole conversion of that grid takes
-// 0.20 s of CPU time, 0.24 s in all (bench/convert-timing.sh). A slot holds one value's text; a miss formats
-// and takes it over.
+// 0.20 s of CPU time, 0.24 s in all (bench/convert-timing.sh). A slot holds one value's text; a
+// miss formats and takes it over.
 struct TextSlot {
     uint64_t bits = 0;
     uint8_t length = 0;  // 0: empty
@@ -122,47 +114,45 @@ class ColumnTextCache {
 
 }  // namespace
 
-void WritePointList(OutputBuffer& out, int32_t outCols, int32_t outRows, double exaggeration) {
-    if (!HasOutput(outCols, outRows)) return;
-    ColumnTextCache<9, 6> xTexts(outCols);
+void WritePointList(OutputBuffer& out, const PreparedMesh& mesh) {
+    if (mesh.Empty()) return;
+    ColumnTextCache<9, 6> xTexts(mesh.outCols);
     HashedTextCache<9, 6> heightTexts;
     TextSlot zText;
-    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+    ForEachOutputVertex(out, mesh, [&](char* p, const GridVertex& v, int32_t c) {
         p = xTexts.Format(p, c, v.x);
         *p++ = ' ';
-        // An exaggerated height past the float range would be a number no reader accepts.
-        p = heightTexts.Format(p, ClampToFloatRange(static_cast<double>(v.y) * exaggeration));
+        p = heightTexts.Format(p, mesh.HeightKm(v));
         *p++ = ' ';
         return FormatThrough<9, 6>(zText, p, -static_cast<double>(v.z));
     });
 }
 
-void WriteTextureCoordinateList(OutputBuffer& out, int32_t outCols, int32_t outRows,
-                                bool hypsometric) {
-    if (!HasOutput(outCols, outRows)) return;
-    ColumnTextCache<8, 6> sTexts(outCols);
+void WriteTextureCoordinateList(OutputBuffer& out, const PreparedMesh& mesh, bool hypsometric) {
+    if (mesh.Empty()) return;
+    ColumnTextCache<8, 6> sTexts(mesh.outCols);
     if (!hypsometric) {
         TextSlot tText;
-        ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+        ForEachOutputVertex(out, mesh, [&](char* p, const GridVertex& v, int32_t c) {
             p = sTexts.Format(p, c, v.s);
             *p++ = ' ';
             return FormatThrough<8, 6>(tText, p, v.t);
         });
         return;
     }
-    const HeightTint tint = GridHeightTint();
+    const HeightTint& tint = mesh.tint;
     HashedTextCache<8, 6> heightTexts;
-    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t c) {
+    ForEachOutputVertex(out, mesh, [&](char* p, const GridVertex& v, int32_t c) {
         p = sTexts.Format(p, c, v.s);
         *p++ = ' ';
         return heightTexts.Format(p, tint.At(v.y));
     });
 }
 
-void WriteNormalList(OutputBuffer& out, int32_t outCols, int32_t outRows) {
-    if (!HasOutput(outCols, outRows)) return;
+void WriteNormalList(OutputBuffer& out, const PreparedMesh& mesh) {
+    if (mesh.Empty()) return;
     HashedTextCache<5, 6> texts;
-    ForEachOutputVertex(out, outCols, outRows, [&](char* p, const GridVertex& v, int32_t) {
+    ForEachOutputVertex(out, mesh, [&](char* p, const GridVertex& v, int32_t) {
         p = texts.Format(p, v.nx);
         *p++ = ' ';
         p = texts.Format(p, v.ny);

@@ -1,25 +1,11 @@
 #include "VrmlWriter.h"
 
-#include <cmath>
-#include <cstdint>
-#include <new>
-#include <optional>
-
 #include "FaceLists.h"
-#include "FileReplacement.h"
 #include "NumberFormat.h"
 #include "SettingsText.h"
-#include "TerrainGrid.h"
 #include "VertexLists.h"
 
 namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-bool GridUsable() {
-    return terrainGrid.loaded != 0 && terrainGrid.vertices != nullptr && terrainGrid.cols > 0 &&
-           terrainGrid.rows > 0;
-}
 
 // "%4.3f" of each value, separated by single blanks, then "\n".
 void AppendFixedLine(OutputBuffer& out, const char* label, const double* values, int count) {
@@ -38,13 +24,8 @@ void WriteLight(OutputBuffer& out, const OutputOptions& options) {
     const double intensity = options.intensity * 0.01;
     AppendFixedLine(out, "\tintensity ", &intensity, 1);
     out.Append("\tcolor 1 1 1\n");
-    // The direction the light travels in the model's frame (y up, z as written): from the
-    // azimuth and altitude where it comes from, straight down at altitude 90.
-    const double azimuth = options.azimuth * kRadiansPerDegree;
-    const double altitude = options.altitude * kRadiansPerDegree;
-    const double direction[3] = {-std::sin(azimuth) * std::cos(altitude), -std::sin(altitude),
-                                 std::cos(azimuth) * std::cos(altitude)};
-    AppendFixedLine(out, "\tdirection ", direction, 3);
+    const std::array<double, 3> direction = LightDirection(options.azimuth, options.altitude);
+    AppendFixedLine(out, "\tdirection ", direction.data(), 3);
     out.Append("}\n");
 }
 
@@ -60,13 +41,7 @@ std::string EscapeVrmlString(const std::string& text) {
     return escaped;
 }
 
-void WriteVrmlDocument(OutputBuffer& out, const OutputOptions& options) {
-    // The working memory is taken before anything is written, so that its failure leaves
-    // nothing half-written.
-    const SampledGrid grid(options.outCols, options.outRows);
-    std::optional<LandMask> mask;
-    if (!options.writeSea) mask.emplace(grid);
-
+void WriteVrmlDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options) {
     out.Append("#VRML V1.0 ascii\n\n");
     if (options.intensity != 0) WriteLight(out, options);
     out.Append("Separator {\n\tMaterial {\n\t\tdiffuseColor 1 1 1\n\t}\n");
@@ -76,48 +51,23 @@ void WriteVrmlDocument(OutputBuffer& out, const OutputOptions& options) {
         out.Append("\"\n\t}\n");
     }
     out.Append("\tCoordinate3 {\n\tpoint [\n");
-    WritePointList(out, options.outCols, options.outRows, options.exaggeration);
+    WritePointList(out, mesh);
     out.Append("\t]\n\t}\n");
     if (options.writeTexCoords) {
         out.Append("\tTextureCoordinate2 {\n\tpoint [\n");
-        WriteTextureCoordinateList(out, options.outCols, options.outRows, options.hypsometric);
+        WriteTextureCoordinateList(out, mesh, options.hypsometric);
         out.Append("\t]\n\t}\n");
     }
     if (options.writeNormals) {
         out.Append("\tNormal {\n\tvector [\n");
-        WriteNormalList(out, options.outCols, options.outRows);
+        WriteNormalList(out, mesh);
         out.Append("\t]\n\t}\n");
     }
     out.Append("\tIndexedFaceSet {\n\tcoordIndex [\n");
-    if (options.writeSea) {
-        WriteAllFaces(out, options.outCols, options.outRows);
+    if (mesh.land.empty()) {
+        WriteAllFaces(out, mesh.outCols, mesh.outRows);
     } else {
-        WriteLandFaces(out, grid, *mask);
+        WriteLandFaces(out, mesh);
     }
     out.Append("\t]\n\t}\n}\n");
-}
-
-bool WriteVrmlFile(const std::string& path, const OutputOptions& options) {
-    return !TryWriteVrmlFile(path, options);
-}
-
-std::error_code TryWriteVrmlFile(const std::string& path, const OutputOptions& options) {
-    if (!GridUsable()) return std::make_error_code(std::errc::invalid_argument);
-    // coordIndex values are 32-bit; a larger output could not be addressed.
-    if (options.outCols > 0 && options.outRows > 0 &&
-        static_cast<int64_t>(options.outCols) * options.outRows > INT32_MAX) {
-        return std::make_error_code(std::errc::value_too_large);
-    }
-    try {
-        FileReplacement file;
-        if (!file.Open(path)) return file.Error();
-        OutputBuffer out(file);
-        WriteVrmlDocument(out, options);
-        if (!out.Flush() || !file.Commit()) return file.Error();
-        return {};
-    } catch (const std::bad_alloc&) {
-        // The one way a lack of memory ends a write, whatever needed it: the temporary file
-        // is already removed and the destination untouched.
-        return std::make_error_code(std::errc::not_enough_memory);
-    }
 }

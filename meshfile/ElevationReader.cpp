@@ -11,8 +11,6 @@
 
 #include "GridLayout.h"
 #include "LeadingNumber.h"
-#include "TerrainGrid.h"
-#include "WaitCursor.h"
 
 namespace {
 
@@ -92,13 +90,11 @@ float HeightKmAt(std::string_view line, std::size_t column) {
     return HeightKm(Field(line, column, kHeightWidth));
 }
 
-// Row j of the block from line, its columns placed by places (worked out once per load: that
-// saves a division and two products per point). The caller has checked the row against the grid.
-void FillRow(int32_t j, std::string_view line, const ColumnPlace* places) {
-    PlaceRow(j, places);
-    GridVertex* vertex = terrainGrid.Row(j);
-    for (int32_t i = 0; i < terrainGrid.cols; ++i, ++vertex) {
-        vertex->y = HeightKmAt(line, kHeightColumn + kHeightWidth * static_cast<std::size_t>(i));
+// The heights of row j from line. The caller has checked the row against the grid.
+void FillRow(TerrainGrid& grid, int32_t j, std::string_view line) {
+    float* height = grid.Row(j);
+    for (int32_t i = 0; i < grid.cols; ++i) {
+        height[i] = HeightKmAt(line, kHeightColumn + kHeightWidth * static_cast<std::size_t>(i));
     }
 }
 
@@ -217,30 +213,24 @@ class LineReader {
 };
 
 // The system's reason for a read error, captured before anything else can change errno.
-std::error_code ReadErrorCode(LineStatus status) {
-    if (status != LineStatus::ReadError) return {};
-    return std::error_code(errno ? errno : EIO, std::generic_category());
+std::string ReadErrorReason() {
+    return std::error_code(errno ? errno : EIO, std::generic_category()).message();
 }
 
-// The outcome of a load that ended at a line.
-LoadOutcome Failure(LineStatus status) {
+const char* const kHeaderRejected = "header rejected";
+
+// The fault of a load that ended at a line.
+Fault Failure(LineStatus status) {
     switch (status) {
         case LineStatus::TooLong:
-            return LoadOutcome::TooLong;
+            return MakeFault(FaultKind::TooLarge, "line longer than any elevation mesh file");
         case LineStatus::ReadError:
-            return LoadOutcome::ReadFailed;
+            return MakeFault(FaultKind::CannotRead, "cannot read: " + ReadErrorReason());
         case LineStatus::End:
         case LineStatus::Line:
             break;
     }
-    return LoadOutcome::Truncated;
-}
-
-// Rows without a data line keep their zero positions but face up, like every other vertex
-// before the normal pass.
-void FaceRowUp(int32_t j) {
-    GridVertex* vertex = terrainGrid.Row(j);
-    for (int32_t i = 0; i < terrainGrid.cols; ++i) vertex[i].ny = 1.0f;
+    return MakeFault(FaultKind::BadContent, "file ends before its last row");
 }
 
 }  // namespace
@@ -252,14 +242,12 @@ int32_t ParseFixedInt(std::string_view text, std::size_t width) {
     return LeadingInt(text.substr(0, width));
 }
 
-void ParseDataRow(int32_t cols, int32_t j, std::string_view line) {
-    if (!terrainGrid.vertices || cols != terrainGrid.cols || j < 0 || j >= terrainGrid.rows) return;
-    ColumnPlace places[kMaxCols];
-    PlaceColumns(places);
-    FillRow(j, line, places);
+void ParseDataRow(TerrainGrid& grid, int32_t j, std::string_view line) {
+    if (!grid.heights || j < 0 || j >= grid.rows) return;
+    FillRow(grid, j, line);
 }
 
-LoadResult ReadElevation(std::FILE* stream) {
+Result<TerrainGrid> ReadElevation(std::FILE* stream) {
     // The header stays in its own buffer while the rows are read: its flags are consulted as
     // each row is reached, and the reader's chunk is overwritten meanwhile.
     static_assert(kFlagColumn + 999 <= kMaxRecordLength, "every row flag fits in a header");
@@ -267,8 +255,8 @@ LoadResult ReadElevation(std::FILE* stream) {
     LineReader reader(stream);
     std::string_view line;
     const LineStatus first = reader.Next(line);
-    if (first == LineStatus::End) return {LoadOutcome::HeaderRejected, {}};
-    if (first != LineStatus::Line) return {Failure(first), ReadErrorCode(first)};
+    if (first == LineStatus::End) return MakeFault(FaultKind::BadContent, kHeaderRejected);
+    if (first != LineStatus::Line) return Failure(first);
     std::memcpy(headerText, line.data(), line.size());
     std::string_view header(headerText, line.size());
     // A UTF-8 byte order mark is not part of the fixed columns.
@@ -276,64 +264,51 @@ LoadResult ReadElevation(std::FILE* stream) {
 
     const int32_t cols = ParseFixedInt(Field(header, kColsColumn, 3), 3);
     const int32_t rows = ParseFixedInt(Field(header, kRowsColumn, 3), 3);
-    if (cols < 10 || rows < 1) return {LoadOutcome::HeaderRejected, {}};
+    if (cols < 10 || rows < 1) return MakeFault(FaultKind::BadContent, kHeaderRejected);
 
-    // A failure from here on puts the earlier grid back as it was.
-    GridSetAside earlier;
-    TerrainGrid& grid = terrainGrid;
-    grid.cols = cols;
-    grid.rows = rows;
-    AllocateGrid(cols, rows);
-    grid.loaded = 0;
-    if (!grid.vertices) {
-        earlier.Restore();
-        return {LoadOutcome::NotEnoughMemory, std::make_error_code(std::errc::not_enough_memory)};
-    }
-
+    static_assert(kMaxCols == 999, "the point count field has three digits");
+    TerrainGrid grid = MakeGrid(cols, rows);
+    if (!grid.heights) return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
     const int32_t lat1 = ArcSeconds(header, kLat1Column);
     const int32_t lon1 = ArcSeconds(header, kLon1Column);
     const int32_t lat2 = ArcSeconds(header, kLat2Column);
     const int32_t lon2 = ArcSeconds(header, kLon2Column);
-    SetGridSpacing(lat1, lon1, lat2, lon2);
+    SetGridSpacing(grid, lat1, lon1, lat2, lon2);
 
-    static_assert(kMaxCols == 999, "the point count field has three digits");
-    ColumnPlace places[kMaxCols];
-    PlaceColumns(places);
     for (int32_t j = 0; j < rows; ++j) {
         const std::size_t flagColumn = kFlagColumn + static_cast<std::size_t>(j);
         if (flagColumn >= header.size() || header[flagColumn] != '1') {
-            FaceRowUp(j);
+            // A row without a data line lies where the grid puts it, at the sea marker.
+            if (grid.rowWithoutData.empty()) {
+                grid.rowWithoutData.assign(static_cast<std::size_t>(rows), false);
+            }
+            grid.rowWithoutData[static_cast<std::size_t>(j)] = true;
+            float* height = grid.Row(j);
+            for (int32_t i = 0; i < cols; ++i) height[i] = kNoHeightKm;
             continue;
         }
         // A flagged row with no line left is a cut-off file, not a row of zeros.
         const LineStatus status = reader.Next(line);
-        if (status != LineStatus::Line) {
-            earlier.Restore();
-            return {Failure(status), ReadErrorCode(status)};
-        }
-        FillRow(j, line, places);
+        if (status != LineStatus::Line) return Failure(status);
+        FillRow(grid, j, line);
     }
-    grid.loaded = -1;
-    return {LoadOutcome::Loaded, {}};
+    grid.usable = true;
+    return grid;
 }
 
-int ReadElevationStream(std::FILE* stream) {
-    return ReadElevation(stream).outcome == LoadOutcome::Loaded ? 0 : 1;
-}
-
-LoadResult LoadElevation(const std::string& path) {
-    terrainGrid.sourcePath.clear();
+Result<TerrainGrid> LoadElevationFile(const std::string& path) {
     // Binary mode: where the C library translates text, a Ctrl-Z byte would end the file early.
     std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (!stream) return {LoadOutcome::NotOpened, std::error_code(errno, std::generic_category())};
-    ShowWaitCursor(true);
-    const LoadResult result = ReadElevation(stream);
-    ShowWaitCursor(false);
+    if (!stream) {
+        return MakeFault(
+            FaultKind::CannotOpen,
+            "cannot open: " + std::error_code(errno, std::generic_category()).message(), path);
+    }
+    Result<TerrainGrid> result = ReadElevation(stream);
     std::fclose(stream);
-    if (result.outcome == LoadOutcome::Loaded) terrainGrid.sourcePath = path;
+    if (!result)
+        result.Failure().path = path;
+    else
+        result->sourcePath = path;
     return result;
-}
-
-int LoadElevationFile(const std::string& path) {
-    return LoadElevation(path).outcome == LoadOutcome::Loaded ? -1 : 0;
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "OutputOptions.h"
+
+// One grid point as a model uses it: eight 32-bit floats in this order.
+struct GridVertex {
+    float x;  // position along a row, km; falls by cellSizeX / 1000 from one column to the next
+    float
+        y;  // height, km, y up; -0.001 (the grid's kNoHeightKm) marks a point without height (sea)
+    float z;   // position across the rows, km; rises by cellSizeY / 1000 from one row to the next
+    float nx;  // unit surface normal
+    float ny;
+    float nz;
+    float t;  // texture coordinate across the rows: 1 on the first row, 0 on the last
+    float s;  // texture coordinate along a row: 0 on the first column, 1 on the last
+};
+static_assert(sizeof(GridVertex) == 8 * sizeof(float), "GridVertex is eight packed floats");
+
+// The height-tinted texture coordinate: a point's height normalised over the whole grid, from
+// 0 at its lowest point to just under 1 at its highest, (y - lo) / (hi - lo + 0.001). Every
+// grid point takes part in lo and hi, not only the sampled ones, sea included.
+struct HeightTint {
+    double lo = 0.0;
+    double scale = 1000.0;  // 1 / (hi - lo + 0.001)
+
+    // The tint of height y (km, unexaggerated).
+    double At(float y) const { return (static_cast<double>(y) - lo) * scale; }
+};
+
+// The one mesh every model format is written from: the output grid's points picked from the
+// terrain grid, with everything the writers share worked out once (the height factor and its
+// guard, the height tint, the light's direction, which triangles are kept). Writers only
+// encode it, each in its own frame and units.
+//
+// The model frame, in which ModelPoint, ModelNormal and LightDirection are given: km, y up,
+// x as the grid's columns run (falling eastward), z falling southward (the grid's z reversed).
+struct PreparedMesh {
+    int32_t outCols = 0;
+    int32_t outRows = 0;
+    // The grid row of each output row, and the grid column of each output column
+    // (SamplingCursor's rule).
+    std::vector<int32_t> gridRows;
+    std::vector<int32_t> gridCols;
+    // The grid point of each output vertex, in output order: vertex (r, c) is r * outCols + c.
+    std::vector<GridVertex> vertices;
+    double exaggeration = 1.0;  // the factor heights are multiplied by
+    double cellSizeX = 0.0;     // the grid's spacing, metres
+    double cellSizeY = 0.0;
+    HeightTint tint;  // the height tint of the whole grid (not only of the sampled points)
+    // One byte per output vertex, 1 where it is land, when sea-only triangles are left out;
+    // empty when every triangle is kept.
+    std::vector<unsigned char> land;
+
+    bool Empty() const { return vertices.empty(); }
+    int64_t VertexCount() const { return static_cast<int64_t>(vertices.size()); }
+    int32_t GridRow(int32_t r) const { return gridRows[static_cast<std::size_t>(r)]; }
+    int32_t GridCol(int32_t c) const { return gridCols[static_cast<std::size_t>(c)]; }
+    const GridVertex& Vertex(int32_t r, int32_t c) const {
+        return vertices[static_cast<std::size_t>(r) * static_cast<std::size_t>(outCols) +
+                        static_cast<std::size_t>(c)];
+    }
+
+    // A point's height times the factor, km, limited to the finite range of a 32-bit float
+    // (ClampToFloatRange), so that no reader meets an infinity.
+    double HeightKm(const GridVertex& v) const;
+    // A point in the model frame, km: x, HeightKm, -z.
+    std::array<double, 3> ModelPoint(const GridVertex& v) const {
+        return {static_cast<double>(v.x), HeightKm(v), -static_cast<double>(v.z)};
+    }
+    // A point's unit normal in the model frame, of the unexaggerated surface.
+    static std::array<double, 3> ModelNormal(const GridVertex& v) {
+        return {static_cast<double>(v.nx), static_cast<double>(v.ny), -static_cast<double>(v.nz)};
+    }
+};
+
+// value limited to the finite range of a 32-bit float (beyond it, the largest float of the
+// same sign), so that every reader that keeps numbers as floats accepts what is written.
+// NaN gives 0.
+double ClampToFloatRange(double value);
+
+// The direction the light travels in, in the model frame, from the azimuth and altitude it
+// comes from (degrees): (-sin az cos alt, -sin alt, cos az cos alt), straight down at
+// altitude 90. Every format's light shines this way.
+std::array<double, 3> LightDirection(int32_t azimuth, int32_t altitude);
