@@ -9,16 +9,14 @@
 #include <string_view>
 #include <utility>
 
-#include "ModelWriter.h"
+#include "Conversion.h"
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
+#include "PrintOptions.h"
 #include "SettingDefaults.h"
 #include "SettingsText.h"
 #include "ShownSettings.h"
-#include "SurfaceNormals.h"
-#include "TerrainGrid.h"
-#include "TerrainInput.h"
 #include "Version.h"
 
 namespace {
@@ -105,6 +103,8 @@ struct Settings {
     std::optional<std::string> rowsText;
     ShownSettings shown = InitialShownSettings();  // what the dialog would show for the options
     bool merge = false;
+    bool help = false;
+    bool version = false;
     std::vector<std::string> inputs;
 };
 
@@ -183,7 +183,103 @@ OutputFormat OutputFormatOf(const Settings& settings) {
                            : OutputFormat::Vrml;
 }
 
-Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, bool& version) {
+void SetFlag(bool Settings::*flag, Settings& settings) {
+    settings.*flag = true;
+}
+
+// The size edits as typed, "COLSxROWS".
+void ParseSize(Settings& settings, const std::string& text) {
+    const std::string::size_type x = text.find_first_of("xX");
+    if (x == std::string::npos || !IsSizeText(text.substr(0, x)) ||
+        !IsSizeText(text.substr(x + 1))) {
+        throw UsageError{"--size: expected COLSxROWS (each " + Number(kMinOutputSize) + ".." +
+                         Number(kMaxOutputSize) + "), got '" + text + "'"};
+    }
+    settings.colsText = text.substr(0, x);
+    settings.rowsText = text.substr(x + 1);
+}
+
+// One option of the command line: its names, whether it takes a value, and what it sets.
+// option is the name as given (for messages); value is empty for options without one.
+struct OptionRule {
+    const char* name;
+    const char* shortName;  // "" when there is none
+    bool takesValue;
+    void (*apply)(Settings& settings, const std::string& option, const std::string& value);
+};
+
+const OptionRule kOptions[] = {
+    {"--output", "-o", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         if (value.empty()) throw UsageError{option + ": empty file name"};
+         s.output = value;
+     }},
+    {"--format", "", true,
+     [](Settings& s, const std::string&, const std::string& value) {
+         s.format = FormatNamed(value);
+         if (!s.format) throw UsageError{"--format: expected wrl, glb or stl, got '" + value + "'"};
+     }},
+    {"--print-size", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.printSize = ParseMillimetres(option, value);
+     }},
+    {"--base", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.base = ParseMillimetres(option, value);
+     }},
+    {"--size", "", true,
+     [](Settings& s, const std::string&, const std::string& value) { ParseSize(s, value); }},
+    {"--intensity", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.shown.intensityText = FormatReadout(ParseWholeNumber(option, value, kIntensityRange));
+     }},
+    {"--azimuth", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.shown.azimuthText = FormatReadout(ParseWholeNumber(option, value, kAzimuthRange));
+     }},
+    {"--altitude", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.shown.altitudeText = FormatReadout(ParseWholeNumber(option, value, kAltitudeRange));
+     }},
+    {"--exaggeration", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.shown.exaggerationText = FormatExaggeration(ParseExaggeration(option, value));
+     }},
+    {"--texture", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.shown.textureName = FileNameAndExtension(value);
+         if (HasControlCharacter(s.shown.textureName)) {
+             throw UsageError{option + ": control characters are not allowed in a name"};
+         }
+     }},
+    {"--texcoords", "", false,
+     [](Settings& s, const std::string&, const std::string&) { s.shown.writeTexCoords = true; }},
+    {"--hypsometric", "", false,
+     [](Settings& s, const std::string&, const std::string&) { s.shown.hypsometric = true; }},
+    {"--normals", "", false,
+     [](Settings& s, const std::string&, const std::string&) { s.shown.writeNormals = true; }},
+    {"--no-sea", "", false,
+     [](Settings& s, const std::string&, const std::string&) { s.shown.writeSea = false; }},
+    {"--merge", "", false,
+     [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::merge, s); }},
+    {"--help", "-h", false,
+     [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::help, s); }},
+    {"--version", "", false,
+     [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::version, s); }},
+};
+
+const OptionRule* FindOption(const std::string& name) {
+    for (const OptionRule& rule : kOptions) {
+        if (name == rule.name || (rule.shortName[0] != '\0' && name == rule.shortName)) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+// The options and inputs of arguments, checked against each other. "--option=value" works as
+// well as "--option value"; "--" ends the options; "-" alone is an input.
+Settings ParseArguments(const std::vector<std::string>& arguments) {
     Settings settings;
     bool optionsEnded = false;
     for (std::size_t k = 0; k < arguments.size(); ++k) {
@@ -196,85 +292,29 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
             optionsEnded = true;
             continue;
         }
-        // "--option=value" as well as "--option value".
         std::optional<std::string> attached;
         const std::string::size_type equals = argument.find('=');
         if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos) {
             attached = argument.substr(equals + 1);
             argument.erase(equals);
         }
-        auto value = [&]() -> std::string {
-            if (attached) return *attached;
-            if (k + 1 >= arguments.size()) throw UsageError{argument + ": missing value"};
-            return arguments[++k];
-        };
-        auto noValue = [&]() {
-            if (attached) throw UsageError{argument + ": takes no value"};
-        };
-        if (argument == "-o" || argument == "--output") {
-            settings.output = value();
-            if (settings.output->empty()) throw UsageError{argument + ": empty file name"};
-        } else if (argument == "--format") {
-            const std::string word = value();
-            settings.format = FormatNamed(word);
-            if (!settings.format) {
-                throw UsageError{"--format: expected wrl, glb or stl, got '" + word + "'"};
+        const OptionRule* rule = FindOption(argument);
+        if (rule == nullptr) throw UsageError{"unknown option '" + argument + "'"};
+        std::string value;
+        if (rule->takesValue) {
+            if (attached) {
+                value = *attached;
+            } else if (k + 1 < arguments.size()) {
+                value = arguments[++k];
+            } else {
+                throw UsageError{argument + ": missing value"};
             }
-        } else if (argument == "--print-size") {
-            settings.printSize = ParseMillimetres(argument, value());
-        } else if (argument == "--base") {
-            settings.base = ParseMillimetres(argument, value());
-        } else if (argument == "--size") {
-            const std::string text = value();
-            const std::string::size_type x = text.find_first_of("xX");
-            if (x == std::string::npos || !IsSizeText(text.substr(0, x)) ||
-                !IsSizeText(text.substr(x + 1))) {
-                throw UsageError{"--size: expected COLSxROWS (each " + Number(kMinOutputSize) +
-                                 ".." + Number(kMaxOutputSize) + "), got '" + text + "'"};
-            }
-            settings.colsText = text.substr(0, x);
-            settings.rowsText = text.substr(x + 1);
-        } else if (argument == "--intensity") {
-            settings.shown.intensityText =
-                FormatReadout(ParseWholeNumber(argument, value(), kIntensityRange));
-        } else if (argument == "--azimuth") {
-            settings.shown.azimuthText =
-                FormatReadout(ParseWholeNumber(argument, value(), kAzimuthRange));
-        } else if (argument == "--altitude") {
-            settings.shown.altitudeText =
-                FormatReadout(ParseWholeNumber(argument, value(), kAltitudeRange));
-        } else if (argument == "--exaggeration") {
-            settings.shown.exaggerationText =
-                FormatExaggeration(ParseExaggeration(argument, value()));
-        } else if (argument == "--texture") {
-            settings.shown.textureName = FileNameAndExtension(value());
-            if (HasControlCharacter(settings.shown.textureName)) {
-                throw UsageError{argument + ": control characters are not allowed in a name"};
-            }
-        } else if (argument == "--texcoords") {
-            noValue();
-            settings.shown.writeTexCoords = true;
-        } else if (argument == "--hypsometric") {
-            noValue();
-            settings.shown.hypsometric = true;
-        } else if (argument == "--normals") {
-            noValue();
-            settings.shown.writeNormals = true;
-        } else if (argument == "--no-sea") {
-            noValue();
-            settings.shown.writeSea = false;
-        } else if (argument == "--merge") {
-            noValue();
-            settings.merge = true;
-        } else if (argument == "-h" || argument == "--help") {
-            help = true;
-        } else if (argument == "--version") {
-            version = true;
-        } else {
-            throw UsageError{"unknown option '" + argument + "'"};
+        } else if (attached) {
+            throw UsageError{argument + ": takes no value"};
         }
+        rule->apply(settings, argument, value);
     }
-    if (help || version) return settings;
+    if (settings.help || settings.version) return settings;
     if (settings.inputs.empty()) throw UsageError{"no INPUT given"};
     if (settings.output && settings.inputs.size() > 1 && !settings.merge) {
         throw UsageError{"-o/--output: only with one INPUT or with --merge"};
@@ -288,77 +328,50 @@ Settings ParseArguments(const std::vector<std::string>& arguments, bool& help, b
 
 // The options as the dialog would hand them to the writer: the size edits as it shows them
 // for the loaded grid, read back with everything else it shows.
-OutputOptions DialogOptions(const Settings& settings) {
+OutputOptions DialogOptions(const Settings& settings, const TerrainGrid& grid) {
     ShownSettings shown = settings.shown;
-    const bool loaded = terrainGrid.loaded != 0;
     shown.outColsText =
         settings.colsText
-            ? FormatOutputSize(NormaliseOutputSize(*settings.colsText, loaded, terrainGrid.cols))
-            : ProposedOutputSize(terrainGrid.cols);
+            ? FormatOutputSize(NormaliseOutputSize(*settings.colsText, grid.usable, grid.cols))
+            : ProposedOutputSize(grid.cols);
     shown.outRowsText =
         settings.rowsText
-            ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, loaded, terrainGrid.rows))
-            : ProposedOutputSize(terrainGrid.rows);
+            ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, grid.usable, grid.rows))
+            : ProposedOutputSize(grid.rows);
     return OptionsFromShownSettings(shown);
 }
 
-// The system's reason in words; a lack of memory in this program's own words.
-std::string Reason(std::error_code failure) {
-    if (failure == std::errc::not_enough_memory) return "not enough memory";
-    return failure.message();
-}
-
-// Whether a and b name the same file, through links and other names for it too. The file
-// system's own identity, not the device and inode numbers, which Windows leaves 0.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    try {
-        return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b),
-                                           ec);
-    } catch (const std::exception&) {  // not UTF-8: neither name can be the other
-        return false;
-    }
+// "tarnquil-convert: " and the fault, after the file at fault (or fallback) when there is one.
+void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallback = {}) {
+    const std::string& path = fault.path.empty() ? fallback : fault.path;
+    err << kProgram << ": " << (path.empty() ? "" : path + ": ") << fault.text << "\n";
 }
 
 // Converts inputs into one model at output; returns whether its file was written.
 bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inputs,
                    const std::string& output, std::ostream& err) {
-    for (const std::string& input : inputs) {
-        if (SameFile(input, output)) {
-            err << kProgram << ": " << output << ": cannot write: it is the input\n";
-            return false;
-        }
-    }
-    // Each conversion stands alone: the earlier grid is given back first, so that a failed
-    // load never holds two blocks at once.
-    ReleaseGrid();
-    const InputFault fault = LoadTerrainInputs(inputs);
-    if (!fault.reason.empty()) {
-        err << kProgram << ": " << (fault.path.empty() ? "" : fault.path + ": ") << fault.reason
-            << "\n";
+    const Result<TerrainGrid> grid = LoadTerrain(inputs);
+    if (!grid) {
+        PrintFault(err, grid.Failure());
         return false;
     }
-    ComputeSurfaceNormals();
-    const OutputOptions options = DialogOptions(settings);
-    PrintOptions print;
-    if (settings.printSize) print.printSize = *settings.printSize;
-    if (settings.base) print.base = *settings.base;
-    const ModelReport report = WriteModelFile(output, OutputFormatOf(settings), options, print);
-    if (report.result == ModelResult::NoExtent) {
-        err << kProgram << ": " << inputs[0]
-            << ": cannot make a solid: the grid has no horizontal extent (equal corner "
-               "latitudes, or fewer than two rows or columns)\n";
+    ModelRequest request;
+    request.path = output;
+    request.format = OutputFormatOf(settings);
+    request.options = DialogOptions(settings, grid.Value());
+    if (settings.printSize) request.print.printSize = *settings.printSize;
+    if (settings.base) request.print.base = *settings.base;
+    request.inputs = inputs;
+    const Result<WriteReport> report = WriteModel(grid.Value(), request);
+    if (!report) {
+        PrintFault(err, report.Failure(), inputs[0]);
         return false;
     }
-    if (report.result != ModelResult::Written) {
-        err << kProgram << ": " << output << ": cannot write: " << Reason(report.error) << "\n";
-        return false;
-    }
-    if (!report.unreadTexture.empty()) {
-        err << kProgram << ": " << output << ": texture " << report.unreadTexture
+    if (!report->unreadTexture.empty()) {
+        err << kProgram << ": " << output << ": texture " << report->unreadTexture
             << " could not be read; the model refers to it by name\n";
     }
-    err << kProgram << ": wrote " << output << " (" << options.outCols << "x" << options.outRows
+    err << kProgram << ": wrote " << output << " (" << report->outCols << "x" << report->outRows
         << ") from " << inputs[0];
     if (inputs.size() > 1) err << " and " << inputs.size() - 1 << " more";
     err << "\n";
@@ -377,21 +390,19 @@ std::string DefaultOutputPath(const std::string& input, OutputFormat format) {
 
 int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& out,
                       std::ostream& err) {
-    bool help = false;
-    bool version = false;
     Settings settings;
     try {
-        settings = ParseArguments(arguments, help, version);
+        settings = ParseArguments(arguments);
     } catch (const UsageError& error) {
         err << kProgram << ": " << error.message << "\n"
             << "Try '" << kProgram << " --help'.\n";
         return 2;
     }
-    if (help) {
+    if (settings.help) {
         out << UsageText();
         return 0;
     }
-    if (version) {
+    if (settings.version) {
         out << kVersion << "\n";
         return 0;
     }
@@ -411,7 +422,5 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
             settings.output ? *settings.output : DefaultOutputPath(input, format);
         if (!ConvertInputs(settings, {input}, output, err)) allWritten = false;
     }
-    ReleaseGrid();
-    terrainGrid.loaded = 0;
     return allWritten ? 0 : 1;
 }

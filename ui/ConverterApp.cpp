@@ -1,6 +1,5 @@
 #include "ConverterApp.h"
 
-#include "BusyCursor.h"
 #include "ConverterDialog.h"
 #include "GtkSettings.h"
 #include "ToolkitLanguage.h"
@@ -15,7 +14,6 @@ int ConverterApp::OnRun() {
 }
 
 bool ConverterApp::InitInstance() {
-    InstallBusyCursorHook();
     DisableRecentFiles();
     UseJapaneseToolkitTexts();
     {

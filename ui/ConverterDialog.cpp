@@ -7,27 +7,22 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "AboutDialog.h"
 #include "AppIcon.h"
+#include "Conversion.h"
 #include "DialogTemplates.h"
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "IconPlacement.h"
-#include "ModelWriter.h"
 #include "OutputFormat.h"
 #include "PathParts.h"
 #include "Resource.h"
 #include "SettingDefaults.h"
 #include "SettingsText.h"
-#include "ShownSettings.h"
 #include "StringTable.h"
-#include "SurfaceNormals.h"
 #include "SystemMenu.h"
-#include "TerrainGrid.h"
-#include "TerrainInput.h"
-#include "VrmlWriter.h"
-#include "WaitCursor.h"
 
 namespace {
 
@@ -84,10 +79,6 @@ void ConverterDialog::SetFileChooser(FileChooser* chooser) {
     m_fileChooser = chooser;
 }
 
-void ConverterDialog::SetVrmlWriter(VrmlWriterFunction writer) {
-    m_vrmlWriter = writer;
-}
-
 // The members towards the controls, once: sliders attached, texts and check states copied,
 // and the size edits limited to 64 characters.
 void ConverterDialog::DoDataExchange() {
@@ -95,20 +86,20 @@ void ConverterDialog::DoDataExchange() {
     m_altitudeSlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_ALTITUDE));
     m_azimuthSlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_AZIMUTH));
     m_intensitySlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_INTENSITY));
-    SetCheck(IDC_WRITE_NORMALS, m_writeNormals != 0);
+    SetCheck(IDC_WRITE_NORMALS, m_shown.writeNormals);
     SetControlText(IDC_INPUT_NAME, m_inputName);
-    SetControlText(IDC_TEXTURE_NAME, m_textureName);
-    SetControlText(IDC_OUT_COLS, m_outCols);
+    SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
+    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
     static_cast<wxTextCtrl*>(FindWindow(IDC_OUT_COLS))->SetMaxLength(kMaxTextLength);
-    SetControlText(IDC_OUT_ROWS, m_outRows);
+    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
     static_cast<wxTextCtrl*>(FindWindow(IDC_OUT_ROWS))->SetMaxLength(kMaxTextLength);
-    SetControlText(IDC_INTENSITY_VALUE, m_intensityText);
-    SetControlText(IDC_AZIMUTH_VALUE, m_azimuthText);
-    SetControlText(IDC_ALTITUDE_VALUE, m_altitudeText);
-    SetCheck(IDC_WRITE_TEXCOORDS, m_writeTexCoords != 0);
-    SetControlText(IDC_EXAGGERATION_VALUE, m_exaggerationText);
-    SetCheck(IDC_WRITE_SEA, m_writeSea != 0);
-    SetCheck(IDC_HYPSOMETRIC, m_hypsometric != 0);
+    SetControlText(IDC_INTENSITY_VALUE, m_shown.intensityText);
+    SetControlText(IDC_AZIMUTH_VALUE, m_shown.azimuthText);
+    SetControlText(IDC_ALTITUDE_VALUE, m_shown.altitudeText);
+    SetCheck(IDC_WRITE_TEXCOORDS, m_shown.writeTexCoords);
+    SetControlText(IDC_EXAGGERATION_VALUE, m_shown.exaggerationText);
+    SetCheck(IDC_WRITE_SEA, m_shown.writeSea);
+    SetCheck(IDC_HYPSOMETRIC, m_shown.hypsometric);
 }
 
 void ConverterDialog::OnInitDialog() {
@@ -117,12 +108,6 @@ void ConverterDialog::OnInitDialog() {
     InstallSystemMenu(this, LoadResourceString(IDS_ABOUTBOX),
                       [this](unsigned int command, long lParam) { OnSysCommand(command, lParam); });
     SetIcons(MainFrameIcons());
-
-    // The dialog starts without a grid. A block still held (a dialog of an earlier run in
-    // this process) is returned rather than forgotten.
-    if (terrainGrid.storage) ReleaseGrid();
-    terrainGrid.loaded = 0;
-    terrainGrid.sourcePath.clear();
 
     const auto place = [](wxSlider* slider, const SettingRange& range) {
         slider->SetRange(range.lowest, range.highest);
@@ -133,16 +118,16 @@ void ConverterDialog::OnInitDialog() {
     place(m_altitudeSlider, kAltitudeRange);
     place(m_exaggerationSlider, kExaggerationStepRange);
 
-    m_exaggerationText = FormatExaggeration(kExaggerationStepRange.initial);
-    SetControlText(IDC_EXAGGERATION_VALUE, m_exaggerationText);
-    m_outCols.clear();
-    SetControlText(IDC_OUT_COLS, m_outCols);
-    m_outRows.clear();
-    SetControlText(IDC_OUT_ROWS, m_outRows);
+    m_shown.exaggerationText = FormatExaggeration(kExaggerationStepRange.initial);
+    SetControlText(IDC_EXAGGERATION_VALUE, m_shown.exaggerationText);
+    m_shown.outColsText.clear();
+    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
+    m_shown.outRowsText.clear();
+    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
     SetCheck(IDC_WRITE_TEXCOORDS, kInitialWriteTexCoords);
-    m_writeTexCoords = kInitialWriteTexCoords ? 1 : 0;
+    m_shown.writeTexCoords = kInitialWriteTexCoords;
     SetCheck(IDC_WRITE_SEA, kInitialWriteSea);
-    m_writeSea = kInitialWriteSea ? 1 : 0;
+    m_shown.writeSea = kInitialWriteSea;
 
     // The read-outs show the sliders from the first paint on; filling them now means they
     // never show anything else, whenever that paint comes.
@@ -182,14 +167,14 @@ void ConverterDialog::SetCheck(int id, bool checked) {
 }
 
 void ConverterDialog::RefreshReadouts() {
-    m_intensityText = FormatReadout(m_intensitySlider->GetValue());
-    SetControlText(IDC_INTENSITY_VALUE, m_intensityText);
-    m_azimuthText = FormatReadout(m_azimuthSlider->GetValue());
-    SetControlText(IDC_AZIMUTH_VALUE, m_azimuthText);
-    m_altitudeText = FormatReadout(m_altitudeSlider->GetValue());
-    SetControlText(IDC_ALTITUDE_VALUE, m_altitudeText);
-    m_exaggerationText = FormatExaggeration(m_exaggerationSlider->GetValue());
-    SetControlText(IDC_EXAGGERATION_VALUE, m_exaggerationText);
+    m_shown.intensityText = FormatReadout(m_intensitySlider->GetValue());
+    SetControlText(IDC_INTENSITY_VALUE, m_shown.intensityText);
+    m_shown.azimuthText = FormatReadout(m_azimuthSlider->GetValue());
+    SetControlText(IDC_AZIMUTH_VALUE, m_shown.azimuthText);
+    m_shown.altitudeText = FormatReadout(m_altitudeSlider->GetValue());
+    SetControlText(IDC_ALTITUDE_VALUE, m_shown.altitudeText);
+    m_shown.exaggerationText = FormatExaggeration(m_exaggerationSlider->GetValue());
+    SetControlText(IDC_EXAGGERATION_VALUE, m_shown.exaggerationText);
 }
 
 void ConverterDialog::RepaintNow() {
@@ -225,75 +210,70 @@ void ConverterDialog::OnHScroll(wxScrollEvent& event) {
     event.Skip();
 }
 
-void ConverterDialog::NormaliseSizeEdit(int id, std::string& member, bool isRows) {
-    member = ControlText(id);
-    const int gridSize = isRows ? terrainGrid.rows : terrainGrid.cols;
-    member = FormatOutputSize(NormaliseOutputSize(member, terrainGrid.loaded != 0, gridSize));
-    SetControlText(id, member);
+void ConverterDialog::NormaliseSizeEdit(int id, std::string& text, bool isRows) {
+    text = ControlText(id);
+    const int gridSize = isRows ? m_grid.rows : m_grid.cols;
+    text = FormatOutputSize(NormaliseOutputSize(text, m_grid.usable, gridSize));
+    SetControlText(id, text);
 }
 
 void ConverterDialog::OnKillFocusOutCols(wxFocusEvent& event) {
     event.Skip();  // the edit's own handling of the focus change must run too
-    NormaliseSizeEdit(IDC_OUT_COLS, m_outCols, false);
+    NormaliseSizeEdit(IDC_OUT_COLS, m_shown.outColsText, false);
 }
 
 void ConverterDialog::OnKillFocusOutRows(wxFocusEvent& event) {
     event.Skip();
-    NormaliseSizeEdit(IDC_OUT_ROWS, m_outRows, true);
+    NormaliseSizeEdit(IDC_OUT_ROWS, m_shown.outRowsText, true);
 }
 
 void ConverterDialog::OnWriteNormals(wxCommandEvent&) {
-    m_writeNormals = IsChecked(IDC_WRITE_NORMALS) ? 1 : 0;
+    m_shown.writeNormals = IsChecked(IDC_WRITE_NORMALS);
 }
 
 void ConverterDialog::OnWriteSea(wxCommandEvent&) {
-    m_writeSea = IsChecked(IDC_WRITE_SEA) ? 1 : 0;
+    m_shown.writeSea = IsChecked(IDC_WRITE_SEA);
 }
 
 void ConverterDialog::OnWriteTexCoords(wxCommandEvent&) {
-    if (IsUsableTextureName(m_textureName)) {
-        m_writeTexCoords = IsChecked(IDC_WRITE_TEXCOORDS) ? 1 : 0;
+    if (IsUsableTextureName(m_shown.textureName)) {
+        m_shown.writeTexCoords = IsChecked(IDC_WRITE_TEXCOORDS);
     } else {
         SetCheck(IDC_WRITE_TEXCOORDS, false);
-        m_writeTexCoords = 0;
+        m_shown.writeTexCoords = false;
     }
 }
 
 void ConverterDialog::OnHypsometric(wxCommandEvent&) {
-    if (IsUsableTextureName(m_textureName) && m_writeTexCoords != 0) {
-        m_hypsometric = IsChecked(IDC_HYPSOMETRIC) ? 1 : 0;
+    if (IsUsableTextureName(m_shown.textureName) && m_shown.writeTexCoords) {
+        m_shown.hypsometric = IsChecked(IDC_HYPSOMETRIC);
     } else {
         SetCheck(IDC_HYPSOMETRIC, false);
-        m_hypsometric = 0;
+        m_shown.hypsometric = false;
     }
 }
 
 void ConverterDialog::OnInput(wxCommandEvent&) {
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     std::vector<std::string> paths;
-    if (!chooser.ChooseMany(this, InputChooserRequest(), paths)) {
-        ShowWaitCursor(false);
-        return;
-    }
+    if (!chooser.ChooseMany(this, InputChooserRequest(), paths)) return;
     RepaintNow();
     m_inputName.clear();
-    ShowWaitCursor(true);
-    // Several files chosen at once are DEM tiles to join; the label names the first.
-    const InputFault fault = LoadTerrainInputs(paths);
-    terrainGrid.loaded = fault.reason.empty() ? -1 : 0;
+    const wxBusyCursor busy;
+    // Several files chosen at once are DEM tiles to join; the label names the first. A failed
+    // load leaves no grid, as a file that cannot be opened leaves none.
+    Result<TerrainGrid> loaded = LoadTerrain(paths);
+    m_grid = loaded ? std::move(loaded.Value()) : TerrainGrid();
+    m_inputs = loaded ? paths : std::vector<std::string>();
     std::string label;
-    if (terrainGrid.loaded != 0) {
-        ComputeSurfaceNormals();
-        terrainGrid.sourcePath = paths[0];
+    if (m_grid.usable) {
         m_inputName = FileNameAndExtension(paths[0]);
-        label = m_inputName + " " + std::to_string(terrainGrid.cols) + "X" +
-                std::to_string(terrainGrid.rows);
-        m_outCols = ProposedOutputSize(terrainGrid.cols);
-        SetControlText(IDC_OUT_COLS, m_outCols);
-        m_outRows = ProposedOutputSize(terrainGrid.rows);
-        SetControlText(IDC_OUT_ROWS, m_outRows);
+        label = m_inputName + " " + std::to_string(m_grid.cols) + "X" + std::to_string(m_grid.rows);
+        m_shown.outColsText = ProposedOutputSize(m_grid.cols);
+        SetControlText(IDC_OUT_COLS, m_shown.outColsText);
+        m_shown.outRowsText = ProposedOutputSize(m_grid.rows);
+        SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
     }
-    ShowWaitCursor(false);
     SetControlText(IDC_INPUT_NAME, label);
 }
 
@@ -301,57 +281,42 @@ void ConverterDialog::OnTextureSet(wxCommandEvent&) {
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     std::string path;
     if (chooser.Choose(this, TextureChooserRequest(), path)) {
-        m_textureName = FileNameAndExtension(path);
+        m_shown.textureName = FileNameAndExtension(path);
         SetCheck(IDC_WRITE_TEXCOORDS, true);
-        m_writeTexCoords = 1;
+        m_shown.writeTexCoords = true;
     }
-    SetControlText(IDC_TEXTURE_NAME, m_textureName);
+    SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
 }
 
 void ConverterDialog::OnTextureClear(wxCommandEvent&) {
-    m_textureName.clear();
-    SetControlText(IDC_TEXTURE_NAME, m_textureName);
+    m_shown.textureName.clear();
+    SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
     SetCheck(IDC_WRITE_TEXCOORDS, false);
-    m_writeTexCoords = 0;
+    m_shown.writeTexCoords = false;
 }
 
 OutputOptions ConverterDialog::BuildOutputOptions() const {
-    ShownSettings shown;
-    shown.intensityText = m_intensityText;
-    shown.azimuthText = m_azimuthText;
-    shown.altitudeText = m_altitudeText;
-    shown.exaggerationText = m_exaggerationText;
-    shown.outColsText = m_outCols;
-    shown.outRowsText = m_outRows;
-    shown.textureName = m_textureName;
-    shown.writeTexCoords = m_writeTexCoords != 0;
-    shown.hypsometric = m_hypsometric != 0;
-    shown.writeNormals = m_writeNormals != 0;
-    shown.writeSea = m_writeSea != 0;
-    return OptionsFromShownSettings(shown);
+    return OptionsFromShownSettings(m_shown);
 }
 
 void ConverterDialog::OnOutput(wxCommandEvent&) {
-    if (terrainGrid.loaded == 0) return;
+    if (!m_grid.usable) return;
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     std::string path;
-    if (!chooser.Choose(this, OutputChooserRequest(FileNameOnly(terrainGrid.sourcePath) + ".wrl"),
-                        path))
+    if (!chooser.Choose(this, OutputChooserRequest(FileNameOnly(m_grid.sourcePath) + ".wrl"), path))
         return;
     // The chosen name's extension decides the format; a name without one of the formats'
     // extensions is written in the selected filter's.
-    const OutputFormat format = FormatOfName(path, FormatOfFilter(chooser.ChosenFilter()));
+    ModelRequest request;
+    request.path = path;
+    request.format = FormatOfName(path, FormatOfFilter(chooser.ChosenFilter()));
     RepaintNow();
-    ShowWaitCursor(true);
+    const wxBusyCursor busy;
     // Nothing is reported: a file that was not written simply is not there. STL takes the
     // default print measures.
-    const OutputOptions options = BuildOutputOptions();
-    if (format == OutputFormat::Vrml && m_vrmlWriter) {
-        m_vrmlWriter(path, options);
-    } else {
-        WriteModelFile(path, format, options, PrintOptions{});
-    }
-    ShowWaitCursor(false);
+    request.options = BuildOutputOptions();
+    request.inputs = m_inputs;
+    WriteModel(m_grid, request);
 }
 
 void ConverterDialog::OnExit(wxCommandEvent&) {
@@ -364,7 +329,7 @@ void ConverterDialog::OnExit(wxCommandEvent&) {
 void ConverterDialog::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
-    if (terrainGrid.storage) ReleaseGrid();
+    m_grid = TerrainGrid();
 }
 
 void ConverterDialog::PreTranslateMessage(wxKeyEvent& event) {

@@ -1,20 +1,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
 #include "OutputOptions.h"
+#include "ShownSettings.h"
+#include "TerrainGrid.h"
 
 class FileChooser;
 class wxSlider;
 
-// Writes the VRML file of the loaded grid to path; returns whether it was written.
-using VrmlWriterFunction = bool (*)(const std::string& path, const OutputOptions& options);
-
 // The program's one working window (template 102): picks the elevation file and a texture,
-// holds every conversion setting as the text or flag it shows, and writes the VRML file.
+// holds every conversion setting as the text or flag it shows, owns the loaded grid for its
+// lifetime, and writes the model file through the conversion service.
 // Its controls are reachable by their numbers through FindWindow(IDC_...).
 class ConverterDialog : public wxDialog {
   public:
@@ -28,9 +29,10 @@ class ConverterDialog : public wxDialog {
 
     // The file choosers ask chooser from now on; null restores the platform's file dialog.
     void SetFileChooser(FileChooser* chooser);
-    // "出力" writes VRML files through writer from now on; null restores WriteVrmlFile. The
-    // other formats always go through WriteModelFile.
-    void SetVrmlWriter(VrmlWriterFunction writer);
+
+    // The grid the dialog holds: usable after a successful load, empty before any load and
+    // after a failed one.
+    const TerrainGrid& Grid() const { return m_grid; }
 
     // The settings as "出力" hands them to the writer: the numbers read back from the texts
     // the dialog shows, and the four flags.
@@ -64,13 +66,13 @@ class ConverterDialog : public wxDialog {
     // Return moves the focus to "出力" instead of pressing a button; F1 asks for help;
     // Escape ends the dialog.
     void PreTranslateMessage(wxKeyEvent& event);
-    // Runs once when the dialog ends, whichever way: releases the grid.
+    // Runs once when the dialog ends, whichever way: gives the grid back.
     void OnDestroy();
 
   private:
     void DoDataExchange();
     void OnInitDialog();
-    void NormaliseSizeEdit(int id, std::string& member, bool isRows);
+    void NormaliseSizeEdit(int id, std::string& text, bool isRows);
     void RepaintNow();
     std::string ControlText(int id) const;
     void SetControlText(int id, const std::string& text);
@@ -81,24 +83,17 @@ class ConverterDialog : public wxDialog {
     wxSlider* m_altitudeSlider = nullptr;
     wxSlider* m_azimuthSlider = nullptr;
     wxSlider* m_intensitySlider = nullptr;
-    int m_writeNormals = kInitialWriteNormals ? 1 : 0;
-    std::string m_inputName;
-    std::string m_textureName;
-    std::string m_outCols;
-    std::string m_outRows;
-    std::string m_intensityText;
-    std::string m_azimuthText;
-    std::string m_altitudeText;
-    int m_writeTexCoords = 0;
-    std::string m_exaggerationText;
-    int m_writeSea = 0;
-    int m_hypsometric = kInitialHypsometric ? 1 : 0;
+    // Every setting as the dialog shows it: the read-outs, the size edits, the texture name
+    // and the check boxes.
+    ShownSettings m_shown = InitialShownSettings();
+    std::string m_inputName;  // the file name and extension of the first input
+    TerrainGrid m_grid;
+    std::vector<std::string> m_inputs;  // the files m_grid was read from
     wxIcon m_hIcon;
 
     bool m_built = false;
     bool m_destroyed = false;
     FileChooser* m_fileChooser = nullptr;
-    VrmlWriterFunction m_vrmlWriter = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };
