@@ -31,15 +31,11 @@ bool ReadMore(std::FILE* file, std::string& bytes, std::size_t count, std::size_
     return got == count || !std::ferror(file);
 }
 
-// The first kSniffBytes of the file in bytes; more only when they begin a DEM, since a mesh
-// file is read again by the mesh reader and needs no copy in memory. Returns the reason the
-// bytes cannot be had, or an empty text.
-std::string ReadForSniffing(std::FILE* file, std::string& bytes) {
+// Reads the rest of file onto the end of bytes, which holds its first bytes. Returns the
+// reason the bytes cannot be had, or an empty text.
+std::string ReadRest(std::FILE* file, std::string& bytes) {
     constexpr std::size_t kPiece = 1 << 20;
-    bytes.clear();
     std::size_t got = 0;
-    if (!ReadMore(file, bytes, kSniffBytes, got)) return "cannot read";
-    if (got < kSniffBytes || SniffInputKind(bytes) == InputKind::Other) return {};
     do {
         if (bytes.size() > kMaxInputBytes) return "larger than 2 GiB";
         if (!ReadMore(file, bytes, kPiece, got)) return "cannot read";
@@ -62,57 +58,72 @@ FaultKind DemFaultKind(const std::string& reason) {
     return FaultKind::BadContent;
 }
 
+// An input that turned out to be an elevation mesh file: the open file and the first bytes
+// already read from it, which the mesh reader takes before the rest.
+struct MeshInput {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    std::string head;
+};
+
 // Reads the DEMs of the file at path into tiles, bytes its buffer; an empty fault when they
-// were read or when the file is not a DEM (meshFile then says whether the mesh reader may
-// take it: only as the single input). A pipe or a device is not even opened here, so that
-// the mesh reader is the one to read it.
+// were read or when the file is not a DEM (mesh then holds it open for the mesh reader, which
+// takes it only as the single input). The kind is told by the first bytes; only a DEM is read
+// on, whole into memory, so a pipe or a device is read once and never held in memory as a
+// mesh file (whose reader bounds what it reads).
 Fault CollectFile(const std::string& path, bool single, std::string& bytes,
-                  std::vector<DemTile>& tiles, bool& meshFile) {
+                  std::vector<DemTile>& tiles, MeshInput& mesh) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!error && std::filesystem::is_directory(status)) {
+    if (std::filesystem::is_directory(std::filesystem::status(path, error))) {
         return MakeFault(FaultKind::CannotOpen, "cannot open: Is a directory", path);
     }
-    const bool special = !error && !std::filesystem::is_regular_file(status);
-    if (!special) {
-        errno = 0;
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-        if (!file) {
-            return MakeFault(FaultKind::CannotOpen,
-                             std::string("cannot open: ") + std::strerror(errno), path);
-        }
-        const std::string reason = ReadForSniffing(file.get(), bytes);
-        if (!reason.empty()) return MakeFault(DemFaultKind(reason), reason, path);
-    }
-    if (special ||
-        SniffInputKind(std::string_view(bytes).substr(0, kSniffBytes)) == InputKind::Other) {
-        if (single) {
-            meshFile = true;
-            return {};
-        }
-        return MakeFault(FaultKind::NotAnInput,
-                         "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time",
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return MakeFault(FaultKind::CannotOpen, std::string("cannot open: ") + std::strerror(errno),
                          path);
     }
-    const std::string reason = CollectDemTiles(bytes, tiles);
+    bytes.clear();
+    std::size_t got = 0;
+    if (!ReadMore(file.get(), bytes, kSniffBytes, got)) {
+        return MakeFault(FaultKind::CannotRead, "cannot read: " + std::string(std::strerror(errno)),
+                         path);
+    }
+    if (SniffInputKind(bytes) == InputKind::Other) {
+        if (!single) {
+            return MakeFault(FaultKind::NotAnInput,
+                             "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time",
+                             path);
+        }
+        mesh.file = std::move(file);
+        mesh.head = bytes;
+        return {};
+    }
+    std::string reason = ReadRest(file.get(), bytes);
+    if (reason.empty()) reason = CollectDemTiles(bytes, tiles);
     if (!reason.empty()) return MakeFault(DemFaultKind(reason), reason, path);
     return {};
 }
 
-// Reads every DEM of paths and joins their tiles into a grid; the first fault stops it. A
-// single file that is not a DEM is left to the mesh reader (meshFile). Inputs are read whole
-// into memory, so a lack of memory while reading one is a fault of that file.
-Result<TerrainGrid> LoadDemInputs(const std::vector<std::string>& paths, bool& meshFile) {
+// Reads every input of paths: a single mesh file through the mesh reader, DEMs joined into
+// one grid. The first fault stops it. Inputs are read whole into memory, so a lack of memory
+// while reading one is a fault of that file.
+Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths) {
     std::vector<DemTile> tiles;
     std::string bytes;
     for (const std::string& path : paths) {
+        MeshInput mesh;
         Fault fault;
         try {
-            fault = CollectFile(path, paths.size() == 1, bytes, tiles, meshFile);
+            fault = CollectFile(path, paths.size() == 1, bytes, tiles, mesh);
         } catch (const std::bad_alloc&) {
             fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", path);
         }
-        if (fault || meshFile) return fault;
+        if (fault) return fault;
+        if (mesh.file) {
+            Result<TerrainGrid> grid = ReadElevation(mesh.file.get(), mesh.head);
+            if (!grid) grid.Failure().path = path;
+            return grid;
+        }
     }
     bytes = std::string();  // the last input's bytes are not needed for the join
     Result<TerrainGrid> joined = JoinDemTiles(tiles);
@@ -127,9 +138,7 @@ Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths) {
     // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,
     // not a crash.
     try {
-        bool meshFile = false;
-        Result<TerrainGrid> grid = LoadDemInputs(paths, meshFile);
-        if (meshFile) return LoadElevationFile(paths[0]);
+        Result<TerrainGrid> grid = LoadInputs(paths);
         if (grid) grid->sourcePath = paths[0];
         return grid;
     } catch (const std::bad_alloc&) {

@@ -10,8 +10,8 @@
 
 // Loads paths into one new grid. Each file's kind is told by its content: 基盤地図情報 DEM
 // inputs (FG-GML documents and zip archives of them, any number) are joined into one grid;
-// anything else is read by the elevation mesh reader, which takes a single file only. A file
-// that is not a regular file (a pipe, a device) goes to the mesh reader unread. On success
+// anything else is read by the elevation mesh reader, which takes a single file only. Pipes
+// and devices (/dev/stdin) are read once, front to back, like files. On success
 // the grid is usable and its sourcePath is the first path. Otherwise the fault says why and
 // names the input at fault in its path (empty when the fault lies in joining several):
 // "cannot open: ..." (the system's reason), what the mesh reader found ("header rejected",

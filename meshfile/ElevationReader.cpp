@@ -120,7 +120,12 @@ enum class LineStatus {
 // ever read, so an endless stream without line ends cannot hold the reader.
 class LineReader {
   public:
-    explicit LineReader(std::FILE* stream) : stream_(stream) {}
+    // Reads head (bytes already taken from the stream, at most kChunkSize) before the rest of
+    // stream.
+    LineReader(std::FILE* stream, std::string_view head) : stream_(stream) {
+        end_ = head.size() < kChunkSize ? head.size() : kChunkSize;
+        std::memcpy(chunk_, head.data(), end_);
+    }
 
     // The next line without its LF or CR LF, cut to kMaxRecordLength. The view stays valid
     // until the next call.
@@ -247,12 +252,12 @@ void ParseDataRow(TerrainGrid& grid, int32_t j, std::string_view line) {
     FillRow(grid, j, line);
 }
 
-Result<TerrainGrid> ReadElevation(std::FILE* stream) {
+Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head) {
     // The header stays in its own buffer while the rows are read: its flags are consulted as
     // each row is reached, and the reader's chunk is overwritten meanwhile.
     static_assert(kFlagColumn + 999 <= kMaxRecordLength, "every row flag fits in a header");
     char headerText[kMaxRecordLength];
-    LineReader reader(stream);
+    LineReader reader(stream, head);
     std::string_view line;
     const LineStatus first = reader.Next(line);
     if (first == LineStatus::End) return MakeFault(FaultKind::BadContent, kHeaderRejected);
@@ -304,7 +309,7 @@ Result<TerrainGrid> LoadElevationFile(const std::string& path) {
             FaultKind::CannotOpen,
             "cannot open: " + std::error_code(errno, std::generic_category()).message(), path);
     }
-    Result<TerrainGrid> result = ReadElevation(stream);
+    Result<TerrainGrid> result = ReadElevation(stream, {});
     std::fclose(stream);
     if (!result)
         result.Failure().path = path;

@@ -31,12 +31,14 @@ constexpr std::size_t kMaxFileLength = 3 + (1 + 999) * (kMaxRecordLength + 2);
 Result<TerrainGrid> LoadElevationFile(const std::string& path);
 
 // LoadElevationFile from a stream open for reading (left open, positioned anywhere), in one
-// forward pass; the grid's sourcePath stays empty. A UTF-8 byte order mark before the header
+// forward pass, after head: the first bytes of the file, already taken from the stream (at
+// most 64 KiB; a caller that sniffed them hands them back here). The grid's sourcePath stays
+// empty. A UTF-8 byte order mark before the header
 // is skipped. The header is rejected when there is no header line, its point count (columns
 // 23-25) is below 10 or its row count (columns 26-28) below 1. A row flagged "1" (header
 // column 225 + j) takes the next line; when none is left the file is truncated. Lines end in
 // LF or CR LF; lines longer than kMaxRecordLength are cut there.
-Result<TerrainGrid> ReadElevation(std::FILE* stream);
+Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head = {});
 
 // Turns one data line into the heights of row j of grid: the height of column i is read from
 // line columns 9 + 5i to 13 + 5i as atof reads decimal numbers (tenths of a metre; a field

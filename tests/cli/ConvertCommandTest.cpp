@@ -19,13 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "ElevationReader.h"
+#include "Conversion.h"
 #include "GsiTestFiles.h"
 #include "MeshGenerator.h"
 #include "SettingsText.h"
-#include "SurfaceNormals.h"
 #include "TerrainGrid.h"
-#include "VrmlWriter.h"
 
 namespace {
 
@@ -75,11 +73,6 @@ class ConvertCommand : public ::testing::Test {
         ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
         ASSERT_EQ(::mkdir(folder_.c_str(), 0777), 0);
     }
-    void TearDown() override {
-        ReleaseGrid();
-        terrainGrid = TerrainGrid{};
-    }
-
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
     // A coastal mesh file of cols x rows points.
@@ -97,11 +90,14 @@ class ConvertCommand : public ::testing::Test {
     // What the dialog writes for input with the given options, loaded and normalised as it
     // does; written to a separate file and returned.
     std::string DialogFile(const std::string& input, OutputOptions options) {
-        terrainGrid.loaded = LoadElevationFile(input);
-        EXPECT_NE(terrainGrid.loaded, 0);
-        ComputeSurfaceNormals();
+        const Result<TerrainGrid> grid = LoadTerrain({input});
+        EXPECT_TRUE(grid.Ok());
+        if (!grid.Ok()) return {};
         const std::string path = Path("dialog.wrl");
-        EXPECT_TRUE(WriteVrmlFile(path, options));
+        ModelRequest request;
+        request.path = path;
+        request.options = options;
+        EXPECT_TRUE(WriteModel(grid.Value(), request).Ok());
         const std::string content = ReadWholeFile(path);
         std::remove(path.c_str());
         return content;

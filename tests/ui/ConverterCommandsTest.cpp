@@ -13,26 +13,33 @@
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
+#include "Conversion.h"
 #include "ConverterApp.h"
 #include "ConverterDialog.h"
 #include "GsiTestFiles.h"
+#include "PrepareMesh.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
 #include "UiTestSupport.h"
-#include "WaitCursor.h"
 
 namespace {
 
-// Counts the vertex blocks returned, to see the grid released exactly once.
+// Counts the height blocks returned, to see the grid given back exactly once.
 int blocksGiven = 0;
-void* TakeBlock(std::size_t bytes) {
-    return std::calloc(bytes, 1);
+void* TakeCountedBlock(std::size_t bytes) {
+    return std::malloc(bytes);
 }
-void GiveBlock(void* block) {
+void GiveCountedBlock(void* block) {
     ++blocksGiven;
     std::free(block);
 }
-const GridBlockSource kCountingSource{TakeBlock, GiveBlock};
+const GridBlockSource kCountingSource{TakeCountedBlock, GiveCountedBlock};
+
+// The whole content of a file; empty when it does not open.
+std::string FileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class ConverterCommands : public OpenConverterDialog {
   protected:
@@ -48,13 +55,13 @@ TEST_F(ConverterCommands, InputShowsNameAndSizeAndProposesAnOutputSize) {
     Load(WriteTestMesh(folder, "ab.mem", 200, 150));
     ASSERT_EQ(chooser.requests.size(), 1u);
     EXPECT_EQ(chooser.requests[0].title, "数値地図ファイル選択");
-    EXPECT_NE(terrainGrid.loaded, 0);
+    ASSERT_TRUE(dialog->Grid().usable);
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "ab.mem 200X150");
     EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
     EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 80");
-    // The normals were computed at once: a vertex of rolling terrain is not (0, 1, 0) everywhere.
+    // The dialog holds the file's terrain: a point of rolling terrain is not flat everywhere.
     bool tilted = false;
-    for (int i = 0; i < 199 && !tilted; ++i) tilted = terrainGrid.vertices[200 + i].ny < 0.99999f;
+    for (int i = 0; i < 199 && !tilted; ++i) tilted = GridPoint(dialog->Grid(), 1, i).ny < 0.99999f;
     EXPECT_TRUE(tilted);
 
     Load(WriteTestMesh(folder, "small.mem", 50, 40));
@@ -78,7 +85,7 @@ TEST_F(ConverterCommands, NamesKeepEveryStopAndCharacter) {
 TEST_F(ConverterCommands, FailedLoadEmptiesTheLabelAndKeepsTheSizes) {
     Load(WriteTestMesh(folder, "ab.mem", 200, 150));
     Load(folder.File("missing.mem"));
-    EXPECT_EQ(terrainGrid.loaded, 0);
+    EXPECT_FALSE(dialog->Grid().usable);
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "");
     EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
     EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 80");
@@ -93,7 +100,6 @@ TEST_F(ConverterCommands, FailedLoadEmptiesTheLabelAndKeepsTheSizes) {
     const std::size_t asked = chooser.requests.size();
     Click(dialog, IDC_OUTPUT);
     EXPECT_EQ(chooser.requests.size(), asked);
-    EXPECT_EQ(recordedWrite.calls, 0);
 }
 
 // 基盤地図情報 DEM files: a zip of tiles, or several documents chosen at once, are joined into
@@ -113,7 +119,7 @@ TEST_F(ConverterCommands, DemFilesChosenTogetherAreJoined) {
     Click(dialog, IDC_INPUT);
     ASSERT_EQ(chooser.requests.size(), 1u);
     EXPECT_TRUE(chooser.requests[0].multiple);
-    EXPECT_NE(terrainGrid.loaded, 0);
+    EXPECT_TRUE(dialog->Grid().usable);
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "FG-GML-5238-74-DEM5A.zip 200X60");
     EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
     EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 60");
@@ -129,12 +135,12 @@ TEST_F(ConverterCommands, DemFilesChosenTogetherAreJoined) {
     chooser.AnswerMany({north, south});
     Click(dialog, IDC_INPUT);
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "north.xml 100X120");
-    EXPECT_EQ(terrainGrid.sourcePath, north);
+    EXPECT_EQ(dialog->Grid().sourcePath, north);
 
     // A refused set fails as any load does.
     chooser.AnswerMany({north, WriteTestMesh(folder, "ab.mem", 20, 20)});
     Click(dialog, IDC_INPUT);
-    EXPECT_EQ(terrainGrid.loaded, 0);
+    EXPECT_FALSE(dialog->Grid().usable);
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "");
 }
 
@@ -143,14 +149,13 @@ TEST_F(ConverterCommands, CancelledInputKeepsWhatWasShown) {
     chooser.Answer(std::nullopt);
     Click(dialog, IDC_INPUT);
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "ab.mem 200X150");
-    EXPECT_NE(terrainGrid.loaded, 0);
+    EXPECT_TRUE(dialog->Grid().usable);
     EXPECT_FALSE(wxIsBusy());
 }
 
 TEST_F(ConverterCommands, OutputWithoutAGridOpensNothing) {
     Click(dialog, IDC_OUTPUT);
     EXPECT_TRUE(chooser.requests.empty());
-    EXPECT_EQ(recordedWrite.calls, 0);
 }
 
 TEST_F(ConverterCommands, TextureSetAndClear) {
@@ -182,7 +187,8 @@ TEST_F(ConverterCommands, TextureSetAndClear) {
 }
 
 TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
-    Load(WriteTestMesh(folder, "a.b.mem", 200, 150));
+    const std::string input = WriteTestMesh(folder, "a.b.mem", 200, 150);
+    Load(input);
     wxTextCtrl* cols = static_cast<wxTextCtrl*>(dialog->FindWindow(IDC_OUT_COLS));
     cols->SetFocus();
     Pump(2);
@@ -199,24 +205,34 @@ TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.title, "VRML(1.0)ファイル保存");
     EXPECT_EQ(request.initialName, "a.b.wrl");
-    ASSERT_EQ(recordedWrite.calls, 1);
-    EXPECT_EQ(recordedWrite.path, destination);  // no extension added
-    EXPECT_EQ(recordedWrite.options.outCols, 10);
-    EXPECT_EQ(recordedWrite.options.outRows, 80);
-    EXPECT_EQ(recordedWrite.options.intensity, 100);
-    EXPECT_EQ(recordedWrite.options.azimuth, 180);
-    EXPECT_EQ(recordedWrite.options.altitude, 30);
-    EXPECT_DOUBLE_EQ(recordedWrite.options.exaggeration, 1.0);
-    EXPECT_TRUE(recordedWrite.options.writeSea);
+    // Written at the name as typed (no extension added), with the settings shown: 10 columns
+    // from "abc", 80 rows, the light and factor the read-outs show, every triangle.
+    const std::string written = FileContent(destination);
+    ASSERT_FALSE(written.empty());
+    OutputOptions expected;
+    expected.outCols = 10;
+    expected.outRows = 80;
+    expected.intensity = 100;
+    expected.azimuth = 180;
+    expected.altitude = 30;
+    expected.exaggeration = 1.0;
+    expected.writeSea = true;
+    const Result<TerrainGrid> grid = LoadTerrain({input});
+    ASSERT_TRUE(grid.Ok());
+    ModelRequest reference;
+    reference.path = folder.File("reference.wrl");
+    reference.options = expected;
+    ASSERT_TRUE(WriteModel(grid.Value(), reference).Ok());
+    EXPECT_EQ(written, FileContent(reference.path));
     EXPECT_FALSE(wxIsBusy());
 
+    std::filesystem::remove(destination);
     chooser.Answer(std::nullopt);
     Click(dialog, IDC_OUTPUT);
-    EXPECT_EQ(recordedWrite.calls, 1);  // cancelled: nothing written
+    EXPECT_FALSE(std::filesystem::exists(destination));  // cancelled: nothing written
 }
 
 TEST_F(ConverterCommands, OutputThroughTheRealWriterProducesTheFile) {
-    dialog->SetVrmlWriter(nullptr);
     Load(WriteTestMesh(folder, "ab.mem", 30, 20));
     const std::string destination = folder.File("ab.wrl");
     chooser.Answer(destination);
@@ -243,7 +259,6 @@ TEST_F(ConverterCommands, GridIsReleasedOnceWhenTheDialogGoes) {
     delete dialog;
     dialog = nullptr;
     EXPECT_EQ(blocksGiven, 1);
-    EXPECT_EQ(terrainGrid.storage, nullptr);
 }
 
 // Runs a dialog modally and ends it with end, from inside its modal loop.
@@ -269,7 +284,6 @@ TEST(ConverterDialogEnd, EveryWayEndsTheRunAndReleasesTheGridOnce) {
     const std::string mesh = WriteTestMesh(folder, "ab.mem", 20, 20);
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        ResetTerrainGrid();
         SetGridBlockSource(&kCountingSource);
         {
             ConverterDialog modal;
@@ -277,7 +291,7 @@ TEST(ConverterDialogEnd, EveryWayEndsTheRunAndReleasesTheGridOnce) {
             modal.SetFileChooser(&chooser);
             chooser.Answer(mesh);
             Click(&modal, IDC_INPUT);
-            ASSERT_NE(terrainGrid.storage, nullptr);
+            ASSERT_TRUE(modal.Grid().usable);
             blocksGiven = 0;
             RunModalAndEnd(modal, [&] { way.end(modal); });
             EXPECT_FALSE(modal.IsShown());
@@ -320,13 +334,11 @@ TEST(ConverterAppRun, InitInstanceRunsTheDialogAndLeavesNoFile) {
     ASSERT_TRUE(RecentFilesEnabled());  // the toolkit's default, which the program turns off
 #endif
 
-    ResetTerrainGrid();
     // A second application object, not installed: only its InitInstance runs here. Its
     // destruction forgets the installed application, which is put back afterwards.
     wxAppConsole* const installed = wxApp::GetInstance();
     auto app = std::make_unique<ConverterApp>();
     bool sawDialog = false;
-    bool sawBusyHook = false;
     Later end(500, [&] {
         auto* dialog = dynamic_cast<ConverterDialog*>(wxTheApp->GetTopWindow());
         if (!dialog) {
@@ -334,9 +346,6 @@ TEST(ConverterAppRun, InitInstanceRunsTheDialogAndLeavesNoFile) {
                 if ((dialog = dynamic_cast<ConverterDialog*>(window))) break;
         }
         sawDialog = dialog && dialog->IsModal();
-        ShowWaitCursor(true);
-        sawBusyHook = wxIsBusy();
-        ShowWaitCursor(false);
         if (dialog) Click(dialog, IDC_EXIT);
     });
     Later safety(10000, [] {
@@ -348,12 +357,10 @@ TEST(ConverterAppRun, InitInstanceRunsTheDialogAndLeavesNoFile) {
     app.reset();
     wxApp::SetInstance(installed);
     EXPECT_TRUE(sawDialog);
-    EXPECT_TRUE(sawBusyHook);
     EXPECT_FALSE(wxIsBusy());
 #ifdef __WXGTK__
     EXPECT_FALSE(RecentFilesEnabled());
 #endif
-    SetWaitCursorHook(nullptr);
     Pump();
 
     EXPECT_EQ(FilesBelow(home), before);

@@ -46,13 +46,14 @@ class ConverterDialogState : public OpenConverterDialog {
         return Text(dialog, id);
     }
 
-    // Loads a fake grid of cols x rows, as a successful load leaves it.
+    // Loads a generated mesh file of cols x rows through the input chooser.
     void FakeGrid(int cols, int rows) {
-        AllocateGrid(cols, rows);
-        terrainGrid.cols = cols;
-        terrainGrid.rows = rows;
-        terrainGrid.loaded = -1;
+        chooser.Answer(WriteTestMesh(folder, "grid.mem", cols, rows));
+        Click(dialog, IDC_INPUT);
+        ASSERT_TRUE(dialog->Grid().usable);
     }
+
+    TempFolder folder;
 };
 
 TEST_F(ConverterDialogState, OpensInItsInitialState) {

@@ -253,11 +253,9 @@ class DialogMatchesConverter : public testing::TestWithParam<Case> {
         folder = nullptr;
     }
 
-    void SetUp() override { ResetTerrainGrid(); }
     void TearDown() override {
         if (dialog) dialog->Destroy();
         Pump(2);
-        ResetTerrainGrid();
     }
 
     static std::string InputPath(Input input) {
@@ -298,9 +296,9 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
 
     chooser.Answer(input);
     Click(dialog, IDC_INPUT);
-    ASSERT_NE(terrainGrid.loaded, 0) << input;
-    const int gridCols = terrainGrid.cols;
-    const int gridRows = terrainGrid.rows;
+    ASSERT_TRUE(dialog->Grid().usable) << input;
+    const int gridCols = dialog->Grid().cols;
+    const int gridRows = dialog->Grid().rows;
 
     ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_INTENSITY, c.sliders.intensity));
     ASSERT_NO_FATAL_FAILURE(MoveSlider(dialog, IDC_LIGHT_AZIMUTH, c.sliders.azimuth));
@@ -447,11 +445,9 @@ void PrintTo(const FormatCase& c, std::ostream* out) {
 
 class DialogFormatsMatchConverter : public testing::TestWithParam<FormatCase> {
   protected:
-    void SetUp() override { ResetTerrainGrid(); }
     void TearDown() override {
         if (dialog) dialog->Destroy();
         Pump(2);
-        ResetTerrainGrid();
     }
     TempFolder folder;
     ConverterDialog* dialog = nullptr;
@@ -483,7 +479,7 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
     ShowAndActivate(dialog);
     chooser.Answer(std::string(TARNQUIL_SAMPLE_MESH));
     Click(dialog, IDC_INPUT);
-    ASSERT_NE(terrainGrid.loaded, 0);
+    ASSERT_TRUE(dialog->Grid().usable);
     if (c.texture) {
         chooser.Answer(texture);
         Click(dialog, IDC_TEXTURE_SET);

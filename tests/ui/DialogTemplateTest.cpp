@@ -156,10 +156,7 @@ wxString ExpectedFace() {
     return wxString();
 }
 
-class DialogTemplate : public testing::Test {
-  protected:
-    void SetUp() override { ResetTerrainGrid(); }
-};
+class DialogTemplate : public testing::Test {};
 
 TEST_F(DialogTemplate, ConversionDialogHasItsControlsInTemplateOrder) {
     ConverterDialog dialog;

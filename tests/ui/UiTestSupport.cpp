@@ -67,15 +67,6 @@ bool RecordingHelpEngine::ShowContext(wxWindow*, int context) {
     return true;
 }
 
-RecordedWrite recordedWrite;
-
-bool RecordingWriter(const std::string& path, const OutputOptions& options) {
-    ++recordedWrite.calls;
-    recordedWrite.path = path;
-    recordedWrite.options = options;
-    return true;
-}
-
 TempFolder::TempFolder() {
     // A new folder of this process's own: create_directory reports whether it made it.
     static int made = 0;
@@ -103,14 +94,6 @@ std::string WriteTestMesh(const TempFolder& folder, const std::string& name, int
     const std::string path = folder.File(name);
     EXPECT_TRUE(WriteMeshFile(path, options)) << path;
     return path;
-}
-
-void ResetTerrainGrid() {
-    if (terrainGrid.storage) ReleaseGrid();
-    terrainGrid.loaded = 0;
-    terrainGrid.cols = 0;
-    terrainGrid.rows = 0;
-    terrainGrid.sourcePath.clear();
 }
 
 class Later::Timer : public wxTimer {
@@ -164,18 +147,14 @@ std::string Text(wxDialog* dialog, int id) {
 }
 
 void OpenConverterDialog::SetUp() {
-    ResetTerrainGrid();
-    recordedWrite = RecordedWrite{};
     dialog = new ConverterDialog;
     ASSERT_TRUE(dialog->IsBuilt());
     dialog->SetFileChooser(&chooser);
-    dialog->SetVrmlWriter(RecordingWriter);
     ShowAndActivate(dialog);
 }
 
 void OpenConverterDialog::TearDown() {
     if (dialog) dialog->Destroy();
     Pump(2);
-    ResetTerrainGrid();
     SetGridBlockSource(nullptr);
 }

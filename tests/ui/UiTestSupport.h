@@ -58,15 +58,6 @@ class RecordingHelpEngine : public HelpEngine {
     std::vector<int> contexts;
 };
 
-// What the recording writer was last given.
-struct RecordedWrite {
-    int calls = 0;
-    std::string path;
-    OutputOptions options;
-};
-extern RecordedWrite recordedWrite;
-bool RecordingWriter(const std::string& path, const OutputOptions& options);
-
 // A folder of its own for a test's files, removed with its contents at the end.
 class TempFolder {
   public:
@@ -81,9 +72,6 @@ class TempFolder {
 
 // Writes an elevation mesh file of cols x rows points; returns its path.
 std::string WriteTestMesh(const TempFolder& folder, const std::string& name, int cols, int rows);
-
-// Releases any grid and forgets the last load, so each test starts without a grid.
-void ResetTerrainGrid();
 
 // Counts the About boxes that would open, without showing them.
 class AboutCounter : public wxModalDialogHook {
