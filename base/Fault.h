@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct Fault {
     std::string text;                  // the whole reason in the converter's words (UTF-8)
     std::string path;                  // the file at fault, when one is; else empty
     std::vector<std::string> details;  // the pieces a front needs to word it (see FaultKind)
+    std::error_code system;            // the system's own reason, when it gave one
 
     bool Failed() const { return kind != FaultKind::None; }
     explicit operator bool() const { return Failed(); }
@@ -67,3 +69,11 @@ class Result {
     std::optional<T> value_;
     Fault fault_;
 };
+
+// A Fault of kind for the system's reason error: text is lead, then ": " and the reason in
+// the system's words ("cannot open: No such file or directory").
+inline Fault SystemFault(FaultKind kind, const std::string& lead, std::error_code error,
+                         std::string path = {}) {
+    Fault fault{kind, lead + ": " + error.message(), std::move(path), {}, error};
+    return fault;
+}

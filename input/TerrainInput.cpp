@@ -74,19 +74,20 @@ Fault CollectFile(const std::string& path, bool single, std::string& bytes,
                   std::vector<DemTile>& tiles, MeshInput& mesh) {
     std::error_code error;
     if (std::filesystem::is_directory(std::filesystem::status(path, error))) {
-        return MakeFault(FaultKind::CannotOpen, "cannot open: Is a directory", path);
+        return SystemFault(FaultKind::CannotOpen, "cannot open",
+                           std::make_error_code(std::errc::is_a_directory), path);
     }
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        return MakeFault(FaultKind::CannotOpen, std::string("cannot open: ") + std::strerror(errno),
-                         path);
+        return SystemFault(FaultKind::CannotOpen, "cannot open",
+                           std::error_code(errno, std::generic_category()), path);
     }
     bytes.clear();
     std::size_t got = 0;
     if (!ReadMore(file.get(), bytes, kSniffBytes, got)) {
-        return MakeFault(FaultKind::CannotRead, "cannot read: " + std::string(std::strerror(errno)),
-                         path);
+        return SystemFault(FaultKind::CannotRead, "cannot read",
+                           std::error_code(errno ? errno : EIO, std::generic_category()), path);
     }
     if (SniffInputKind(bytes) == InputKind::Other) {
         if (!single) {

@@ -218,8 +218,8 @@ class LineReader {
 };
 
 // The system's reason for a read error, captured before anything else can change errno.
-std::string ReadErrorReason() {
-    return std::error_code(errno ? errno : EIO, std::generic_category()).message();
+std::error_code ReadError() {
+    return std::error_code(errno ? errno : EIO, std::generic_category());
 }
 
 const char* const kHeaderRejected = "header rejected";
@@ -230,7 +230,7 @@ Fault Failure(LineStatus status) {
         case LineStatus::TooLong:
             return MakeFault(FaultKind::TooLarge, "line longer than any elevation mesh file");
         case LineStatus::ReadError:
-            return MakeFault(FaultKind::CannotRead, "cannot read: " + ReadErrorReason());
+            return SystemFault(FaultKind::CannotRead, "cannot read", ReadError());
         case LineStatus::End:
         case LineStatus::Line:
             break;
@@ -305,9 +305,8 @@ Result<TerrainGrid> LoadElevationFile(const std::string& path) {
     // Binary mode: where the C library translates text, a Ctrl-Z byte would end the file early.
     std::FILE* stream = std::fopen(path.c_str(), "rb");
     if (!stream) {
-        return MakeFault(
-            FaultKind::CannotOpen,
-            "cannot open: " + std::error_code(errno, std::generic_category()).message(), path);
+        return SystemFault(FaultKind::CannotOpen, "cannot open",
+                           std::error_code(errno, std::generic_category()), path);
     }
     Result<TerrainGrid> result = ReadElevation(stream, {});
     std::fclose(stream);

@@ -11,7 +11,7 @@ Fault CannotWrite(const std::string& path, std::error_code error) {
     if (error == std::errc::not_enough_memory) {
         return MakeFault(FaultKind::NotEnoughMemory, "cannot write: not enough memory", path);
     }
-    return MakeFault(FaultKind::CannotWrite, "cannot write: " + error.message(), path);
+    return SystemFault(FaultKind::CannotWrite, "cannot write", error, path);
 }
 
 }  // namespace
