@@ -46,7 +46,7 @@ struct Fault {
 // A Fault of kind with its text (and the file at fault, if any).
 inline Fault MakeFault(FaultKind kind, std::string text, std::string path = {},
                        std::vector<std::string> details = {}) {
-    return Fault{kind, std::move(text), std::move(path), std::move(details)};
+    return Fault{kind, std::move(text), std::move(path), std::move(details), {}};
 }
 
 // What a step makes, or why it could not: exactly one of value and fault is set.
