@@ -652,8 +652,9 @@ TEST_F(ElevationReader, FailedLoadLeavesTheHeldGridAsItWas) {
         {"truncated file", truncated, FaultKind::BadContent, "file ends before its last row"},
         {"header longer than any file", endless, FaultKind::TooLarge,
          "line longer than any elevation mesh file"},
-        {"a directory", directory, FaultKind::CannotRead,
-         "cannot read: " + Reason(std::errc::is_a_directory)},
+        // Some systems refuse to open a directory, others to read it: either way in the
+        // system's words (ElevationStream.FaultsSayWhy checks them where POSIX rules).
+        {"a directory", directory, FaultKind::None, ""},
     };
     for (const auto& attempt : attempts) {
         SCOPED_TRACE(attempt.name);
@@ -673,8 +674,18 @@ TEST_F(ElevationReader, FailedLoadLeavesTheHeldGridAsItWas) {
 
             const Result<TerrainGrid> failed = LoadElevationFile(attempt.path);
             ASSERT_FALSE(failed);
-            EXPECT_EQ(failed.Failure().kind, attempt.kind);
-            EXPECT_EQ(failed.Failure().text, attempt.text);
+            if (attempt.kind != FaultKind::None) {
+                EXPECT_EQ(failed.Failure().kind, attempt.kind);
+                EXPECT_EQ(failed.Failure().text, attempt.text);
+            } else {
+                const Fault& fault = failed.Failure();
+                EXPECT_TRUE(fault.kind == FaultKind::CannotOpen ||
+                            fault.kind == FaultKind::CannotRead)
+                    << fault.text;
+                EXPECT_TRUE(fault.text.rfind("cannot open: ", 0) == 0 ||
+                            fault.text.rfind("cannot read: ", 0) == 0)
+                    << fault.text;
+            }
             EXPECT_EQ(failed.Failure().path, attempt.path);
 
             EXPECT_EQ(held.heights.get(), heldBlock);
