@@ -454,7 +454,8 @@ TEST_P(MalformedFile, IsReadSoundly) {
         ASSERT_FALSE(grid);
         const Fault& fault = grid.Failure();
         EXPECT_EQ(fault.text, c.fault);
-        EXPECT_EQ(fault.kind, c.fault == kTooLong ? FaultKind::TooLarge : FaultKind::BadContent);
+        EXPECT_EQ(fault.kind, std::strcmp(c.fault, kTooLong) == 0 ? FaultKind::TooLarge
+                                                                  : FaultKind::BadContent);
         EXPECT_EQ(fault.path, path);
         // A block taken for the attempt has gone back.
         EXPECT_EQ(returned.size(), static_cast<std::size_t>(takes));
