@@ -1,5 +1,6 @@
-// Loading a 999 x 999 sheet (about 5 MB) against merely reading its bytes, and the normal
-// pass over the loaded grid. The sheet is generated into the temporary directory once.
+// Loading a 999 x 999 sheet (about 5 MB) against merely reading its bytes, and making every
+// point of the loaded grid as a model takes it (position, normal, texture coordinates). The
+// sheet is generated into the temporary directory once.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,7 @@
 
 #include "ElevationReader.h"
 #include "MeshGenerator.h"
-#include "SurfaceNormals.h"
+#include "PrepareMesh.h"
 #include "TerrainGrid.h"
 
 namespace {
@@ -78,57 +79,67 @@ void ReadFileBytes(benchmark::State& state) {
 }
 BENCHMARK(ReadFileBytes)->Unit(benchmark::kMillisecond);
 
-// The memory floor of a load: taking the zero-filled block and storing every record once,
-// 32 MB against the file's 5 MB, with nothing read or parsed.
+// The memory floor of a load: taking a fresh block and storing every height once, 4 MB
+// against the file's 5 MB, with nothing read or parsed.
 void FillBlockOnly(benchmark::State& state) {
-    const GridVertex filler{1, 2, 3, 0, 1, 0, 0.5f, 0.5f};
     for (auto _ : state) {
-        AllocateGrid(999, 999);
-        GridVertex* v = terrainGrid.vertices;
-        for (int r = 0; r < 999 * 999; ++r) v[r] = filler;
-        benchmark::DoNotOptimize(terrainGrid.vertices);
+        TerrainGrid grid = MakeGrid(999, 999);
+        float* heights = grid.heights.get();
+        if (!heights) {
+            state.SkipWithError("no memory for the grid");
+            break;
+        }
+        for (std::size_t k = 0; k < grid.PointCount(); ++k) heights[k] = 0.125f;
+        benchmark::DoNotOptimize(heights);
         benchmark::ClobberMemory();
     }
-    ReleaseGrid();
 }
 BENCHMARK(FillBlockOnly)->Unit(benchmark::kMillisecond);
 
-void LoadLargestSheet(benchmark::State& state) {
-    const std::string& path = LargestSheet();
+// Loads the sheet at path over and over; each grid goes back before the next load, as when a
+// user opens one file after another.
+void Load(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
-        const int result = LoadElevationFile(path);
-        benchmark::DoNotOptimize(result);
-        benchmark::DoNotOptimize(terrainGrid.vertices);
+        const Result<TerrainGrid> grid = LoadElevationFile(path);
+        if (!grid) {
+            state.SkipWithError("sheet did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(grid->heights.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(path)));
-    ReleaseGrid();
+}
+
+void LoadLargestSheet(benchmark::State& state) {
+    Load(state, LargestSheet());
 }
 BENCHMARK(LoadLargestSheet)->Unit(benchmark::kMillisecond);
 
 void LoadDecimalSheet(benchmark::State& state) {
-    const std::string& path = DecimalSheet();
-    for (auto _ : state) {
-        const int result = LoadElevationFile(path);
-        benchmark::DoNotOptimize(result);
-        benchmark::DoNotOptimize(terrainGrid.vertices);
-    }
-    ReleaseGrid();
+    Load(state, DecimalSheet());
 }
 BENCHMARK(LoadDecimalSheet)->Unit(benchmark::kMillisecond);
 
-void NormalsOfLargestSheet(benchmark::State& state) {
-    if (LoadElevationFile(LargestSheet()) == 0) {
+// Every point of the loaded sheet as a model takes it: the most any output can ask for.
+void PointsOfLargestSheet(benchmark::State& state) {
+    const Result<TerrainGrid> grid = LoadElevationFile(LargestSheet());
+    if (!grid) {
         state.SkipWithError("sheet did not load");
         return;
     }
+    std::vector<GridVertex> points(grid->PointCount());
     for (auto _ : state) {
-        ComputeSurfaceNormals();
+        GridVertex* point = points.data();
+        for (int32_t j = 0; j < grid->rows; ++j) {
+            for (int32_t i = 0; i < grid->cols; ++i) *point++ = GridPoint(grid.Value(), j, i);
+        }
+        benchmark::DoNotOptimize(points.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 998 * 998);
-    ReleaseGrid();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(grid->PointCount()));
 }
-BENCHMARK(NormalsOfLargestSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(PointsOfLargestSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GsiTestFiles.h"
+#include "TerrainGrid.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Fuzz target for the DEM reader: any bytes are read as an input (an FG-GML document or a zip
-// archive of them), and what was read is joined into the grid and given its normals. Whatever
-// the input, a refusal leaves no tiles, and the grid is consistent and free of NaN and infinity.
+// archive of them), and what was read is joined into a grid. Whatever the input, a refusal
+// leaves no tiles, a join either fails with a fault that says why or returns a grid that is
+// consistent, sets every cell and is free of NaN and infinity in every point a model takes.
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,20 +13,6 @@
 #include "GridChecks.h"
 #include "TerrainGrid.h"
 #include "TileJoin.h"
-
-namespace {
-
-// Grids beyond a few million points take the same paths as small ones but cost a fuzzing run
-// far more; their blocks are refused, which takes the "not enough memory" path instead.
-void* TakeSmallBlock(std::size_t bytes) {
-    return bytes <= (std::size_t{64} << 20) ? std::calloc(1, bytes) : nullptr;
-}
-void GiveBlock(void* block) {
-    std::free(block);
-}
-const GridBlockSource kSmallBlocks{TakeSmallBlock, GiveBlock};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -44,16 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 "heights beyond the tile");
         for (float h : tile.heights) Require(std::isfinite(h), "height not finite");
     }
-    ReleaseGrid();
-    terrainGrid = TerrainGrid{};
-    SetGridBlockSource(&kSmallBlocks);
-    const std::string joinFault = JoinDemTiles(tiles);
+    SetGridBlockSource(&kPoisonedBlocks);
+    const Result<TerrainGrid> grid = JoinDemTiles(tiles);
     SetGridBlockSource(nullptr);
-    if (!joinFault.empty()) {
-        ReleaseGrid();
+    if (!grid) {
+        Require(grid.Failure().Failed() && !grid.Failure().text.empty(), "a fault without words");
         return 0;
     }
-    RequireSoundGrid();
-    ReleaseGrid();
+    Require(grid->rowWithoutData.empty(), "a join marked rows without data");
+    RequireSoundGrid(grid.Value());
     return 0;
 }

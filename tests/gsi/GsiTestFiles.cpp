@@ -8,20 +8,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "WaitCursor.h"
-
-void FreshDemGrid::SetUp() {
-    ReleaseGrid();
-    terrainGrid = TerrainGrid{};
-    SetWaitCursorHook(nullptr);
-}
-
-void FreshDemGrid::TearDown() {
-    ReleaseGrid();
-    terrainGrid = TerrainGrid{};
-    SetWaitCursorHook(nullptr);
-}
-
 std::string ReadTestData(const std::string& name) {
     std::ifstream in(std::string(GSI_TEST_DATA) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
@@ -114,8 +100,4 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& mem
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::remove(path.c_str());
     return bytes;
-}
-
-const GridVertex& GridAt(int i, int j) {
-    return terrainGrid.Vertex(j, i);
 }

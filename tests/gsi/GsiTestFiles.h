@@ -7,15 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "TerrainGrid.h"
-
-// Tests of the DEM reader start from an empty grid and give its block back at the end.
-class FreshDemGrid : public ::testing::Test {
-  protected:
-    void SetUp() override;
-    void TearDown() override;
-};
-
 // The bytes of a committed test document (tests/gsi/data).
 std::string ReadTestData(const std::string& name);
 
@@ -44,6 +35,3 @@ std::string LandTuples(int n, double first, double step);
 
 // A zip archive of the named members (stored or deflated by libzip's default), as bytes.
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members);
-
-// The record of column i and row j of the current grid.
-const GridVertex& GridAt(int i, int j);

@@ -15,7 +15,7 @@
 
 namespace {
 
-class InputMemory : public FreshDemGrid {};
+using InputMemory = ::testing::Test;
 
 std::string Tile(const std::string& meshCode) {
     DemXmlParts parts;
@@ -35,26 +35,29 @@ TEST_F(InputMemory, EveryFailedAllocationIsNotEnoughMemory) {
     long granted = 0;
     for (;; ++granted) {
         FailAllocationAfter(granted, true);
-        InputFault fault;
+        Fault fault;
+        bool loaded = false;
         bool escaped = false;
         try {
-            fault = LoadTerrainInputs(inputs);
+            const Result<TerrainGrid> grid = LoadTerrainInputs(inputs);
+            loaded = grid.Ok();
+            fault = grid.Failure();
         } catch (const std::bad_alloc&) {
             escaped = true;
         }
         const bool failedOne = StopFailingAllocations();
         ASSERT_FALSE(escaped) << "the failure of allocation " << granted << " escaped the load";
         if (!failedOne) break;  // the whole load took fewer allocations than were granted
-        EXPECT_EQ(fault.reason, "not enough memory") << "allocation " << granted;
+        EXPECT_FALSE(loaded) << "allocation " << granted;
+        EXPECT_EQ(fault.kind, FaultKind::NotEnoughMemory) << "allocation " << granted;
+        EXPECT_EQ(fault.text, "not enough memory") << "allocation " << granted;
         EXPECT_EQ(fault.path, path) << "allocation " << granted;
-        EXPECT_EQ(terrainGrid.loaded, 0) << "allocation " << granted;
-        ReleaseGrid();
     }
-    EXPECT_EQ(LoadTerrainInputs({path}).reason, "");
+    const Result<TerrainGrid> grid = LoadTerrainInputs({path});
+    ASSERT_TRUE(grid) << grid.Failure().text;
     EXPECT_GT(granted, 10);  // the load allocates: every one of those failed once above
-    EXPECT_EQ(terrainGrid.loaded, -1);
-    EXPECT_EQ(terrainGrid.cols, 8);
-    EXPECT_EQ(terrainGrid.rows, 3);
+    EXPECT_EQ(grid->cols, 8);
+    EXPECT_EQ(grid->rows, 3);
 }
 
 // Writes value as four little-endian bytes at offset of bytes.
@@ -75,8 +78,8 @@ TEST_F(InputMemory, ClaimedSizesTakeNoMemoryAhead) {
     const std::string path = GsiTempPath("claims.zip");
     WriteBytes(path, zip);
     TakeLargestAllocation();
-    const InputFault fault = LoadTerrainInputs({path});
-    EXPECT_LT(TakeLargestAllocation(), std::size_t{100} << 20) << fault.reason;
+    const Result<TerrainGrid> grid = LoadTerrainInputs({path});
+    EXPECT_LT(TakeLargestAllocation(), std::size_t{100} << 20) << grid.Failure().text;
 }
 
 }  // namespace

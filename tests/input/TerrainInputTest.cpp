@@ -8,11 +8,10 @@
 
 #include "GsiTestFiles.h"
 #include "TerrainGrid.h"
-#include "WaitCursor.h"
 
 namespace {
 
-class TerrainInput : public FreshDemGrid {
+class TerrainInput : public ::testing::Test {
   protected:
     // Writes bytes to a file of this name and returns its path.
     std::string File(const std::string& name, const std::string& bytes) {
@@ -47,53 +46,50 @@ TEST_F(TerrainInput, ZipInsideAZip) {
                                         {"PackDLMap/", ""},
                                         {"PackDLMap/FG-GML-5238-74-DEM5A.zip", inner}});
     const std::string path = File("PackDLMap.zip", outer);
-    const InputFault fault = LoadTerrainInputs({path});
-    ASSERT_EQ(fault.reason, "");
-    EXPECT_EQ(terrainGrid.loaded, -1);
-    EXPECT_EQ(terrainGrid.sourcePath, path);
-    ASSERT_EQ(terrainGrid.cols, 8);
-    ASSERT_EQ(terrainGrid.rows, 3);
-    EXPECT_FLOAT_EQ(GridAt(0, 0).y, 0.010f);
-    EXPECT_FLOAT_EQ(GridAt(3, 2).y, 0.021f);
-    EXPECT_FLOAT_EQ(GridAt(4, 0).y, 0.030f);
-    EXPECT_FLOAT_EQ(GridAt(7, 2).y, 0.041f);
+    const Result<TerrainGrid> grid = LoadTerrainInputs({path});
+    ASSERT_TRUE(grid) << grid.Failure().text;
+    EXPECT_TRUE(grid->usable);
+    EXPECT_EQ(grid->sourcePath, path);
+    ASSERT_EQ(grid->cols, 8);
+    ASSERT_EQ(grid->rows, 3);
+    EXPECT_FLOAT_EQ(grid->Height(0, 0), 0.010f);
+    EXPECT_FLOAT_EQ(grid->Height(2, 3), 0.021f);
+    EXPECT_FLOAT_EQ(grid->Height(0, 4), 0.030f);
+    EXPECT_FLOAT_EQ(grid->Height(2, 7), 0.041f);
 }
 
 // The kind of each file comes from its bytes: a DEM named like a mesh file, a mesh file named
 // like a document and a zip without its extension all load as what they are.
 TEST_F(TerrainInput, KindByContentNotByName) {
     const std::string dem = File("tile.mem", Tile("52387400", 1));
-    ASSERT_EQ(LoadTerrainInputs({dem}).reason, "");
-    EXPECT_EQ(terrainGrid.cols, 4);
+    const Result<TerrainGrid> fromDem = LoadTerrainInputs({dem});
+    ASSERT_TRUE(fromDem) << fromDem.Failure().text;
+    EXPECT_EQ(fromDem->cols, 4);
+    EXPECT_EQ(fromDem->sourcePath, dem);
 
     const std::string zip = File("tile-zip.xml", ZipBytes({{"a.xml", Tile("52387400", 1)}}));
-    ASSERT_EQ(LoadTerrainInputs({zip}).reason, "");
-    EXPECT_EQ(terrainGrid.cols, 4);
+    const Result<TerrainGrid> fromZip = LoadTerrainInputs({zip});
+    ASSERT_TRUE(fromZip) << fromZip.Failure().text;
+    EXPECT_EQ(fromZip->cols, 4);
 
     const std::string mesh = File("sheet.xml", MeshFile());
-    ASSERT_EQ(LoadTerrainInputs({mesh}).reason, "");
-    EXPECT_EQ(terrainGrid.cols, 10);
-    EXPECT_EQ(terrainGrid.rows, 1);
-    EXPECT_FLOAT_EQ(GridAt(0, 0).y, 0.0001f);
-    EXPECT_EQ(terrainGrid.sourcePath, mesh);
+    const Result<TerrainGrid> fromMesh = LoadTerrainInputs({mesh});
+    ASSERT_TRUE(fromMesh) << fromMesh.Failure().text;
+    EXPECT_EQ(fromMesh->cols, 10);
+    EXPECT_EQ(fromMesh->rows, 1);
+    EXPECT_FLOAT_EQ(fromMesh->Height(0, 0), 0.0001f);
+    EXPECT_EQ(fromMesh->sourcePath, mesh);
 }
 
 TEST_F(TerrainInput, SeveralInputsJoin) {
     const std::string west = File("west.xml", Tile("52387400", 10));
     const std::string east = File("east.zip", ZipBytes({{"e.xml", Tile("52387401", 30)}}));
-    ASSERT_EQ(LoadTerrainInputs({east, west}).reason, "");
-    EXPECT_EQ(terrainGrid.cols, 8);
-    EXPECT_EQ(terrainGrid.sourcePath, east);
-    EXPECT_FLOAT_EQ(GridAt(0, 0).y, 0.010f);
-    EXPECT_FLOAT_EQ(GridAt(4, 0).y, 0.030f);
-}
-
-TEST_F(TerrainInput, WaitCursorAroundTheRead) {
-    static std::vector<bool> shown;
-    shown.clear();
-    SetWaitCursorHook([](bool wait) { shown.push_back(wait); });
-    ASSERT_EQ(LoadTerrainInputs({File("cursor.xml", Tile("52387400", 1))}).reason, "");
-    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+    const Result<TerrainGrid> grid = LoadTerrainInputs({east, west});
+    ASSERT_TRUE(grid) << grid.Failure().text;
+    EXPECT_EQ(grid->cols, 8);
+    EXPECT_EQ(grid->sourcePath, east);
+    EXPECT_FLOAT_EQ(grid->Height(0, 0), 0.010f);
+    EXPECT_FLOAT_EQ(grid->Height(0, 4), 0.030f);
 }
 
 TEST_F(TerrainInput, Refusals) {
@@ -118,40 +114,67 @@ TEST_F(TerrainInput, Refusals) {
     const struct {
         std::vector<std::string> paths;
         std::string path;
+        FaultKind kind;
         std::string reason;
     } cases[] = {
-        {{missing}, missing, "cannot open: No such file or directory"},
-        {{::testing::TempDir()}, ::testing::TempDir(), "cannot open: Is a directory"},
+        {{missing}, missing, FaultKind::CannotOpen, "cannot open: No such file or directory"},
+        {{::testing::TempDir()},
+         ::testing::TempDir(),
+         FaultKind::CannotOpen,
+         "cannot open: Is a directory"},
         {{File("empty.zip", ZipBytes({{"readme.txt", "text"}}))},
          GsiTempPath("empty.zip"),
+         FaultKind::NoDem,
          "no DEM (基盤地図情報 数値標高モデル) in the zip archive"},
         {{File("basic.zip", ZipBytes({{"FG-GML-5238-74-RdCL.xml", basic}}))},
          GsiTempPath("basic.zip"),
+         FaultKind::OtherPackage,
          "no DEM in the zip archive; its documents: a 基盤地図情報 document without elevation "
          "data: this is not the 数値標高モデル (DEM) but another package, such as 基本項目"},
         {{File("basic.xml", basic)},
          GsiTempPath("basic.xml"),
+         FaultKind::OtherPackage,
          "a 基盤地図情報 document without elevation data: this is not the 数値標高モデル (DEM) "
          "but another package, such as 基本項目"},
         {{File("broken.zip", ZipBytes({{"in/broken.xml", broken}}))},
          GsiTempPath("broken.zip"),
+         FaultKind::NotWellFormed,
          "in/broken.xml: not well-formed XML (line 5: mismatched tag)"},
-        {{bad}, bad, "not a readable zip archive (Not a zip archive)"},
-        {{File("header.mem", "too short\r\n")}, GsiTempPath("header.mem"), "header rejected"},
-        {{dem, mesh}, mesh, "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"},
+        {{bad}, bad, FaultKind::BadContent, "not a readable zip archive (Not a zip archive)"},
+        {{File("header.mem", "too short\r\n")},
+         GsiTempPath("header.mem"),
+         FaultKind::BadContent,
+         "header rejected"},
+        {{dem, mesh},
+         mesh,
+         FaultKind::NotAnInput,
+         "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"},
         {{dem, File("ten.xml", ten)},
          "",
+         FaultKind::MixedResolutions,
          "tiles of different resolutions cannot be joined: 5mメッシュ（標高） (mesh 52387400, "
          "4x3) and 10mメッシュ（標高） (mesh 523875, 1125x750)"},
     };
+    // A grid loaded before stays the caller's, untouched by every failed load after it.
+    const Result<TerrainGrid> held = LoadTerrainInputs({dem});
+    ASSERT_TRUE(held) << held.Failure().text;
+    const std::vector<float> heights(held->heights.get(), held->heights.get() + held->PointCount());
     for (const auto& c : cases) {
-        ASSERT_EQ(LoadTerrainInputs({dem}).reason, "");
-        const InputFault fault = LoadTerrainInputs(c.paths);
-        EXPECT_EQ(fault.path, c.path);
-        EXPECT_EQ(fault.reason, c.reason);
-        EXPECT_EQ(terrainGrid.loaded, 0) << c.reason;
-        EXPECT_EQ(terrainGrid.sourcePath, "") << c.reason;
+        const Result<TerrainGrid> grid = LoadTerrainInputs(c.paths);
+        ASSERT_FALSE(grid) << c.reason;
+        EXPECT_EQ(grid.Failure().path, c.path);
+        EXPECT_EQ(grid.Failure().kind, c.kind) << c.reason;
+        EXPECT_EQ(grid.Failure().text, c.reason);
+        EXPECT_EQ(held->sourcePath, dem) << c.reason;
+        EXPECT_EQ(held->cols, 4) << c.reason;
+        EXPECT_EQ(std::vector<float>(held->heights.get(), held->heights.get() + held->PointCount()),
+                  heights)
+            << c.reason;
     }
+    const Result<TerrainGrid> none = LoadTerrainInputs({});
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.Failure().kind, FaultKind::NotAnInput);
+    EXPECT_EQ(none.Failure().text, "no input");
 }
 
 }  // namespace

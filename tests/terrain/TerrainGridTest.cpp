@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <utility>
 #include <vector>
-
-#include "ElevationReader.h"
-#include "TerrainTestFiles.h"
 
 namespace {
 
-// A block source that keeps account of what it gives and gets back.
+// A block source that keeps account of what it gives and gets back. Sources differ by Tag, so
+// that a test can tell which source a block went back to. Requests beyond 1 GiB are refused
+// without asking the heap: a sanitizer stops the program on a request it cannot ever meet.
+template <int Tag>
 struct CountingSource {
     static inline int takes = 0;
     static inline std::vector<void*> given;     // blocks handed out, in order
@@ -22,7 +23,8 @@ struct CountingSource {
     static void* Take(std::size_t bytes) {
         ++takes;
         lastBytes = bytes;
-        void* block = std::calloc(1, bytes);
+        if (bytes > (std::size_t{1} << 30)) return nullptr;
+        void* block = std::malloc(bytes);
         given.push_back(block);
         return block;
     }
@@ -38,6 +40,8 @@ struct CountingSource {
     }
     static inline const GridBlockSource source{Take, Give};
 };
+using Counting = CountingSource<1>;
+using OtherCounting = CountingSource<2>;
 
 void* Refuse(std::size_t) {
     return nullptr;
@@ -47,191 +51,147 @@ void NeverGiven(void*) {
 }
 const GridBlockSource refusingSource{Refuse, NeverGiven};
 
-class TerrainGridTest : public FreshGrid {
+class TerrainGridTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FreshGrid::SetUp();
-        CountingSource::Reset();
-        SetGridBlockSource(&CountingSource::source);
+        Counting::Reset();
+        OtherCounting::Reset();
+        SetGridBlockSource(&Counting::source);
     }
-
-    std::string WriteSheet(const std::string& name, int cols, int rows, int height) {
-        std::string text = HeaderLine(cols, rows, kSheetCorners, std::string(rows, '1')) + "\r\n";
-        for (int j = 0; j < rows; ++j)
-            text += DataLine(std::vector<int>(cols, height + j)) + "\r\n";
-        const std::string path = TempPath(name);
-        WriteFile(path, text);
-        return path;
-    }
+    void TearDown() override { SetGridBlockSource(nullptr); }
 };
 
-TEST_F(TerrainGridTest, StartsEmptyAndReleaseDoesNothing) {
-    const TerrainGrid fresh;
-    EXPECT_EQ(fresh.cols, 0);
-    EXPECT_EQ(fresh.rows, 0);
-    EXPECT_EQ(fresh.cellSizeX, 50.0);
-    EXPECT_EQ(fresh.cellSizeY, 50.0);
-    EXPECT_EQ(fresh.halfWidth, 0.0);
-    EXPECT_EQ(fresh.halfDepth, 0.0);
-    EXPECT_EQ(fresh.storage, nullptr);
-    EXPECT_EQ(fresh.vertices, nullptr);
-    EXPECT_EQ(fresh.loaded, 0);
-    EXPECT_TRUE(fresh.sourcePath.empty());
-
-    ReleaseGrid();
-    ReleaseGrid();
-    EXPECT_TRUE(CountingSource::returned.empty());
-    EXPECT_EQ(terrainGrid.storage, nullptr);
+TEST_F(TerrainGridTest, StartsEmptyAndGivesNothingBack) {
+    {
+        const TerrainGrid fresh;
+        EXPECT_EQ(fresh.cols, 0);
+        EXPECT_EQ(fresh.rows, 0);
+        EXPECT_EQ(fresh.cellSizeX, 50.0);
+        EXPECT_EQ(fresh.cellSizeY, 50.0);
+        EXPECT_EQ(fresh.halfWidth, 0.0);
+        EXPECT_EQ(fresh.halfDepth, 0.0);
+        EXPECT_EQ(fresh.heights, nullptr);
+        EXPECT_TRUE(fresh.rowWithoutData.empty());
+        EXPECT_FALSE(fresh.usable);
+        EXPECT_TRUE(fresh.sourcePath.empty());
+        EXPECT_EQ(fresh.PointCount(), 0u);
+    }
+    EXPECT_EQ(Counting::takes, 0);
+    EXPECT_TRUE(Counting::returned.empty());
 }
 
-TEST_F(TerrainGridTest, BlockHoldsTwoSpareRowsAndColumnsZeroFilled) {
-    AllocateGrid(10, 3);
-    ASSERT_NE(terrainGrid.vertices, nullptr);
-    EXPECT_EQ(terrainGrid.storage, static_cast<void*>(terrainGrid.vertices));
-    EXPECT_EQ(CountingSource::lastBytes, 5u * 12u * sizeof(GridVertex));
-    for (int r = 0; r < 60; ++r) EXPECT_TRUE(AllZero(terrainGrid.vertices[r])) << "record " << r;
+// One float a point, nothing more: no spare rows or columns, no records.
+TEST_F(TerrainGridTest, MakeGridTakesOneFloatPerPoint) {
+    const TerrainGrid grid = MakeGrid(10, 3);
+    ASSERT_NE(grid.heights, nullptr);
+    EXPECT_EQ(Counting::takes, 1);
+    EXPECT_EQ(Counting::lastBytes, 30 * sizeof(float));
+    EXPECT_EQ(grid.heights.get(), Counting::given[0]);
+    EXPECT_EQ(grid.cols, 10);
+    EXPECT_EQ(grid.rows, 3);
+    EXPECT_EQ(grid.PointCount(), 30u);
+    EXPECT_FALSE(grid.usable) << "only a reader that filled it makes a grid usable";
+    EXPECT_TRUE(grid.rowWithoutData.empty());
+    EXPECT_FALSE(grid.RowWithoutData(0));
+    EXPECT_FALSE(grid.RowWithoutData(2));
 }
 
-// Column 4 of row 2 in a 10 x 3 grid is record 24, Vertex(2, 4); records 30 to 59 are never
-// written.
+// Column 4 of row 2 in a 10 x 3 grid is height 24: rows follow each other, columns within a
+// row. A swapped pair of axes or a row length taken from the row count fails here.
 TEST_F(TerrainGridTest, RowMajorIndexingOfATenByThreeGrid) {
-    std::string text = HeaderLine(10, 3, kSheetCorners, "111") + "\n";
-    for (int j = 0; j < 3; ++j) {
-        std::vector<int> heights;
-        for (int i = 0; i < 10; ++i) heights.push_back(100 * j + i);
-        text += DataLine(heights) + "\n";
-    }
-    const std::string path = TempPath("ten-by-three.mem");
-    WriteFile(path, text);
-    ASSERT_EQ(LoadElevationFile(path), -1);
-
-    const GridVertex& v = terrainGrid.vertices[24];
-    EXPECT_EQ(&terrainGrid.Vertex(2, 4), &v);
-    EXPECT_EQ(terrainGrid.Row(2), terrainGrid.vertices + 20);
-    EXPECT_EQ(v.y, static_cast<float>(204 * 0.0001));
-    EXPECT_EQ(v.x, static_cast<float>(terrainGrid.halfWidth - 4 * terrainGrid.cellSizeX * 0.001));
-    EXPECT_EQ(v.z, static_cast<float>(terrainGrid.halfDepth));
-    EXPECT_FLOAT_EQ(v.s, 4.0f / 9.0f);
-    EXPECT_EQ(v.t, 0.0f);
-    for (int r = 30; r < 60; ++r) EXPECT_TRUE(AllZero(terrainGrid.vertices[r])) << "record " << r;
-}
-
-TEST_F(TerrainGridTest, ReloadReleasesTheFirstBlockOnce) {
-    const std::string first = WriteSheet("first.mem", 12, 4, 10);
-    const std::string second = WriteSheet("second.mem", 20, 6, 30);
-    ASSERT_EQ(LoadElevationFile(first), -1);
-    void* firstBlock = terrainGrid.storage;
-    ASSERT_EQ(LoadElevationFile(second), -1);
-
-    ASSERT_EQ(CountingSource::takes, 2);
-    ASSERT_EQ(CountingSource::returned.size(), 1u);
-    EXPECT_EQ(CountingSource::returned[0], firstBlock);
-    EXPECT_EQ(terrainGrid.storage, CountingSource::given[1]);
-    EXPECT_EQ(terrainGrid.cols, 20);
-    EXPECT_EQ(terrainGrid.rows, 6);
-    EXPECT_EQ(VertexAt(19, 5).y, static_cast<float>(35 * 0.0001));
-
-    ReleaseGrid();
-    ASSERT_EQ(CountingSource::returned.size(), 2u);
-    EXPECT_EQ(CountingSource::returned[1], CountingSource::given[1]);
-    EXPECT_EQ(terrainGrid.storage, nullptr);
-    EXPECT_EQ(terrainGrid.vertices, nullptr);
-}
-
-// After a success, every kind of failed attempt leaves the block, sizes, spacing and vertices
-// alone; the input command then stores the result, so loaded reads 0.
-TEST_F(TerrainGridTest, FailedAttemptKeepsTheEarlierBlock) {
-    const std::string good = WriteSheet("good.mem", 15, 5, 40);
-    const std::string nineColumns = TempPath("nine-columns.mem");
-    WriteFile(nineColumns,
-              HeaderLine(9, 5, kSheetCorners, "11111") + "\n" + DataLine({1, 2}) + "\n");
-    const std::string noRows = TempPath("no-rows.mem");
-    WriteFile(noRows, HeaderLine(15, 0, kSheetCorners, "") + "\n");
-    const std::string empty = TempPath("empty.mem");
-    WriteFile(empty, "");
-    const std::string truncated = TempPath("truncated.mem");
-    WriteFile(truncated, HeaderLine(20, 3, kSheetCorners, "111") + "\n" +
-                             DataLine(std::vector<int>(20, 5)) + "\n");
-    const std::string endless = TempPath("endless.mem");
-    WriteFile(endless, HeaderLine(20, 3, kSheetCorners, "111") + std::string(kMaxFileLength, ' '));
-    const struct {
-        const char* name;
-        std::string path;
-    } attempts[] = {
-        {"missing file", TempPath("does-not-exist.mem")},
-        {"nine columns", nineColumns},
-        {"no rows", noRows},
-        {"empty file", empty},
-        {"truncated file", truncated},
-        {"header longer than any file", endless},
-        {"a directory", ::testing::TempDir()},
-    };
-    for (const auto& attempt : attempts) {
-        SCOPED_TRACE(attempt.name);
-        FreshGrid::SetUp();
-        CountingSource::Reset();
-        SetGridBlockSource(&CountingSource::source);
-        terrainGrid.loaded = LoadElevationFile(good);
-        ASSERT_NE(terrainGrid.loaded, 0);
-        const TerrainGrid before = terrainGrid;
-        const std::size_t records = 15 * 5;
-        const std::vector<GridVertex> vertices(before.vertices, before.vertices + records);
-
-        terrainGrid.loaded = LoadElevationFile(attempt.path);
-        EXPECT_EQ(terrainGrid.loaded, 0);
-        EXPECT_TRUE(terrainGrid.sourcePath.empty());
-        EXPECT_EQ(terrainGrid.storage, before.storage);
-        EXPECT_EQ(terrainGrid.vertices, before.vertices);
-        EXPECT_EQ(terrainGrid.cols, 15);
-        EXPECT_EQ(terrainGrid.rows, 5);
-        EXPECT_EQ(terrainGrid.cellSizeX, before.cellSizeX);
-        EXPECT_EQ(terrainGrid.cellSizeY, before.cellSizeY);
-        EXPECT_EQ(terrainGrid.halfWidth, before.halfWidth);
-        EXPECT_EQ(terrainGrid.halfDepth, before.halfDepth);
-        EXPECT_EQ(std::memcmp(vertices.data(), terrainGrid.vertices, records * sizeof(GridVertex)),
-                  0);
-        // Only a block taken for the failed attempt has gone back; the earlier one goes back
-        // once, at the end.
-        const std::size_t returnedBefore = CountingSource::returned.size();
-        EXPECT_EQ(returnedBefore, static_cast<std::size_t>(CountingSource::takes - 1));
-        ReleaseGrid();
-        ASSERT_EQ(CountingSource::returned.size(), returnedBefore + 1);
-        EXPECT_EQ(CountingSource::returned.back(), before.storage);
+    TerrainGrid grid = MakeGrid(10, 3);
+    ASSERT_NE(grid.heights, nullptr);
+    for (std::size_t k = 0; k < grid.PointCount(); ++k) grid.heights[k] = static_cast<float>(k);
+    EXPECT_EQ(grid.Row(0), grid.heights.get());
+    EXPECT_EQ(grid.Row(2), grid.heights.get() + 20);
+    EXPECT_EQ(grid.Height(2, 4), 24.0f);
+    EXPECT_EQ(grid.Height(0, 9), 9.0f);
+    EXPECT_EQ(grid.Height(1, 0), 10.0f);
+    for (int32_t j = 0; j < 3; ++j) {
+        for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(grid.Row(j)[i], grid.Height(j, i));
     }
 }
 
-TEST_F(TerrainGridTest, RefusedMemoryFailsTheLoadWithoutWriting) {
-    const std::string path = WriteSheet("refused.mem", 10, 2, 5);
-    ASSERT_EQ(LoadElevationFile(path), -1);
-    void* earlier = terrainGrid.storage;
-
-    SetGridBlockSource(&refusingSource);
-    const LoadResult result = LoadElevation(path);
-    EXPECT_EQ(result.outcome, LoadOutcome::NotEnoughMemory);
-    EXPECT_EQ(result.error, std::errc::not_enough_memory);
-    EXPECT_TRUE(terrainGrid.sourcePath.empty());
-    // The earlier grid stays in place; later it goes back to the source that gave it, not to
-    // the refusing one.
-    EXPECT_EQ(terrainGrid.storage, earlier);
-    EXPECT_EQ(terrainGrid.vertices, earlier);
-    EXPECT_TRUE(CountingSource::returned.empty());
-    ReleaseGrid();
-    ASSERT_EQ(CountingSource::returned.size(), 1u);
-    EXPECT_EQ(CountingSource::returned[0], earlier);
+TEST_F(TerrainGridTest, RowWithoutDataReadsItsMarks) {
+    TerrainGrid grid = MakeGrid(10, 4);
+    grid.rowWithoutData = {false, true, false, true};
+    EXPECT_FALSE(grid.RowWithoutData(0));
+    EXPECT_TRUE(grid.RowWithoutData(1));
+    EXPECT_FALSE(grid.RowWithoutData(2));
+    EXPECT_TRUE(grid.RowWithoutData(3));
 }
 
+// However a grid is moved on, its block goes back once, when its last holder ends, and to the
+// source that gave it even when another source has been installed since.
+TEST_F(TerrainGridTest, GivesItsBlockBackOnceToItsSourceAfterMoves) {
+    {
+        TerrainGrid first = MakeGrid(12, 4);
+        ASSERT_NE(first.heights, nullptr);
+        void* const block = first.heights.get();
+        SetGridBlockSource(&OtherCounting::source);
+
+        TerrainGrid moved(std::move(first));
+        TerrainGrid assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.heights.get(), block);
+        EXPECT_EQ(assigned.cols, 12);
+        EXPECT_EQ(assigned.rows, 4);
+        EXPECT_TRUE(Counting::returned.empty()) << "a move gives nothing back";
+
+        // A grid assigned over one that holds a block gives that block back then, once.
+        TerrainGrid second = MakeGrid(5, 5);
+        ASSERT_EQ(OtherCounting::takes, 1);
+        assigned = std::move(second);
+        ASSERT_EQ(Counting::returned.size(), 1u);
+        EXPECT_EQ(Counting::returned[0], block);
+        EXPECT_TRUE(OtherCounting::returned.empty());
+    }
+    EXPECT_EQ(Counting::returned.size(), 1u);
+    ASSERT_EQ(OtherCounting::returned.size(), 1u);
+    EXPECT_EQ(OtherCounting::returned[0], OtherCounting::given[0]);
+}
+
+// A refused block makes a grid without heights, its size fields set; nothing is given back.
+// A grid taken before the refusing source was installed still goes back to its own source.
+TEST_F(TerrainGridTest, RefusedBlockLeavesTheGridWithoutHeights) {
+    {
+        const TerrainGrid earlier = MakeGrid(10, 2);
+        ASSERT_NE(earlier.heights, nullptr);
+        SetGridBlockSource(&refusingSource);
+        const TerrainGrid refused = MakeGrid(10, 2);
+        EXPECT_EQ(refused.heights, nullptr);
+        EXPECT_EQ(refused.cols, 10);
+        EXPECT_EQ(refused.rows, 2);
+        EXPECT_FALSE(refused.usable);
+    }
+    ASSERT_EQ(Counting::returned.size(), 1u);
+    EXPECT_EQ(Counting::returned[0], Counting::given[0]);
+}
+
+// Sizes below one point have no block and ask for none. The largest sizes are counted in
+// 64 bits: a product taken in int32 would wrap and ask for a small block that the grid then
+// overruns.
 TEST_F(TerrainGridTest, SizesWithoutABlock) {
     const struct {
         int32_t cols, rows;
-    } sizes[] = {{0, 5}, {5, 0}, {-1, 5}, {10, -3}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}};
-    for (const auto& size : sizes) {
+    } empty[] = {{0, 5}, {5, 0}, {-1, 5}, {10, -3}, {INT32_MIN, INT32_MIN}, {INT32_MIN, 3}};
+    for (const auto& size : empty) {
         SCOPED_TRACE(testing::Message() << size.cols << " x " << size.rows);
-        AllocateGrid(size.cols, size.rows);
-        EXPECT_EQ(terrainGrid.storage, nullptr);
-        EXPECT_EQ(terrainGrid.vertices, nullptr);
+        const TerrainGrid grid = MakeGrid(size.cols, size.rows);
+        EXPECT_EQ(grid.heights, nullptr);
+        EXPECT_EQ(grid.cols, size.cols);
+        EXPECT_EQ(grid.rows, size.rows);
     }
-    // The overflowing size is refused before any memory is asked for.
-    EXPECT_EQ(CountingSource::takes, 0);
+    EXPECT_EQ(Counting::takes, 0);
+
+    const TerrainGrid huge = MakeGrid(INT32_MAX, INT32_MAX);
+    EXPECT_EQ(huge.heights, nullptr);
+    const uint64_t points = uint64_t{INT32_MAX} * uint64_t{INT32_MAX};
+    if (points <= SIZE_MAX / sizeof(float)) {
+        EXPECT_EQ(Counting::lastBytes, points * sizeof(float));
+    } else {
+        EXPECT_EQ(Counting::takes, 0) << "a byte count beyond size_t is refused unasked";
+    }
 }
 
 }  // namespace

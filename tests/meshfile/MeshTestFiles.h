@@ -2,19 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "TerrainGrid.h"
 
-// Every terrain test starts from a grid as the process has it before any load, with the
-// default block source and no cursor hook, and gives its block back at the end.
-class FreshGrid : public ::testing::Test {
+// Every mesh-file test reads into blocks from PoisonedBlocks: each comes filled with NaN, so a
+// height the reader leaves unset shows, and blocks are counted as they come and go back. The
+// default source is restored at the end.
+class PoisonedBlocks : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+
+  public:
+    static inline int takes = 0;
+    static inline std::vector<void*> given;     // blocks handed out, in order
+    static inline std::vector<void*> returned;  // blocks given back, in order
+    static const GridBlockSource source;
 };
+
+// True when every height of the grid is finite (no height left as the block came).
+bool EveryHeightSet(const TerrainGrid& grid);
 
 // The corners of the 1:25 000 sheet used throughout: 35 00 00 N 139 00 00 E to
 // 35 05 00 N 139 07 30 E, as the header writes them (columns 29-56).
@@ -36,12 +47,5 @@ std::string HeaderLine(int cols, int rows, std::string_view corners, std::string
 // A data line without its line end: mesh code and row number, then each height as "%5d".
 std::string DataLine(const std::vector<int>& heights);
 
-// The record of column i and row j of the current grid.
-const GridVertex& VertexAt(int i, int j);
-
-// True when every field of the record is +0.
-bool AllZero(const GridVertex& v);
-
-// True when the record is that of a row without a data line: every field +0 but ny, which is
-// 1 (such rows face up like every other vertex before the normal pass).
-bool RowWithoutLine(const GridVertex& v);
+// The height, km, that a field of the given tenths of a metre reads as (sea below -9000).
+float Km(int tenths);

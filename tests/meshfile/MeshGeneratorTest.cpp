@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "ElevationReader.h"
-#include "TerrainTestFiles.h"
+#include "MeshTestFiles.h"
 
 namespace {
 
-using MeshGenerator = FreshGrid;
+using MeshGenerator = PoisonedBlocks;
 
 std::vector<std::string> SplitCrLf(const std::string& text) {
     std::vector<std::string> lines;
@@ -104,7 +104,8 @@ TEST_F(MeshGenerator, RejectsWhatTheLayoutCannotHold) {
     EXPECT_TRUE(CheckMeshOptions(MeshOptions{}).empty());
 }
 
-// What the generator writes, the reader reads back point for point, sea included.
+// What the generator writes, the reader reads back point for point, sea included; omitted
+// rows come back as rows without data at the sea marker.
 TEST_F(MeshGenerator, ReaderReadsBackEveryHeight) {
     MeshOptions options;
     options.cols = 999;
@@ -114,20 +115,23 @@ TEST_F(MeshGenerator, ReaderReadsBackEveryHeight) {
     options.omittedRows = {0, 17};
     const std::string path = TempPath("generated.mem");
     ASSERT_TRUE(WriteMeshFile(path, options));
-    ASSERT_EQ(LoadElevationFile(path), -1);
-    ASSERT_EQ(terrainGrid.cols, 999);
-    ASSERT_EQ(terrainGrid.rows, 40);
+    const Result<TerrainGrid> grid = LoadElevationFile(path);
+    ASSERT_TRUE(grid) << grid.Failure().text;
+    ASSERT_EQ(grid->cols, 999);
+    ASSERT_EQ(grid->rows, 40);
     const std::vector<int> heights = GenerateHeights(options);
+    int sea = 0;
     for (int j = 0; j < 40; ++j) {
         const bool omitted = j == 0 || j == 17;
+        EXPECT_EQ(grid->RowWithoutData(j), omitted) << "row " << j;
         for (int i = 0; i < 999; ++i) {
             const int h = heights[j * 999 + i];
-            const float y = omitted     ? 0.0f
-                            : h < -9000 ? static_cast<float>(-0.001)
-                                        : static_cast<float>(h * 0.0001);
-            ASSERT_EQ(VertexAt(i, j).y, y) << "column " << i << " row " << j;
+            const float y = omitted ? kNoHeightKm : Km(h);
+            sea += !omitted && h < -9000;
+            ASSERT_EQ(grid->Height(j, i), y) << "column " << i << " row " << j;
         }
     }
+    EXPECT_GT(sea, 0) << "the coast puts some sea in the rows that are there";
 }
 
 }  // namespace

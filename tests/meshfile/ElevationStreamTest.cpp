@@ -13,12 +13,17 @@
 #include <vector>
 
 #include "ElevationReader.h"
+#include "MeshTestFiles.h"
 #include "TerrainGrid.h"
-#include "TerrainTestFiles.h"
 
 namespace {
 
-class ElevationStream : public FreshGrid {};
+class ElevationStream : public PoisonedBlocks {};
+
+// The system's words for an error number, as the reader quotes them.
+std::string Reason(std::errc error) {
+    return std::make_error_code(error).message();
+}
 
 // A 30 x 20 sheet whose height at (i, j) is 10 j + i tenths, every row flagged.
 std::string Sheet() {
@@ -45,13 +50,14 @@ TEST_F(ElevationStream, FifoFedByAnotherThreadLoads) {
         }
         ::close(fd);
     });
-    const LoadResult result = LoadElevation(fifo);
+    const Result<TerrainGrid> grid = LoadElevationFile(fifo);
     writer.join();
     ::unlink(fifo.c_str());
-    ASSERT_EQ(result.outcome, LoadOutcome::Loaded);
-    EXPECT_EQ(terrainGrid.sourcePath, fifo);
-    EXPECT_EQ(VertexAt(29, 19).y, static_cast<float>(219 * 0.0001));
-    EXPECT_EQ(VertexAt(0, 0).y, 0.0f);
+    ASSERT_TRUE(grid) << grid.Failure().text;
+    EXPECT_EQ(grid->sourcePath, fifo);
+    EXPECT_EQ(grid->Height(19, 29), Km(219));
+    EXPECT_EQ(grid->Height(0, 0), 0.0f);
+    EXPECT_TRUE(EveryHeightSet(grid.Value()));
 }
 
 // A stream that gives the first `good` bytes of a text and then fails, as a disk or network
@@ -74,30 +80,37 @@ ssize_t ReadThenFail(void* cookie, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(count);
 }
 
-TEST_F(ElevationStream, ReadErrorFailsTheLoadAndKeepsTheEarlierGrid) {
+// Wherever the stream fails, in the header or inside a row, the load fails with the system's
+// reason; a grid the caller holds stays as it was.
+TEST_F(ElevationStream, ReadErrorFailsTheLoadAndKeepsTheHeldGrid) {
     const std::string text = Sheet();
     const std::size_t header = text.find('\n') + 1;
     const std::size_t lineLength = text.find('\n', header) + 1 - header;
+    const std::string path = TempPath("earlier.mem");
+    WriteFile(path, text);
+    Result<TerrainGrid> held = LoadElevationFile(path);
+    ASSERT_TRUE(held) << held.Failure().text;
+    void* const block = held->heights.get();
     for (std::size_t good :
          {std::size_t{0}, std::size_t{100}, header + 5 * lineLength + 17, text.size() - 3}) {
         SCOPED_TRACE(good);
-        const std::string path = TempPath("earlier.mem");
-        WriteFile(path, text);
-        ASSERT_EQ(LoadElevationFile(path), -1);
-        const TerrainGrid before = terrainGrid;
-
-        FailingSource source{text, good};
-        std::FILE* stream = fopencookie(&source, "r", {ReadThenFail, nullptr, nullptr, nullptr});
+        FailingSource failing{text, good};
+        std::FILE* stream = fopencookie(&failing, "r", {ReadThenFail, nullptr, nullptr, nullptr});
         ASSERT_NE(stream, nullptr);
-        const LoadResult result = ReadElevation(stream);
+        const Result<TerrainGrid> result = ReadElevation(stream);
         std::fclose(stream);
-        EXPECT_EQ(result.outcome, LoadOutcome::ReadFailed);
-        EXPECT_EQ(result.error, std::errc::io_error);
-        EXPECT_EQ(terrainGrid.storage, before.storage);
-        EXPECT_EQ(terrainGrid.cols, 30);
-        EXPECT_EQ(terrainGrid.rows, 20);
-        EXPECT_EQ(terrainGrid.loaded, before.loaded);
-        EXPECT_EQ(VertexAt(29, 19).y, static_cast<float>(219 * 0.0001));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.Failure().kind, FaultKind::CannotRead);
+        EXPECT_EQ(result.Failure().text, "cannot read: " + Reason(std::errc::io_error));
+        EXPECT_TRUE(result.Failure().path.empty()) << "a stream has no path";
+        EXPECT_EQ(held->heights.get(), block);
+        EXPECT_EQ(held->cols, 30);
+        EXPECT_EQ(held->rows, 20);
+        EXPECT_TRUE(held->usable);
+        EXPECT_EQ(held->sourcePath, path);
+        EXPECT_EQ(held->Height(19, 29), Km(219));
+        // The failed attempt's block, if it took one, has gone back.
+        EXPECT_EQ(returned.size(), static_cast<std::size_t>(takes - 1));
     }
 }
 
@@ -114,14 +127,21 @@ TEST_F(ElevationStream, LargestFileLoadsAndOneByteMoreIsTooLong) {
     ASSERT_EQ(text.size(), kMaxFileLength);
     const std::string path = TempPath("largest.mem");
     WriteFile(path, text);
-    EXPECT_EQ(LoadElevation(path).outcome, LoadOutcome::Loaded);
-    EXPECT_EQ(VertexAt(998, 998).y, static_cast<float>(1234 * 0.0001));
+    {
+        const Result<TerrainGrid> grid = LoadElevationFile(path);
+        ASSERT_TRUE(grid) << grid.Failure().text;
+        EXPECT_EQ(grid->Height(998, 998), Km(1234));
+    }
     WriteFile(path, text.insert(text.size() - 2, " "));
-    EXPECT_EQ(LoadElevation(path).outcome, LoadOutcome::TooLong);
+    const Result<TerrainGrid> tooLong = LoadElevationFile(path);
+    ASSERT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.Failure().kind, FaultKind::TooLarge);
+    EXPECT_EQ(tooLong.Failure().text, "line longer than any elevation mesh file");
 }
 
-// Each way a load can end, as LoadElevation names it.
-TEST_F(ElevationStream, OutcomesSayWhy) {
+// Each way a load can end, in the fault's kind and words (the system's reason where the system
+// refused).
+TEST_F(ElevationStream, FaultsSayWhy) {
     const std::string text = Sheet();
     const std::string truncated = TempPath("truncated.mem");
     WriteFile(truncated, text.substr(0, text.size() - 200));
@@ -135,31 +155,39 @@ TEST_F(ElevationStream, OutcomesSayWhy) {
     WriteFile(empty, "");
     const struct {
         std::string path;
-        LoadOutcome outcome;
-        std::error_code error;
+        FaultKind kind;
+        std::string text;
     } cases[] = {
-        {good, LoadOutcome::Loaded, {}},
-        {marked, LoadOutcome::Loaded, {}},
-        {TempPath("missing.mem"), LoadOutcome::NotOpened,
-         std::make_error_code(std::errc::no_such_file_or_directory)},
-        {::testing::TempDir(), LoadOutcome::ReadFailed,
-         std::make_error_code(std::errc::is_a_directory)},
-        {empty, LoadOutcome::HeaderRejected, {}},
-        {truncated, LoadOutcome::Truncated, {}},
-        {cut, LoadOutcome::Truncated, {}},
-        {"/dev/zero", LoadOutcome::TooLong, {}},
+        {good, FaultKind::None, ""},
+        {marked, FaultKind::None, ""},
+        {TempPath("missing.mem"), FaultKind::CannotOpen,
+         "cannot open: " + Reason(std::errc::no_such_file_or_directory)},
+        {::testing::TempDir(), FaultKind::CannotRead,
+         "cannot read: " + Reason(std::errc::is_a_directory)},
+        {empty, FaultKind::BadContent, "header rejected"},
+        {truncated, FaultKind::BadContent, "file ends before its last row"},
+        {cut, FaultKind::BadContent, "file ends before its last row"},
+        {"/dev/zero", FaultKind::TooLarge, "line longer than any elevation mesh file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const LoadResult result = LoadElevation(c.path);
-        EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(result.error, c.error);
+        const Result<TerrainGrid> result = LoadElevationFile(c.path);
+        EXPECT_EQ(result.Ok(), c.kind == FaultKind::None);
+        EXPECT_EQ(result.Failure().kind, c.kind);
+        EXPECT_EQ(result.Failure().text, c.text);
+        EXPECT_EQ(result.Failure().path, result ? "" : c.path);
+        if (result) {
+            EXPECT_EQ(result->sourcePath, c.path);
+        }
     }
     // The marked file reads exactly as the plain one.
-    ASSERT_EQ(LoadElevationFile(good), -1);
-    const std::vector<GridVertex> plain(terrainGrid.vertices, terrainGrid.vertices + 600);
-    ASSERT_EQ(LoadElevationFile(marked), -1);
-    EXPECT_EQ(std::memcmp(plain.data(), terrainGrid.vertices, sizeof(GridVertex) * 600), 0);
+    const Result<TerrainGrid> plain = LoadElevationFile(good);
+    const Result<TerrainGrid> withMark = LoadElevationFile(marked);
+    ASSERT_TRUE(plain && withMark);
+    EXPECT_EQ(std::vector<float>(plain->heights.get(), plain->heights.get() + 600),
+              std::vector<float>(withMark->heights.get(), withMark->heights.get() + 600));
+    EXPECT_EQ(plain->cellSizeX, withMark->cellSizeX);
+    EXPECT_EQ(plain->cellSizeY, withMark->cellSizeY);
 }
 
 }  // namespace
