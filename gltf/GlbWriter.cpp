@@ -184,8 +184,14 @@ GlbReport WriteGlbDocument(OutputBuffer& out, const OutputOptions& options,
             textureFolder.empty() || textureFolder.back() == '/' || textureFolder.back() == '\\'
                 ? textureFolder
                 : textureFolder + "/";
-        image = LoadTextureImage(folder + options.textureName);
-        if (!image) report.unreadTexture = options.textureName;
+        Result<EmbeddedImage> read = ReadTextureImage(folder + options.textureName);
+        if (read) {
+            image = std::move(read.Value());
+        } else if (read.Failure().kind == FaultKind::NotEnoughMemory) {
+            throw std::bad_alloc();
+        } else {
+            report.unreadTexture = options.textureName;
+        }
     }
 
     Layout layout;
