@@ -58,7 +58,9 @@ void* CodecAllocate(std::size_t size) {
         budget->blocks_ = block;
         budget->live_ += size;
     }
-    return static_cast<unsigned char*>(raw) + sizeof(Block);
+    unsigned char* payload = static_cast<unsigned char*>(raw) + sizeof(Block);
+    std::memset(payload, 0, size);
+    return payload;
 }
 
 void* CodecAllocateOrThrow(std::size_t size) {

@@ -6,7 +6,10 @@
 // (the codecs are compiled to call them instead of malloc), so that
 //   - a decode or encode can be held to a budget: a block that would pass it is refused;
 //   - the blocks come from operator new, which tests count and fail;
-//   - a codec that is left by an exception leaves no block behind.
+//   - a codec that is left by an exception leaves no block behind;
+//   - every block starts as zeros: the JPEG decoder of this version reads parts of its state
+//     that a damaged file never set (a Huffman table no segment defined), and must find the
+//     same harmless zeros on every run, not what the block held before.
 //
 // The decoder checks every block it asks for and fails cleanly without one: it is refused
 // with nullptr. The encoder does not check the blocks of its growing buffers: it is never
@@ -40,8 +43,9 @@ class CodecMemoryBudget {
     CodecMemoryBudget* outer_;  // the budget this one stands in for, if any
 };
 
-// A block of size bytes, aligned as malloc aligns; nullptr when the thread's budget would be
-// passed or the system has no memory left. Outside a budget, limited by the system alone.
+// A block of size bytes, all zero, aligned as malloc aligns; nullptr when the thread's budget
+// would be passed or the system has no memory left. Outside a budget, limited by the system
+// alone.
 void* CodecAllocate(std::size_t size);
 
 // As CodecAllocate, but throws std::bad_alloc instead of returning nullptr.

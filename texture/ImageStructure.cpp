@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PngCrc.h"
+#include "ImageCodec.h"
 
 namespace {
 
@@ -169,6 +169,13 @@ ImageStructure ReadGif(std::string_view b) {
             if (at == 0) return Ended(s, Defect::Truncated);
         } else if (block == 0x2C) {  // the image: descriptor, colour table, code size, data
             if (!Holds(b, at, 11)) return Ended(s, Defect::Truncated);
+            // A picture drawn on part of its screen would leave the rest to the background
+            // colour; and a screen far larger than its image would cost a decoder a screen's
+            // pixels for a few bytes.
+            if (LittleEndian16(b, at + 1) != 0 || LittleEndian16(b, at + 3) != 0 ||
+                LittleEndian16(b, at + 5) != s.width || LittleEndian16(b, at + 7) != s.height) {
+                return Ended(s, Defect::Damaged, "its first image does not fill its screen");
+            }
             const uint32_t imageFlags = Byte(b, at + 9);
             at += 10;
             if (imageFlags & 0x80) at += 3u << ((imageFlags & 7) + 1);

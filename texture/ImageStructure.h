@@ -36,7 +36,8 @@ const char* ImageTypeName(ImageType type);
 //   JPEG  the size from the first frame header (SOFn); every segment is whole, and the
 //         entropy-coded data after each scan header runs into a marker, up to EOI;
 //   GIF   the size of the logical screen (what the first image is drawn on, and what a
-//         decoder allocates); every block up to the first image's last data sub-block;
+//         decoder allocates), which the first image must fill; every block up to the first
+//         image's last data sub-block;
 //   BMP   the size from the info header (the height's sign only gives the row order); the
 //         pixel rows, as many as the size and bits per pixel need, from the data offset on.
 // Bytes after those parts are ignored. Bytes of no type above give type Unknown.

@@ -1,13 +1,11 @@
 #include "TextureImage.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include <climits>
 #include <memory>
 #include <new>
 
 #include "CodecMemory.h"
+#include "ImageCodec.h"
 #include "ImageStructure.h"
 #include "PathParts.h"
 #include "TextureFile.h"
@@ -32,54 +30,45 @@ std::string ImageText(ImageType type, const char* what) {
 }
 
 // Why a codec failed: its memory, or the image.
-Fault CodecFault(ImageType type, const CodecMemoryBudget& budget, const TextureLimits& limits) {
+Fault CodecFault(ImageType type, const CodecMemoryBudget& budget, const TextureLimits& limits,
+                 const char* reason) {
     if (budget.Exhausted()) return OutOfMemory();
     if (budget.Exceeded())
         return Unreadable(ImageText(type, "does not decode within ") +
                           std::to_string(limits.codecBytes >> 20) + " MiB");
-    const char* reason = stbi_failure_reason();
     return Unreadable(ImageText(type, "does not decode") +
-                      (reason && *reason ? std::string(": ") + reason : std::string()));
+                      (*reason ? std::string(": ") + reason : std::string()));
 }
 
 struct PixelsFree {
-    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+    void operator()(unsigned char* pixels) const { FreeDecodedPixels(pixels); }
 };
 
-void AppendToString(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<std::size_t>(size));
-}
-
-// Decodes the image (the first frame of a GIF) with the channels it has. With asPng, encodes
-// the pixels as PNG with the same channels into png; else only checks that they decode. Every
-// block the codecs took is given back however this ends. Throws std::bad_alloc when png cannot
-// grow.
+// Decodes the image (the first frame of a GIF) with the channels it has. With png, encodes
+// the pixels as PNG with the same channels into it; else only checks that they decode, at
+// the depth they have. Every block the codecs took is given back however this ends. Throws
+// std::bad_alloc when png cannot grow.
 Fault Decode(const std::string& bytes, const ImageStructure& structure, const TextureLimits& limits,
              std::string* png) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         return Unreadable(ImageText(structure.type, "does not decode: too many bytes"));
     CodecMemoryBudget budget(limits.codecBytes);
-    int width = 0, height = 0, channels = 0;
-    const std::unique_ptr<stbi_uc, PixelsFree> pixels(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                              static_cast<int>(bytes.size()), &width, &height, &channels, 0));
-    if (!pixels) return CodecFault(structure.type, budget, limits);
+    const DecodedImage image = DecodeImage(structure.type, bytes, png != nullptr);
+    const std::unique_ptr<unsigned char, PixelsFree> pixels(image.pixels);
+    if (!pixels) return CodecFault(structure.type, budget, limits, image.failure);
     // The size was checked as the structure gives it; a codec that read another is refused
     // rather than trusted.
-    if (width != structure.width || height != structure.height || channels < 1 || channels > 4)
+    if (image.width != structure.width || image.height != structure.height)
         return Unreadable(ImageText(structure.type, "does not decode: its size is unclear"));
     if (!png) return Fault{};
     try {
-        if (stbi_write_png_to_func(AppendToString, png, width, height, channels, pixels.get(),
-                                   width * channels) != 0) {
+        if (EncodePng(pixels.get(), image.width, image.height, image.channels, *png))
             return Fault{};
-        }
     } catch (const std::bad_alloc&) {
         // The encoder's own blocks throw (see CodecMemory); png's growth is ours, and goes up.
         if (!budget.Exceeded() && !budget.Exhausted()) throw;
     }
-    return CodecFault(structure.type, budget, limits);
+    return CodecFault(structure.type, budget, limits, "");
 }
 
 // MakeEmbeddedImage but for memory running out.

@@ -13,16 +13,17 @@ struct EmbeddedImage {
     const char* mimeType;  // "image/png" or "image/jpeg"
 };
 
-// What a texture may cost. An image is refused before any decoding when it is larger than a
-// glTF viewer loads: WebGL and desktop GPUs take textures up to 16384 pixels on a side, and
-// 67108864 pixels (8192 x 8192, or 16384 x 4096) keep the decoding within the codec's budget:
-// a GIF takes 9 bytes a pixel to decode, a PNG of 16-bit channels up to 20.
+// What a texture may cost. An image is refused before any decoding when it is larger than
+// glTF viewers take: GPUs take textures of up to 16384 pixels on a side, and 16777216 pixels
+// (4096 x 4096, or 16384 x 1024) are what WebGL takes on every device. Within that, the
+// codecs take at most about 16 bytes a pixel (a PNG of 16-bit RGBA; a GIF 9), so their budget
+// holds any image that passes.
 struct TextureLimits {
     int64_t maxSide;         // pixels on either side
     int64_t maxPixels;       // width times height
     std::size_t codecBytes;  // the codecs' working memory at any one time
 };
-constexpr TextureLimits kTextureLimits{16384, int64_t{1} << 26, std::size_t{1} << 30};
+constexpr TextureLimits kTextureLimits{16384, int64_t{1} << 24, std::size_t{512} << 20};
 
 // The largest texture file read: 512 MiB.
 constexpr long long kMaxTextureBytes = 512ll << 20;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PngCrc.h"
+#include "ImageCodec.h"
 #include "TestImages.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::vector<Sample> GoodSamples() {
     const std::string bmp = BmpImage(5, 3);
     samples.push_back({"BMP 24-bit", bmp, ImageType::Bmp, 5, 3, bmp.size() - 1});
     // The trailer after the image is not read.
-    const std::string gif = GifImage(9, 4, 2, 2);
+    const std::string gif = GifImage(9, 4);
     samples.push_back({"GIF", gif, ImageType::Gif, 9, 4, gif.size() - 1});
     // 3 pixels of 4 bits: 2 bytes a row, padded to 4.
     const std::string bmp4 = PaletteBmpImage(3, 2, 4, 16, 15);
@@ -150,6 +150,10 @@ TEST(ImageStructure, DamageIsNamed) {
     const std::string gif = GifImage(3, 3);
     const std::size_t image = gif.find(',', 13);
     const std::string gifNoImage = gif.substr(0, image) + ";";
+    std::string gifSmaller = gif;
+    PutLittle16(gifSmaller, image + 5, 2);  // the image 2 pixels wide on a screen of 3
+    std::string gifMoved = gif;
+    PutLittle16(gifMoved, image + 3, 1);  // the image a row down
     const std::string gifUnknown = gif.substr(0, image) + "?" + gif.substr(image);
 
     const std::string bmp = BmpImage(3, 3);
@@ -177,6 +181,8 @@ TEST(ImageStructure, DamageIsNamed) {
         {"JPEG junk", jpegJunk, nullptr},
         {"GIF without image", gifNoImage, "it ends before its first image"},
         {"GIF unknown block", gifUnknown, "it has a block of unknown kind"},
+        {"GIF image smaller", gifSmaller, "its first image does not fill its screen"},
+        {"GIF image moved", gifMoved, "its first image does not fill its screen"},
         {"BMP header of 64", bmpOs2Big, "its info header of 64 bytes is not supported"},
         {"BMP RLE", bmpRle, "its compression 1 is not supported"},
         {"BMP offset", bmpInside, "its pixel data would start inside its header"},

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "PngCrc.h"
+#include "ImageCodec.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string BmpImage(int width, int height) {
     return bytes;
 }
 
-std::string GifImage(int width, int height, int imageWidth, int imageHeight) {
+std::string GifImage(int width, int height) {
     std::string gif = "GIF89a";
     gif += std::string(7, '\0');
     PutLittle16(gif, 6, static_cast<uint32_t>(width));
@@ -54,8 +54,8 @@ std::string GifImage(int width, int height, int imageWidth, int imageHeight) {
     gif += std::string("!\xf9\x04\x00\x00\x00\x00\x00", 8);
     std::string descriptor(10, '\0');
     descriptor[0] = ',';
-    PutLittle16(descriptor, 5, static_cast<uint32_t>(imageWidth));
-    PutLittle16(descriptor, 7, static_cast<uint32_t>(imageHeight));
+    PutLittle16(descriptor, 5, static_cast<uint32_t>(width));
+    PutLittle16(descriptor, 7, static_cast<uint32_t>(height));
     gif += descriptor;
     // Minimum code size 2: clear (4), then every pixel colour 0 as its own 3-bit code, then
     // end (5). Codes are packed from the lowest bit up. The decoder adds a table entry for
@@ -72,7 +72,7 @@ std::string GifImage(int width, int height, int imageWidth, int imageHeight) {
             count -= 8;
         }
     };
-    const long pixels = static_cast<long>(imageWidth) * imageHeight;
+    const long pixels = static_cast<long>(width) * height;
     for (long k = 0; k < pixels; ++k) {
         if (k % 2 == 0) put(4);
         put(0);

@@ -11,10 +11,9 @@ std::string PngImage(int width, int height, int channels);
 std::string JpegImage(int width, int height);
 std::string BmpImage(int width, int height);
 
-// A GIF whose logical screen is width x height, with one image of imageWidth x imageHeight
-// (at most the screen) in its top-left corner, after a graphic control extension; the rest
-// of the screen is background. The image's code stream is whole and valid.
-std::string GifImage(int width, int height, int imageWidth = 1, int imageHeight = 1);
+// A GIF of width x height: a logical screen of that size filled by one image of colour 0,
+// after a graphic control extension. The image's code stream is whole and valid.
+std::string GifImage(int width, int height);
 
 // A BMP of bitsPerPixel 1, 4 or 8 with a palette of paletteSize colours and the info header
 // of headerSize bytes (40, 56, 108 or 124), its rows bottom up, every pixel the colour index;

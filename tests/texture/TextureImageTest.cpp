@@ -65,7 +65,7 @@ TEST(TextureImage, EmbedsEveryTypeAsBefore) {
         {"BMP 24-bit", BmpImage(6, 4), false},
         {"BMP 8-bit", PaletteBmpImage(6, 4, 8, 7, 6), false},
         {"BMP 1-bit top down", PaletteBmpImage(9, 3, 1, 2, 1, 124, true), false},
-        {"GIF", GifImage(6, 4, 3, 2), false},
+        {"GIF", GifImage(6, 4), false},
         // The largest side there is: cheap as a single row or column.
         {"GIF widest", GifImage(16384, 1), false},
         {"GIF tallest", GifImage(1, 16384), false},
@@ -90,8 +90,8 @@ TEST(TextureImage, RefusedBeforeDecodingAtTheCostOfTheirBytes) {
     PutLittle32(bmp54, 18, 23000);
     PutLittle32(bmp54, 22, 23000);
     std::string bmpWide = bmp54;
-    PutLittle32(bmpWide, 18, 8193);
-    PutLittle32(bmpWide, 22, 8192);
+    PutLittle32(bmpWide, 18, 4097);
+    PutLittle32(bmpWide, 22, 4096);
     // Whole images the codec itself would take (16384 on a side), beyond the pixels allowed.
     std::string gifSquare = GifImage(1, 1);
     PutLittle16(gifSquare, 6, 16384);
@@ -106,10 +106,10 @@ TEST(TextureImage, RefusedBeforeDecodingAtTheCostOfTheirBytes) {
     const std::string png = PngImage(8, 8, 3);
     const std::string jpeg = JpegImage(8, 8);
     const std::string bmp = BmpImage(8, 8);
-    const std::string gif = GifImage(8, 8, 8, 8);
+    const std::string gif = GifImage(8, 8);
     // A file that starts as a PNG and goes on with anything.
     const std::string garbage = png.substr(0, 8) + std::string(200, 'G');
-    const std::string limits = " pixels (at most 16384 on a side and 67108864 in all)";
+    const std::string limits = " pixels (at most 16384 on a side and 16777216 in all)";
 
     const struct {
         const char* name;
@@ -118,7 +118,7 @@ TEST(TextureImage, RefusedBeforeDecodingAtTheCostOfTheirBytes) {
     } cases[] = {
         {"GIF of 35 bytes", gif35, "GIF image too large: 23000x23000" + limits},
         {"BMP of 54 bytes", bmp54, "BMP image too large: 23000x23000" + limits},
-        {"BMP over the pixels", bmpWide, "BMP image too large: 8193x8192" + limits},
+        {"BMP over the pixels", bmpWide, "BMP image too large: 4097x4096" + limits},
         {"GIF over the pixels", gifSquare, "GIF image too large: 16384x16384" + limits},
         {"GIF over the side", gifTooWide, "GIF image too large: 16385x1" + limits},
         {"PNG over the pixels", PngClaiming(16384, 4097),
@@ -147,6 +147,27 @@ TEST(TextureImage, RefusedBeforeDecodingAtTheCostOfTheirBytes) {
     }
 }
 
+TEST(TextureImage, LimitsHoldToThePixel) {
+    const TextureLimits limits{64, 1024, kTextureLimits.codecBytes};
+    const struct {
+        int width, height;
+        bool taken;
+    } cases[] = {
+        {64, 1, true},  {65, 1, false}, {1, 64, true},   {1, 65, false},
+        {32, 32, true}, {33, 31, true}, {33, 32, false}, {31, 34, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const Result<EmbeddedImage> image = MakeEmbeddedImage(GifImage(c.width, c.height), limits);
+        ASSERT_EQ(image.Ok(), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(image.Failure().text, "GIF image too large: " + std::to_string(c.width) +
+                                                "x" + std::to_string(c.height) +
+                                                " pixels (at most 64 on a side and 1024 in all)");
+        }
+    }
+}
+
 TEST(TextureImage, WholeButUndecodableImagesAreRefused) {
     // Chunks and CRCs in order around an image stream that is not one.
     const std::string png = PngImage(8, 8, 3);
@@ -154,7 +175,7 @@ TEST(TextureImage, WholeButUndecodableImagesAreRefused) {
     const std::string noStream =
         png.substr(0, idat) + PngChunk("IDAT", std::string(40, 'z')) + PngChunk("IEND", "");
     // A GIF whose code stream does not start with a clear code.
-    std::string gif = GifImage(2, 2, 2, 2);
+    std::string gif = GifImage(2, 2);
     const std::size_t codes = gif.find(',', 13) + 12;
     gif[codes] = '\0';
     const struct {
@@ -200,7 +221,7 @@ TEST(TextureImage, MemoryRunningOutIsNotEnoughMemory) {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"GIF", GifImage(16, 16, 4, 4)}, {"BMP", BmpImage(16, 16)}, {"PNG", PngImage(16, 16, 3)}};
+        {"GIF", GifImage(16, 16)}, {"BMP", BmpImage(16, 16)}, {"PNG", PngImage(16, 16, 3)}};
     for (const auto& c : cases) {
         const std::string expected = MakeEmbeddedImage(c.bytes)->bytes;
         for (const bool alone : {true, false}) {
@@ -250,7 +271,7 @@ class TextureFile : public ::testing::Test {
 };
 
 TEST_F(TextureFile, ReadsARegularFileByItsName) {
-    const std::string gif = GifImage(5, 5, 2, 2);
+    const std::string gif = GifImage(5, 5);
     const std::string path = Write("地形 図.gif", gif);
     const Result<EmbeddedImage> image = ReadTextureImage(path);
     ASSERT_TRUE(image.Ok()) << image.Failure().text;
