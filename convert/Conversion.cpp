@@ -18,14 +18,19 @@ namespace {
 // The most vertices a VRML coordIndex (32-bit) can address.
 constexpr int64_t kMaxVrmlVertices = INT32_MAX;
 
-// The glb's image: read from where the request says, before the output file is created.
+// The glb's image: read from where the request says, before the output file is created. A
+// texture that cannot be read leaves the model referring to it by name; a lack of memory
+// ends the write as any other does.
 std::optional<GlbImage> ReadGlbImage(const ModelRequest& request) {
     const std::string path =
         request.texturePath.empty()
             ? request.path.substr(0, FileNameStart(request.path)) + request.options.textureName
             : request.texturePath;
-    std::optional<EmbeddedImage> image = LoadTextureImage(path);
-    if (!image) return std::nullopt;
+    Result<EmbeddedImage> image = ReadTextureImage(path);
+    if (!image) {
+        if (image.Failure().kind == FaultKind::NotEnoughMemory) throw std::bad_alloc();
+        return std::nullopt;
+    }
     return GlbImage{std::move(image->bytes), image->mimeType};
 }
 

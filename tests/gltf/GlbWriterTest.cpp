@@ -283,6 +283,8 @@ TEST_F(GlbWriter, TextureEmbeddedOrNamed) {
         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
     std::ofstream(folder + "relief.gif", std::ios::binary).write(gif, sizeof gif - 1);
     std::ofstream(folder + "broken.gif", std::ios::binary) << "GIF89a and nothing more";
+    // A PNG's signature and then anything: no viewer can show it.
+    std::ofstream(folder + "garbage.png", std::ios::binary) << "\x89PNG\r\n\x1a\n and nothing more";
 
     const struct {
         const char* name;
@@ -296,6 +298,7 @@ TEST_F(GlbWriter, TextureEmbeddedOrNamed) {
         {"relief.gif", true, "\"mimeType\":\"image/png\"", false},
         {"missing.gif", true, "\"uri\":\"missing.gif\"", false},
         {"broken.gif", true, "\"uri\":\"broken.gif\"", false},
+        {"garbage.png", true, "\"uri\":\"garbage.png\"", false},
         {"地形 1.png", true, "\"uri\":\"%E5%9C%B0%E5%BD%A2%201.png\"", false},
         {"relief.png", false, nullptr, false},  // nothing to map it with
         {"a.gi", true, nullptr, false},         // too short a name, as for the VRML file
