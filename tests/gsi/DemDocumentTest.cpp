@@ -85,7 +85,7 @@ TEST(ReadDemDocument, ShiftJisReadsAsItsUtf8Original) {
 }
 
 // However the text arrives (a byte order mark, LF only, a reference the parser must resolve, a
-// decoy list in a comment, blanks in tags), the same heights come out.
+// decoy list in a comment, blanks in tags, UTF-16), the same heights come out.
 TEST(ReadDemDocument, SpellingsOfOneDocument) {
     DemXmlParts parts;
     parts.tuples = "地表面,10.5\r\n内水面,-9999.\r\n表層面,12.25\r\n";
@@ -99,6 +99,7 @@ TEST(ReadDemDocument, SpellingsOfOneDocument) {
     for (char c : plain) {
         if (c != '\r') lf += c;
     }
+    const std::string utf16 = replaced("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
     const std::string spellings[] = {
         "\xEF\xBB\xBF" + plain,
         lf,
@@ -109,6 +110,9 @@ TEST(ReadDemDocument, SpellingsOfOneDocument) {
         replaced("<DEM gml:id", "<DEM  gml:id"),
         replaced("</gml:tupleList>", "</gml:tupleList  >"),
         replaced("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>"),
+        Utf16(utf16, false, true),
+        Utf16(utf16, true, true),
+        Utf16(utf16, false, false),
     };
     for (const std::string& text : spellings) {
         std::vector<DemTile> tiles;

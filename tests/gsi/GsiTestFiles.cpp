@@ -96,6 +96,30 @@ std::string LandTuples(int n, double first, double step) {
     return text;
 }
 
+std::string Utf16(std::string_view utf8, bool bigEndian, bool bom) {
+    std::string out;
+    auto put = [&](uint32_t unit) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    if (bom) put(0xFEFF);
+    for (std::size_t k = 0; k < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[k]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t n = 1; n < length; ++n) point = point << 6 | (utf8[k + n] & 0x3F);
+        k += length;
+        if (point >= 0x10000) {
+            put(0xD800 + ((point - 0x10000) >> 10));
+            put(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            put(point);
+        }
+    }
+    return out;
+}
+
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members) {
     static int made = 0;
     const std::string path = GsiTempPath("archive-" + std::to_string(++made) + ".zip");

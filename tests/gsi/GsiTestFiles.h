@@ -42,6 +42,9 @@ std::string DemXml(const DemXmlParts& parts);
 // n tuples "地表面,<first + k * step>" with two decimals, one per line.
 std::string LandTuples(int n, double first, double step);
 
+// utf8 in UTF-16, big- or little-endian, after a byte order mark when bom is set.
+std::string Utf16(std::string_view utf8, bool bigEndian, bool bom);
+
 // A zip archive of the named members (stored or deflated by libzip's default), as bytes.
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members);
 
