@@ -118,7 +118,7 @@ InputFault CollectFile(const std::string& path, bool single, std::string& bytes,
         }
         return {path, "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"};
     }
-    const std::string reason = CollectDemTiles(bytes, tiles);
+    const std::string reason = CollectDemTiles(bytes, tiles, path);
     if (!reason.empty()) return {path, reason};
     return {};
 }

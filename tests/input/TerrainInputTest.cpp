@@ -88,6 +88,15 @@ TEST_F(TerrainInput, SeveralInputsJoin) {
     EXPECT_FLOAT_EQ(GridAt(4, 0).y, 0.030f);
 }
 
+// The same tile given twice (one download given again) is one tile.
+TEST_F(TerrainInput, SameTileTwiceIsOneTile) {
+    const std::string west = File("west.xml", Tile("52387400", 10));
+    const std::string again = File("again.zip", ZipBytes({{"w.xml", Tile("52387400", 10)}}));
+    ASSERT_EQ(LoadTerrainInputs({west, again, west}).reason, "");
+    EXPECT_EQ(terrainGrid.cols, 4);
+    EXPECT_FLOAT_EQ(GridAt(3, 2).y, 0.021f);
+}
+
 TEST_F(TerrainInput, WaitCursorAroundTheRead) {
     static std::vector<bool> shown;
     shown.clear();
@@ -115,6 +124,10 @@ TEST_F(TerrainInput, Refusals) {
     const std::string mesh = File("sheet.mem", MeshFile());
     const std::string dem = File("dem.xml", Tile("52387400", 1));
     const std::string bad = File("bad.zip", std::string("PK\x03\x04", 4) + "not really a zip");
+    const std::string newer = File("newer.xml", Tile("52387400", 2));
+    const std::string twice = File(
+        "twice.zip", ZipBytes({{"a/FG-GML-5238-74-00-DEM5A-20161001.xml", Tile("52387400", 1)},
+                               {"b/FG-GML-5238-74-00-DEM5A-20230101.xml", Tile("52387400", 2)}}));
     const struct {
         std::vector<std::string> paths;
         std::string path;
@@ -139,6 +152,14 @@ TEST_F(TerrainInput, Refusals) {
         {{bad}, bad, "not a readable zip archive (Not a zip archive)"},
         {{File("header.mem", "too short\r\n")}, GsiTempPath("header.mem"), "header rejected"},
         {{dem, mesh}, mesh, "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"},
+        {{dem, newer},
+         "",
+         "two different tiles have the mesh code 52387400: \"" + dem + "\" and \"" + newer + "\""},
+        {{twice},
+         twice,
+         "two different tiles have the mesh code 52387400: \"" + twice +
+             ": a/FG-GML-5238-74-00-DEM5A-20161001.xml\" and \"" + twice +
+             ": b/FG-GML-5238-74-00-DEM5A-20230101.xml\""},
         {{dem, File("ten.xml", ten)},
          "",
          "tiles of different resolutions cannot be joined: 5mメッシュ（標高） (mesh 52387400, "
