@@ -3,8 +3,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -120,6 +122,18 @@ std::string Utf16(std::string_view utf8, bool bigEndian, bool bom) {
     return out;
 }
 
+namespace {
+
+// The bytes of the file at path, which is then removed.
+std::string TakeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(path.c_str());
+    return bytes;
+}
+
+}  // namespace
+
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members) {
     static int made = 0;
     const std::string path = GsiTempPath("archive-" + std::to_string(++made) + ".zip");
@@ -134,10 +148,119 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& mem
         EXPECT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
     }
     EXPECT_EQ(zip_close(archive), 0);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return TakeFile(path);
+}
+
+namespace {
+
+// Writes a GeneratedMember's bytes as libzip asks for them.
+struct MemberStream {
+    const GeneratedMember* member;
+    uint64_t offset = 0;
+    zip_error_t error;
+
+    uint64_t Size() const { return member->head.size() + member->fillBytes + member->tail.size(); }
+
+    zip_int64_t Read(char* out, uint64_t count) {
+        const uint64_t begin = offset;
+        const uint64_t headEnd = member->head.size();
+        const uint64_t fillEnd = headEnd + member->fillBytes;
+        uint64_t written = 0;
+        while (written < count && offset < Size()) {
+            if (offset < headEnd) {
+                out[written] = member->head[offset];
+            } else if (offset < fillEnd) {
+                const uint64_t run = std::min(count - written, fillEnd - offset);
+                std::memset(out + written, member->fill, run);
+                written += run;
+                offset += run;
+                continue;
+            } else {
+                out[written] = member->tail[offset - fillEnd];
+            }
+            ++written;
+            ++offset;
+        }
+        return static_cast<zip_int64_t>(offset - begin);
+    }
+
+    static zip_int64_t Callback(void* data, void* out, zip_uint64_t length, zip_source_cmd_t cmd) {
+        MemberStream& stream = *static_cast<MemberStream*>(data);
+        switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                stream.offset = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return stream.Read(static_cast<char*>(out), length);
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                zip_stat_t* stat = static_cast<zip_stat_t*>(out);
+                zip_stat_init(stat);
+                stat->size = stream.Size();
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&stream.error, out, length);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&stream.error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+};
+
+}  // namespace
+
+std::string GeneratedZip(const std::vector<GeneratedMember>& members) {
+    static int made = 0;
+    const std::string path = GsiTempPath("generated-" + std::to_string(++made) + ".zip");
     std::remove(path.c_str());
-    return bytes;
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    if (!archive) return {};
+    std::vector<MemberStream> streams(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        MemberStream& stream = streams[k];
+        stream.member = &members[k];
+        zip_error_init(&stream.error);
+        zip_source_t* source = zip_source_function(archive, MemberStream::Callback, &stream);
+        EXPECT_NE(source, nullptr);
+        const zip_int64_t index =
+            zip_file_add(archive, members[k].name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << members[k].name;
+        const zip_int32_t method = members[k].packing == Packing::Store     ? ZIP_CM_STORE
+                                   : members[k].packing == Packing::Deflate ? ZIP_CM_DEFLATE
+                                                                            : ZIP_CM_BZIP2;
+        EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method,
+                                           method == ZIP_CM_STORE ? 0 : 9),
+                  0);
+    }
+    EXPECT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+    return TakeFile(path);
+}
+
+bool CanPackBzip2() {
+    return zip_compression_method_supported(ZIP_CM_BZIP2, 1) != 0;
+}
+
+uint64_t PackedSize(const std::string& zip, const std::string& name) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.data(), zip.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    EXPECT_NE(archive, nullptr);
+    if (!archive) return 0;
+    zip_stat_t stat;
+    EXPECT_EQ(zip_stat(archive, name.c_str(), 0, &stat), 0) << name;
+    zip_discard(archive);
+    return stat.comp_size;
 }
 
 const GridVertex& GridAt(int i, int j) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,26 @@ std::string Utf16(std::string_view utf8, bool bigEndian, bool bom);
 
 // A zip archive of the named members (stored or deflated by libzip's default), as bytes.
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members);
+
+// A member of a zip made at test time whose bytes are generated as the archive is written, so
+// that members of many megabytes cost no memory to make: head, then fillBytes copies of fill,
+// then tail.
+enum class Packing { Store, Deflate, Bzip2 };
+struct GeneratedMember {
+    std::string name;
+    std::string head;
+    uint64_t fillBytes = 0;
+    char fill = ' ';
+    std::string tail;
+    Packing packing = Packing::Deflate;  // Deflate at the highest level, as a bomb would
+};
+std::string GeneratedZip(const std::vector<GeneratedMember>& members);
+
+// Whether this build's libzip can write (and so read) bzip2 members.
+bool CanPackBzip2();
+
+// The packed size of the named member of a zip held in bytes, as its directory states it.
+uint64_t PackedSize(const std::string& zip, const std::string& name);
 
 // The record of column i and row j of the current grid.
 const GridVertex& GridAt(int i, int j);
