@@ -120,7 +120,16 @@ Fault Member::ReadUpTo(std::string& bytes, uint64_t maxBytes, bool& over) {
             over = true;
             return {};
         }
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kPiece, room));
+        // Into the room taken ahead first, so that a small member takes no more.
+        const std::size_t free = bytes.capacity() - used;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<uint64_t>(free > 0 ? std::min(free, kPiece) : kPiece, room));
+        if (used + want > bytes.capacity()) {
+            // Doubling, but never past the limit: a member that stops there took no more.
+            const uint64_t doubled =
+                std::max<uint64_t>(2 * uint64_t{bytes.capacity()}, used + want);
+            bytes.reserve(static_cast<std::size_t>(std::min(doubled, maxBytes + 1)));
+        }
         bytes.resize(used + want);
         const Result<std::size_t> got = Read(bytes.data() + used, want);
         if (!got) {

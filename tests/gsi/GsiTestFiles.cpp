@@ -239,11 +239,76 @@ std::string GeneratedZip(const std::vector<GeneratedMember>& members) {
                                    : members[k].packing == Packing::Deflate ? ZIP_CM_DEFLATE
                                                                             : ZIP_CM_BZIP2;
         EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method,
-                                           method == ZIP_CM_STORE ? 0 : 9),
+                                           method == ZIP_CM_STORE ? 0 : 1),
                   0);
+        if (!members[k].password.empty()) {
+            EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index),
+                                              ZIP_EM_TRAD_PKWARE, members[k].password.c_str()),
+                      0);
+        }
     }
     EXPECT_EQ(zip_close(archive), 0) << zip_strerror(archive);
     return TakeFile(path);
+}
+
+namespace {
+
+// The zip format's CRC-32 (reflected, polynomial 0xEDB88320), bit by bit: fixtures are small.
+uint32_t Crc32(std::string_view data) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutLittleEndian(std::string& bytes, uint64_t value, int size) {
+    for (int k = 0; k < size; ++k) bytes += static_cast<char>(value >> (8 * k) & 0xFF);
+}
+
+}  // namespace
+
+std::string ManyMemberZip(int count, const std::string& lastName, const std::string& last) {
+    std::string local;
+    std::string central;
+    auto add = [&](const std::string& name, const std::string& data) {
+        const uint32_t crc = Crc32(data);
+        const uint64_t offset = local.size();
+        // Version, flags, method (stored), time, date, CRC, sizes, name length, extra length.
+        auto common = [&](std::string& out) {
+            PutLittleEndian(out, 20, 2);
+            PutLittleEndian(out, 0, 2);
+            PutLittleEndian(out, 0, 2);
+            PutLittleEndian(out, 0, 4);
+            PutLittleEndian(out, crc, 4);
+            PutLittleEndian(out, data.size(), 4);
+            PutLittleEndian(out, data.size(), 4);
+            PutLittleEndian(out, name.size(), 2);
+            PutLittleEndian(out, 0, 2);
+        };
+        local += "PK\x03\x04";
+        common(local);
+        local += name + data;
+        central += "PK\x01\x02";
+        PutLittleEndian(central, 20, 2);  // made by
+        common(central);
+        PutLittleEndian(central, 0, 2);  // comment length
+        PutLittleEndian(central, 0, 4);  // disk, internal attributes
+        PutLittleEndian(central, 0, 4);  // external attributes
+        PutLittleEndian(central, offset, 4);
+        central += name;
+    };
+    for (int k = 0; k < count; ++k) add(std::to_string(k), "");
+    add(lastName, last);
+    std::string end = "PK\x05\x06";
+    PutLittleEndian(end, 0, 4);
+    PutLittleEndian(end, static_cast<uint64_t>(count) + 1, 2);
+    PutLittleEndian(end, static_cast<uint64_t>(count) + 1, 2);
+    PutLittleEndian(end, central.size(), 4);
+    PutLittleEndian(end, local.size(), 4);
+    PutLittleEndian(end, 0, 2);
+    return local + central + end;
 }
 
 bool CanPackBzip2() {

@@ -59,9 +59,14 @@ struct GeneratedMember {
     uint64_t fillBytes = 0;
     char fill = ' ';
     std::string tail;
-    Packing packing = Packing::Deflate;  // Deflate at the highest level, as a bomb would
+    Packing packing = Packing::Deflate;  // at the fastest level: runs pack as well either way
+    std::string password;                // when set, encrypted (traditional PKWARE)
 };
 std::string GeneratedZip(const std::vector<GeneratedMember>& members);
+
+// A zip of count empty stored members ("0", "1", ...) and then the named last member, stored,
+// written here directly: libzip takes seconds to write a hundred thousand members.
+std::string ManyMemberZip(int count, const std::string& lastName, const std::string& last);
 
 // Whether this build's libzip can write (and so read) bzip2 members.
 bool CanPackBzip2();

@@ -131,16 +131,48 @@ TEST(WalkZipArchive, MemberReadsAreBounded) {
     EXPECT_EQ(over.kind, FaultKind::TooLarge);
     EXPECT_EQ(over.text,
               "a.xml: unpacks to more than " + std::to_string(kXml.size() + 99) + " bytes");
+}
 
+// Archives that are damaged or locked are refused by name; one of many members is still found.
+TEST(WalkZipArchive, DamagedArchivesAreRefused) {
+    const std::string zip = ZipBytes({{"a.xml", kXml + std::string(100, 'x')}});
     // A damaged checksum shows once the member is read to its end.
     std::string damaged = zip;
     const std::size_t local = damaged.find("PK\x03\x04");
     damaged[local + 14] ^= 0x55;
     const std::size_t central = damaged.find("PK\x01\x02");
     damaged[central + 16] ^= 0x55;
-    const Fault crc = readRest(damaged, 1 << 20);
-    EXPECT_EQ(crc.kind, FaultKind::BadContent);
-    EXPECT_EQ(crc.text, "a.xml: CRC error");
+    GeneratedMember locked;
+    locked.name = "locked.xml";
+    locked.head = kXml;
+    locked.password = "secret";
+    const struct {
+        std::string zip;
+        std::string text;
+    } cases[] = {
+        {damaged, "a.xml: CRC error"},
+        {zip.substr(0, zip.size() - 10), "not a readable zip archive (Not a zip archive)"},
+        {zip.substr(0, zip.find("PK\x01\x02")) + zip.substr(zip.find("PK\x05\x06")),
+         "not a readable zip archive (Zip archive inconsistent)"},
+        {GeneratedZip({locked}), "locked.xml: No password provided"},
+    };
+    for (const auto& c : cases) {
+        const Fault fault = WalkZipArchive(c.zip, UnpackLimits{}, [&](ZipMember& member) {
+            std::string bytes;
+            return member.ReadRest(bytes, 1 << 20);
+        });
+        EXPECT_EQ(fault.kind, FaultKind::BadContent) << c.text;
+        EXPECT_EQ(fault.text, c.text);
+    }
+
+    std::vector<std::string> seen;
+    const Fault fault = WalkZipArchive(ManyMemberZip(100000, "last.xml", kXml), UnpackLimits{},
+                                       [&](ZipMember& member) {
+                                           seen.push_back(member.Path());
+                                           return Fault{};
+                                       });
+    EXPECT_FALSE(fault) << fault.text;
+    EXPECT_EQ(seen, std::vector<std::string>{"last.xml"});
 }
 
 }  // namespace

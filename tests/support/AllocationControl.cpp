@@ -15,6 +15,7 @@ bool failureReached = false;
 std::size_t largestAllocation = 0;
 std::size_t heldBytes = 0;
 std::size_t peakHeldBytes = 0;
+std::size_t heldAtLastCall = 0;
 
 // Each block carries its size in front, so that its release can be counted; the room keeps
 // the block's alignment that of malloc.
@@ -40,8 +41,9 @@ std::size_t TakeLargestAllocation() {
 }
 
 std::size_t TakePeakHeldBytes() {
-    const std::size_t peak = peakHeldBytes;
+    const std::size_t peak = peakHeldBytes - std::min(peakHeldBytes, heldAtLastCall);
     peakHeldBytes = heldBytes;
+    heldAtLastCall = heldBytes;
     return peak;
 }
 
