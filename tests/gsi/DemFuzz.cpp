@@ -1,6 +1,7 @@
 // Fuzz target for the DEM reader: any bytes are read as an input (an FG-GML document or a zip
 // archive of them), and what was read is joined into the grid and given its normals. Whatever
 // the input, a refusal leaves no tiles, and the grid is consistent and free of NaN and infinity.
+// A document's head, read alone, says what the whole read says of its first DEM.
 
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DemDocument.h"
 #include "DemInputs.h"
 #include "GridChecks.h"
 #include "TerrainGrid.h"
@@ -31,6 +33,16 @@ const GridBlockSource kSmallBlocks{TakeSmallBlock, GiveBlock};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::vector<DemTile> tiles;
+    std::vector<DemTile> whole;
+    const DemDocumentResult document = ReadDemDocument(bytes, whole);
+    const DemHead head = ReadDemHead(bytes, true);
+    if (document.kind == DemDocumentKind::Dem && head.kind == DemDocumentKind::Dem) {
+        const DemTile& first = whole.front();
+        Require(head.tile.type == first.type && head.tile.meshCode == first.meshCode &&
+                    head.tile.cols == first.cols && head.tile.rows == first.rows,
+                "the head and the whole read disagree");
+    }
+    Require(!head.needsMore, "a whole document needs more");
     const std::string fault = CollectDemTiles(bytes, tiles);
     if (!fault.empty()) {
         Require(tiles.empty(), "refused but tiles kept");
