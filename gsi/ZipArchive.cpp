@@ -64,26 +64,30 @@ class Member final : public ZipMember {
 };
 
 Result<std::size_t> Member::Unpack(char* buffer, std::size_t count) {
+    // In pieces, the limits checked after each: however much a reader asks for at once, no more
+    // than a piece is unpacked past a limit.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const UnpackLimits& limits = walk_.limits;
     std::size_t got = 0;
     while (got < count) {
-        const zip_int64_t piece = zip_fread(file_.get(), buffer + got, count - got);
+        const std::size_t want = std::min(count - got, kPiece);
+        const zip_int64_t piece = zip_fread(file_.get(), buffer + got, want);
         if (piece < 0) return MakeFault(FaultKind::BadContent, zip_file_strerror(file_.get()));
-        if (piece == 0) break;
         got += static_cast<std::size_t>(piece);
-    }
-    unpacked_ += got;
-    walk_.unpacked += got;
-    const UnpackLimits& limits = walk_.limits;
-    if (walk_.unpacked > limits.totalBytes) {
-        return MakeFault(FaultKind::TooLarge, "the input unpacks to more than " +
-                                                  ByteCount(limits.totalBytes) + " in all");
-    }
-    // packed_ * maxRatio cannot overflow: packed_ is at most an archive held in memory.
-    if (unpacked_ > limits.ratioFreeBytes && unpacked_ > packed_ * limits.maxRatio) {
-        return MakeFault(FaultKind::TooLarge, "unpacks to more than " +
-                                                  std::to_string(limits.maxRatio) +
-                                                  " times its packed " + ByteCount(packed_) +
-                                                  ", which no deflated document does");
+        unpacked_ += static_cast<uint64_t>(piece);
+        walk_.unpacked += static_cast<uint64_t>(piece);
+        if (walk_.unpacked > limits.totalBytes) {
+            return MakeFault(FaultKind::TooLarge, "the input unpacks to more than " +
+                                                      ByteCount(limits.totalBytes) + " in all");
+        }
+        // packed_ * maxRatio cannot overflow: packed_ is at most an archive held in memory.
+        if (unpacked_ > limits.ratioFreeBytes && unpacked_ > packed_ * limits.maxRatio) {
+            return MakeFault(FaultKind::TooLarge, "unpacks to more than " +
+                                                      std::to_string(limits.maxRatio) +
+                                                      " times its packed " + ByteCount(packed_) +
+                                                      ", which no deflated document does");
+        }
+        if (static_cast<std::size_t>(piece) < want) break;
     }
     return got;
 }
