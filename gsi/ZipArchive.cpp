@@ -87,7 +87,8 @@ Result<std::size_t> Member::Unpack(char* buffer, std::size_t count) {
                                                       " times its packed " + ByteCount(packed_) +
                                                       ", which no deflated document does");
         }
-        if (static_cast<std::size_t>(piece) < want) break;
+        // Only a read that finds the end checks the member's checksum: read until one does.
+        if (piece == 0) break;
     }
     return got;
 }
