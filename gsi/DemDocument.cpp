@@ -8,6 +8,9 @@
 #include <memory>
 #include <system_error>
 
+#include "DemTileSize.h"
+#include "MeshCode.h"
+#include "PrintableText.h"
 #include "ShiftJis.h"
 #include "TupleList.h"
 
@@ -23,6 +26,26 @@ constexpr std::size_t kMaxFeed = std::size_t{1} << 30;
 
 // The texts of a DEM that the reader keeps.
 enum class Field { None, Type, Mesh, Low, High, StartPoint, TupleList };
+
+const char* FieldName(Field field) {
+    switch (field) {
+        case Field::Type:
+            return "type";
+        case Field::Mesh:
+            return "mesh";
+        case Field::Low:
+            return "gml:low";
+        case Field::High:
+            return "gml:high";
+        case Field::StartPoint:
+            return "gml:startPoint";
+        case Field::TupleList:
+            return "gml:tupleList";
+        case Field::None:
+            break;
+    }
+    return "";
+}
 
 bool IsName(std::string_view name, std::string_view space, std::string_view local) {
     return name.size() == space.size() + 1 + local.size() &&
@@ -54,13 +77,23 @@ bool ReadPair(std::string_view text, int64_t& first, int64_t& second) {
            second <= INT32_MAX;
 }
 
-// At most a few dozen bytes of text for a message, cut at a character boundary.
+// At most a few dozen bytes of text for a message, cut at a character boundary, printable.
 std::string Excerpt(std::string_view text) {
     constexpr std::size_t kLongest = 40;
-    if (text.size() <= kLongest) return std::string(text);
+    if (text.size() <= kLongest) return PrintableText(text);
     std::size_t cut = kLongest;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(text.substr(0, cut)) + "...";
+    return PrintableText(text.substr(0, cut)) + "...";
+}
+
+// The line breaks in text as the XML parser counts them: CR LF, CR and LF each end a line.
+unsigned long LineBreaks(std::string_view text) {
+    unsigned long breaks = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n')))
+            ++breaks;
+    }
+    return breaks;
 }
 
 // Where the first tuple list's text lies in the raw bytes: just past a start tag
@@ -104,8 +137,13 @@ struct Dem {
     std::string order;
     bool hasMesh = false;
     bool hasHigh = false;
+    bool headChecked = false;     // its mesh code and envelope were found sound
     bool tuplesRead = false;      // the tuple list was read from the raw bytes
     unsigned long tupleLine = 0;  // the line of the tuple list's start tag
+    int64_t lowX = 0;             // the envelope, once checked
+    int64_t lowY = 0;
+    int64_t cols = 0;
+    int64_t rows = 0;
 };
 
 class Reader {
@@ -116,6 +154,7 @@ class Reader {
         XML_SetElementHandler(parser_, OnStart, OnEnd);
         XML_SetCharacterDataHandler(parser_, OnText);
         XML_SetXmlDeclHandler(parser_, OnDeclaration);
+        XML_SetStartDoctypeDeclHandler(parser_, OnDoctype);
         XML_SetUnknownEncodingHandler(parser_, OnUnknownEncoding, nullptr);
     }
     ~Reader() {
@@ -125,6 +164,7 @@ class Reader {
     Reader& operator=(const Reader&) = delete;
 
     DemDocumentResult Read(std::string_view bytes, std::vector<DemTile>& tiles);
+    DemHead ReadHead(std::string_view bytes, bool whole);
 
   private:
     static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes);
@@ -132,13 +172,24 @@ class Reader {
     static void XMLCALL OnText(void* data, const XML_Char* text, int length);
     static void XMLCALL OnDeclaration(void* data, const XML_Char* version, const XML_Char* encoding,
                                       int standalone);
+    static void XMLCALL OnDoctype(void* data, const XML_Char* name, const XML_Char* system,
+                                  const XML_Char* publicId, int internalSubset);
     static int XMLCALL OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info);
     static int XMLCALL ConvertPair(void* data, const char* bytes);
 
     void Start(std::string_view name, const XML_Char** attributes);
     void End();
+    void Text(std::string_view text);
     bool Feed(std::string_view bytes, bool last);
     void Refuse(std::string reason);
+    // The line the parser is at in the document, counting the lines of a tuple list that was
+    // read straight from the bytes instead of being handed to the parser.
+    unsigned long Line();
+    // Checks the current DEM's mesh code and grid envelope (and that the envelope fits its
+    // type's grid over its mesh) and keeps the envelope in dem_; false when it is refused.
+    bool CheckHead();
+    // Ends reading at the head of the current DEM (ReadHead), once that head is sound.
+    void FinishHead();
     // Reads text as the current DEM's tuple list; false when the DEM is refused. With raw
     // text, *deferred is set instead when only the parser may judge the text.
     bool ReadTuples(std::string_view text, TupleText form, bool* deferred);
@@ -148,6 +199,8 @@ class Reader {
     std::vector<DemTile> tiles_;
     std::string reason_;
     bool refused_ = false;
+    bool headOnly_ = false;  // reading only up to the first DEM's tuple list (ReadHead)
+    bool headRead_ = false;  // ... and that head has been read
     int depth_ = 0;
     bool rootIsDataset_ = false;
     bool rootSeen_ = false;
@@ -158,6 +211,9 @@ class Reader {
     std::string text_;
     TupleText rawForm_ = TupleText::RawUtf8;  // how the raw bytes read; Parsed: they cannot
     XML_Index tupleBodyStart_ = -1;           // byte index just past the tuple list's start tag
+    std::string_view skippedList_;            // the tuple list read without the parser
+    unsigned long skippedLines_ = 0;          // its line breaks, once counted
+    bool skippedCounted_ = false;
 };
 
 void Reader::Refuse(std::string reason) {
@@ -165,6 +221,15 @@ void Reader::Refuse(std::string reason) {
     refused_ = true;
     reason_ = std::move(reason);
     XML_StopParser(parser_, XML_FALSE);
+}
+
+unsigned long Reader::Line() {
+    // Counted only when a line is asked for after the list: a refusal.
+    if (!skippedCounted_ && !skippedList_.empty()) {
+        skippedLines_ = LineBreaks(skippedList_);
+        skippedCounted_ = true;
+    }
+    return static_cast<unsigned long>(XML_GetCurrentLineNumber(parser_)) + skippedLines_;
 }
 
 void XMLCALL Reader::OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -177,7 +242,17 @@ void XMLCALL Reader::OnEnd(void* data, const XML_Char*) {
 
 void XMLCALL Reader::OnText(void* data, const XML_Char* text, int length) {
     Reader& reader = *static_cast<Reader*>(data);
-    if (reader.field_ != Field::None) reader.text_.append(text, static_cast<std::size_t>(length));
+    if (reader.field_ != Field::None) reader.Text({text, static_cast<std::size_t>(length)});
+}
+
+void Reader::Text(std::string_view text) {
+    // A field grows only as far as real documents need: a claim of gigabytes of blanks in
+    // gml:high stops here, a few KB in, not when memory runs out.
+    if (field_ != Field::TupleList && text_.size() + text.size() > kMaxDemFieldBytes) {
+        return Refuse("line " + std::to_string(Line()) + ": " + FieldName(field_) +
+                      " holds more than " + std::to_string(kMaxDemFieldBytes) + " bytes of text");
+    }
+    text_.append(text);
 }
 
 void XMLCALL Reader::OnDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
@@ -190,6 +265,15 @@ void XMLCALL Reader::OnDeclaration(void* data, const XML_Char*, const XML_Char* 
     reader.rawForm_ = utf8                   ? TupleText::RawUtf8
                       : IsShiftJisName(name) ? TupleText::RawShiftJis
                                              : TupleText::Parsed;
+}
+
+void XMLCALL Reader::OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    // A declared entity that is not read (an external one) would vanish from the text without a
+    // word, and one that is would change what the text says: no download has a declaration.
+    Reader& reader = *static_cast<Reader*>(data);
+    reader.Refuse("line " + std::to_string(reader.Line()) +
+                  ": a document type declaration (<!DOCTYPE>), which 基盤地図情報 documents "
+                  "never have");
 }
 
 int XMLCALL Reader::OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
@@ -210,6 +294,7 @@ void Reader::Start(std::string_view name, const XML_Char** attributes) {
     if (depth_ == 1) {
         rootSeen_ = true;
         rootIsDataset_ = IsName(name, kFgdNamespace, "Dataset");
+        if (headOnly_ && !rootIsDataset_) XML_StopParser(parser_, XML_FALSE);
         return;
     }
     if (!rootIsDataset_ || field_ != Field::None) return;
@@ -232,8 +317,12 @@ void Reader::Start(std::string_view name, const XML_Char** attributes) {
     } else if (IsName(name, kGmlNamespace, "startPoint")) {
         field = Field::StartPoint;
     } else if (IsName(name, kGmlNamespace, "tupleList")) {
+        // The head (mesh code, envelope) stands before the list in every document: checked
+        // here, it bounds the list before a height of it is kept.
+        if (headOnly_) return FinishHead();
+        if (dem_.hasMesh && dem_.hasHigh && !CheckHead()) return;
         field = Field::TupleList;
-        dem_.tupleLine = static_cast<unsigned long>(XML_GetCurrentLineNumber(parser_));
+        dem_.tupleLine = Line();
         tupleBodyStart_ = XML_GetCurrentByteIndex(parser_) + XML_GetCurrentByteCount(parser_);
     } else if (IsName(name, kGmlNamespace, "sequenceRule")) {
         for (const XML_Char** a = attributes; a[0]; a += 2) {
@@ -277,21 +366,77 @@ void Reader::End() {
         }
         text_.clear();
     } else if (demDepth_ != 0 && depth_ == demDepth_) {
-        FinishDem();
+        if (headOnly_) {
+            FinishHead();
+        } else {
+            FinishDem();
+        }
         demDepth_ = 0;
     }
     --depth_;
 }
 
-bool Reader::ReadTuples(std::string_view text, TupleText form, bool* deferred) {
-    // The grid envelope comes before the list in every document; it bounds the list's length.
-    int64_t lowX = 0, lowY = 0, highX = 0, highY = 0;
-    std::size_t limit = static_cast<std::size_t>(kMaxGridPoints);
-    if (dem_.hasHigh && ReadPair(dem_.high, highX, highY) &&
-        (dem_.low.empty() || ReadPair(dem_.low, lowX, lowY)) && highX >= lowX && highY >= lowY) {
-        const int64_t cells = (highX - lowX + 1) * (highY - lowY + 1);
-        limit = static_cast<std::size_t>(std::min(cells, kMaxGridPoints));
+bool Reader::CheckHead() {
+    if (dem_.headChecked) return true;
+    const DemTile& tile = dem_.tile;
+    if (!dem_.hasMesh || tile.meshCode.empty()) {
+        Refuse("a DEM without its mesh code");
+        return false;
     }
+    MeshBounds mesh{};
+    if (!MeshCodeBounds(tile.meshCode, mesh)) {
+        Refuse("\"" + Excerpt(tile.meshCode) + "\" is not a mesh code");
+        return false;
+    }
+    const std::string name = "the DEM of mesh " + tile.meshCode;
+    int64_t lowX = 0, lowY = 0, highX = 0, highY = 0;
+    if (!dem_.hasHigh || !ReadPair(dem_.high, highX, highY) ||
+        (!dem_.low.empty() && !ReadPair(dem_.low, lowX, lowY)) || highX < lowX || highY < lowY) {
+        Refuse(name + " has no readable grid envelope (gml:low, gml:high)");
+        return false;
+    }
+    const int64_t cols = highX - lowX + 1;
+    const int64_t rows = highY - lowY + 1;
+    const TileSizeLimit largest = LargestTileGrid(tile.type, mesh);
+    if (cols > largest.cols || rows > largest.rows) {
+        const std::string claim = name + " claims " + std::to_string(cols) + "x" +
+                                  std::to_string(rows) + " points, more than ";
+        const std::string most = std::to_string(largest.cols) + "x" + std::to_string(largest.rows);
+        if (largest.spacing.empty()) {
+            Refuse(claim + "a tile of a type not known (\"" + Excerpt(tile.type) +
+                   "\") may have (" + most + ")");
+        } else {
+            Refuse(claim + "a " + Excerpt(tile.type) + " tile has over its mesh (" + most + " at " +
+                   std::string(largest.spacing) + ")");
+        }
+        return false;
+    }
+    if (cols * rows > kMaxGridPoints) {
+        Refuse(name + " has " + std::to_string(cols * rows) + " cells, more than 100 million");
+        return false;
+    }
+    dem_.lowX = lowX;
+    dem_.lowY = lowY;
+    dem_.cols = cols;
+    dem_.rows = rows;
+    dem_.headChecked = true;
+    return true;
+}
+
+void Reader::FinishHead() {
+    if (!CheckHead()) return;
+    headRead_ = true;
+    dem_.tile.cols = static_cast<int32_t>(dem_.cols);
+    dem_.tile.rows = static_cast<int32_t>(dem_.rows);
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+bool Reader::ReadTuples(std::string_view text, TupleText form, bool* deferred) {
+    // The grid envelope comes before the list in every document, where it was checked; it
+    // bounds the list's length. Without one there, the list is bounded by the text's length.
+    const std::size_t limit =
+        dem_.headChecked ? static_cast<std::size_t>(dem_.cols * dem_.rows)
+                         : std::min(text.size() / 2 + 1, static_cast<std::size_t>(kMaxGridPoints));
     std::vector<float>& heights = dem_.tile.heights;
     heights.reserve(std::min(limit, text.size() / 8 + 1));
     const TupleListResult result = ReadTupleList(text, form, limit, heights);
@@ -301,14 +446,12 @@ bool Reader::ReadTuples(std::string_view text, TupleText form, bool* deferred) {
         *deferred = true;
         return true;
     }
-    const unsigned long line =
-        dem_.tupleLine +
-        static_cast<unsigned long>(std::count(
-            text.begin(), text.begin() + static_cast<std::ptrdiff_t>(result.offset), '\n'));
+    const unsigned long line = dem_.tupleLine + LineBreaks(text.substr(0, result.offset));
     const std::string where = "line " + std::to_string(line) + ": ";
     switch (result.status) {
         case TupleListStatus::OutOfRange:
-            Refuse(where + "the height in \"" + Excerpt(result.tuple) + "\" is out of range");
+            Refuse(where + "the height in \"" + Excerpt(result.tuple) +
+                   "\" lies beyond 100 km of sea level");
             break;
         case TupleListStatus::TooMany:
             Refuse(where + "the tuple list holds more heights than the grid has cells");
@@ -321,29 +464,21 @@ bool Reader::ReadTuples(std::string_view text, TupleText form, bool* deferred) {
 }
 
 void Reader::FinishDem() {
+    if (!CheckHead()) return;
     DemTile& tile = dem_.tile;
-    const std::string name = tile.meshCode.empty() ? "a DEM" : "the DEM of mesh " + tile.meshCode;
-    int64_t lowX = 0, lowY = 0, highX = 0, highY = 0, startX = 0, startY = 0;
-    if (!dem_.hasMesh || tile.meshCode.empty()) return Refuse("a DEM without its mesh code");
-    if (!dem_.hasHigh || !ReadPair(dem_.high, highX, highY) ||
-        (!dem_.low.empty() && !ReadPair(dem_.low, lowX, lowY)) || highX < lowX || highY < lowY) {
-        return Refuse(name + " has no readable grid envelope (gml:low, gml:high)");
-    }
+    const std::string name = "the DEM of mesh " + tile.meshCode;
     if (!dem_.order.empty() && dem_.order != "+x-y") {
         return Refuse(name + " stores its cells in the order \"" + Excerpt(dem_.order) +
                       "\", not \"+x-y\"");
     }
-    const int64_t cols = highX - lowX + 1;
-    const int64_t rows = highY - lowY + 1;
-    if (cols * rows > kMaxGridPoints) {
-        return Refuse(name + " has " + std::to_string(cols * rows) +
-                      " cells, more than 100 million");
-    }
+    const int64_t cols = dem_.cols;
+    const int64_t rows = dem_.rows;
+    int64_t startX = 0, startY = 0;
     if (!dem_.startPoint.empty() && !ReadPair(dem_.startPoint, startX, startY)) {
         return Refuse(name + " has a startPoint that is not two whole numbers");
     }
-    startX -= dem_.startPoint.empty() ? 0 : lowX;
-    startY -= dem_.startPoint.empty() ? 0 : lowY;
+    startX -= dem_.startPoint.empty() ? 0 : dem_.lowX;
+    startY -= dem_.startPoint.empty() ? 0 : dem_.lowY;
     if (startX < 0 || startX >= cols || startY < 0 || startY >= rows) {
         return Refuse(name + " has its startPoint outside its grid");
     }
@@ -362,10 +497,9 @@ bool Reader::Feed(std::string_view bytes, bool last) {
         const std::size_t piece = std::min(bytes.size(), kMaxFeed);
         const bool final = last && piece == bytes.size();
         if (XML_Parse(parser_, bytes.data(), static_cast<int>(piece), final) != XML_STATUS_OK) {
-            if (!refused_) {
+            if (!refused_ && XML_GetErrorCode(parser_) != XML_ERROR_ABORTED) {
                 refused_ = true;
-                reason_ = "not well-formed XML (line " +
-                          std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+                reason_ = "not well-formed XML (line " + std::to_string(Line()) + ": " +
                           XML_ErrorString(XML_GetErrorCode(parser_)) + ")";
             }
             return false;
@@ -374,6 +508,11 @@ bool Reader::Feed(std::string_view bytes, bool last) {
     } while (!bytes.empty());
     return true;
 }
+
+constexpr std::string_view kNotFgd = "not a 基盤地図情報 document (its root is not Dataset)";
+constexpr std::string_view kOtherFgd =
+    "a 基盤地図情報 document without elevation data: this is not the 数値標高モデル (DEM) but "
+    "another package, such as 基本項目";
 
 DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& tiles) {
     if (!parser_) return {DemDocumentKind::Refused, "not enough memory"};
@@ -399,22 +538,66 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
             if (!ReadTuples(body, rawForm_, &deferred)) return {DemDocumentKind::Refused, reason_};
             dem_.tuplesRead = !deferred;
         }
-        if (deferred && !Feed(body, false)) return {DemDocumentKind::Refused, reason_};
+        if (deferred) {
+            if (!Feed(body, false)) return {DemDocumentKind::Refused, reason_};
+        } else {
+            skippedList_ = body;  // the parser's line numbers from here on miss its lines
+        }
         fed = Feed(bytes.substr(raw.bodyEnd), true);
     } else {
         fed = Feed(bytes, true);
     }
-    if (!fed) return {DemDocumentKind::Refused, reason_};
-    if (!rootSeen_ || !rootIsDataset_) {
-        return {DemDocumentKind::NotFgd, "not a 基盤地図情報 document (its root is not Dataset)"};
-    }
-    if (tiles_.empty()) {
-        return {DemDocumentKind::OtherFgd,
-                "a 基盤地図情報 document without elevation data: this is not the 数値標高モデル "
-                "(DEM) but another package, such as 基本項目"};
-    }
+    if (!fed || refused_) return {DemDocumentKind::Refused, reason_};
+    if (!rootSeen_ || !rootIsDataset_) return {DemDocumentKind::NotFgd, std::string(kNotFgd)};
+    if (tiles_.empty()) return {DemDocumentKind::OtherFgd, std::string(kOtherFgd)};
     for (DemTile& tile : tiles_) tiles.push_back(std::move(tile));
     return {DemDocumentKind::Dem, {}};
+}
+
+DemHead Reader::ReadHead(std::string_view bytes, bool whole) {
+    DemHead head;
+    if (!parser_) {
+        head.reason = "not enough memory";
+        return head;
+    }
+    headOnly_ = true;
+    if (bytes.size() > kMaxDemHeadBytes) {
+        bytes = bytes.substr(0, kMaxDemHeadBytes);
+        whole = false;
+    }
+    const bool atLimit = !whole && bytes.size() == kMaxDemHeadBytes;
+    Feed(bytes, whole);
+    if (headRead_) {
+        head.kind = DemDocumentKind::Dem;
+        head.tile = std::move(dem_.tile);
+        return head;
+    }
+    if (refused_) {
+        head.reason = reason_;
+        return head;
+    }
+    if (rootSeen_ && !rootIsDataset_) {
+        head.kind = DemDocumentKind::NotFgd;
+        head.reason = kNotFgd;
+        return head;
+    }
+    if (!whole && !atLimit) {
+        head.needsMore = true;
+        return head;
+    }
+    const std::string within =
+        whole ? std::string() : " within its first " + std::to_string(kMaxDemHeadBytes) + " bytes";
+    if (demDepth_ != 0) {
+        head.reason = (dem_.hasMesh ? "the DEM of mesh " + Excerpt(dem_.tile.meshCode) : "a DEM") +
+                      " does not begin its tuple list" + within;
+    } else if (rootIsDataset_) {
+        head.kind = DemDocumentKind::OtherFgd;
+        head.reason = kOtherFgd;
+    } else {
+        head.kind = DemDocumentKind::NotFgd;
+        head.reason = "not a 基盤地図情報 document (no root element" + within + ")";
+    }
+    return head;
 }
 
 }  // namespace
@@ -422,4 +605,9 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
 DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles) {
     const auto reader = std::make_unique<Reader>();
     return reader->Read(bytes, tiles);
+}
+
+DemHead ReadDemHead(std::string_view bytes, bool whole) {
+    const auto reader = std::make_unique<Reader>();
+    return reader->ReadHead(bytes, whole);
 }

@@ -1,15 +1,47 @@
 #include "InputKind.h"
 
+#include <string>
+
+namespace {
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool StartsXml(std::string_view text) {
+    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+    return text.substr(0, 5) == "<?xml" || text.substr(0, 8) == "<Dataset";
+}
+
+// The ASCII characters at the start of UTF-16 text (high byte first when bigEndian), up to
+// the first character that is not ASCII: the markup that tells XML is all ASCII.
+std::string AsciiOfUtf16(std::string_view bytes, bool bigEndian) {
+    std::string ascii;
+    for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) {
+        const char high = bigEndian ? bytes[k] : bytes[k + 1];
+        const char low = bigEndian ? bytes[k + 1] : bytes[k];
+        if (high != 0 || (low & 0x80) != 0) break;
+        ascii += low;
+    }
+    return ascii;
+}
+
+}  // namespace
+
 InputKind SniffInputKind(std::string_view head) {
     if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4) ||
         head.substr(0, 4) == std::string_view("PK\x05\x06", 4)) {
         return InputKind::Zip;
     }
-    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
-    while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' ||
-                             head.front() == '\n')) {
-        head.remove_prefix(1);
+    if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
+        return StartsXml(AsciiOfUtf16(head.substr(2), head[0] == '\xFE')) ? InputKind::Xml
+                                                                          : InputKind::Other;
     }
-    if (head.substr(0, 5) == "<?xml" || head.substr(0, 8) == "<Dataset") return InputKind::Xml;
-    return InputKind::Other;
+    // Without a byte order mark, UTF-16 XML starts with "<" and a zero byte on one side.
+    if (head.substr(0, 2) == std::string_view("<\0", 2) ||
+        head.substr(0, 2) == std::string_view("\0<", 2)) {
+        return StartsXml(AsciiOfUtf16(head, head[0] == '\0')) ? InputKind::Xml : InputKind::Other;
+    }
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+    return StartsXml(head) ? InputKind::Xml : InputKind::Other;
 }

@@ -11,8 +11,9 @@ enum class InputKind {
 };
 
 // The kind of the input whose first bytes are head (a few dozen bytes are enough; fewer are
-// judged as far as they go). A UTF-8 byte order mark and white space before the XML are
-// allowed.
+// judged as far as they go). XML may be UTF-8, with or without a byte order mark, or UTF-16
+// in either byte order, with a byte order mark or without one (then it starts with "<", as
+// the XML declaration must); white space may stand before it.
 InputKind SniffInputKind(std::string_view head);
 
 // How many first bytes SniffInputKind needs at most to decide.

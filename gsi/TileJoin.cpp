@@ -5,13 +5,16 @@
 #include <cstdint>
 
 #include "GridLayout.h"
+#include "JoinRules.h"
 #include "MeshCode.h"
+#include "PrintableText.h"
 
 namespace {
 
 std::string Describe(const DemTile& tile) {
-    return (tile.type.empty() ? std::string("a DEM") : tile.type) + " (mesh " + tile.meshCode +
-           ", " + std::to_string(tile.cols) + "x" + std::to_string(tile.rows) + ")";
+    return (tile.type.empty() ? std::string("a DEM") : PrintableText(tile.type)) + " (mesh " +
+           PrintableText(tile.meshCode) + ", " + std::to_string(tile.cols) + "x" +
+           std::to_string(tile.rows) + ")";
 }
 
 // How many cells of size span / count fit into length, when a whole number do.
@@ -29,7 +32,8 @@ Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles) {
     for (std::size_t k = 0; k < tiles.size(); ++k) {
         const DemTile& tile = tiles[k];
         if (!MeshCodeBounds(tile.meshCode, bounds[k])) {
-            return MakeFault(FaultKind::BadContent, "\"" + tile.meshCode + "\" is not a mesh code");
+            return MakeFault(FaultKind::BadContent,
+                             "\"" + PrintableText(tile.meshCode) + "\" is not a mesh code");
         }
         const int64_t cells = int64_t{tile.cols} * tile.rows;
         if (tile.cols < 1 || tile.rows < 1 || tile.start < 0 ||
@@ -38,6 +42,7 @@ Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles) {
                              Describe(tile) + " holds more heights than its grid");
         }
     }
+    if (Fault fault = CheckOneTilePerMesh(tiles)) return fault;
     // Every tile's cells must have the first tile's size: span / count, compared exactly.
     const DemTile& first = tiles[0];
     const int64_t spanY = bounds[0].north - bounds[0].south;
@@ -68,6 +73,11 @@ Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles) {
                   WholeCells(bounds[k].west - all.west, spanX, first.cols, firstCol[k]);
     }
     if (!aligned) return MakeFault(FaultKind::BadContent, "the cells of the tiles do not line up");
+    std::vector<TilePlace> tilePlaces;
+    tilePlaces.reserve(tiles.size());
+    for (std::size_t k = 0; k < tiles.size(); ++k)
+        tilePlaces.push_back({&tiles[k], firstRow[k], firstCol[k]});
+    if (Fault fault = CheckJoinSpread(tilePlaces, cols, rows)) return fault;
     if (rows > kMaxGridPoints || cols > kMaxGridPoints || rows * cols > kMaxGridPoints) {
         return MakeFault(FaultKind::TooLarge, "the joined grid would have " + std::to_string(cols) +
                                                   "x" + std::to_string(rows) +

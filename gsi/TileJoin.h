@@ -13,7 +13,8 @@
 // spacing is that of a mesh file whose first corner is the grid's south-west corner and whose
 // second is its north-east corner. Where tiles overlap, the later one's heights win. Returns
 // the usable grid (its sourcePath left to the caller), or why not: no tiles, a mesh code that
-// is not one, tiles of different resolutions (MixedResolutions, naming both), tiles whose
+// is not one, two different tiles of one mesh code and a grid far larger than its tiles (JoinRules.h),
+// tiles of different resolutions (MixedResolutions, naming both), tiles whose
 // cells do not line up, a grid of more than 100 million points (TooLarge), a block that
 // cannot be had (NotEnoughMemory).
 Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles);

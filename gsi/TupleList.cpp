@@ -1,6 +1,5 @@
 #include "TupleList.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -157,9 +156,9 @@ TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t
             heights.push_back(kNoHeightKm);
             continue;
         }
-        const double km = metres * 0.001;
-        if (!(std::fabs(km) <= FLT_MAX)) return fault(TupleListStatus::OutOfRange, start, p);
-        heights.push_back(static_cast<float>(km));
+        if (!(std::fabs(metres) <= kMaxHeightMetres))
+            return fault(TupleListStatus::OutOfRange, start, p);
+        heights.push_back(static_cast<float>(metres * 0.001));
     }
     return TupleListResult{};
 }

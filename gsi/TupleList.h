@@ -6,10 +6,15 @@
 
 // The heights of a DEM document's tuple list ("label,value" per cell, metres).
 
+// The farthest a height may lie from sea level, in metres, either way: the deepest sea is
+// 11 km down and the highest mountain 9 km up, so any value beyond 100 km is not a terrain's
+// (and ten times as much no longer fits a float once exaggerated and scaled).
+inline constexpr double kMaxHeightMetres = 100'000.0;
+
 enum class TupleListStatus {
     Read,         // every tuple was read
     NotANumber,   // a tuple without a value, or with a value that is not a decimal number
-    OutOfRange,   // a value whose kilometres no float holds
+    OutOfRange,   // a height beyond kMaxHeightMetres either way
     TooMany,      // more tuples than the grid has cells
     NeedsParser,  // raw text holds what only the XML parser may judge (see ReadTupleList)
 };
@@ -30,7 +35,8 @@ struct TupleListResult {
 // Reads the text of a tuple list: tuples "label,value" separated by white space (blank, tab,
 // CR, LF). Appends one height per tuple to heights, in km as float (metres x 0.001): the labels
 // 海水面 (sea), データなし and その他 (no data), and any value of -9999, give kNoHeightKm;
-// every other label, known or not, carries its value as a height. A value is a decimal number
+// every other label, known or not, carries its value as a height, which must lie within
+// kMaxHeightMetres of sea level (OutOfRange otherwise). A value is a decimal number
 // with an optional sign, fraction and exponent ("inf", "nan" and hexadecimal are not numbers).
 // At most maxTuples heights are taken; one more is TooMany. On any status but Read, heights
 // holds the tuples read before the one at fault.

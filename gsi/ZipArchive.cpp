@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
-#include <vector>
+#include <utility>
+
+#include "ByteCount.h"
+#include "InputKind.h"
+#include "PrintableText.h"
 
 namespace {
 
@@ -16,68 +19,234 @@ struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// Room taken ahead for a member of the size its directory entry states: enough for any tile
-// of the downloads, but not so much that a few bytes of archive claiming a huge member make
-// the reader take that memory before a byte of it has been unpacked.
-constexpr zip_uint64_t kMostReservedBytes = zip_uint64_t{64} << 20;
+// What one walk has used of its limits so far.
+struct WalkState {
+    const UnpackLimits& limits;
+    const ZipDocumentVisitor& visit;
+    uint64_t unpacked = 0;  // bytes unpacked from every member so far
+    uint64_t held = 0;      // bytes of inner archives held in memory now
+};
 
-// The member's bytes, read until its end (the size the directory states is not trusted).
-std::string Unpack(zip_t* archive, zip_uint64_t index, std::vector<char>& contents) {
-    const std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
-    if (!file) return zip_strerror(archive);
-    contents.clear();
-    zip_stat_t stat;
-    if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
-        contents.reserve(static_cast<std::size_t>(std::min(stat.size, kMostReservedBytes)));
+// Room taken ahead for bytes a member's directory entry says it holds, when they are no more
+// than the member's packed bytes could plausibly give (16 to 1 already beats most XML): so a
+// real document or archive is read into memory taken once, while a few bytes claiming a huge
+// member take no more memory ahead than a real document could.
+constexpr uint64_t kPlausibleRatio = 16;
+
+class Member final : public ZipMember {
+  public:
+    Member(zip_file_t* file, std::string path, uint64_t packed, uint64_t stated, WalkState& walk)
+        : file_(file), path_(std::move(path)), packed_(packed), stated_(stated), walk_(walk) {}
+
+    const std::string& Path() const override { return path_; }
+    Result<std::size_t> Read(char* buffer, std::size_t count) override;
+    Fault ReadRest(std::string& bytes, std::size_t maxBytes) override;
+
+    // Reads the first count bytes (fewer if the member is shorter), which the next reads hand
+    // out again.
+    Fault ReadHead(std::size_t count);
+    const std::string& Head() const { return head_; }
+    // Reads onto bytes until the member's end or until bytes holds more than maxBytes (then
+    // over is set); every limit of the walk applies.
+    Fault ReadUpTo(std::string& bytes, uint64_t maxBytes, bool& over);
+
+  private:
+    Result<std::size_t> Unpack(char* buffer, std::size_t count);
+
+    std::unique_ptr<zip_file_t, FileCloser> file_;
+    std::string path_;
+    uint64_t packed_;  // its packed size, at most the archive's
+    uint64_t stated_;  // the unpacked size its directory entry states (not trusted)
+    WalkState& walk_;
+    uint64_t unpacked_ = 0;
+    std::string head_;          // the first bytes, read to tell the member's kind
+    std::size_t headRead_ = 0;  // how many of them a reader has taken again
+};
+
+Result<std::size_t> Member::Unpack(char* buffer, std::size_t count) {
+    // In pieces, the limits checked after each: however much a reader asks for at once, no more
+    // than a piece is unpacked past a limit.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const UnpackLimits& limits = walk_.limits;
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t want = std::min(count - got, kPiece);
+        const zip_int64_t piece = zip_fread(file_.get(), buffer + got, want);
+        if (piece < 0) return MakeFault(FaultKind::BadContent, zip_file_strerror(file_.get()));
+        got += static_cast<std::size_t>(piece);
+        unpacked_ += static_cast<uint64_t>(piece);
+        walk_.unpacked += static_cast<uint64_t>(piece);
+        if (walk_.unpacked > limits.totalBytes) {
+            return MakeFault(FaultKind::TooLarge, "the input unpacks to more than " +
+                                                      ByteCount(limits.totalBytes) + " in all");
+        }
+        // packed_ * maxRatio cannot overflow: packed_ is at most an archive held in memory.
+        if (unpacked_ > limits.ratioFreeBytes && unpacked_ > packed_ * limits.maxRatio) {
+            return MakeFault(FaultKind::TooLarge, "unpacks to more than " +
+                                                      std::to_string(limits.maxRatio) +
+                                                      " times its packed " + ByteCount(packed_) +
+                                                      ", which no deflated document does");
+        }
+        // Only a read that finds the end checks the member's checksum: read until one does.
+        if (piece == 0) break;
     }
+    return got;
+}
+
+Fault Member::ReadHead(std::size_t count) {
+    head_.resize(count);
+    const Result<std::size_t> got = Unpack(head_.data(), count);
+    if (!got) return got.Failure();
+    head_.resize(got.Value());
+    return {};
+}
+
+Result<std::size_t> Member::Read(char* buffer, std::size_t count) {
+    const std::size_t replayed = std::min(count, head_.size() - headRead_);
+    std::copy_n(head_.data() + headRead_, replayed, buffer);
+    headRead_ += replayed;
+    if (replayed == count) return count;
+    const Result<std::size_t> got = Unpack(buffer + replayed, count - replayed);
+    if (!got) return got;
+    return replayed + got.Value();
+}
+
+Fault Member::ReadUpTo(std::string& bytes, uint64_t maxBytes, bool& over) {
+    over = false;
+    const uint64_t plausible = std::max(walk_.limits.ratioFreeBytes, packed_ * kPlausibleRatio);
+    const uint64_t ahead = std::min({stated_, maxBytes, plausible});
+    if (ahead > bytes.size()) bytes.reserve(static_cast<std::size_t>(ahead) + 1);
     constexpr std::size_t kPiece = 1 << 20;
     for (;;) {
-        const std::size_t used = contents.size();
-        if (used > kMaxZipMemberBytes) return "unpacks to more than 1 GiB";
-        contents.resize(used + kPiece);
-        const zip_int64_t got = zip_fread(file.get(), contents.data() + used, kPiece);
-        if (got < 0) {
-            contents.resize(used);
-            return zip_file_strerror(file.get());
+        const std::size_t used = bytes.size();
+        // One byte past the limit tells a member that ends exactly there from a longer one.
+        const uint64_t room = maxBytes + 1 - std::min<uint64_t>(used, maxBytes + 1);
+        if (room == 0) {
+            over = true;
+            return {};
         }
-        contents.resize(used + static_cast<std::size_t>(got));
-        if (got == 0) return {};
+        // Into the room taken ahead first, so that a small member takes no more.
+        const std::size_t free = bytes.capacity() - used;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<uint64_t>(free > 0 ? std::min(free, kPiece) : kPiece, room));
+        if (used + want > bytes.capacity()) {
+            // Doubling, but never past the limit: a member that stops there took no more.
+            const uint64_t doubled =
+                std::max<uint64_t>(2 * uint64_t{bytes.capacity()}, used + want);
+            bytes.reserve(static_cast<std::size_t>(std::min(doubled, maxBytes + 1)));
+        }
+        bytes.resize(used + want);
+        const Result<std::size_t> got = Read(bytes.data() + used, want);
+        if (!got) {
+            bytes.resize(used);
+            return got.Failure();
+        }
+        bytes.resize(used + got.Value());
+        if (got.Value() < want) return {};
     }
 }
 
-}  // namespace
+Fault Member::ReadRest(std::string& bytes, std::size_t maxBytes) {
+    bool over = false;
+    Fault fault = ReadUpTo(bytes, maxBytes, over);
+    if (!fault && over)
+        fault = MakeFault(FaultKind::TooLarge, "unpacks to more than " + ByteCount(maxBytes));
+    return fault;
+}
 
-std::string ForEachZipFile(
-    std::string_view bytes,
-    const std::function<std::string(const std::string& name, std::string_view contents)>& visit) {
+// The fault with the member's path before its text.
+Fault AtMember(const std::string& path, Fault fault) {
+    fault.text = path + ": " + fault.text;
+    return fault;
+}
+
+Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, WalkState& walk);
+
+// Walks one member: a document is handed to the visitor, an archive walked in its place.
+Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, uint64_t archiveBytes,
+                 int depth, WalkState& walk) {
+    std::unique_ptr<zip_file_t, FileCloser> opened(zip_fopen_index(archive, index, 0));
+    if (!opened) return AtMember(path, MakeFault(FaultKind::BadContent, zip_strerror(archive)));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    zip_stat_index(archive, index, 0, &stat);
+    const uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0
+                                ? std::min<uint64_t>(stat.comp_size, archiveBytes)
+                                : archiveBytes;
+    const uint64_t stated = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
+    Member member(opened.release(), path, packed, stated, walk);
+    if (Fault fault = member.ReadHead(kSniffBytes)) return AtMember(path, std::move(fault));
+    switch (SniffInputKind(member.Head())) {
+        case InputKind::Xml: {
+            Fault fault = walk.visit(member);
+            return fault ? AtMember(path, std::move(fault)) : Fault{};
+        }
+        case InputKind::Zip: {
+            if (depth + 1 >= walk.limits.maxDepth) {
+                return AtMember(
+                    path, MakeFault(FaultKind::TooLarge, "zip archives nested more than " +
+                                                             std::to_string(walk.limits.maxDepth) +
+                                                             " deep"));
+            }
+            const uint64_t room =
+                walk.limits.heldZipBytes - std::min(walk.held, walk.limits.heldZipBytes);
+            std::string inner;
+            bool over = false;
+            if (Fault fault = member.ReadUpTo(inner, room, over))
+                return AtMember(path, std::move(fault));
+            if (over) {
+                return AtMember(path,
+                                MakeFault(FaultKind::TooLarge,
+                                          "zip archives inside the input unpack to more than " +
+                                              ByteCount(walk.limits.heldZipBytes) + " at once"));
+            }
+            walk.held += inner.size();
+            Fault fault = Walk(inner, path, depth + 1, walk);
+            walk.held -= inner.size();
+            return fault;
+        }
+        case InputKind::Other:
+            break;
+    }
+    return {};
+}
+
+Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, WalkState& walk) {
+    auto unreadable = [&outerPath](zip_error_t& error) {
+        std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        Fault fault = MakeFault(FaultKind::BadContent, "not a readable zip archive (" + text + ")");
+        return outerPath.empty() ? fault : AtMember(outerPath, std::move(fault));
+    };
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source) {
-        std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        return "not a readable zip archive (" + text + ")";
-    }
+    if (!source) return unreadable(error);
     const std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!archive) {
         zip_source_free(source);
-        std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        return "not a readable zip archive (" + text + ")";
+        return unreadable(error);
     }
     zip_error_fini(&error);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    std::vector<char> contents;
     for (zip_int64_t k = 0; k < count; ++k) {
         const zip_uint64_t index = static_cast<zip_uint64_t>(k);
         const char* rawName = zip_get_name(archive.get(), index, 0);
         const std::string name = rawName ? rawName : "(member " + std::to_string(k + 1) + ")";
         if (!name.empty() && name.back() == '/') continue;
-        const std::string fault = Unpack(archive.get(), index, contents);
-        if (!fault.empty()) return name + ": " + fault;
-        std::string stop = visit(name, std::string_view(contents.data(), contents.size()));
-        if (!stop.empty()) return stop;
+        const std::string shown = PrintableText(name);
+        const std::string path = outerPath.empty() ? shown : outerPath + ": " + shown;
+        if (Fault fault = WalkMember(archive.get(), index, path, bytes.size(), depth, walk))
+            return fault;
     }
     return {};
+}
+
+}  // namespace
+
+Fault WalkZipArchive(std::string_view bytes, const UnpackLimits& limits,
+                     const ZipDocumentVisitor& visit) {
+    WalkState walk{limits, visit};
+    return Walk(bytes, {}, 0, walk);
 }

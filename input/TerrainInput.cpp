@@ -100,7 +100,7 @@ Fault CollectFile(const std::string& path, bool single, std::string& bytes,
         return {};
     }
     std::string reason = ReadRest(file.get(), bytes);
-    if (reason.empty()) reason = CollectDemTiles(bytes, tiles);
+    if (reason.empty()) reason = CollectDemTiles(bytes, tiles, path);
     if (!reason.empty()) return MakeFault(DemFaultKind(reason), reason, path);
     return {};
 }

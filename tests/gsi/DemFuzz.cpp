@@ -2,6 +2,7 @@
 // archive of them), and what was read is joined into a grid. Whatever the input, a refusal
 // leaves no tiles, a join either fails with a fault that says why or returns a grid that is
 // consistent, sets every cell and is free of NaN and infinity in every point a model takes.
+// A document's head, read alone, says what the whole read says of its first DEM.
 
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DemDocument.h"
 #include "DemInputs.h"
 #include "GridChecks.h"
 #include "TerrainGrid.h"
@@ -17,6 +19,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::vector<DemTile> tiles;
+    std::vector<DemTile> whole;
+    const DemDocumentResult document = ReadDemDocument(bytes, whole);
+    const DemHead head = ReadDemHead(bytes, true);
+    if (document.kind == DemDocumentKind::Dem && head.kind == DemDocumentKind::Dem) {
+        const DemTile& first = whole.front();
+        Require(head.tile.type == first.type && head.tile.meshCode == first.meshCode &&
+                    head.tile.cols == first.cols && head.tile.rows == first.rows,
+                "the head and the whole read disagree");
+    }
+    Require(!head.needsMore, "a whole document needs more");
     const std::string fault = CollectDemTiles(bytes, tiles);
     if (!fault.empty()) {
         Require(tiles.empty(), "refused but tiles kept");

@@ -3,8 +3,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -82,6 +84,42 @@ std::string LandTuples(int n, double first, double step) {
     return text;
 }
 
+std::string Utf16(std::string_view utf8, bool bigEndian, bool bom) {
+    std::string out;
+    auto put = [&](uint32_t unit) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    if (bom) put(0xFEFF);
+    for (std::size_t k = 0; k < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[k]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t n = 1; n < length; ++n) point = point << 6 | (utf8[k + n] & 0x3F);
+        k += length;
+        if (point >= 0x10000) {
+            put(0xD800 + ((point - 0x10000) >> 10));
+            put(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            put(point);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The bytes of the file at path, which is then removed.
+std::string TakeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(path.c_str());
+    return bytes;
+}
+
+}  // namespace
+
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members) {
     static int made = 0;
     const std::string path = GsiTempPath("archive-" + std::to_string(++made) + ".zip");
@@ -96,8 +134,182 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& mem
         EXPECT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
     }
     EXPECT_EQ(zip_close(archive), 0);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return TakeFile(path);
+}
+
+namespace {
+
+// Writes a GeneratedMember's bytes as libzip asks for them.
+struct MemberStream {
+    const GeneratedMember* member;
+    uint64_t offset = 0;
+    zip_error_t error;
+
+    uint64_t Size() const { return member->head.size() + member->fillBytes + member->tail.size(); }
+
+    zip_int64_t Read(char* out, uint64_t count) {
+        const uint64_t begin = offset;
+        const uint64_t headEnd = member->head.size();
+        const uint64_t fillEnd = headEnd + member->fillBytes;
+        uint64_t written = 0;
+        while (written < count && offset < Size()) {
+            if (offset < headEnd) {
+                out[written] = member->head[offset];
+            } else if (offset < fillEnd) {
+                const uint64_t run = std::min(count - written, fillEnd - offset);
+                std::memset(out + written, member->fill, run);
+                written += run;
+                offset += run;
+                continue;
+            } else {
+                out[written] = member->tail[offset - fillEnd];
+            }
+            ++written;
+            ++offset;
+        }
+        return static_cast<zip_int64_t>(offset - begin);
+    }
+
+    static zip_int64_t Callback(void* data, void* out, zip_uint64_t length, zip_source_cmd_t cmd) {
+        MemberStream& stream = *static_cast<MemberStream*>(data);
+        switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                stream.offset = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return stream.Read(static_cast<char*>(out), length);
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                zip_stat_t* stat = static_cast<zip_stat_t*>(out);
+                zip_stat_init(stat);
+                stat->size = stream.Size();
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&stream.error, out, length);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&stream.error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+};
+
+}  // namespace
+
+std::string GeneratedZip(const std::vector<GeneratedMember>& members) {
+    static int made = 0;
+    const std::string path = GsiTempPath("generated-" + std::to_string(++made) + ".zip");
     std::remove(path.c_str());
-    return bytes;
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    if (!archive) return {};
+    std::vector<MemberStream> streams(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        MemberStream& stream = streams[k];
+        stream.member = &members[k];
+        zip_error_init(&stream.error);
+        zip_source_t* source = zip_source_function(archive, MemberStream::Callback, &stream);
+        EXPECT_NE(source, nullptr);
+        const zip_int64_t index =
+            zip_file_add(archive, members[k].name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << members[k].name;
+        const zip_int32_t method = members[k].packing == Packing::Store     ? ZIP_CM_STORE
+                                   : members[k].packing == Packing::Deflate ? ZIP_CM_DEFLATE
+                                                                            : ZIP_CM_BZIP2;
+        EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method,
+                                           method == ZIP_CM_STORE ? 0 : 1),
+                  0);
+        if (!members[k].password.empty()) {
+            EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index),
+                                              ZIP_EM_TRAD_PKWARE, members[k].password.c_str()),
+                      0);
+        }
+    }
+    EXPECT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+    return TakeFile(path);
+}
+
+namespace {
+
+// The zip format's CRC-32 (reflected, polynomial 0xEDB88320), bit by bit: fixtures are small.
+uint32_t Crc32(std::string_view data) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutLittleEndian(std::string& bytes, uint64_t value, int size) {
+    for (int k = 0; k < size; ++k) bytes += static_cast<char>(value >> (8 * k) & 0xFF);
+}
+
+}  // namespace
+
+std::string ManyMemberZip(int count, const std::string& lastName, const std::string& last) {
+    std::string local;
+    std::string central;
+    auto add = [&](const std::string& name, const std::string& data) {
+        const uint32_t crc = Crc32(data);
+        const uint64_t offset = local.size();
+        // Version, flags, method (stored), time, date, CRC, sizes, name length, extra length.
+        auto common = [&](std::string& out) {
+            PutLittleEndian(out, 20, 2);
+            PutLittleEndian(out, 0, 2);
+            PutLittleEndian(out, 0, 2);
+            PutLittleEndian(out, 0, 4);
+            PutLittleEndian(out, crc, 4);
+            PutLittleEndian(out, data.size(), 4);
+            PutLittleEndian(out, data.size(), 4);
+            PutLittleEndian(out, name.size(), 2);
+            PutLittleEndian(out, 0, 2);
+        };
+        local += "PK\x03\x04";
+        common(local);
+        local += name + data;
+        central += "PK\x01\x02";
+        PutLittleEndian(central, 20, 2);  // made by
+        common(central);
+        PutLittleEndian(central, 0, 2);  // comment length
+        PutLittleEndian(central, 0, 4);  // disk, internal attributes
+        PutLittleEndian(central, 0, 4);  // external attributes
+        PutLittleEndian(central, offset, 4);
+        central += name;
+    };
+    for (int k = 0; k < count; ++k) add(std::to_string(k), "");
+    add(lastName, last);
+    std::string end = "PK\x05\x06";
+    PutLittleEndian(end, 0, 4);
+    PutLittleEndian(end, static_cast<uint64_t>(count) + 1, 2);
+    PutLittleEndian(end, static_cast<uint64_t>(count) + 1, 2);
+    PutLittleEndian(end, central.size(), 4);
+    PutLittleEndian(end, local.size(), 4);
+    PutLittleEndian(end, 0, 2);
+    return local + central + end;
+}
+
+bool CanPackBzip2() {
+    return zip_compression_method_supported(ZIP_CM_BZIP2, 1) != 0;
+}
+
+uint64_t PackedSize(const std::string& zip, const std::string& name) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.data(), zip.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    EXPECT_NE(archive, nullptr);
+    if (!archive) return 0;
+    zip_stat_t stat;
+    EXPECT_EQ(zip_stat(archive, name.c_str(), 0, &stat), 0) << name;
+    zip_discard(archive);
+    return stat.comp_size;
 }

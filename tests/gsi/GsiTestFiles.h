@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,5 +34,33 @@ std::string DemXml(const DemXmlParts& parts);
 // n tuples "地表面,<first + k * step>" with two decimals, one per line.
 std::string LandTuples(int n, double first, double step);
 
+// utf8 in UTF-16, big- or little-endian, after a byte order mark when bom is set.
+std::string Utf16(std::string_view utf8, bool bigEndian, bool bom);
+
 // A zip archive of the named members (stored or deflated by libzip's default), as bytes.
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members);
+
+// A member of a zip made at test time whose bytes are generated as the archive is written, so
+// that members of many megabytes cost no memory to make: head, then fillBytes copies of fill,
+// then tail.
+enum class Packing { Store, Deflate, Bzip2 };
+struct GeneratedMember {
+    std::string name;
+    std::string head;
+    uint64_t fillBytes = 0;
+    char fill = ' ';
+    std::string tail;
+    Packing packing = Packing::Deflate;  // at the fastest level: runs pack as well either way
+    std::string password;                // when set, encrypted (traditional PKWARE)
+};
+std::string GeneratedZip(const std::vector<GeneratedMember>& members);
+
+// A zip of count empty stored members ("0", "1", ...) and then the named last member, stored,
+// written here directly: libzip takes seconds to write a hundred thousand members.
+std::string ManyMemberZip(int count, const std::string& lastName, const std::string& last);
+
+// Whether this build's libzip can write (and so read) bzip2 members.
+bool CanPackBzip2();
+
+// The packed size of the named member of a zip held in bytes, as its directory states it.
+uint64_t PackedSize(const std::string& zip, const std::string& name);

@@ -11,6 +11,7 @@
 
 #include "GridLayout.h"
 #include "GsiTestFiles.h"
+#include "JoinRules.h"
 
 namespace {
 
@@ -127,12 +128,142 @@ TEST_F(TileJoin, StartPointAndEarlyEndLeaveNoData) {
     EXPECT_EQ(GridMetres(joined.Value()), expected);
 }
 
-TEST_F(TileJoin, LaterTilesWinWhereTheyHoldHeights) {
-    const Result<TerrainGrid> joined =
-        JoinDemTiles({Tile("52387400", Heights(0, 12)), Tile("52387400", {90, 91}, 10)});
+// A 2nd-mesh tile with a 3rd-mesh tile inside it, cells of one size: where the later one
+// holds heights, they win.
+TEST_F(TileJoin, LaterTilesWinWhereTheyOverlap) {
+    DemTile coarse = Tile("523874", Heights(0, 40 * 30));
+    coarse.cols = 40;
+    coarse.rows = 30;
+    const Result<TerrainGrid> joined = JoinDemTiles({coarse, Tile("52387400", {90, 91}, 10)});
     ASSERT_TRUE(joined) << joined.Failure().text;
-    EXPECT_EQ(GridMetres(joined.Value()),
-              (std::vector<std::vector<int>>{{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 90, 91}}));
+    ASSERT_EQ(joined->cols, 40);
+    const std::vector<std::vector<int>> metres = GridMetres(joined.Value());
+    EXPECT_EQ(metres[29][0], 29 * 40);
+    EXPECT_EQ(metres[29][1], 29 * 40 + 1);
+    EXPECT_EQ(metres[29][2], 90);  // the 3rd mesh's last row, from its cell 10 on
+    EXPECT_EQ(metres[29][3], 91);
+    EXPECT_EQ(metres[29][4], 29 * 40 + 4);
+}
+
+// One mesh holds one tile: the same tile given twice joins once, two different ones are
+// refused by name, whichever comes first.
+TEST_F(TileJoin, OneTilePerMeshCode) {
+    DemTile a = Tile("52387400", Heights(0, 12));
+    a.source = "FG-GML-5238-74-DEM5A.zip: FG-GML-5238-74-00-DEM5A-20161001.xml";
+    DemTile again = a;
+    again.source = "copy/FG-GML-5238-74-00-DEM5A-20161001.xml";
+    DemTile east = Tile("52387401", Heights(100, 12));
+    const Result<TerrainGrid> joined = JoinDemTiles({a, east, again});
+    ASSERT_TRUE(joined) << joined.Failure().text;
+    EXPECT_EQ(joined->cols, 8);
+    EXPECT_EQ(GridMetres(joined.Value())[2], (std::vector<int>{8, 9, 10, 11, 108, 109, 110, 111}));
+    takes = 0;
+
+    DemTile other = a;
+    other.heights[5] = 0.5f;
+    other.source = "new\x1B]0;title\aFG-GML-5238-74-00-DEM5A-20230101.xml";
+    DemTile moved = a;
+    moved.start = 1;
+    moved.heights.pop_back();
+    moved.source = "moved.xml";
+    DemTile otherType = a;
+    otherType.type = "5mメッシュ（数値地形）";
+    otherType.source = "5b.xml";
+    const struct {
+        std::vector<DemTile> tiles;
+        std::string reason;
+    } cases[] = {
+        {{a, east, other},
+         "two different tiles have the mesh code 52387400: \"FG-GML-5238-74-DEM5A.zip: "
+         "FG-GML-5238-74-00-DEM5A-20161001.xml\" and "
+         "\"new\\u001B]0;title\\u0007FG-GML-5238-74-00-DEM5A-20230101.xml\""},
+        {{other, again, a},
+         "two different tiles have the mesh code 52387400: "
+         "\"new\\u001B]0;title\\u0007FG-GML-5238-74-00-DEM5A-20230101.xml\" and "
+         "\"copy/FG-GML-5238-74-00-DEM5A-20161001.xml\""},
+        {{a, moved},
+         "two different tiles have the mesh code 52387400: \"FG-GML-5238-74-DEM5A.zip: "
+         "FG-GML-5238-74-00-DEM5A-20161001.xml\" and \"moved.xml\""},
+        {{otherType, a},
+         "two different tiles have the mesh code 52387400: \"5b.xml\" and "
+         "\"FG-GML-5238-74-DEM5A.zip: FG-GML-5238-74-00-DEM5A-20161001.xml\""},
+    };
+    for (const auto& c : cases) {
+        const Result<TerrainGrid> refused = JoinDemTiles(c.tiles);
+        ASSERT_FALSE(refused) << c.reason;
+        EXPECT_EQ(refused.Failure().text, c.reason);
+    }
+    EXPECT_EQ(takes, 0) << "refused before a block is taken";
+}
+
+// A covering grid stays near its tiles: tiles far apart are refused before any memory is
+// taken, naming the two farthest apart.
+TEST_F(TileJoin, TilesFarApartAreRefused) {
+    auto real = [](const std::string& meshCode, const std::string& from) {
+        DemTile tile = Tile(meshCode, {});
+        tile.cols = 225;
+        tile.rows = 150;
+        tile.source = from;
+        return tile;
+    };
+    const struct {
+        std::vector<DemTile> tiles;
+        std::string reason;
+    } cases[] = {
+        // Opposite corners of two 2nd meshes side by side diagonally.
+        {{real("52386400", "a.xml"), real("52387599", "b.xml")},
+         "the tiles lie too far apart to join: \"a.xml\" (mesh 52386400) and \"b.xml\" (mesh "
+         "52387599) would make a grid of 4500x3000 points, more than 4 times the 67500 points "
+         "of the 2 tiles; choose a part with --area, or convert the tiles apart"},
+        // The two tiles of the far corners are named, not those between them, and a tile given
+        // twice counts once; along either diagonal.
+        {{real("52387599", "ne.xml"), real("52386400", "sw.xml"), real("52387490", "nw.xml"),
+          real("52386400", "sw again.xml"), real("52387455", "mid.xml")},
+         "the tiles lie too far apart to join: \"ne.xml\" (mesh 52387599) and \"sw.xml\" (mesh "
+         "52386400) would make a grid of 4500x3000 points, more than 4 times the 135000 points "
+         "of the 4 tiles; choose a part with --area, or convert the tiles apart"},
+        {{real("52386509", "se.xml"), real("52387455", "mid.xml"), real("52387490", "nw.xml")},
+         "the tiles lie too far apart to join: \"se.xml\" (mesh 52386509) and \"nw.xml\" (mesh "
+         "52387490) would make a grid of 4500x3000 points, more than 4 times the 101250 points "
+         "of the 3 tiles; choose a part with --area, or convert the tiles apart"},
+        // Two real tiles a 1st mesh apart both ways: 221 million points of nothing.
+        {{real("52387400", "FG-GML-5238-74-00-DEM5A-20161001.xml"),
+          real("53397400", "FG-GML-5339-74-00-DEM5A-20161001.xml")},
+         "the tiles lie too far apart to join: \"FG-GML-5238-74-00-DEM5A-20161001.xml\" (mesh "
+         "52387400) and \"FG-GML-5339-74-00-DEM5A-20161001.xml\" (mesh 53397400) would make a "
+         "grid of 18225x12150 points, more than 4 times the 67500 points of the 2 tiles; choose "
+         "a part with --area, or convert the tiles apart"},
+    };
+    for (const auto& c : cases) {
+        const Result<TerrainGrid> refused = JoinDemTiles(c.tiles);
+        ASSERT_FALSE(refused) << c.reason;
+        EXPECT_EQ(refused.Failure().text, c.reason);
+    }
+    EXPECT_EQ(takes, 0) << "refused before a block is taken";
+}
+
+// The limits themselves, judged from the layout alone: up to 4 times the tiles' points, and
+// any grid of up to 2^22 points (a whole 2nd mesh of 5 m tiles, however few a coast leaves).
+TEST(CheckJoinSpread, FourTimesTheTilesOrAFewMillionPoints) {
+    DemTile big = Tile("52387400", {});  // a 1 m tile's size
+    big.cols = 1125;
+    big.rows = 750;
+    DemTile one = Tile("52387400", {});
+    one.cols = 1;
+    one.rows = 1;
+    const std::vector<TilePlace> twoBig = {{&big, 0, 0}, {&big, 750, 3375}};
+    const std::vector<TilePlace> twoPoints = {{&one, 0, 0}, {&one, 2047, 2047}};
+    EXPECT_FALSE(CheckJoinSpread(twoBig, 4500, 1500));     // exactly 4 times
+    EXPECT_FALSE(CheckJoinSpread(twoPoints, 2048, 2048));  // exactly 2^22
+    EXPECT_FALSE(CheckJoinSpread({{&big, 0, 0}, {&big, 0, 0}}, 1125, 750));
+    const Fault wider = CheckJoinSpread(twoBig, 4501, 1500);
+    EXPECT_EQ(wider.kind, FaultKind::TooLarge);
+    EXPECT_EQ(wider.text,
+              "the tiles lie too far apart to join: the tile of mesh 52387400 and the tile of mesh "
+              "52387400 would make a grid of 4501x1500 points, more than 4 times the 1687500 "
+              "points of the 2 tiles; choose a part with --area, or convert the tiles apart");
+    EXPECT_TRUE(CheckJoinSpread(twoPoints, 2049, 2048));
+    EXPECT_TRUE(CheckJoinSpread(twoPoints, int64_t{1} << 40, int64_t{1} << 40));
 }
 
 TEST_F(TileJoin, Refusals) {

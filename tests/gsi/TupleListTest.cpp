@@ -29,6 +29,8 @@ TEST(ReadTupleList, EveryLabelKind) {
         {",55.5", static_cast<float>(55.5 * 0.001)},          // so is an empty one
         {"地表面,-9998.9", static_cast<float>(-9998.9 * 0.001)},
         {"地表面,3776.123", static_cast<float>(3776.123 * 0.001)},
+        {"地表面,100000", 100.0f},  // the plausible range's ends are heights
+        {"海水底面,-1e5", -100.0f},
         {"地表面,1.5e2", static_cast<float>(150.0 * 0.001)},
         {"地表面,+2", static_cast<float>(2.0 * 0.001)},
         {"地表面,.5", static_cast<float>(0.5 * 0.001)},
@@ -74,6 +76,9 @@ TEST(ReadTupleList, FaultsNameTheTuple) {
         {"地表面,1,5", TupleListStatus::NotANumber, 0, "地表面,1,5"},
         {"地表面,-", TupleListStatus::NotANumber, 0, "地表面,-"},
         {"地表面,1e300", TupleListStatus::OutOfRange, 0, "地表面,1e300"},
+        {"地表面,3.4e38", TupleListStatus::OutOfRange, 0, "地表面,3.4e38"},
+        {"地表面,100000.001", TupleListStatus::OutOfRange, 0, "地表面,100000.001"},
+        {"地表面,1 表層面,-100001", TupleListStatus::OutOfRange, 12, "表層面,-100001"},
         {"a,1 a,2 a,3 a,4", TupleListStatus::TooMany, 12, "a,4"},
     };
     for (const auto& c : cases) {

@@ -92,6 +92,16 @@ TEST_F(TerrainInput, SeveralInputsJoin) {
     EXPECT_FLOAT_EQ(grid->Height(0, 4), 0.030f);
 }
 
+// The same tile given twice (one download given again) is one tile.
+TEST_F(TerrainInput, SameTileTwiceIsOneTile) {
+    const std::string west = File("west.xml", Tile("52387400", 10));
+    const std::string again = File("again.zip", ZipBytes({{"w.xml", Tile("52387400", 10)}}));
+    const Result<TerrainGrid> grid = LoadTerrainInputs({west, again, west});
+    ASSERT_TRUE(grid) << grid.Failure().text;
+    EXPECT_EQ(grid->cols, 4);
+    EXPECT_FLOAT_EQ(grid->Height(2, 3), 0.021f);
+}
+
 TEST_F(TerrainInput, Refusals) {
     const std::string basic =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -111,6 +121,10 @@ TEST_F(TerrainInput, Refusals) {
     const std::string mesh = File("sheet.mem", MeshFile());
     const std::string dem = File("dem.xml", Tile("52387400", 1));
     const std::string bad = File("bad.zip", std::string("PK\x03\x04", 4) + "not really a zip");
+    const std::string newer = File("newer.xml", Tile("52387400", 2));
+    const std::string twice = File(
+        "twice.zip", ZipBytes({{"a/FG-GML-5238-74-00-DEM5A-20161001.xml", Tile("52387400", 1)},
+                               {"b/FG-GML-5238-74-00-DEM5A-20230101.xml", Tile("52387400", 2)}}));
     const struct {
         std::vector<std::string> paths;
         std::string path;
@@ -149,6 +163,16 @@ TEST_F(TerrainInput, Refusals) {
          mesh,
          FaultKind::NotAnInput,
          "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time"},
+        {{dem, newer},
+         "",
+         FaultKind::BadContent,
+         "two different tiles have the mesh code 52387400: \"" + dem + "\" and \"" + newer + "\""},
+        {{twice},
+         twice,
+         FaultKind::BadContent,
+         "two different tiles have the mesh code 52387400: \"" + twice +
+             ": a/FG-GML-5238-74-00-DEM5A-20161001.xml\" and \"" + twice +
+             ": b/FG-GML-5238-74-00-DEM5A-20230101.xml\""},
         {{dem, File("ten.xml", ten)},
          "",
          FaultKind::MixedResolutions,

@@ -1,7 +1,10 @@
 #include "AllocationControl.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -10,6 +13,13 @@ long allocationsLeft = -1;  // granted before the next one fails; negative: neve
 bool failAlone = false;
 bool failureReached = false;
 std::size_t largestAllocation = 0;
+std::size_t heldBytes = 0;
+std::size_t peakHeldBytes = 0;
+std::size_t heldAtLastCall = 0;
+
+// Each block carries its size in front, so that its release can be counted; the room keeps
+// the block's alignment that of malloc.
+constexpr std::size_t kSizeRoom = alignof(std::max_align_t);
 
 }  // namespace
 
@@ -30,6 +40,13 @@ std::size_t TakeLargestAllocation() {
     return largest;
 }
 
+std::size_t TakePeakHeldBytes() {
+    const std::size_t peak = peakHeldBytes - std::min(peakHeldBytes, heldAtLastCall);
+    peakHeldBytes = heldBytes;
+    heldAtLastCall = heldBytes;
+    return peak;
+}
+
 void* operator new(std::size_t size) {
     if (allocationsLeft == 0) {
         failureReached = true;
@@ -38,14 +55,58 @@ void* operator new(std::size_t size) {
     }
     if (allocationsLeft > 0) --allocationsLeft;
     largestAllocation = std::max(largestAllocation, size);
-    if (void* block = std::malloc(size > 0 ? size : 1)) return block;
-    throw std::bad_alloc();
+    if (size > std::numeric_limits<std::size_t>::max() - kSizeRoom) throw std::bad_alloc();
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kSizeRoom));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, &size, sizeof size);
+    heldBytes += size;
+    peakHeldBytes = std::max(peakHeldBytes, heldBytes);
+    return block + kSizeRoom;
 }
 
 void operator delete(void* block) noexcept {
-    std::free(block);
+    if (!block) return;
+    unsigned char* start = static_cast<unsigned char*>(block) - kSizeRoom;
+    std::size_t size = 0;
+    std::memcpy(&size, start, sizeof size);
+    heldBytes -= size;
+    std::free(start);
 }
 
 void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
+    operator delete(block);
+}
+
+// The other forms, so that every block is taken and given back by the functions above: a
+// sanitizer's run-time brings forms of its own, which know nothing of the size in front.
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+
+void operator delete[](void* block) noexcept {
+    operator delete(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    operator delete(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    operator delete(block);
 }

@@ -16,3 +16,8 @@ bool StopFailingAllocations();
 
 // The largest single allocation since the last call (0 when none).
 std::size_t TakeLargestAllocation();
+
+// The most bytes held at once through the allocation functions since the last call, beyond
+// those held at that call: what an operation between two calls costs in memory at its peak,
+// wherever it takes it.
+std::size_t TakePeakHeldBytes();

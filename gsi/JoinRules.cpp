@@ -1,0 +1,115 @@
+#include "JoinRules.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <tuple>
+
+#include "MeshCode.h"
+#include "PrintableText.h"
+
+namespace {
+
+std::string SourceOf(const DemTile& tile) {
+    return "\"" + PrintableText(tile.source) + "\"";
+}
+
+std::string Named(const DemTile& tile) {
+    const std::string mesh = "mesh " + PrintableText(tile.meshCode);
+    return tile.source.empty() ? "the tile of " + mesh : SourceOf(tile) + " (" + mesh + ")";
+}
+
+bool SameContent(const DemTile& a, const DemTile& b) {
+    return a.type == b.type && a.cols == b.cols && a.rows == b.rows && a.start == b.start &&
+           a.heights == b.heights;
+}
+
+}  // namespace
+
+Fault CheckOneTilePerMesh(const std::vector<DemTile>& tiles) {
+    struct Keyed {
+        MeshBounds bounds;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(tiles.size());
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        MeshBounds bounds{};
+        if (MeshCodeBounds(tiles[k].meshCode, bounds)) keyed.push_back({bounds, k});
+    }
+    // In input order within one mesh, so that the first two different tiles are named.
+    auto key = [](const Keyed& t) {
+        return std::make_tuple(t.bounds.south, t.bounds.west, t.bounds.north, t.bounds.east,
+                               t.index);
+    };
+    std::sort(keyed.begin(), keyed.end(),
+              [&](const Keyed& a, const Keyed& b) { return key(a) < key(b); });
+    for (std::size_t first = 0, k = 1; k < keyed.size(); ++k) {
+        const MeshBounds& a = keyed[first].bounds;
+        const MeshBounds& b = keyed[k].bounds;
+        if (a.south != b.south || a.west != b.west || a.north != b.north || a.east != b.east) {
+            first = k;
+            continue;
+        }
+        const DemTile& earlier = tiles[keyed[first].index];
+        const DemTile& later = tiles[keyed[k].index];
+        if (SameContent(earlier, later)) continue;
+        return MakeFault(FaultKind::BadContent, "two different tiles have the mesh code " +
+                                                    PrintableText(earlier.meshCode) + ": " +
+                                                    SourceOf(earlier) + " and " + SourceOf(later));
+    }
+    return {};
+}
+
+Fault CheckJoinSpread(const std::vector<TilePlace>& places, int64_t gridCols, int64_t gridRows) {
+    if (places.empty() || gridCols < 1 || gridRows < 1) return {};
+    // Counts beyond any real grid saturate instead of overflowing.
+    constexpr int64_t kMost = std::numeric_limits<int64_t>::max() / kMaxJoinSpread;
+    const int64_t gridPoints = gridCols > kMost / gridRows ? kMost : gridCols * gridRows;
+    if (gridPoints <= kJoinPointsAlwaysAllowed) return {};
+    // Each place once: a tile given twice covers its points once.
+    std::vector<const TilePlace*> distinct;
+    distinct.reserve(places.size());
+    for (const TilePlace& place : places) distinct.push_back(&place);
+    auto at = [](const TilePlace* p) { return std::make_tuple(p->row, p->col); };
+    std::stable_sort(distinct.begin(), distinct.end(),
+                     [&](const TilePlace* a, const TilePlace* b) { return at(a) < at(b); });
+    distinct.erase(
+        std::unique(distinct.begin(), distinct.end(),
+                    [&](const TilePlace* a, const TilePlace* b) { return at(a) == at(b); }),
+        distinct.end());
+    int64_t present = 0;
+    for (const TilePlace* p : distinct)
+        present = std::min(kMost, present + int64_t{p->tile->cols} * p->tile->rows);
+    if (gridPoints <= kMaxJoinSpread * present) return {};
+
+    // The farthest pair in rows plus columns lies on one of the two diagonals: the tiles with
+    // the least and the most of row + column, or of row - column (centres, doubled).
+    const TilePlace* extreme[4] = {distinct[0], distinct[0], distinct[0], distinct[0]};
+    auto sum = [](const TilePlace* p) {
+        return 2 * p->row + p->tile->rows + 2 * p->col + p->tile->cols;
+    };
+    auto difference = [](const TilePlace* p) {
+        return 2 * p->row + p->tile->rows - 2 * p->col - p->tile->cols;
+    };
+    for (const TilePlace* p : distinct) {
+        if (sum(p) < sum(extreme[0])) extreme[0] = p;
+        if (sum(p) > sum(extreme[1])) extreme[1] = p;
+        if (difference(p) < difference(extreme[2])) extreme[2] = p;
+        if (difference(p) > difference(extreme[3])) extreme[3] = p;
+    }
+    const bool bySum =
+        sum(extreme[1]) - sum(extreme[0]) >= difference(extreme[3]) - difference(extreme[2]);
+    const TilePlace* a = bySum ? extreme[0] : extreme[2];
+    const TilePlace* b = bySum ? extreme[1] : extreme[3];
+    // Named in the order they were given.
+    const DemTile& one = *std::min(a, b)->tile;
+    const DemTile& other = *std::max(a, b)->tile;
+    return MakeFault(FaultKind::TooLarge,
+                     "the tiles lie too far apart to join: " + Named(one) + " and " + Named(other) +
+                         " would make a grid of " + std::to_string(gridCols) + "x" +
+                         std::to_string(gridRows) + " points, more than " +
+                         std::to_string(kMaxJoinSpread) + " times the " + std::to_string(present) +
+                         " points of the " + std::to_string(distinct.size()) +
+                         " tiles; choose a part with --area, or convert the tiles apart");
+}

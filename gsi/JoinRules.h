@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DemDocument.h"
+#include "Fault.h"
+
+// What tiles may be joined into one grid, beyond lining up: each mesh holds one tile, and the
+// grid that covers them stays near the points they hold. Both are judged from the layout,
+// before the grid's memory is taken.
+
+// Refuses two tiles of one mesh code that hold different heights (type, grid, startPoint or
+// a height differs): which one the grid should show is not for the reader to guess. Tiles
+// that hold the same are one tile given twice (a download given twice, say) and pass.
+// Fault (BadContent): "two different tiles have the mesh code C: "first source" and "second
+// source"", sources shown with PrintableText. Tiles whose mesh code is not one are not
+// judged here.
+Fault CheckOneTilePerMesh(const std::vector<DemTile>& tiles);
+
+// Where a tile lies in the joined grid: the grid row and column of its first point.
+struct TilePlace {
+    const DemTile* tile;
+    int64_t row;
+    int64_t col;
+};
+
+// The covering grid of a join may hold at most kMaxJoinSpread times the points of the tiles
+// in it (each place counted once), unless it holds no more than kJoinPointsAlwaysAllowed
+// points. Tiles far apart would otherwise join into a grid that is nearly all empty: two
+// tiles 50 meshes apart make a hundred million points of nothing. Fault (TooLarge) naming
+// the two tiles farthest apart (in rows plus columns between their centres), the grid and
+// the points, and how to go on: choose a part with --area, or convert the tiles apart.
+Fault CheckJoinSpread(const std::vector<TilePlace>& places, int64_t gridCols, int64_t gridRows);
+
+inline constexpr int64_t kMaxJoinSpread = 4;
+// A whole 2nd mesh of 5 m tiles (2250 x 1500 points) always joins, however few of its tiles
+// a coast leaves: GSI ships no tile that is all sea.
+inline constexpr int64_t kJoinPointsAlwaysAllowed = int64_t{1} << 22;

@@ -1,0 +1,205 @@
+// Inputs made to cost far more than they hold: each is refused (or read) with a clear message
+// at a cost that follows its real data, measured as the most bytes held at once through the
+// replaced allocation functions (AllocationControl.h). Each fixture is generated here, a few
+// KB of archive standing for what would unpack to gigabytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AllocationControl.h"
+#include "DemInputs.h"
+#include "GsiTestFiles.h"
+#include "TerrainGrid.h"
+#include "TileJoin.h"
+#include "ZipArchive.h"
+
+namespace {
+
+class HostileInputs : public ::testing::Test {};
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// What CollectDemTiles says of bytes, and the most memory it held at once meanwhile.
+struct Collected {
+    std::string reason;
+    std::size_t peak = 0;
+    std::vector<DemTile> tiles;
+};
+Collected Collect(const std::string& bytes) {
+    Collected collected;
+    TakePeakHeldBytes();
+    collected.reason = CollectDemTiles(bytes, collected.tiles);
+    collected.peak = TakePeakHeldBytes();
+    return collected;
+}
+
+// A DEM5A document of mesh 52387400 cut at its tuple list's text: a generated member goes on
+// from there.
+std::string HeadUpToTuples() {
+    DemXmlParts parts;
+    parts.cols = 225;
+    parts.rows = 150;
+    parts.tuples = "@";
+    const std::string document = DemXml(parts);
+    return document.substr(0, document.find('@'));
+}
+
+// Claims of billions of points in a few hundred bytes are refused before a point is kept.
+TEST_F(HostileInputs, GridClaimsCostNothing) {
+    DemXmlParts parts;
+    parts.tuples = LandTuples(3, 1, 1);
+    const std::string plain = DemXml(parts);
+    const struct {
+        std::string high;
+        std::string reason;
+    } cases[] = {
+        {"9999 9999",
+         "the DEM of mesh 52387400 claims 10000x10000 points, more than a 5mメッシュ（標高） tile "
+         "has over its mesh (225x150 at 0.2\")"},
+        {"99999999 0",
+         "the DEM of mesh 52387400 claims 100000000x1 points, more than a 5mメッシュ（標高） "
+         "tile has over its mesh (225x150 at 0.2\")"},
+    };
+    for (const auto& c : cases) {
+        std::string document = plain;
+        document.replace(document.find("3 2</gml:high>"), 3, c.high);
+        ASSERT_LT(document.size(), 1500u);
+        for (const std::string& input : {document, ZipBytes({{"claim.xml", document}})}) {
+            const Collected collected = Collect(input);
+            EXPECT_EQ(collected.reason, (input == document ? "" : "claim.xml: ") + c.reason);
+            EXPECT_TRUE(collected.tiles.empty());
+            EXPECT_LT(collected.peak, kMiB);
+        }
+    }
+}
+
+// Blanks without end in a field: refused a few KB into the member's head; the rest is never
+// unpacked.
+TEST_F(HostileInputs, EndlessFieldStopsInTheHead) {
+    std::string head = HeadUpToTuples();
+    head = head.substr(0, head.find("<gml:high>") + 10);
+    GeneratedMember member;
+    member.name = "FG-GML-5238-74-00-DEM5A-20161001.xml";
+    member.head = head;
+    member.fillBytes = 4 * kMiB;
+    member.tail = "224 149</gml:high>";
+    const std::string zip = GeneratedZip({member});
+    ASSERT_LT(zip.size(), 512 * 1024u);
+    const Collected collected = Collect(zip);
+    EXPECT_EQ(collected.reason,
+              "FG-GML-5238-74-00-DEM5A-20161001.xml: line 13: gml:high holds more than 4096 bytes "
+              "of text");
+    EXPECT_LT(collected.peak, kMiB);
+}
+
+// A member that is no document is passed over after its first bytes, and a document of another
+// package after its head, however much they would unpack to.
+TEST_F(HostileInputs, OtherMembersAreNotUnpacked) {
+    DemXmlParts parts;
+    parts.tuples = LandTuples(12, 1, 1);
+    GeneratedMember zeros;
+    zeros.name = "zeros.bin";
+    zeros.fill = '\0';
+    zeros.fillBytes = 16 * kMiB;
+    GeneratedMember basic;
+    basic.name = "FG-GML-523874-BldA-20230101-0001.xml";
+    basic.head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<Dataset xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\">\r\n<!--";
+    basic.fill = 'x';
+    basic.fillBytes = 16 * kMiB;
+    basic.tail = "-->\r\n</Dataset>\r\n";
+    GeneratedMember dem;
+    dem.name = "dem.xml";
+    dem.head = DemXml(parts);
+    const Collected collected = Collect(GeneratedZip({zeros, basic, dem}));
+    EXPECT_EQ(collected.reason, "");
+    ASSERT_EQ(collected.tiles.size(), 1u);
+    EXPECT_EQ(collected.tiles[0].source, "dem.xml");
+    EXPECT_LT(collected.peak, kMiB);
+}
+
+// A document that deflate could make but no tile needs is refused at 64 MiB, held once while
+// it grows. bzip2 turns a few hundred bytes into gigabytes, as deflate never can: refused once
+// 8 MiB are unpacked.
+TEST_F(HostileInputs, BombsStopAtTheirLimits) {
+    GeneratedMember tuples;
+    tuples.name = "FG-GML-5238-74-00-DEM5A-20161001.xml";
+    tuples.head = HeadUpToTuples();
+    tuples.fillBytes = 65 * kMiB;
+    tuples.tail = "</gml:tupleList>";
+    const std::string deflated = GeneratedZip({tuples});
+    ASSERT_LT(deflated.size(), 512 * 1024u);
+    Collected collected = Collect(deflated);
+    EXPECT_EQ(collected.reason,
+              "FG-GML-5238-74-00-DEM5A-20161001.xml: unpacks to more than 64 MiB, more than any "
+              "DEM document");
+    EXPECT_LT(collected.peak, 100 * kMiB);
+
+    if (!CanPackBzip2()) GTEST_SKIP() << "this libzip packs no bzip2";
+    tuples.packing = Packing::Bzip2;
+    tuples.fillBytes = 12 * kMiB;
+    const std::string bzip2 = GeneratedZip({tuples});
+    ASSERT_LT(bzip2.size(), 4096u);
+    collected = Collect(bzip2);
+    EXPECT_EQ(collected.reason,
+              "FG-GML-5238-74-00-DEM5A-20161001.xml: unpacks to more than 1100 times its packed " +
+                  std::to_string(PackedSize(bzip2, tuples.name)) +
+                  " bytes, which no deflated document does");
+    EXPECT_LT(collected.peak, 32 * kMiB);
+}
+
+// Archives in archives: each is held while it is walked, so nesting is refused before the
+// member is unpacked, and an archive unpacking beyond the ratio once its 8 MiB are in.
+TEST_F(HostileInputs, NestedArchivesStopEarly) {
+    GeneratedMember bomb;
+    bomb.name = "bomb.zip";
+    bomb.head = std::string("PK\x03\x04", 4);
+    bomb.fillBytes = kMiB;
+    std::string zip = GeneratedZip({bomb});
+    for (const char* name : {"c.zip", "b.zip", "a.zip"}) zip = ZipBytes({{name, zip}});
+    Collected collected = Collect(zip);
+    EXPECT_EQ(collected.reason,
+              "a.zip: b.zip: c.zip: bomb.zip: zip archives nested more than 4 deep");
+    EXPECT_LT(collected.peak, kMiB);
+
+    if (!CanPackBzip2()) GTEST_SKIP() << "this libzip packs no bzip2";
+    bomb.packing = Packing::Bzip2;
+    bomb.fillBytes = 12 * kMiB;
+    const std::string inner = GeneratedZip({bomb});
+    ASSERT_LT(inner.size(), 4096u);
+    collected = Collect(ZipBytes({{"a.zip", inner}}));
+    EXPECT_EQ(collected.reason, "a.zip: bomb.zip: unpacks to more than 1100 times its packed " +
+                                    std::to_string(PackedSize(inner, bomb.name)) +
+                                    " bytes, which no deflated document does");
+    EXPECT_LT(collected.peak, 32 * kMiB);
+}
+
+// Two real-sized tiles far apart read at the cost of their own points and join into nothing:
+// the covering grid of 221 million points is refused before it is taken.
+TEST_F(HostileInputs, FarApartTilesTakeNoGrid) {
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const char* meshCode : {"52387400", "53397400"}) {
+        DemXmlParts parts;
+        parts.meshCode = meshCode;
+        parts.cols = 225;
+        parts.rows = 150;
+        parts.tuples = LandTuples(225 * 150, 100, 0.01);
+        documents.push_back({std::string(meshCode) + ".xml", DemXml(parts)});
+    }
+    const Collected collected = Collect(ZipBytes(documents));
+    ASSERT_EQ(collected.reason, "");
+    TakePeakHeldBytes();
+    const Result<TerrainGrid> joined = JoinDemTiles(collected.tiles);
+    ASSERT_FALSE(joined);
+    EXPECT_EQ(joined.Failure().text,
+              "the tiles lie too far apart to join: \"52387400.xml\" (mesh 52387400) and "
+              "\"53397400.xml\" (mesh 53397400) would make a grid of 18225x12150 points, more "
+              "than 4 times the 67500 points of the 2 tiles; choose a part with --area, or "
+              "convert the tiles apart");
+    EXPECT_LT(TakePeakHeldBytes(), kMiB);
+    EXPECT_LT(collected.peak, 4 * kMiB);
+}
+
+}  // namespace
