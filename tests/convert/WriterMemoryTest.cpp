@@ -27,9 +27,10 @@ TEST(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
     } cases[] = {{OutputFormat::Vrml, "#VRML V1.0 ascii\n"},
                  {OutputFormat::Glb, "glTF"},
                  {OutputFormat::Stl, "tarnquil "}};
-    // Memory that has run out for good: then even the words of the fault may not be had, and
-    // std::bad_alloc is all that can come back.
-    for (const bool alone : {false}) {
+    // Memory that comes back after the one failed allocation (alone), as when one large
+    // request cannot be met, and memory that has run out for good: then even the words of the
+    // fault may not be had, and std::bad_alloc is all that can come back.
+    for (const bool alone : {true, false}) {
         for (const auto& c : cases) {
             const std::string name = ModelName(c.format);
             SCOPED_TRACE(name + (alone ? ", one allocation fails" : ", every allocation fails"));
@@ -73,3 +74,28 @@ TEST(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
     }
 }
 
+// The check that the model would replace an input needs memory too (the names are compared as
+// paths): when that memory cannot be had, the write is refused, never made over the input.
+TEST(WriterMemory, TheInputIsNeverReplacedForLackOfMemory) {
+    const TerrainGrid grid = RegularGrid(10, 10, [](int, int) { return 0.05; });
+    OutputOptions options;
+    options.outCols = 10;
+    options.outRows = 10;
+    const std::string folder = FreshFolder("memory-input");
+    const std::string path = folder + "/input.wrl";
+    PutFile(path, "the input");
+    ModelRequest request = Request(path, OutputFormat::Vrml, options);
+    request.inputs = {path};
+    bool reached = true;
+    for (long granted = 0; reached && granted < 1000; ++granted) {
+        FailAllocationAfter(granted, true);
+        Result<WriteReport> report = WriteModel(grid, request);
+        reached = StopFailingAllocations();
+        ASSERT_FALSE(report) << "written over its input after " << granted << " allocations";
+        const FaultKind expected = reached ? FaultKind::NotEnoughMemory : FaultKind::SameAsInput;
+        EXPECT_EQ(report.Failure().kind, expected) << report.Failure().text;
+        ASSERT_EQ(ReadWholeFile(path), "the input");
+    }
+    EXPECT_FALSE(reached) << "the refusal was never reached";
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"input.wrl"});
+}
