@@ -79,7 +79,7 @@ TEST_F(Conversion, FileHoldsWhatTheEncoderMakesAndTheReportSaysSo) {
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"model.glb", "model.stl", "model.wrl"}));
 }
 
-TEST(ConversionLarge, DocumentCrossesBufferBoundaries) {
+TEST_F(Conversion, LargeDocumentCrossesBufferBoundaries) {
     const TerrainGrid grid = RegularGrid(
         300, 300, [](int i, int j) { return 0.001 * ((i * 31 + j * 17) % 400) - 0.05; });
     OutputOptions options = Options(300, 300);

@@ -96,7 +96,7 @@ TEST_F(Destinations, ReadOnlyFileIsLeftAlone) {
     EXPECT_EQ(FilesIn(folder).size(), 1u);
 }
 
-TEST(DestinationsFull, FailedWriteKeepsExistingFileAndLeavesNoTemporary) {
+TEST_F(Destinations, FailedWriteKeepsExistingFileAndLeavesNoTemporary) {
     const TerrainGrid grid = RegularGrid(200, 200, [](int i, int j) { return 0.001 * (i + j); });
     const std::string folder = FreshFolder("full");
     for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl}) {

@@ -87,7 +87,7 @@ TEST_F(VrmlWriter, ZeroIntensityWritesNoLight) {
     EXPECT_EQ(text.find("Light"), std::string::npos);
 }
 
-TEST(VrmlDocument, WholeDocumentWithEveryFlagClear) {
+TEST_F(VrmlWriter, WholeDocumentWithEveryFlagClear) {
     const PreparedMesh mesh = HandMesh(
         2, 2,
         [](GridVertex& v, int i, int j) {
