@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Conversion.h"
 #include "ModelFiles.h"
+#include "ReadLittleEndian.h"
 #include "StlWriter.h"
 #include "VrmlTestGrid.h"
 
@@ -83,19 +83,6 @@ long long Figure(const std::string& text, const std::string& label) {
         if (colon != std::string::npos) return std::atoll(line.c_str() + colon + 1);
     }
     return -1;
-}
-
-uint32_t U32(const std::string& bytes, std::size_t at) {
-    uint32_t value = 0;
-    for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
-    return value;
-}
-
-float F32(const std::string& bytes, std::size_t at) {
-    const uint32_t bits = U32(bytes, at);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 // The numbers of the JSON array that follows key, e.g. "\"min\":[".

@@ -221,4 +221,3 @@ TEST_F(VrmlWriter, ExaggerationNeverChangesTheFaces) {
     EXPECT_TRUE(SameText(faces(one), faces(zero)));
     EXPECT_NE(one, ten);
 }
-
