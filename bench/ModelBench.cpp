@@ -1,6 +1,7 @@
-// The binary model encoders on the largest grid, 999 x 999 generated points loaded and given
-// normals as the converter does, written at 999 x 999 to memory, each against appending its
-// own output's bytes to memory: how far encoding is from a plain copy of what it produces.
+// The binary model encoders on the largest mesh: 999 x 999 generated points loaded as the
+// converter loads them and prepared once at 999 x 999 (PrepareMesh alone is timed apart),
+// encoded to memory, each against appending its own output's bytes to memory: how far
+// encoding is from a plain copy of what it produces.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,31 +11,17 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ElevationReader.h"
 #include "GlbWriter.h"
 #include "MeshGenerator.h"
 #include "OutputBuffer.h"
+#include "PrepareMesh.h"
 #include "StlWriter.h"
-#include "SurfaceNormals.h"
 #include "TerrainGrid.h"
 
 namespace {
-
-// Loads a generated coastal sheet once for every benchmark.
-void LoadLargestGrid() {
-    if (terrainGrid.loaded != 0) return;
-    MeshOptions mesh;
-    mesh.cols = 999;
-    mesh.rows = 999;
-    mesh.coast = true;
-    const std::string path = "/tmp/model-bench-" + std::to_string(::getpid()) + ".mem";
-    if (!WriteMeshFile(path, mesh)) std::abort();
-    terrainGrid.loaded = LoadElevationFile(path);
-    std::remove(path.c_str());
-    if (terrainGrid.loaded == 0) std::abort();
-    ComputeSurfaceNormals();
-}
 
 OutputOptions Largest() {
     OutputOptions options;
@@ -45,9 +32,34 @@ OutputOptions Largest() {
     return options;
 }
 
+// A generated coastal sheet, loaded once for every benchmark, and its mesh.
+struct Largest999 {
+    Largest999() {
+        MeshOptions sheet;
+        sheet.cols = 999;
+        sheet.rows = 999;
+        sheet.coast = true;
+        const std::string path = "/tmp/model-bench-" + std::to_string(::getpid()) + ".mem";
+        if (!WriteMeshFile(path, sheet)) std::abort();
+        Result<TerrainGrid> loaded = LoadElevationFile(path);
+        std::remove(path.c_str());
+        if (!loaded) std::abort();
+        grid = std::move(loaded.Value());
+        mesh = PrepareMesh(grid, Largest());
+    }
+
+    TerrainGrid grid;
+    PreparedMesh mesh;
+};
+
+const Largest999& TheLargest() {
+    static Largest999 largest;
+    return largest;
+}
+
 template <typename Encode>
 void Encoder(benchmark::State& state, Encode encode) {
-    LoadLargestGrid();
+    TheLargest();
     // One untimed run first: the string then holds room for the whole output, so the timed
     // runs measure the encoding and a copy into memory that is already there.
     std::string bytes;
@@ -84,7 +96,9 @@ void Copy(benchmark::State& state, std::size_t size) {
 }
 
 void GlbEncoder(benchmark::State& state) {
-    Encoder(state, [](OutputBuffer& out) { WriteGlbDocument(out, Largest(), ""); });
+    Encoder(state, [](OutputBuffer& out) {
+        WriteGlbDocument(out, TheLargest().mesh, Largest(), nullptr);
+    });
 }
 BENCHMARK(GlbEncoder)->Unit(benchmark::kMillisecond);
 
@@ -95,7 +109,8 @@ void GlbSizedCopy(benchmark::State& state) {
 BENCHMARK(GlbSizedCopy)->Unit(benchmark::kMillisecond);
 
 void StlEncoder(benchmark::State& state) {
-    Encoder(state, [](OutputBuffer& out) { WriteStlDocument(out, Largest(), PrintOptions{}); });
+    Encoder(state,
+            [](OutputBuffer& out) { WriteStlDocument(out, TheLargest().mesh, PrintOptions{}); });
 }
 BENCHMARK(StlEncoder)->Unit(benchmark::kMillisecond);
 
@@ -103,5 +118,16 @@ void StlSizedCopy(benchmark::State& state) {
     Copy(state, 84 + 50 * (2 * 998 * 998 + 3 * 4 * 998));
 }
 BENCHMARK(StlSizedCopy)->Unit(benchmark::kMillisecond);
+
+// Preparing the mesh both encoders are given: sampling and the normals of the sampled points.
+// What a whole write costs on top of the encoder.
+void PrepareLargest(benchmark::State& state) {
+    const TerrainGrid& grid = TheLargest().grid;
+    for (auto _ : state) {
+        PreparedMesh mesh = PrepareMesh(grid, Largest());
+        benchmark::DoNotOptimize(mesh.vertices.data());
+    }
+}
+BENCHMARK(PrepareLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace

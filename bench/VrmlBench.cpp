@@ -1,8 +1,10 @@
 // Writing the largest document, 999 x 999 vertices with every list and the land faces, with
 // the fast writer against a writer that formats every number with printf, as a plain
 // transcription of the document would, and against one that uses the fast formatter but none
-// of the lists' other tricks. All write to /dev/null, so formatting is measured, not the
-// disk. The reference writers are checked to produce the very same bytes first.
+// of the lists' other tricks. Every writer encodes the same mesh, prepared once before the
+// timing (PrepareMesh alone is timed apart). All write to /dev/null, so formatting is
+// measured, not the disk. The reference writers are checked to produce the very same bytes
+// first.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -13,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "FaceLists.h"
 #include "FileReplacement.h"
 #include "NumberFormat.h"
 #include "OutputBuffer.h"
-#include "OutputSampling.h"
+#include "PrepareMesh.h"
 #include "SettingsText.h"
 #include "TerrainGrid.h"
 #include "VrmlWriter.h"
@@ -25,44 +26,23 @@
 namespace {
 
 // A coastal grid as the reader would lay it out: 50 m cells, hills up to about 1200 m, sea
-// over a quarter of the sheet, normals from forward differences.
-void BuildGrid(int cols, int rows) {
-    terrainGrid.cols = cols;
-    terrainGrid.rows = rows;
-    AllocateGrid(cols, rows);
-    const double cell = 0.05;
+// over a quarter of the sheet. Its normals come from the neighbours when the mesh is prepared.
+TerrainGrid BuildGrid(int cols, int rows) {
+    TerrainGrid grid = MakeGrid(cols, rows);
+    if (!grid.heights) std::abort();
+    grid.halfWidth = grid.cellSizeX * cols * 0.0005;
+    grid.halfDepth = grid.cellSizeY * rows * 0.0005;
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < cols; ++i) {
-            GridVertex& v = terrainGrid.vertices[j * cols + i];
             const double h = 0.6 + 0.3 * std::sin(i * 0.037) * std::cos(j * 0.051) +
                              0.2 * std::sin((i + 2 * j) * 0.013);
             const bool sea = i + j < (cols + rows) / 4;
-            v.x = static_cast<float>(cols * cell * 0.5 - i * cell);
-            v.y = sea ? -0.001f : static_cast<float>(std::round(h * 10000.0) * 0.0001);
-            v.z = static_cast<float>((j - rows + 1) * cell + rows * cell * 0.5);
-            v.s = static_cast<float>(static_cast<double>(i) / (cols - 1));
-            v.t = static_cast<float>(static_cast<double>(j) / (1 - rows) + 1);
+            grid.Row(j)[i] =
+                sea ? kNoHeightKm : static_cast<float>(std::round(h * 10000.0) * 0.0001);
         }
     }
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < cols; ++i) {
-            GridVertex& p = terrainGrid.vertices[j * cols + i];
-            if (i == cols - 1 || j == rows - 1) {
-                p.nx = 0.0f, p.ny = 1.0f, p.nz = 0.0f;
-                continue;
-            }
-            const GridVertex& q = terrainGrid.vertices[j * cols + i + 1];
-            const GridVertex& r = terrainGrid.vertices[(j + 1) * cols + i];
-            const double ax = q.x - p.x, ay = q.y - p.y, az = q.z - p.z;
-            const double bx = r.x - p.x, by = r.y - p.y, bz = r.z - p.z;
-            const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
-            const double length = std::sqrt(cx * cx + cy * cy + cz * cz);
-            p.nx = static_cast<float>(cx / length);
-            p.ny = static_cast<float>(cy / length);
-            p.nz = static_cast<float>(cz / length);
-        }
-    }
-    terrainGrid.loaded = -1;
+    grid.usable = true;
+    return grid;
 }
 
 OutputOptions EveryList(int size) {
@@ -124,25 +104,21 @@ struct FormatterSink {
     }
 };
 
+// One element per vertex of the mesh, in its order.
 template <typename Sink, typename VertexFunction>
-void ReferenceList(Sink& sink, const OutputOptions& o, const char* format, int width, int precision,
-                   int count, VertexFunction value) {
-    const int outCols = o.outCols, outRows = o.outRows;
-    SamplingCursor rowCursor(terrainGrid.rows, outRows);
-    for (int r = 0; r < outRows; ++r) {
-        const GridVertex* row = terrainGrid.vertices + rowCursor.Next() * terrainGrid.cols;
-        SamplingCursor colCursor(terrainGrid.cols, outCols);
-        for (int c = 0; c < outCols; ++c) {
-            double a = 0, b = 0, d = 0;
-            value(row[colCursor.Next()], a, b, d);
-            sink.Element(format, width, precision, count, a, b, d);
-            sink.Text(r == outRows - 1 && c == outCols - 1 ? "\n" : ",\n");
-        }
+void ReferenceList(Sink& sink, const PreparedMesh& mesh, const char* format, int width,
+                   int precision, int count, VertexFunction value) {
+    const std::size_t n = mesh.vertices.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        double a = 0, b = 0, d = 0;
+        value(mesh.vertices[k], a, b, d);
+        sink.Element(format, width, precision, count, a, b, d);
+        sink.Text(k + 1 == n ? "\n" : ",\n");
     }
 }
 
 template <typename Sink>
-void ReferenceDocument(Sink& sink, const OutputOptions& o) {
+void ReferenceDocument(Sink& sink, const PreparedMesh& mesh, const OutputOptions& o) {
     sink.Text("#VRML V1.0 ascii\n\n");
     if (o.intensity != 0) {
         const double a = o.azimuth * 0.017453292519943295, l = o.altitude * 0.017453292519943295;
@@ -163,22 +139,17 @@ void ReferenceDocument(Sink& sink, const OutputOptions& o) {
         sink.Text("\"\n\t}\n");
     }
     sink.Text("\tCoordinate3 {\n\tpoint [\n");
-    const double e = o.exaggeration;
-    ReferenceList(sink, o, "\t\t%9f %9f %9f", 9, 6, 3,
+    const double e = mesh.exaggeration;
+    ReferenceList(sink, mesh, "\t\t%9f %9f %9f", 9, 6, 3,
                   [e](const GridVertex& v, double& a, double& b, double& c) {
                       a = v.x, b = v.y * e, c = -static_cast<double>(v.z);
                   });
     sink.Text("\t]\n\t}\n");
     if (o.writeTexCoords) {
-        double lo = terrainGrid.vertices[0].y, hi = lo;
-        for (int k = 0; k < terrainGrid.cols * terrainGrid.rows; ++k) {
-            if (terrainGrid.vertices[k].y > hi) hi = terrainGrid.vertices[k].y;
-            if (terrainGrid.vertices[k].y < lo) lo = terrainGrid.vertices[k].y;
-        }
-        const double scale = 1.0 / (hi - lo + 0.001);
+        const double lo = mesh.tint.lo, scale = mesh.tint.scale;
         const bool hyps = o.hypsometric;
         sink.Text("\tTextureCoordinate2 {\n\tpoint [\n");
-        ReferenceList(sink, o, "\t\t%8f %8f", 8, 6, 2,
+        ReferenceList(sink, mesh, "\t\t%8f %8f", 8, 6, 2,
                       [=](const GridVertex& v, double& a, double& b, double&) {
                           a = v.s, b = hyps ? (v.y - lo) * scale : v.t;
                       });
@@ -186,14 +157,14 @@ void ReferenceDocument(Sink& sink, const OutputOptions& o) {
     }
     if (o.writeNormals) {
         sink.Text("\tNormal {\n\tvector [\n");
-        ReferenceList(sink, o, "\t\t%5f %5f %5f", 5, 6, 3,
+        ReferenceList(sink, mesh, "\t\t%5f %5f %5f", 5, 6, 3,
                       [](const GridVertex& v, double& a, double& b, double& c) {
                           a = v.nx, b = v.ny, c = -static_cast<double>(v.nz);
                       });
         sink.Text("\t]\n\t}\n");
     }
     sink.Text("\tIndexedFaceSet {\n\tcoordIndex [\n");
-    const LandMask mask(SampledGrid(o.outCols, o.outRows));
+    const unsigned char* land = mesh.land.data();
     bool first = true;
     for (int r = 1; r < o.outRows; ++r) {
         for (int c = 1; c < o.outCols; ++c) {
@@ -201,7 +172,7 @@ void ReferenceDocument(Sink& sink, const OutputOptions& o) {
                       br = bl + 1;
             const int tri[2][3] = {{tl, bl, tr}, {tr, bl, br}};
             for (const auto& t : tri) {
-                if (!o.writeSea && mask.At(t[0]) + mask.At(t[1]) + mask.At(t[2]) == 0) continue;
+                if (!o.writeSea && land[t[0]] + land[t[1]] + land[t[2]] == 0) continue;
                 if (!first) sink.Text(",\n");
                 sink.Triangle(t[0], t[1], t[2]);
                 first = false;
@@ -211,26 +182,28 @@ void ReferenceDocument(Sink& sink, const OutputOptions& o) {
     sink.Text("\n\t]\n\t}\n}\n");
 }
 
+// The meshes every writer encodes, prepared once: the largest for the timing, after checking
+// on a smaller one that the three writers agree byte for byte, or the comparison means
+// nothing.
 struct Setup {
     Setup() {
-        // The three writers must agree byte for byte, or the comparison means nothing.
-        BuildGrid(120, 100);
         const OutputOptions options = EveryList(90);
+        const PreparedMesh small = PrepareMesh(BuildGrid(120, 100), options);
         std::string fast, formatter;
         {
             OutputBuffer out(fast);
-            WriteVrmlDocument(out, options);
+            WriteVrmlDocument(out, small, options);
             out.Flush();
             OutputBuffer plain(formatter);
             FormatterSink sink{plain};
-            ReferenceDocument(sink, options);
+            ReferenceDocument(sink, small, options);
             plain.Flush();
         }
         char* data = nullptr;
         std::size_t size = 0;
         FILE* memory = open_memstream(&data, &size);
         PrintfSink sink{memory};
-        ReferenceDocument(sink, options);
+        ReferenceDocument(sink, small, options);
         std::fclose(memory);
         const bool same = fast == std::string(data, size) && fast == formatter;
         std::free(data);
@@ -238,54 +211,71 @@ struct Setup {
             std::fprintf(stderr, "the reference writers and the fast writer disagree\n");
             std::exit(1);
         }
-        BuildGrid(999, 999);
+        grid = BuildGrid(999, 999);
+        largest = PrepareMesh(grid, EveryList(999));
     }
+
+    TerrainGrid grid;
+    PreparedMesh largest;  // grid at 999 x 999 with every list
 };
 
-const Setup& TheGrid() {
+const Setup& TheMesh() {
     static Setup setup;
     return setup;
 }
 
+// The fast writer encoding the prepared mesh, as the service has it encoded.
 void FastWriter(benchmark::State& state) {
-    TheGrid();
+    const PreparedMesh& mesh = TheMesh().largest;
     FileReplacement nullDevice;
     if (!nullDevice.Open("/dev/null")) state.SkipWithError("the null device does not open");
-    const OutputOptions options = EveryList(static_cast<int>(state.range(0)));
+    const OutputOptions options = EveryList(999);
     for (auto _ : state) {
         OutputBuffer out(nullDevice);
-        WriteVrmlDocument(out, options);
+        WriteVrmlDocument(out, mesh, options);
         out.Flush();
     }
 }
-BENCHMARK(FastWriter)->Arg(999)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastWriter)->Unit(benchmark::kMillisecond);
 
 void PrintfWriter(benchmark::State& state) {
-    TheGrid();
+    const PreparedMesh& mesh = TheMesh().largest;
     FILE* file = std::fopen("/dev/null", "w");
-    const OutputOptions options = EveryList(static_cast<int>(state.range(0)));
+    const OutputOptions options = EveryList(999);
     for (auto _ : state) {
         PrintfSink sink{file};
-        ReferenceDocument(sink, options);
+        ReferenceDocument(sink, mesh, options);
         std::fflush(file);
     }
     std::fclose(file);
 }
-BENCHMARK(PrintfWriter)->Arg(999)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintfWriter)->Unit(benchmark::kMillisecond);
 
 void FormatterOnlyWriter(benchmark::State& state) {
-    TheGrid();
+    const PreparedMesh& mesh = TheMesh().largest;
     FileReplacement nullDevice;
     if (!nullDevice.Open("/dev/null")) state.SkipWithError("the null device does not open");
-    const OutputOptions options = EveryList(static_cast<int>(state.range(0)));
+    const OutputOptions options = EveryList(999);
     for (auto _ : state) {
         OutputBuffer out(nullDevice);
         FormatterSink sink{out};
-        ReferenceDocument(sink, options);
+        ReferenceDocument(sink, mesh, options);
         out.Flush();
     }
 }
-BENCHMARK(FormatterOnlyWriter)->Arg(999)->Unit(benchmark::kMillisecond);
+BENCHMARK(FormatterOnlyWriter)->Unit(benchmark::kMillisecond);
+
+// Preparing that mesh from the grid: sampling, the normals of the sampled points, the height
+// tint over the whole grid and the land mask. What a whole write costs on top of FastWriter.
+void PrepareEveryList(benchmark::State& state) {
+    const TerrainGrid& grid = TheMesh().grid;
+    const OutputOptions options = EveryList(999);
+    for (auto _ : state) {
+        PreparedMesh mesh = PrepareMesh(grid, options);
+        benchmark::DoNotOptimize(mesh.vertices.data());
+    }
+}
+BENCHMARK(PrepareEveryList)->Unit(benchmark::kMillisecond);
 
 // The formatter alone against std::to_chars with a precision, the general path.
 void FixedFormatFast(benchmark::State& state) {

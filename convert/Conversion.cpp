@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "GlbWriter.h"
@@ -58,25 +59,8 @@ Fault Encode(OutputBuffer& out, const PreparedMesh& mesh, const ModelRequest& re
     return {};
 }
 
-}  // namespace
-
-Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths) {
-    return LoadTerrainInputs(paths);
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    try {
-        // The file system's own identity, not the device and inode numbers, which Windows
-        // leaves 0.
-        return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b),
-                                           ec);
-    } catch (const std::exception&) {  // not UTF-8: neither name can be the other
-        return false;
-    }
-}
-
-Result<WriteReport> WriteModel(const TerrainGrid& grid, const ModelRequest& request) {
+// WriteModel without its catch of a lack of memory.
+Result<WriteReport> WriteChecked(const TerrainGrid& grid, const ModelRequest& request) {
     for (const std::string& input : request.inputs) {
         if (SameFile(input, request.path)) {
             return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", request.path,
@@ -95,25 +79,51 @@ Result<WriteReport> WriteModel(const TerrainGrid& grid, const ModelRequest& requ
     WriteReport report;
     report.format = request.format;
     report.path = request.path;
+    std::optional<GlbImage> image;
+    if (request.format == OutputFormat::Glb && GlbWantsImage(options)) {
+        image = ReadGlbImage(request);
+        if (!image) report.unreadTexture = options.textureName;
+    }
+    const PreparedMesh mesh = PrepareMesh(grid, options);
+    const Result<uint64_t> written = WriteNewFile(request.path, [&](OutputBuffer& out) {
+        return Encode(out, mesh, request, image ? &*image : nullptr);
+    });
+    if (!written) return written.Failure();
+    report.bytes = written.Value();
+    report.outCols = mesh.outCols;
+    report.outRows = mesh.outRows;
+    report.triangles =
+        request.format == OutputFormat::Stl ? StlFacetCount(mesh) : TriangleCount(mesh);
+    return report;
+}
+
+}  // namespace
+
+Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths) {
+    return LoadTerrainInputs(paths);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
     try {
-        std::optional<GlbImage> image;
-        if (request.format == OutputFormat::Glb && GlbWantsImage(options)) {
-            image = ReadGlbImage(request);
-            if (!image) report.unreadTexture = options.textureName;
-        }
-        const PreparedMesh mesh = PrepareMesh(grid, options);
-        const Result<uint64_t> written = WriteNewFile(request.path, [&](OutputBuffer& out) {
-            return Encode(out, mesh, request, image ? &*image : nullptr);
-        });
-        if (!written) return written.Failure();
-        report.bytes = written.Value();
-        report.outCols = mesh.outCols;
-        report.outRows = mesh.outRows;
-        report.triangles =
-            request.format == OutputFormat::Stl ? StlFacetCount(mesh) : TriangleCount(mesh);
+        // The file system's own identity, not the device and inode numbers, which Windows
+        // leaves 0.
+        return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b),
+                                           ec);
+    } catch (const std::bad_alloc&) {
+        // Not knowing is not "no": the caller must not write over a file that may be the input.
+        throw;
+    } catch (const std::exception&) {  // not UTF-8: neither name can be the other
+        return false;
+    }
+}
+
+Result<WriteReport> WriteModel(const TerrainGrid& grid, const ModelRequest& request) {
+    // A lack of memory anywhere, the checks and the report included, is one fault.
+    try {
+        return WriteChecked(grid, request);
     } catch (const std::bad_alloc&) {
         return MakeFault(FaultKind::NotEnoughMemory, "cannot write: not enough memory",
                          request.path);
     }
-    return report;
 }

@@ -47,9 +47,10 @@ struct WriteReport {
 // Writes grid as request asks. Returns the report, or why nothing was written: SameAsInput
 // ("cannot write: it is the input") when path names one of the inputs (through links and
 // other names too), NoExtent when an STL solid cannot be made, TooLarge when the output
-// cannot be addressed, and the faults of WriteNewFile (CannotWrite, NotEnoughMemory). On every
-// failure the destination is left as it was.
+// cannot be addressed, and the faults of WriteNewFile (CannotWrite, NotEnoughMemory: also when
+// the checks or the report lack memory). On every failure the destination is left as it was.
 Result<WriteReport> WriteModel(const TerrainGrid& grid, const ModelRequest& request);
 
 // Whether a and b name the same existing file, through links and other names for it too.
+// Throws std::bad_alloc when the memory to compare them cannot be had: not knowing is not "no".
 bool SameFile(const std::string& a, const std::string& b);

@@ -1,10 +1,23 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "OutputOptions.h"
+
+// value limited to the finite range of a 32-bit float (beyond it, the largest float of the
+// same sign), so that every reader that keeps numbers as floats accepts what is written.
+// NaN gives 0. Inline: the glb and STL encoders clamp every vertex, and a call each would cost
+// them more than the clamp itself.
+inline double ClampToFloatRange(double value) {
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    if (std::isnan(value)) return 0.0;
+    return value;
+}
 
 // One grid point as a model uses it: eight 32-bit floats in this order.
 struct GridVertex {
@@ -66,7 +79,9 @@ struct PreparedMesh {
 
     // A point's height times the factor, km, limited to the finite range of a 32-bit float
     // (ClampToFloatRange), so that no reader meets an infinity.
-    double HeightKm(const GridVertex& v) const;
+    double HeightKm(const GridVertex& v) const {
+        return ClampToFloatRange(static_cast<double>(v.y) * exaggeration);
+    }
     // A point in the model frame, km: x, HeightKm, -z.
     std::array<double, 3> ModelPoint(const GridVertex& v) const {
         return {static_cast<double>(v.x), HeightKm(v), -static_cast<double>(v.z)};
@@ -76,11 +91,6 @@ struct PreparedMesh {
         return {static_cast<double>(v.nx), static_cast<double>(v.ny), -static_cast<double>(v.nz)};
     }
 };
-
-// value limited to the finite range of a 32-bit float (beyond it, the largest float of the
-// same sign), so that every reader that keeps numbers as floats accepts what is written.
-// NaN gives 0.
-double ClampToFloatRange(double value);
 
 // The direction the light travels in, in the model frame, from the azimuth and altitude it
 // comes from (degrees): (-sin az cos alt, -sin alt, cos az cos alt), straight down at

@@ -1,6 +1,6 @@
 // The binary glTF carries the very vertices and triangles of the VRML file, turned into
-// glTF's frame. Each case writes a small grid to memory and reads the chunks back; the
-// Khronos validator and assimp read real files in ReadersTest.
+// glTF's frame. Each case encodes the mesh of a small grid to memory and reads the chunks
+// back; the Khronos validator and assimp read real files in ReadersTest.
 #include "GlbWriter.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +15,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "JsonWriter.h"
 #include "ReadLittleEndian.h"
 #include "TerrainGrid.h"
+#include "TextureImage.h"
 #include "VrmlTestGrid.h"
 #include "VrmlWriter.h"
 
@@ -51,15 +52,20 @@ Glb Chunks(const std::string& bytes) {
     return glb;
 }
 
-std::string Write(const OutputOptions& options, GlbReport* report = nullptr,
-                  const std::string& folder = "") {
+// The glb of mesh, encoded for options with image (if any).
+std::string Write(const PreparedMesh& mesh, const OutputOptions& options,
+                  const GlbImage* image = nullptr) {
     std::string bytes;
     OutputBuffer out(bytes);
-    const GlbReport result = WriteGlbDocument(out, options, folder);
-    EXPECT_TRUE(result.written);
+    EXPECT_TRUE(WriteGlbDocument(out, mesh, options, image));
     EXPECT_TRUE(out.Flush());
-    if (report) *report = result;
     return bytes;
+}
+
+// The glb of grid's mesh prepared for options.
+std::string Write(const TerrainGrid& grid, const OutputOptions& options,
+                  const GlbImage* image = nullptr) {
+    return Write(MeshOf(grid, options), options, image);
 }
 
 // The numbers of every line of the VRML list that follows opening, in order.
@@ -94,38 +100,22 @@ OutputOptions AllParts(int cols, int rows) {
     return options;
 }
 
-class GlbWriter : public VrmlTestGrid {
-  protected:
-    // A coast: sea in the western columns, land rising eastward and southward, and slanted
-    // normals so that a lost sign shows.
-    void Coast(int cols, int rows) {
-        BuildRegularGrid(cols, rows,
-                         [](int i, int j) { return i < 4 ? -0.001 : 0.002 * i + 0.001 * j; });
-        for (int k = 0; k < cols * rows; ++k) {
-            GridVertex& v = terrainGrid.vertices[k];
-            v.nx = 0.6f;
-            v.ny = 0.0f;
-            v.nz = 0.8f;
-        }
-    }
-};
-
 }  // namespace
 
-TEST_F(GlbWriter, SameVerticesAndTrianglesAsTheVrmlFile) {
-    Coast(23, 17);
+TEST(GlbWriter, SameVerticesAndTrianglesAsTheVrmlFile) {
+    // A coast: sea in the western columns, land rising steeply eastward and southward, so that
+    // the normals slant both ways and a lost sign shows.
+    const TerrainGrid grid =
+        RegularGrid(23, 17, [](int i, int j) { return i < 4 ? -0.001 : 0.02 * i + 0.01 * j; });
     for (const bool sea : {true, false}) {
         for (const bool hypsometric : {false, true}) {
             OutputOptions options = AllParts(20, 13);
             options.writeSea = sea;
             options.hypsometric = hypsometric;
-            const Glb glb = Chunks(Write(options));
-            std::string vrml;
-            {
-                OutputBuffer out(vrml);
-                WriteVrmlDocument(out, options);
-                ASSERT_TRUE(out.Flush());
-            }
+            const PreparedMesh mesh = MeshOf(grid, options);
+            const Glb glb = Chunks(Write(mesh, options));
+            const std::string vrml =
+                Captured([&](OutputBuffer& out) { WriteVrmlDocument(out, mesh, options); });
             const std::vector<double> points = VrmlNumbers(vrml, "\tCoordinate3 {\n\tpoint [\n");
             const std::vector<double> normals = VrmlNumbers(vrml, "\tvector [\n");
             const std::vector<double> texCoords =
@@ -134,6 +124,9 @@ TEST_F(GlbWriter, SameVerticesAndTrianglesAsTheVrmlFile) {
             const std::size_t n = 20 * 13;
             ASSERT_EQ(points.size(), 3 * n);
             ASSERT_EQ(glb.bin.size() >= n * 32, true);
+            // The normals slant: a sign lost in x or z cannot pass unnoticed.
+            EXPECT_GT(std::fabs(normals[3 * 30]), 0.1);
+            EXPECT_GT(std::fabs(normals[3 * 30 + 2]), 0.1);
             for (std::size_t k = 0; k < n; ++k) {
                 // VRML keeps x and turns z; glTF turns x and keeps z, in metres.
                 EXPECT_NEAR(F32(glb.bin, 12 * k), -points[3 * k] * 1000, 1e-3) << k;
@@ -164,14 +157,14 @@ TEST_F(GlbWriter, SameVerticesAndTrianglesAsTheVrmlFile) {
     }
 }
 
-TEST_F(GlbWriter, MetresEastNorthAndTheSheetCentre) {
+TEST(GlbWriter, MetresEastNorthAndTheSheetCentre) {
     // 50 m cells: column 0 lies west, row 0 north; the height rises to the east.
-    BuildRegularGrid(10, 12, [](int i, int) { return 0.01 * i; });
+    const TerrainGrid grid = RegularGrid(10, 12, [](int i, int) { return 0.01 * i; });
     OutputOptions options;
     options.outCols = 10;
     options.outRows = 12;
     options.exaggeration = 3.0;
-    const Glb glb = Chunks(Write(options));
+    const Glb glb = Chunks(Write(grid, options));
     auto position = [&](int r, int c, int axis) {
         return F32(glb.bin, 12 * (r * 10 + c) + 4 * axis);
     };
@@ -187,8 +180,8 @@ TEST_F(GlbWriter, MetresEastNorthAndTheSheetCentre) {
     EXPECT_EQ(glb.json.find("TEXCOORD_0"), std::string::npos);
 }
 
-TEST_F(GlbWriter, IndicesWidenOnlyWhenSixteenBitsDoNotSuffice) {
-    BuildRegularGrid(256, 257, [](int, int) { return 0.1; });
+TEST(GlbWriter, IndicesWidenOnlyWhenSixteenBitsDoNotSuffice) {
+    const TerrainGrid grid = RegularGrid(256, 257, [](int, int) { return 0.1; });
     const struct {
         int cols, rows;
         int componentType;
@@ -197,7 +190,7 @@ TEST_F(GlbWriter, IndicesWidenOnlyWhenSixteenBitsDoNotSuffice) {
         OutputOptions options;
         options.outCols = c.cols;
         options.outRows = c.rows;
-        const Glb glb = Chunks(Write(options));
+        const Glb glb = Chunks(Write(grid, options));
         const std::string accessor =
             "\"componentType\":" + std::to_string(c.componentType) +
             ",\"count\":" + std::to_string(6 * (c.cols - 1) * (c.rows - 1));
@@ -210,8 +203,8 @@ TEST_F(GlbWriter, IndicesWidenOnlyWhenSixteenBitsDoNotSuffice) {
     }
 }
 
-TEST_F(GlbWriter, LightShinesAlongTheVrmlDirection) {
-    BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
+TEST(GlbWriter, LightShinesAlongTheVrmlDirection) {
+    const TerrainGrid grid = RegularGrid(10, 10, [](int, int) { return 0.1; });
     const struct {
         int azimuth, altitude;
     } cases[] = {{180, 30}, {0, 45}, {90, 0}, {0, 0}, {270, 90}, {359, 1}};
@@ -222,7 +215,7 @@ TEST_F(GlbWriter, LightShinesAlongTheVrmlDirection) {
         options.intensity = 55;
         options.azimuth = c.azimuth;
         options.altitude = c.altitude;
-        const Glb glb = Chunks(Write(options));
+        const Glb glb = Chunks(Write(grid, options));
         EXPECT_NE(glb.json.find("\"type\":\"directional\",\"intensity\":0.55"), std::string::npos);
         const std::size_t at = glb.json.find("\"rotation\":[");
         ASSERT_NE(at, std::string::npos);
@@ -249,18 +242,23 @@ TEST_F(GlbWriter, LightShinesAlongTheVrmlDirection) {
     dark.outCols = 10;
     dark.outRows = 10;
     dark.intensity = 0;
-    const Glb glb = Chunks(Write(dark));
+    const Glb glb = Chunks(Write(grid, dark));
     EXPECT_EQ(glb.json.find("KHR_lights_punctual"), std::string::npos);
     EXPECT_NE(glb.json.find("\"nodes\":[0]"), std::string::npos);
 }
 
-TEST_F(GlbWriter, NormalsOfUnitLengthEvenWhereTheGridHasNone) {
-    BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
-    terrainGrid.vertices[0].nx = terrainGrid.vertices[0].ny = terrainGrid.vertices[0].nz = 0;
-    terrainGrid.vertices[1].nx = 3;  // not unit length
-    terrainGrid.vertices[1].ny = 4;
-    terrainGrid.vertices[1].nz = 0;
-    const Glb glb = Chunks(Write(AllParts(10, 10)));
+TEST(GlbWriter, NormalsOfUnitLengthEvenWhereTheMeshHasNone) {
+    // Whatever normals the mesh it is given holds: none at all, or one not of unit length.
+    const PreparedMesh mesh = HandMesh(10, 10, [](GridVertex& v, int c, int r) {
+        v.x = 0.05f * c;
+        v.z = 0.05f * r;
+        if (r == 0 && c == 0) v.ny = 0;
+        if (r == 0 && c == 1) {
+            v.nx = 3;
+            v.ny = 4;
+        }
+    });
+    const Glb glb = Chunks(Write(mesh, AllParts(10, 10)));
     const std::size_t normals = 12 * 100;
     EXPECT_FLOAT_EQ(F32(glb.bin, normals + 0), 0.0f);
     EXPECT_FLOAT_EQ(F32(glb.bin, normals + 4), 1.0f);
@@ -268,8 +266,11 @@ TEST_F(GlbWriter, NormalsOfUnitLengthEvenWhereTheGridHasNone) {
     EXPECT_FLOAT_EQ(F32(glb.bin, normals + 16), 0.8f);
 }
 
-TEST_F(GlbWriter, TextureEmbeddedOrNamed) {
-    BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
+// The image as the converter reads it (ReadTextureImage) is embedded; without one the model
+// names the texture. Which file is read, and what the report says, is the service's part
+// (tests/convert).
+TEST(GlbWriter, TextureEmbeddedOrNamed) {
+    const TerrainGrid grid = RegularGrid(10, 10, [](int, int) { return 0.1; });
     const std::string folder = TempPath("textures/");
     std::filesystem::create_directories(folder);
     // A 4 x 4 picture in each type the dialog offers; GIF as a hand-made 1 x 1 file.
@@ -310,18 +311,24 @@ TEST_F(GlbWriter, TextureEmbeddedOrNamed) {
         options.outRows = 10;
         options.textureName = c.name;
         options.writeTexCoords = c.texCoords;
-        GlbReport report;
-        const Glb glb = Chunks(Write(options, &report, folder));
+        // As the service does: an image only when the glb wants one.
+        std::optional<GlbImage> image;
+        if (GlbWantsImage(options)) {
+            if (Result<EmbeddedImage> read = ReadTextureImage(folder + c.name)) {
+                image = GlbImage{read->bytes, read->mimeType};
+            }
+        }
+        EXPECT_EQ(GlbWantsImage(options), c.image != nullptr);
+        const Glb glb = Chunks(Write(grid, options, image ? &*image : nullptr));
         if (!c.image) {
             EXPECT_EQ(glb.json.find("\"images\""), std::string::npos);
             EXPECT_EQ(glb.json.find("baseColorTexture"), std::string::npos);
-            EXPECT_EQ(report.unreadTexture, "");
             continue;
         }
         EXPECT_NE(glb.json.find(c.image), std::string::npos) << glb.json;
         EXPECT_NE(glb.json.find("\"baseColorTexture\":{\"index\":0}"), std::string::npos);
         const bool named = std::string(c.image).rfind("\"uri\"", 0) == 0;
-        EXPECT_EQ(report.unreadTexture, named ? c.name : "");
+        EXPECT_EQ(image.has_value(), !named);
         if (named) continue;
         // The image is the binary chunk's last view: after 100 points and 100 coordinates,
         // and the indices of 162 triangles.
@@ -349,16 +356,19 @@ TEST_F(GlbWriter, TextureEmbeddedOrNamed) {
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(GlbWriter, SameInputSameBytesAndNothingForAnEmptyGrid) {
-    BuildRegularGrid(31, 17, [](int i, int j) { return 0.001 * ((i * j) % 37); });
+TEST(GlbWriter, SameInputSameBytesAndNothingForAnEmptyMesh) {
+    const TerrainGrid grid =
+        RegularGrid(31, 17, [](int i, int j) { return 0.001 * ((i * j) % 37); });
     OutputOptions options = AllParts(25, 17);
     options.writeSea = false;
-    EXPECT_TRUE(Write(options) == Write(options));
+    EXPECT_TRUE(Write(grid, options) == Write(grid, options));
 
     options.outCols = 0;
+    const PreparedMesh empty = MeshOf(grid, options);
+    ASSERT_TRUE(empty.Empty());
     std::string bytes;
     OutputBuffer out(bytes);
-    EXPECT_FALSE(WriteGlbDocument(out, options, "").written);
+    EXPECT_FALSE(WriteGlbDocument(out, empty, options, nullptr));
     EXPECT_TRUE(out.Flush());
     EXPECT_EQ(bytes, "");
 }

@@ -1,6 +1,6 @@
 // The solid must be one a slicer accepts as it is: closed, every facet facing outward with
-// its own normal, nothing flat, at the asked print size and base. Each case writes a small
-// grid and checks the facets themselves; real readers check the sample in StlReadersTest.
+// its own normal, nothing flat, at the asked print size and base. Each case encodes the mesh of
+// a small grid and checks the facets themselves; real readers check the sample in ReadersTest.
 #include "StlWriter.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,19 +86,16 @@ void ExpectWatertight(const Solid& solid) {
     EXPECT_GT(volume, 0.0);
 }
 
-Solid Write(const OutputOptions& options, const PrintOptions& print,
-            StlResult expected = StlResult::Written) {
+// The bytes of mesh's solid; empty, and the writer's refusal expected, unless written.
+std::string Encode(const PreparedMesh& mesh, const PrintOptions& print, bool written = true) {
     std::string bytes;
-    {
-        OutputBuffer out(bytes);
-        EXPECT_EQ(WriteStlDocument(out, options, print), expected);
-        EXPECT_TRUE(out.Flush());
-    }
-    if (expected != StlResult::Written) {
+    OutputBuffer out(bytes);
+    EXPECT_EQ(WriteStlDocument(out, mesh, print), written);
+    EXPECT_TRUE(out.Flush());
+    if (!written) {
         EXPECT_EQ(bytes, "");
-        return {};
     }
-    return Parse(bytes);
+    return bytes;
 }
 
 OutputOptions Sized(int cols, int rows, double exaggeration = 1.0) {
@@ -112,16 +106,22 @@ OutputOptions Sized(int cols, int rows, double exaggeration = 1.0) {
     return options;
 }
 
-class StlWriter : public VrmlTestGrid {};
+// The solid of grid's mesh at options' size and factor.
+Solid Write(const TerrainGrid& grid, const OutputOptions& options, const PrintOptions& print) {
+    const PreparedMesh mesh = MeshOf(grid, options);
+    const Solid solid = Parse(Encode(mesh, print));
+    EXPECT_EQ(solid.count, StlFacetCount(mesh));
+    return solid;
+}
 
 }  // namespace
 
-TEST_F(StlWriter, ClosedOutwardSolidForEveryShape) {
+TEST(StlWriter, ClosedOutwardSolidForEveryShape) {
     const struct {
         const char* name;
         int gridCols, gridRows, outCols, outRows;
         double exaggeration;
-        bool emptyRows;  // rows without a data line: positions and heights all zero
+        bool emptyRows;  // rows without a data line: in place, at the sea marker
     } cases[] = {
         {"square", 10, 10, 10, 10, 1.0, false},
         {"ragged sampling", 57, 43, 20, 13, 1.0, false},
@@ -132,30 +132,31 @@ TEST_F(StlWriter, ClosedOutwardSolidForEveryShape) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BuildRegularGrid(c.gridCols, c.gridRows, [](int i, int j) {
+        const auto without = [&](int j) {
+            return c.emptyRows && (j == 0 || j == 7 || j == c.gridRows - 1);
+        };
+        TerrainGrid grid = RegularGrid(c.gridCols, c.gridRows, [&](int i, int j) {
+            if (without(j)) return static_cast<double>(kNoHeightKm);
             return (i * 7 + j * 3) % 5 == 0 ? -0.001 : 0.01 * ((i * 13 + j * 5) % 11);
         });
         if (c.emptyRows) {
-            for (int row : {0, 7, c.gridRows - 1}) {
-                std::memset(&terrainGrid.vertices[row * c.gridCols], 0,
-                            sizeof(GridVertex) * c.gridCols);
-            }
+            for (int j = 0; j < c.gridRows; ++j) grid.rowWithoutData.push_back(without(j));
         }
-        const Solid solid = Write(Sized(c.outCols, c.outRows, c.exaggeration), PrintOptions{});
+        const Solid solid =
+            Write(grid, Sized(c.outCols, c.outRows, c.exaggeration), PrintOptions{});
         const uint32_t cells = (c.outCols - 1) * (c.outRows - 1);
         const uint32_t outline = 2 * (c.outCols - 1) + 2 * (c.outRows - 1);
         EXPECT_EQ(solid.count, 2 * cells + 3 * outline);
         EXPECT_EQ(solid.header.rfind("tarnquil ", 0), 0u) << solid.header;
         EXPECT_NE(solid.header.rfind("solid", 0), 0u) << "a binary header read as text";
         ExpectWatertight(solid);
-        ReleaseGrid();
     }
 }
 
-TEST_F(StlWriter, MillimetresTrueProportionsAndBase) {
+TEST(StlWriter, MillimetresTrueProportionsAndBase) {
     // 21 x 11 points 50 m apart: 1000 m by 500 m, heights 0 m in the west to 100 m in the
     // east. At 100 mm that is 0.1 mm per metre, so 10 mm of relief at factor 1.
-    BuildRegularGrid(21, 11, [](int i, int) { return i * 0.005; });
+    const TerrainGrid grid = RegularGrid(21, 11, [](int i, int) { return i * 0.005; });
     const struct {
         double printSize, base, exaggeration;
         float width, depth, top;
@@ -165,7 +166,7 @@ TEST_F(StlWriter, MillimetresTrueProportionsAndBase) {
         {100, 0.5, 2.5, 100, 50, 25.5},
     };
     for (const auto& c : cases) {
-        const Solid solid = Write(Sized(21, 11, c.exaggeration), {c.printSize, c.base});
+        const Solid solid = Write(grid, Sized(21, 11, c.exaggeration), {c.printSize, c.base});
         float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
         float westTop = -1, eastTop = -1, lowestTop = 1e9f;
         for (const Facet& f : solid.facets) {
@@ -194,10 +195,10 @@ TEST_F(StlWriter, MillimetresTrueProportionsAndBase) {
     }
 }
 
-TEST_F(StlWriter, NorthIsPlusY) {
+TEST(StlWriter, NorthIsPlusY) {
     // Row 0 is the northern row: a hill there must stand at the largest Y.
-    BuildRegularGrid(10, 20, [](int, int j) { return j == 0 ? 0.05 : 0.0; });
-    const Solid solid = Write(Sized(10, 20), PrintOptions{});
+    const TerrainGrid grid = RegularGrid(10, 20, [](int, int j) { return j == 0 ? 0.05 : 0.0; });
+    const Solid solid = Write(grid, Sized(10, 20), PrintOptions{});
     float highest = 0, yOfHighest = -1, maxY = 0;
     for (const Facet& f : solid.facets) {
         for (const Corner& p : f.corners) {
@@ -212,35 +213,41 @@ TEST_F(StlWriter, NorthIsPlusY) {
     EXPECT_FLOAT_EQ(yOfHighest, maxY);
 }
 
-TEST_F(StlWriter, NoHorizontalExtentWritesNothing) {
-    BuildRegularGrid(10, 10, [](int, int) { return 0.1; });
-    // Equal corner latitudes give zero cell sizes.
-    terrainGrid.cellSizeY = 0;
-    terrainGrid.cellSizeX = 0;
-    Write(Sized(10, 10), PrintOptions{}, StlResult::NoExtent);
-    terrainGrid.cellSizeX = 50;
-    terrainGrid.cellSizeY = 50;
-    // One output row or column spans nothing either.
-    Write(Sized(10, 1), PrintOptions{}, StlResult::NoExtent);
-
-    // Through the file: an existing file stays as it was.
-    const std::string path = TempPath("kept.stl");
-    { std::ofstream(path) << "earlier"; }
-    terrainGrid.cellSizeY = 0;
-    EXPECT_EQ(WriteStlFile(path, Sized(10, 10), PrintOptions{}).result, StlResult::NoExtent);
-    EXPECT_EQ(ReadWholeFile(path), "earlier");
-    std::remove(path.c_str());
+TEST(StlWriter, NoHorizontalExtentWritesNothing) {
+    // Equal corner latitudes give zero cell sizes; a spacing that is not a number spans
+    // nothing either.
+    for (const double cell : {0.0, std::nan("")}) {
+        TerrainGrid grid = RegularGrid(10, 10, [](int, int) { return 0.1; });
+        grid.cellSizeX = cell;
+        grid.cellSizeY = cell;
+        Encode(MeshOf(grid, Sized(10, 10)), PrintOptions{}, false);
+    }
+    const TerrainGrid grid = RegularGrid(10, 10, [](int, int) { return 0.1; });
+    // One output row or column spans nothing, and a row or column repeated by sampling would
+    // make flat facets.
+    for (const OutputOptions& options :
+         {Sized(10, 1), Sized(1, 10), Sized(11, 10), Sized(10, 12)}) {
+        const PreparedMesh mesh = MeshOf(grid, options);
+        Encode(mesh, PrintOptions{}, false);
+        EXPECT_EQ(StlFacetCount(mesh),
+                  options.outCols < 2 || options.outRows < 2
+                      ? 0
+                      : 2 * (options.outCols - 1) * (options.outRows - 1) +
+                            3 * (2 * (options.outCols - 1) + 2 * (options.outRows - 1)));
+    }
+    // The refusal through the file, which leaves an earlier file as it was: ConversionTest.
 }
 
-TEST_F(StlWriter, SameInputSameBytes) {
-    BuildRegularGrid(31, 17, [](int i, int j) { return 0.001 * ((i * j) % 37); });
-    const std::string first = TempPath("first.stl");
-    const std::string second = TempPath("second.stl");
-    ASSERT_EQ(WriteStlFile(first, Sized(25, 17, 1.5), PrintOptions{}).result, StlResult::Written);
-    ASSERT_EQ(WriteStlFile(second, Sized(25, 17, 1.5), PrintOptions{}).result, StlResult::Written);
-    const std::string bytes = ReadWholeFile(first);
-    EXPECT_EQ(bytes.size(), 84u + 50u * (2 * 24 * 16 + 3 * (2 * 24 + 2 * 16)));
-    EXPECT_TRUE(bytes == ReadWholeFile(second));
-    std::remove(first.c_str());
-    std::remove(second.c_str());
+TEST(StlWriter, SameInputSameBytes) {
+    const TerrainGrid grid =
+        RegularGrid(31, 17, [](int i, int j) { return 0.001 * ((i * j) % 37); });
+    const std::string first = Encode(MeshOf(grid, Sized(25, 17, 1.5)), PrintOptions{});
+    const std::string second = Encode(MeshOf(grid, Sized(25, 17, 1.5)), PrintOptions{});
+    EXPECT_EQ(first.size(), 84u + 50u * (2 * 24 * 16 + 3 * (2 * 24 + 2 * 16)));
+    EXPECT_TRUE(first == second);
+}
+
+TEST(StlWriter, FacetCountOfAMeshWithoutCells) {
+    EXPECT_EQ(StlFacetCount(PreparedMesh{}), 0);
+    EXPECT_EQ(StlFacetCount(HandMesh(2, 2, [](GridVertex&, int, int) {})), 2 + 3 * 4);
 }

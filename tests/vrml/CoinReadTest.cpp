@@ -1,5 +1,5 @@
-// A real VRML 1.0 reader (Coin3D) must accept every document the writer produces and find in
-// it exactly the nodes and list lengths that were written.
+// A real VRML 1.0 reader (Coin3D) must accept every file the converter writes and find in it
+// exactly the nodes and list lengths that were written.
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -19,15 +19,26 @@
 #include <limits>
 #include <string>
 
+#include "Conversion.h"
 #include "VrmlTestGrid.h"
-#include "VrmlWriter.h"
 
 namespace {
 
-class CoinRead : public VrmlTestGrid {
+class CoinRead : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { SoDB::init(); }
 };
+
+// Writes grid as a VRML file at path through the service, as both fronts do.
+bool WriteVrml(const TerrainGrid& grid, const std::string& path, const OutputOptions& options) {
+    ModelRequest request;
+    request.path = path;
+    request.format = OutputFormat::Vrml;
+    request.options = options;
+    const Result<WriteReport> report = WriteModel(grid, request);
+    EXPECT_TRUE(report) << report.Failure().text;
+    return report.Ok();
+}
 
 // The nodes of one type under root.
 SoPathList Find(SoNode* root, SoType type) {
@@ -59,7 +70,7 @@ int CountTriangles(const std::string& text) {
 }  // namespace
 
 TEST_F(CoinRead, AcceptsEveryOptionSet) {
-    BuildRegularGrid(
+    const TerrainGrid grid = RegularGrid(
         40, 30, [](int i, int j) { return i + j < 20 ? -0.001 : 0.002 * ((i * 7 + j * 3) % 50); });
     const struct {
         const char* name;
@@ -88,7 +99,7 @@ TEST_F(CoinRead, AcceptsEveryOptionSet) {
         options.writeNormals = c.normals;
         options.writeSea = c.sea;
         const std::string path = TempPath("coin.wrl");
-        ASSERT_TRUE(WriteVrmlFile(path, options));
+        ASSERT_TRUE(WriteVrml(grid, path, options));
         const std::string text = ReadWholeFile(path);
 
         SoInput input;
@@ -150,13 +161,13 @@ TEST_F(CoinRead, AcceptsEveryOptionSet) {
 // Heights that the factor carries past the float range read back as the largest float, never
 // as infinity.
 TEST_F(CoinRead, HeightsBeyondTheFloatRangeReadAsFinite) {
-    BuildRegularGrid(12, 10, [](int i, int) { return i < 6 ? 3e38 : -0.5; });
+    const TerrainGrid grid = RegularGrid(12, 10, [](int i, int) { return i < 6 ? 3e38 : -0.5; });
     OutputOptions options;
     options.outCols = 12;
     options.outRows = 10;
     options.exaggeration = 10.0;
     const std::string path = TempPath("huge.wrl");
-    ASSERT_TRUE(WriteVrmlFile(path, options));
+    ASSERT_TRUE(WriteVrml(grid, path, options));
     SoInput input;
     ASSERT_TRUE(input.openFile(path.c_str()));
     SoSeparator* root = SoDB::readAll(&input);

@@ -11,9 +11,7 @@
 
 namespace {
 
-class FaceLists : public VrmlTestGrid {};
-
-constexpr float kSea = -0.001f;
+constexpr float kSea = kNoHeightKm;
 
 std::string TriangleLine(int a, int b, int c) {
     char text[64];
@@ -61,15 +59,15 @@ std::string AllFaces(int outCols, int outRows) {
     return Captured([&](OutputBuffer& out) { WriteAllFaces(out, outCols, outRows); });
 }
 
-std::string LandFaces(int outCols, int outRows) {
-    const SampledGrid grid(outCols, outRows);
-    const LandMask mask(grid);
-    return Captured([&](OutputBuffer& out) { WriteLandFaces(out, grid, mask); });
+// The land faces of grid's mesh at outCols x outRows, sea left out.
+std::string LandFaces(const TerrainGrid& grid, int outCols, int outRows) {
+    const PreparedMesh mesh = MeshOf(grid, outCols, outRows, false);
+    return Captured([&](OutputBuffer& out) { WriteLandFaces(out, mesh); });
 }
 
 }  // namespace
 
-TEST_F(FaceLists, TenByTenHasAllTrianglesInOrder) {
+TEST(FaceLists, TenByTenHasAllTrianglesInOrder) {
     std::string text = AllFaces(10, 10);
     std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 162u);
@@ -81,7 +79,7 @@ TEST_F(FaceLists, TenByTenHasAllTrianglesInOrder) {
     EXPECT_TRUE(SameText(text, AllTriangles(10, 10)));
 }
 
-TEST_F(FaceLists, AllFacesMatchesIndependentListForManySizes) {
+TEST(FaceLists, AllFacesMatchesIndependentListForManySizes) {
     // 101 x 101 carries indices across 99 -> 100, 999 -> 1000 and 9999 -> 10000; 300 x 200
     // and 999 x 120 run through many output buffers.
     EXPECT_TRUE(SameText(AllFaces(300, 200), AllTriangles(300, 200)));
@@ -94,26 +92,25 @@ TEST_F(FaceLists, AllFacesMatchesIndependentListForManySizes) {
     }
 }
 
-TEST_F(FaceLists, NoCellWritesNoTriangle) {
-    BuildRegularGrid(10, 1, [](int, int) { return 0.5; });
+TEST(FaceLists, NoCellWritesNoTriangle) {
+    const TerrainGrid grid = RegularGrid(10, 1, [](int, int) { return 0.5; });
     for (auto size : std::vector<std::pair<int, int>>{{10, 1}, {1, 10}, {0, 0}, {-3, 4}}) {
         EXPECT_EQ(AllFaces(size.first, size.second), "");
-        EXPECT_EQ(LandFaces(size.first, size.second), "\n");
+        EXPECT_EQ(LandFaces(grid, size.first, size.second), "\n");
     }
 }
 
-TEST_F(FaceLists, AllLandMatchesAllFaces) {
-    BuildRegularGrid(150, 120, [](int i, int j) { return 0.001 * (i + j); });
-    EXPECT_TRUE(SameText(LandFaces(20, 15), AllFaces(20, 15)));
-    EXPECT_TRUE(SameText(LandFaces(150, 120), AllFaces(150, 120)));
+TEST(FaceLists, AllLandMatchesAllFaces) {
+    const TerrainGrid grid = RegularGrid(150, 120, [](int i, int j) { return 0.001 * (i + j); });
+    EXPECT_TRUE(SameText(LandFaces(grid, 20, 15), AllFaces(20, 15)));
+    EXPECT_TRUE(SameText(LandFaces(grid, 150, 120), AllFaces(150, 120)));
 }
 
-TEST_F(FaceLists, AllSeaWritesOnlyLineEnd) {
-    BuildRegularGrid(12, 12, [](int, int) { return kSea; });
-    EXPECT_EQ(LandFaces(10, 10), "\n");
+TEST(FaceLists, AllSeaWritesOnlyLineEnd) {
+    EXPECT_EQ(LandFaces(RegularGrid(12, 12, [](int, int) { return kSea; }), 10, 10), "\n");
 }
 
-TEST_F(FaceLists, SingleLandCornerPicksItsTriangles) {
+TEST(FaceLists, SingleLandCornerPicksItsTriangles) {
     // A 2 x 2 output is one cell: top-left 0, top-right 1, bottom-left 2, bottom-right 3.
     const std::string first = TriangleLine(0, 2, 1);
     const std::string second = TriangleLine(1, 2, 3);
@@ -128,14 +125,13 @@ TEST_F(FaceLists, SingleLandCornerPicksItsTriangles) {
         {-1, "\n"},
     };
     for (const auto& c : cases) {
-        BuildRegularGrid(2, 2,
-                         [&](int i, int j) { return j * 2 + i == c.landCorner ? 0.3 : kSea; });
-        EXPECT_EQ(LandFaces(2, 2), c.expected) << "land at " << c.landCorner;
-        ReleaseGrid();
+        const TerrainGrid grid =
+            RegularGrid(2, 2, [&](int i, int j) { return j * 2 + i == c.landCorner ? 0.3 : kSea; });
+        EXPECT_EQ(LandFaces(grid, 2, 2), c.expected) << "land at " << c.landCorner;
     }
 }
 
-TEST_F(FaceLists, LandThresholdIsMinusPointEightMetres) {
+TEST(FaceLists, LandThresholdIsMinusPointEightMetres) {
     const struct {
         float height;  // km, at the top-left corner; the others are sea
         bool land;
@@ -143,54 +139,74 @@ TEST_F(FaceLists, LandThresholdIsMinusPointEightMetres) {
         {-0.0008f, true},   // -0.8 m, stored as -0.0007999999797903001
         {-0.0009f, false},  // -0.9 m
         {kSea, false},      // no height
-        {0.0f, true},       // a row without data
+        {0.0f, true},       // sea level
         {-0.9f, false},     // -900 m
         {1.2f, true},
     };
     for (const auto& c : cases) {
-        BuildGrid(2, 2,
-                  [&](GridVertex& v, int i, int j) { v.y = i == 0 && j == 0 ? c.height : kSea; });
-        EXPECT_EQ(LandFaces(2, 2), c.land ? TriangleLine(0, 2, 1) + "\n" : "\n") << c.height;
-        ReleaseGrid();
+        const TerrainGrid grid =
+            RegularGrid(2, 2, [&](int i, int j) { return i == 0 && j == 0 ? c.height : kSea; });
+        EXPECT_EQ(LandFaces(grid, 2, 2), c.land ? TriangleLine(0, 2, 1) + "\n" : "\n") << c.height;
     }
 }
 
-TEST_F(FaceLists, RowWithoutDataCountsAsLand) {
-    // Row 1 was never filled: zero height, which is land; its neighbours are sea.
-    BuildGrid(2, 3, [](GridVertex& v, int, int j) { v.y = j == 1 ? 0.0f : kSea; });
-    EXPECT_EQ(LandFaces(2, 3), AllTriangles(2, 3));
+TEST(FaceLists, RowWithoutDataIsSea) {
+    // A mesh-file row without a data line lies at the sea marker: between sea rows it brings
+    // no triangle, between land rows it takes none away.
+    for (const bool landAround : {false, true}) {
+        TerrainGrid grid =
+            RegularGrid(2, 3, [&](int, int j) { return j != 1 && landAround ? 0.0 : kSea; });
+        grid.rowWithoutData = {false, true, false};
+        EXPECT_EQ(LandFaces(grid, 2, 3), landAround ? AllTriangles(2, 3) : "\n") << landAround;
+    }
 }
 
-TEST_F(FaceLists, FirstWrittenTriangleHasNoLeadingComma) {
+TEST(FaceLists, LandFacesFollowTheMeshMaskAlone) {
+    // The writer encodes the mesh it is given: a mask that marks the sea corner of a cell as
+    // land and the land corners as sea is written as it stands, not worked out again.
+    PreparedMesh mesh = HandMesh(
+        2, 2, [](GridVertex& v, int c, int r) { v.y = c == 1 && r == 1 ? kSea : 0.5f; }, 1.0,
+        false);
+    ASSERT_EQ(mesh.land, (std::vector<unsigned char>{1, 1, 1, 0}));
+    EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteLandFaces(out, mesh); }), AllTriangles(2, 2));
+    mesh.land = {0, 0, 0, 1};
+    EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteLandFaces(out, mesh); }),
+              TriangleLine(1, 2, 3) + "\n");
+}
+
+TEST(FaceLists, FirstWrittenTriangleHasNoLeadingComma) {
     // Land only at the last vertex: every earlier triangle is left out.
-    BuildRegularGrid(5, 5, [](int i, int j) { return i == 4 && j == 4 ? 0.2 : kSea; });
-    EXPECT_EQ(LandFaces(5, 5), TriangleLine(19, 23, 24) + "\n");
+    const TerrainGrid last =
+        RegularGrid(5, 5, [](int i, int j) { return i == 4 && j == 4 ? 0.2 : kSea; });
+    EXPECT_EQ(LandFaces(last, 5, 5), TriangleLine(19, 23, 24) + "\n");
     // Land only at the first: one triangle, then nothing but the final line end.
-    ReleaseGrid();
-    BuildRegularGrid(5, 5, [](int i, int j) { return i == 0 && j == 0 ? 0.2 : kSea; });
-    EXPECT_EQ(LandFaces(5, 5), TriangleLine(0, 5, 1) + "\n");
+    const TerrainGrid first =
+        RegularGrid(5, 5, [](int i, int j) { return i == 0 && j == 0 ? 0.2 : kSea; });
+    EXPECT_EQ(LandFaces(first, 5, 5), TriangleLine(0, 5, 1) + "\n");
 }
 
-TEST_F(FaceLists, MaskSamplesLikeTheLists) {
+TEST(FaceLists, MaskSamplesLikeTheLists) {
     // Column 10 of 11 and row 6 of 23 are never picked for 10 columns and 20 rows; land
     // there alone must not bring in a triangle.
-    BuildRegularGrid(11, 23, [](int i, int) { return i == 10 ? 0.1 : kSea; });
-    EXPECT_EQ(LandFaces(10, 20), "\n");
-    ReleaseGrid();
-    BuildRegularGrid(11, 23, [](int, int j) { return j == 6 ? 0.1 : kSea; });
-    EXPECT_EQ(LandFaces(10, 20), "\n");
+    EXPECT_EQ(
+        LandFaces(RegularGrid(11, 23, [](int i, int) { return i == 10 ? 0.1 : kSea; }), 10, 20),
+        "\n");
+    EXPECT_EQ(
+        LandFaces(RegularGrid(11, 23, [](int, int j) { return j == 6 ? 0.1 : kSea; }), 10, 20),
+        "\n");
     // Row 7 is picked (output row 6): its triangles appear.
-    ReleaseGrid();
-    BuildRegularGrid(11, 23, [](int, int j) { return j == 7 ? 0.1 : kSea; });
-    std::string text = LandFaces(10, 20);
+    std::string text =
+        LandFaces(RegularGrid(11, 23, [](int, int j) { return j == 7 ? 0.1 : kSea; }), 10, 20);
     EXPECT_NE(text.find(TriangleLine(50, 60, 51)), std::string::npos);
     EXPECT_NE(text.find(TriangleLine(60, 70, 61)), std::string::npos);
     EXPECT_EQ(text.find(TriangleLine(70, 80, 71)), std::string::npos);
 }
 
-TEST_F(FaceLists, MaskMatchesSampledHeights) {
-    BuildRegularGrid(13, 13, [](int i, int j) { return (i * 7 + j * 3) % 5 == 0 ? 0.1 : kSea; });
-    const LandMask mask(SampledGrid(10, 10));
+TEST(FaceLists, MaskMatchesSampledHeights) {
+    const TerrainGrid grid =
+        RegularGrid(13, 13, [](int i, int j) { return (i * 7 + j * 3) % 5 == 0 ? 0.1 : kSea; });
+    const PreparedMesh mesh = MeshOf(grid, 10, 10, false);
+    ASSERT_EQ(mesh.land.size(), 100u);
     int picked[10];
     SamplingCursor cursor(13, 10);
     for (int& index : picked) index = cursor.Next();
@@ -198,12 +214,12 @@ TEST_F(FaceLists, MaskMatchesSampledHeights) {
     for (int r = 0; r < 10; ++r) {
         for (int c = 0; c < 10; ++c) {
             const bool land = (picked[c] * 7 + picked[r] * 3) % 5 == 0;
-            EXPECT_EQ(mask.At(r * 10 + c), land ? 1 : 0) << r << "," << c;
+            EXPECT_EQ(mesh.land[r * 10 + c], land ? 1 : 0) << r << "," << c;
         }
     }
 }
 
-TEST_F(FaceLists, LandFacesOfLargeOutputsKeepTheirSeparators) {
+TEST(FaceLists, LandFacesOfLargeOutputsKeepTheirSeparators) {
     // Over many output buffers: land that first appears far down, stripes of sea, land only
     // in the last rows or only in the first.
     const struct {
@@ -218,8 +234,8 @@ TEST_F(FaceLists, LandFacesOfLargeOutputsKeepTheirSeparators) {
         {"first row only", [](int, int r) { return r == 0; }},
     };
     for (const auto& c : cases) {
-        BuildRegularGrid(300, 200, [&](int i, int j) { return c.land(i, j) ? 0.1 : kSea; });
-        EXPECT_TRUE(SameText(LandFaces(300, 200), LandTriangles(300, 200, c.land))) << c.name;
-        ReleaseGrid();
+        const TerrainGrid grid =
+            RegularGrid(300, 200, [&](int i, int j) { return c.land(i, j) ? 0.1 : kSea; });
+        EXPECT_TRUE(SameText(LandFaces(grid, 300, 200), LandTriangles(300, 200, c.land))) << c.name;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -15,43 +16,51 @@
 
 namespace {
 
-class VertexLists : public VrmlTestGrid {};
-
 using Size = std::pair<int, int>;  // output columns, rows
 
-// A grid whose vertex (i, j) tells where it came from: x = i, z = -j (written as j), y = 0.
-void BuildIndexGrid(int cols, int rows) {
-    BuildGrid(cols, rows, [](GridVertex& v, int i, int j) {
-        v.x = static_cast<float>(i);
-        v.z = static_cast<float>(-j);
-    });
+// The mesh of grid at cols x rows, prepared with the height tint, as every list may need it.
+PreparedMesh ListMesh(const TerrainGrid& grid, int cols, int rows, double exaggeration = 1.0) {
+    OutputOptions options;
+    options.outCols = cols;
+    options.outRows = rows;
+    options.exaggeration = exaggeration;
+    options.hypsometric = true;
+    return MeshOf(grid, options);
 }
 
-// The (column, row) pairs a point list picked, read back from x and -z.
-std::vector<std::pair<int, int>> PickedVertices(const std::string& pointList) {
+// The (column, row) of the grid point each line of a point list places, read back from x and
+// the written z through the layout of RegularGrid: x falls by 0.05 km a column from
+// halfWidth, the written z by 0.05 km a row from the first row's.
+std::vector<std::pair<int, int>> PickedVertices(const std::string& pointList,
+                                                const TerrainGrid& grid) {
     std::vector<std::pair<int, int>> picked;
     for (const std::string& line : Lines(pointList)) {
         double x = 0, y = 0, z = 0;
         EXPECT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &z), 3) << line;
-        picked.emplace_back(static_cast<int>(x), static_cast<int>(z));
+        const double firstZ = -((1 - grid.rows) * 0.05 + grid.halfDepth);
+        picked.emplace_back(static_cast<int>(std::lround((grid.halfWidth - x) / 0.05)),
+                            static_cast<int>(std::lround((firstZ - z) / 0.05)));
     }
     return picked;
 }
 
 }  // namespace
 
-TEST_F(VertexLists, PointElementScalesHeightAndReversesZ) {
-    BuildGrid(1, 1, [](GridVertex& v, int, int) {
-        v.x = 1.25f;
-        v.y = 0.5f;
-        v.z = -0.5f;
-    });
-    EXPECT_EQ(Captured([](OutputBuffer& out) { WritePointList(out, 1, 1, 2.0); }),
+TEST(VertexLists, PointElementScalesHeightAndReversesZ) {
+    const PreparedMesh mesh = HandMesh(
+        1, 1,
+        [](GridVertex& v, int, int) {
+            v.x = 1.25f;
+            v.y = 0.5f;
+            v.z = -0.5f;
+        },
+        2.0);
+    EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, mesh); }),
               "\t\t 1.250000  1.000000  0.500000\n");
 }
 
 // Heights near the float limit, exaggerated past it, are written as the largest float.
-TEST_F(VertexLists, ExaggeratedHeightsStayWithinFloatRange) {
+TEST(VertexLists, ExaggeratedHeightsStayWithinFloatRange) {
     const double largest = std::numeric_limits<float>::max();
     const struct {
         float y;
@@ -64,34 +73,34 @@ TEST_F(VertexLists, ExaggeratedHeightsStayWithinFloatRange) {
         {1e30f, 10.0, static_cast<double>(1e30f) * 10.0},
     };
     for (const auto& c : cases) {
-        BuildGrid(1, 1, [&](GridVertex& v, int, int) { v.y = c.y; });
+        const PreparedMesh mesh = HandMesh(
+            1, 1, [&](GridVertex& v, int, int) { v.y = c.y; }, c.factor);
         char expected[512];
         std::snprintf(expected, sizeof expected, "\t\t%9f %9f %9f\n", 0.0, c.written, -0.0);
-        EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, 1, 1, c.factor); }),
-                  expected)
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, mesh); }), expected)
             << c.y << " x " << c.factor;
     }
 }
 
-TEST_F(VertexLists, NormalKeepsSignOfReversedZero) {
-    BuildGrid(1, 1, [](GridVertex&, int, int) {});
-    EXPECT_EQ(Captured([](OutputBuffer& out) { WriteNormalList(out, 1, 1); }),
+TEST(VertexLists, NormalKeepsSignOfReversedZero) {
+    const PreparedMesh mesh = HandMesh(1, 1, [](GridVertex&, int, int) {});
+    EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteNormalList(out, mesh); }),
               "\t\t0.000000 1.000000 -0.000000\n");
 }
 
-TEST_F(VertexLists, NormalReversesZComponent) {
-    BuildGrid(1, 1, [](GridVertex& v, int, int) {
+TEST(VertexLists, NormalReversesZComponent) {
+    const PreparedMesh mesh = HandMesh(1, 1, [](GridVertex& v, int, int) {
         v.nx = 0.6f;
         v.ny = 0.0f;
         v.nz = -0.8f;
     });
-    EXPECT_EQ(Captured([](OutputBuffer& out) { WriteNormalList(out, 1, 1); }),
+    EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteNormalList(out, mesh); }),
               "\t\t0.600000 0.000000 0.800000\n");
 }
 
-TEST_F(VertexLists, TextureCoordinatesAreSThenT) {
-    BuildRegularGrid(3, 2, [](int, int) { return 0.1; });
-    EXPECT_EQ(Captured([](OutputBuffer& out) { WriteTextureCoordinateList(out, 3, 2, false); }),
+TEST(VertexLists, TextureCoordinatesAreSThenT) {
+    const PreparedMesh mesh = MeshOf(RegularGrid(3, 2, [](int, int) { return 0.1; }), 3, 2);
+    EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, false); }),
               "\t\t0.000000 1.000000,\n"
               "\t\t0.500000 1.000000,\n"
               "\t\t1.000000 1.000000,\n"
@@ -100,24 +109,25 @@ TEST_F(VertexLists, TextureCoordinatesAreSThenT) {
               "\t\t1.000000 0.000000\n");
 }
 
-TEST_F(VertexLists, SeparatorsCommaAfterAllButLast) {
-    BuildRegularGrid(10, 10, [](int i, int j) { return 0.01 * i + 0.1 * j; });
+TEST(VertexLists, SeparatorsCommaAfterAllButLast) {
+    const TerrainGrid grid = RegularGrid(10, 10, [](int i, int j) { return 0.01 * i + 0.1 * j; });
     const struct {
         const char* name;
-        void (*write)(OutputBuffer&, int, int);
+        void (*write)(OutputBuffer&, const PreparedMesh&);
     } lists[] = {
-        {"points", [](OutputBuffer& out, int c, int r) { WritePointList(out, c, r, 1.0); }},
-        {"texture",
-         [](OutputBuffer& out, int c, int r) { WriteTextureCoordinateList(out, c, r, false); }},
-        {"hypsometric",
-         [](OutputBuffer& out, int c, int r) { WriteTextureCoordinateList(out, c, r, true); }},
-        {"normals", [](OutputBuffer& out, int c, int r) { WriteNormalList(out, c, r); }},
+        {"points", [](OutputBuffer& out, const PreparedMesh& m) { WritePointList(out, m); }},
+        {"texture", [](OutputBuffer& out,
+                       const PreparedMesh& m) { WriteTextureCoordinateList(out, m, false); }},
+        {"hypsometric", [](OutputBuffer& out,
+                           const PreparedMesh& m) { WriteTextureCoordinateList(out, m, true); }},
+        {"normals", [](OutputBuffer& out, const PreparedMesh& m) { WriteNormalList(out, m); }},
     };
     for (const auto& list : lists) {
         for (const Size& size : std::vector<Size>{{1, 1}, {2, 3}, {10, 10}, {7, 1}}) {
             const int cols = size.first;
             const int rows = size.second;
-            std::string text = Captured([&](OutputBuffer& out) { list.write(out, cols, rows); });
+            const PreparedMesh mesh = ListMesh(grid, cols, rows);
+            std::string text = Captured([&](OutputBuffer& out) { list.write(out, mesh); });
             ASSERT_FALSE(text.empty());
             EXPECT_EQ(text.back(), '\n');
             std::vector<std::string> lines = Lines(text);
@@ -132,25 +142,25 @@ TEST_F(VertexLists, SeparatorsCommaAfterAllButLast) {
     }
 }
 
-TEST_F(VertexLists, NonPositiveSizesWriteNothing) {
-    BuildRegularGrid(10, 10, [](int, int) { return 0.0; });
+TEST(VertexLists, NonPositiveSizesWriteNothing) {
+    const TerrainGrid grid = RegularGrid(10, 10, [](int, int) { return 0.0; });
     for (const Size& size : std::vector<Size>{{0, 10}, {10, 0}, {-1, 5}, {5, -3}, {0, 0}}) {
-        const int cols = size.first;
-        const int rows = size.second;
-        EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, cols, rows, 1.0); }), "");
-        EXPECT_TRUE(
-            SameText(Captured([&](OutputBuffer& out) { WriteNormalList(out, cols, rows); }), ""));
+        const PreparedMesh mesh = ListMesh(grid, size.first, size.second);
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, mesh); }), "");
+        EXPECT_TRUE(SameText(Captured([&](OutputBuffer& out) { WriteNormalList(out, mesh); }), ""));
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, true); }),
+                  "");
         EXPECT_EQ(
-            Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, cols, rows, true); }),
-            "");
+            Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, false); }), "");
     }
 }
 
-TEST_F(VertexLists, RowsAndColumnsSampledByTheSharedRule) {
+TEST(VertexLists, RowsAndColumnsSampledByTheSharedRule) {
     // 11 columns to 10 and 23 rows to 20: the picks that only repeated addition gives.
-    BuildIndexGrid(11, 23);
+    const TerrainGrid grid = RegularGrid(11, 23, [](int, int) { return 0.0; });
+    const PreparedMesh mesh = ListMesh(grid, 10, 20);
     std::vector<std::pair<int, int>> picked =
-        PickedVertices(Captured([](OutputBuffer& out) { WritePointList(out, 10, 20, 1.0); }));
+        PickedVertices(Captured([&](OutputBuffer& out) { WritePointList(out, mesh); }), grid);
     const int expectedRows[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10,
                                 11, 12, 13, 15, 16, 17, 18, 19, 20, 21};
     ASSERT_EQ(picked.size(), 200u);
@@ -161,36 +171,41 @@ TEST_F(VertexLists, RowsAndColumnsSampledByTheSharedRule) {
     }
 }
 
-TEST_F(VertexLists, FullSizeWritesEveryVertexInGridOrder) {
-    BuildIndexGrid(12, 10);
+TEST(VertexLists, FullSizeWritesEveryVertexInGridOrder) {
+    const TerrainGrid grid = RegularGrid(12, 10, [](int, int) { return 0.0; });
+    const PreparedMesh mesh = ListMesh(grid, 12, 10);
     std::vector<std::pair<int, int>> picked =
-        PickedVertices(Captured([](OutputBuffer& out) { WritePointList(out, 12, 10, 1.0); }));
+        PickedVertices(Captured([&](OutputBuffer& out) { WritePointList(out, mesh); }), grid);
     ASSERT_EQ(picked.size(), 120u);
     for (int k = 0; k < 120; ++k) EXPECT_EQ(picked[k], std::make_pair(k % 12, k / 12));
 }
 
-TEST_F(VertexLists, OutputLargerThanGridRepeatsItsEdge) {
-    BuildIndexGrid(10, 10);
+TEST(VertexLists, OutputLargerThanGridRepeatsItsEdge) {
+    const TerrainGrid grid = RegularGrid(10, 10, [](int, int) { return 0.0; });
+    const PreparedMesh mesh = ListMesh(grid, 150, 120);
     std::vector<std::pair<int, int>> picked =
-        PickedVertices(Captured([](OutputBuffer& out) { WritePointList(out, 150, 120, 1.0); }));
+        PickedVertices(Captured([&](OutputBuffer& out) { WritePointList(out, mesh); }), grid);
     ASSERT_EQ(picked.size(), 150u * 120u);
     for (const auto& [col, row] : picked) {
+        ASSERT_GE(col, 0);
+        ASSERT_GE(row, 0);
         ASSERT_LT(col, 10);
         ASSERT_LT(row, 10);
     }
     EXPECT_EQ(picked.back(), std::make_pair(9, 9));
 }
 
-TEST_F(VertexLists, HypsometricSpansWholeGrid) {
+TEST(VertexLists, HypsometricSpansWholeGrid) {
     // The extremes lie on grid rows and columns the 10 x 10 sampling skips (row 10, column
     // 10 of 11), yet they set the range.
-    BuildRegularGrid(11, 11, [](int i, int j) {
+    const TerrainGrid grid = RegularGrid(11, 11, [](int i, int j) {
         if (i == 10 && j == 10) return 1.0;
         if (i == 10 && j == 0) return -0.001;
         return 0.0;
     });
+    const PreparedMesh mesh = ListMesh(grid, 10, 10);
     std::string text =
-        Captured([](OutputBuffer& out) { WriteTextureCoordinateList(out, 10, 10, true); });
+        Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, true); });
     const double a = 1.0 / (1.0 - -0.001 + 0.001);
     char expected[32];
     std::snprintf(expected, sizeof expected, "%8f", (0.0 - -0.001) * a);
@@ -199,10 +214,10 @@ TEST_F(VertexLists, HypsometricSpansWholeGrid) {
     }
 }
 
-TEST_F(VertexLists, HypsometricFlatGridIsZero) {
-    BuildRegularGrid(10, 10, [](int, int) { return 0.25; });
+TEST(VertexLists, HypsometricFlatGridIsZero) {
+    const PreparedMesh mesh = ListMesh(RegularGrid(10, 10, [](int, int) { return 0.25; }), 10, 10);
     std::string text =
-        Captured([](OutputBuffer& out) { WriteTextureCoordinateList(out, 10, 10, true); });
+        Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, true); });
     std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 100u);
     // s still runs along the row; the second value is (y - lo) * 1000 = 0.
@@ -211,10 +226,12 @@ TEST_F(VertexLists, HypsometricFlatGridIsZero) {
     for (const std::string& line : lines) EXPECT_EQ(line.substr(11, 8), "0.000000") << line;
 }
 
-TEST_F(VertexLists, HypsometricUsesUnexaggeratedOwnHeight) {
-    BuildRegularGrid(2, 1, [](int i, int) { return i == 0 ? 0.0 : 0.999; });
+TEST(VertexLists, HypsometricUsesUnexaggeratedOwnHeight) {
+    // Prepared with a factor of 3: the tint still takes the heights as the grid holds them.
+    const PreparedMesh mesh =
+        ListMesh(RegularGrid(2, 1, [](int i, int) { return i == 0 ? 0.0 : 0.999; }), 2, 1, 3.0);
     std::string text =
-        Captured([](OutputBuffer& out) { WriteTextureCoordinateList(out, 2, 1, true); });
+        Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, true); });
     // a = 1 / (0.999 + 0.001) = 1 for heights stored as floats close to it.
     const double a = 1.0 / (static_cast<double>(0.999f) + 0.001);
     char expected[64];
@@ -223,85 +240,120 @@ TEST_F(VertexLists, HypsometricUsesUnexaggeratedOwnHeight) {
     EXPECT_EQ(text, expected);
 }
 
-TEST_F(VertexLists, EmptyGridWritesNothing) {
-    terrainGrid = TerrainGrid{};
-    EXPECT_EQ(Captured([](OutputBuffer& out) { WritePointList(out, 10, 10, 1.0); }), "");
+TEST(VertexLists, EmptyGridWritesNothing) {
+    // A grid without heights prepares an empty mesh, as does a mesh made of nothing.
+    const TerrainGrid empty;
+    for (const PreparedMesh& mesh : {ListMesh(empty, 10, 10), PreparedMesh{}}) {
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WritePointList(out, mesh); }), "");
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteNormalList(out, mesh); }), "");
+        EXPECT_EQ(Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, true); }),
+                  "");
+    }
 }
 
 namespace {
 
-// Every list written independently with snprintf and the same sampling rule.
-std::string OracleList(int outCols, int outRows, const char* format,
+// Random vertex records, as no grid would give them, the same for every output size.
+struct RandomRecords {
+    static constexpr int kCols = 37, kRows = 29;
+    std::vector<GridVertex> records;  // kCols x kRows, row after row
+    double lo = 0, hi = 0;            // their lowest and highest height
+
+    RandomRecords() {
+        // Random values everywhere, repeated values, and rows all zero.
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> any(-3.0f, 3.0f);
+        std::uniform_int_distribution<int> pick(0, 5);
+        // Repeated values, and values alike in all but their last bits.
+        const float shared[] = {0.0f, -0.0f, 1.500001f, 1.500002f, -0.001f, -0.0010001f};
+        for (int j = 0; j < kRows; ++j) {
+            for (int i = 0; i < kCols; ++i) {
+                GridVertex v{};
+                if (j % 7 != 3) {
+                    v.x = pick(random) == 0 ? shared[pick(random)] : any(random);
+                    v.y = pick(random) == 0 ? shared[pick(random)] : any(random);
+                    v.z = any(random);
+                    v.nx = pick(random) == 0 ? 0.0f : any(random);
+                    v.ny = any(random);
+                    v.nz = pick(random) == 0 ? -0.0f : any(random);
+                    v.s = static_cast<float>(i) / 36;
+                    v.t = pick(random) == 0 ? 0.5f : any(random);
+                }
+                records.push_back(v);
+            }
+        }
+        lo = hi = records[0].y;
+        for (const GridVertex& v : records) {
+            lo = std::min<double>(lo, v.y);
+            hi = std::max<double>(hi, v.y);
+        }
+    }
+
+    // A mesh of outCols x outRows of these records, picked by the shared sampling rule (so
+    // that larger sizes repeat rows and columns), with a factor of 0.3 and their height tint.
+    PreparedMesh Mesh(int outCols, int outRows) const {
+        PreparedMesh mesh;
+        mesh.outCols = outCols;
+        mesh.outRows = outRows;
+        SamplingCursor rowCursor(kRows, outRows);
+        for (int r = 0; r < outRows; ++r) mesh.gridRows.push_back(rowCursor.Next());
+        SamplingCursor colCursor(kCols, outCols);
+        for (int c = 0; c < outCols; ++c) mesh.gridCols.push_back(colCursor.Next());
+        for (const int32_t row : mesh.gridRows) {
+            for (const int32_t col : mesh.gridCols)
+                mesh.vertices.push_back(records[row * kCols + col]);
+        }
+        mesh.exaggeration = 0.3;
+        mesh.tint.lo = lo;
+        mesh.tint.scale = 1.0 / (hi - lo + 0.001);
+        return mesh;
+    }
+};
+
+// A list written independently with snprintf: one element per vertex, in the mesh's order.
+std::string OracleList(const PreparedMesh& mesh, const char* format,
                        const std::function<std::vector<double>(const GridVertex&)>& values) {
     std::string text;
-    SamplingCursor rowCursor(terrainGrid.rows, outRows);
-    for (int r = 0; r < outRows; ++r) {
-        const int row = rowCursor.Next();
-        SamplingCursor colCursor(terrainGrid.cols, outCols);
-        for (int c = 0; c < outCols; ++c) {
-            const GridVertex& v = terrainGrid.vertices[row * terrainGrid.cols + colCursor.Next()];
-            std::vector<double> d = values(v);
-            d.resize(3, 0.0);
-            char element[256];
-            std::snprintf(element, sizeof element, format, d[0], d[1], d[2]);
-            text += element;
-            text += r == outRows - 1 && c == outCols - 1 ? "\n" : ",\n";
-        }
+    for (std::size_t k = 0; k < mesh.vertices.size(); ++k) {
+        std::vector<double> d = values(mesh.vertices[k]);
+        d.resize(3, 0.0);
+        char element[256];
+        std::snprintf(element, sizeof element, format, d[0], d[1], d[2]);
+        text += element;
+        text += k + 1 == mesh.vertices.size() ? "\n" : ",\n";
     }
     return text;
 }
 
 }  // namespace
 
-TEST_F(VertexLists, MatchPrintfOnIrregularGrids) {
-    // Random values everywhere, repeated values, and rows left empty: whatever the lists
-    // remember between elements must never leak a stale text into the output.
-    std::mt19937 random(99);
-    std::uniform_real_distribution<float> any(-3.0f, 3.0f);
-    std::uniform_int_distribution<int> pick(0, 5);
-    BuildGrid(37, 29, [&](GridVertex& v, int i, int j) {
-        if (j % 7 == 3) return;  // a row without data: all zero
-        // Repeated values, and values alike in all but their last bits.
-        const float shared[] = {0.0f, -0.0f, 1.500001f, 1.500002f, -0.001f, -0.0010001f};
-        v.x = pick(random) == 0 ? shared[pick(random)] : any(random);
-        v.y = pick(random) == 0 ? shared[pick(random)] : any(random);
-        v.z = any(random);
-        v.nx = pick(random) == 0 ? 0.0f : any(random);
-        v.ny = any(random);
-        v.nz = pick(random) == 0 ? -0.0f : any(random);
-        v.s = static_cast<float>(i) / 36;
-        v.t = pick(random) == 0 ? 0.5f : any(random);
-    });
-    // 400 x 300 and 5000 x 30 run through several output buffers.
+TEST(VertexLists, MatchPrintfOnIrregularMeshes) {
+    // Whatever the lists remember between elements must never leak a stale text into the
+    // output. 400 x 300 and 5000 x 30 run through several output buffers.
+    const RandomRecords random;
+    const double a = 1.0 / (random.hi - random.lo + 0.001);
     for (auto size : std::vector<Size>{
              {37, 29}, {20, 13}, {10, 10}, {5000, 3}, {1, 1}, {400, 300}, {5000, 30}}) {
-        const int cols = size.first;
-        const int rows = size.second;
+        SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+        const PreparedMesh mesh = random.Mesh(size.first, size.second);
         EXPECT_TRUE(
-            SameText(Captured([&](OutputBuffer& out) { WritePointList(out, cols, rows, 0.3); }),
-                     OracleList(cols, rows, "\t\t%9f %9f %9f", [](const GridVertex& v) {
+            SameText(Captured([&](OutputBuffer& out) { WritePointList(out, mesh); }),
+                     OracleList(mesh, "\t\t%9f %9f %9f", [](const GridVertex& v) {
                          return std::vector<double>{v.x, v.y * 0.3, -static_cast<double>(v.z)};
                      })));
-        EXPECT_TRUE(SameText(Captured([&](OutputBuffer& out) { WriteNormalList(out, cols, rows); }),
-                             OracleList(cols, rows, "\t\t%5f %5f %5f", [](const GridVertex& v) {
+        EXPECT_TRUE(SameText(Captured([&](OutputBuffer& out) { WriteNormalList(out, mesh); }),
+                             OracleList(mesh, "\t\t%5f %5f %5f", [](const GridVertex& v) {
                                  return std::vector<double>{v.nx, v.ny, -static_cast<double>(v.nz)};
                              })));
-        EXPECT_TRUE(SameText(Captured([&](OutputBuffer& out) {
-                                 WriteTextureCoordinateList(out, cols, rows, false);
-                             }),
-                             OracleList(cols, rows, "\t\t%8f %8f", [](const GridVertex& v) {
-                                 return std::vector<double>{v.s, v.t};
-                             })));
-        double lo = terrainGrid.vertices[0].y, hi = lo;
-        for (int k = 0; k < 37 * 29; ++k) {
-            lo = std::min<double>(lo, terrainGrid.vertices[k].y);
-            hi = std::max<double>(hi, terrainGrid.vertices[k].y);
-        }
-        const double a = 1.0 / (hi - lo + 0.001);
         EXPECT_TRUE(SameText(
-            Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, cols, rows, true); }),
-            OracleList(cols, rows, "\t\t%8f %8f", [&](const GridVertex& v) {
-                return std::vector<double>{v.s, (v.y - lo) * a};
+            Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, false); }),
+            OracleList(mesh, "\t\t%8f %8f", [](const GridVertex& v) {
+                return std::vector<double>{v.s, v.t};
+            })));
+        EXPECT_TRUE(SameText(
+            Captured([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, true); }),
+            OracleList(mesh, "\t\t%8f %8f", [&](const GridVertex& v) {
+                return std::vector<double>{v.s, (v.y - random.lo) * a};
             })));
     }
 }

@@ -6,38 +6,56 @@
 #include <fstream>
 #include <sstream>
 
-void VrmlTestGrid::TearDown() {
-    ReleaseGrid();
-    terrainGrid = TerrainGrid{};
+#include "PrepareMesh.h"
+#include "Triangles.h"
+
+TerrainGrid RegularGrid(int cols, int rows, const std::function<double(int, int)>& height) {
+    TerrainGrid grid = MakeGrid(cols, rows);
+    EXPECT_NE(grid.heights, nullptr) << cols << " x " << rows;
+    if (!grid.heights) return grid;
+    grid.cellSizeX = 50.0;
+    grid.cellSizeY = 50.0;
+    grid.halfWidth = grid.cellSizeX * cols * 0.0005;
+    grid.halfDepth = grid.cellSizeY * rows * 0.0005;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < cols; ++i) grid.Row(j)[i] = static_cast<float>(height(i, j));
+    }
+    grid.usable = true;
+    return grid;
 }
 
-void BuildGrid(int cols, int rows, const std::function<void(GridVertex&, int, int)>& make) {
-    terrainGrid.cols = cols;
-    terrainGrid.rows = rows;
-    AllocateGrid(cols, rows);
-    ASSERT_NE(terrainGrid.vertices, nullptr);
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < cols; ++i) {
-            GridVertex& v = terrainGrid.vertices[j * cols + i];
-            v.nx = 0.0f;
+PreparedMesh MeshOf(const TerrainGrid& grid, const OutputOptions& options) {
+    return PrepareMesh(grid, options);
+}
+
+PreparedMesh MeshOf(const TerrainGrid& grid, int outCols, int outRows, bool writeSea) {
+    OutputOptions options;
+    options.outCols = outCols;
+    options.outRows = outRows;
+    options.writeSea = writeSea;
+    return PrepareMesh(grid, options);
+}
+
+PreparedMesh HandMesh(int cols, int rows, const std::function<void(GridVertex&, int, int)>& make,
+                      double exaggeration, bool writeSea) {
+    PreparedMesh mesh;
+    mesh.outCols = cols;
+    mesh.outRows = rows;
+    for (int r = 0; r < rows; ++r) mesh.gridRows.push_back(r);
+    for (int c = 0; c < cols; ++c) mesh.gridCols.push_back(c);
+    mesh.exaggeration = exaggeration;
+    mesh.cellSizeX = 50.0;
+    mesh.cellSizeY = 50.0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            GridVertex v{};
             v.ny = 1.0f;
-            v.nz = 0.0f;
-            make(v, i, j);
+            make(v, c, r);
+            mesh.vertices.push_back(v);
+            if (!writeSea) mesh.land.push_back(IsLand(v));
         }
     }
-    terrainGrid.loaded = -1;
-}
-
-void BuildRegularGrid(int cols, int rows, const std::function<double(int, int)>& height) {
-    const double halfWidth = 50.0 * cols * 0.0005;
-    const double halfDepth = 50.0 * rows * 0.0005;
-    BuildGrid(cols, rows, [&](GridVertex& v, int i, int j) {
-        v.x = static_cast<float>(halfWidth - i * 50.0 * 0.001);
-        v.y = static_cast<float>(height(i, j));
-        v.z = static_cast<float>((j - rows + 1) * 50.0 * 0.001 + halfDepth);
-        v.s = cols > 1 ? static_cast<float>(static_cast<double>(i) / (cols - 1)) : 0.0f;
-        v.t = rows > 1 ? static_cast<float>(static_cast<double>(j) / (1 - rows) + 1) : 1.0f;
-    });
+    return mesh;
 }
 
 std::string Captured(const std::function<void(OutputBuffer&)>& write) {

@@ -4,23 +4,32 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "OutputBuffer.h"
+#include "OutputOptions.h"
+#include "PreparedMesh.h"
 #include "TerrainGrid.h"
 
-// Every writer test builds terrainGrid by hand and gives its block back at the end.
-class VrmlTestGrid : public ::testing::Test {
-  protected:
-    void TearDown() override;
-};
+// The writer tests' terrain: grids laid out as the readers lay them out, the meshes prepared
+// from them, and meshes built by hand where a test needs vertex records no grid would give.
 
-// Fills terrainGrid with cols x rows vertices, vertex (i, j) from make(i, j), and marks it
-// loaded. The normal (0, 1, 0) is set before make runs.
-void BuildGrid(int cols, int rows, const std::function<void(GridVertex&, int, int)>& make);
+// A usable grid of cols x rows points laid out as the readers lay one out: 50 m cells both
+// ways, the sheet centred on the origin, the height of column i and row j height(i, j) km.
+TerrainGrid RegularGrid(int cols, int rows, const std::function<double(int, int)>& height);
 
-// A grid laid out as the reader lays it out, 50 m cells, every height from height(i, j) in
-// km, with s and t running 0..1 along and 1..0 across.
-void BuildRegularGrid(int cols, int rows, const std::function<double(int, int)>& height);
+// The mesh of grid that options ask for (PrepareMesh).
+PreparedMesh MeshOf(const TerrainGrid& grid, const OutputOptions& options);
+
+// The mesh of grid at outCols x outRows, every other option at its initial value but
+// writeSea as given.
+PreparedMesh MeshOf(const TerrainGrid& grid, int outCols, int outRows, bool writeSea = true);
+
+// A mesh of cols x rows output vertices made by hand: vertex (c, r) from make(v, c, r), the
+// normal (0, 1, 0) set before make runs; every grid row and column picked once, in order, 50 m
+// cells, the given factor, and a land mask (IsLand) unless writeSea.
+PreparedMesh HandMesh(int cols, int rows, const std::function<void(GridVertex&, int, int)>& make,
+                      double exaggeration = 1.0, bool writeSea = true);
 
 // What write puts into an OutputBuffer, flushed.
 std::string Captured(const std::function<void(OutputBuffer&)>& write);

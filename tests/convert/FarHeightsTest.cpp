@@ -1,0 +1,236 @@
+// A DEM height far beyond any ground, times the height factor, passes the largest float: every
+// format must still write finite numbers that its readers accept. Through the service, from a
+// small DEM document, as the fronts convert one; the files are read as numbers (the VRML text,
+// whose far heights Coin3D reads in CoinReadTest), the Khronos glTF validator and admesh.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Conversion.h"
+#include "ModelFiles.h"
+#include "ReadLittleEndian.h"
+#include "StlWriter.h"
+#include "VrmlTestGrid.h"
+
+namespace {
+
+// A 基盤地図情報 DEM document of cols x rows points whose tuple list is tuples, as the
+// downloads write one (CR LF, tabs), on the corners of mesh 52387400.
+std::string DemDocument(int cols, int rows, const std::vector<std::string>& tuples) {
+    std::string list;
+    for (const std::string& tuple : tuples) list += tuple + "\r\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<Dataset xmlns:gml=\"http://www.opengis.net/gml/3.2\"\r\n"
+           "\txmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" gml:id=\"Dataset1\">\r\n"
+           "\t<DEM gml:id=\"DEM001\">\r\n"
+           "\t\t<type>5mメッシュ（標高）</type>\r\n"
+           "\t\t<mesh>52387400</mesh>\r\n"
+           "\t\t<coverage gml:id=\"DEM001-3\">\r\n"
+           "\t\t\t<gml:boundedBy><gml:Envelope srsName=\"fguuid:jgd2011.bl\">\r\n"
+           "\t\t\t\t<gml:lowerCorner>35.25 138.5</gml:lowerCorner>\r\n"
+           "\t\t\t\t<gml:upperCorner>35.258333333 138.5125</gml:upperCorner>\r\n"
+           "\t\t\t</gml:Envelope></gml:boundedBy>\r\n"
+           "\t\t\t<gml:gridDomain><gml:Grid dimension=\"2\" gml:id=\"DEM001-4\"><gml:limits>\r\n"
+           "\t\t\t\t<gml:GridEnvelope><gml:low>0 0</gml:low><gml:high>" +
+           std::to_string(cols - 1) + " " + std::to_string(rows - 1) +
+           "</gml:high></gml:GridEnvelope>\r\n"
+           "\t\t\t</gml:limits></gml:Grid></gml:gridDomain>\r\n"
+           "\t\t\t<gml:rangeSet><gml:DataBlock>\r\n"
+           "<gml:tupleList>\r\n" +
+           list +
+           "</gml:tupleList>\r\n"
+           "\t\t\t</gml:DataBlock></gml:rangeSet>\r\n"
+           "\t\t\t<gml:coverageFunction><gml:GridFunction>\r\n"
+           "\t\t\t\t<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>\r\n"
+           "\t\t\t\t<gml:startPoint>0 0</gml:startPoint>\r\n"
+           "\t\t\t</gml:GridFunction></gml:coverageFunction>\r\n"
+           "\t\t</coverage>\r\n"
+           "\t</DEM>\r\n"
+           "</Dataset>\r\n";
+}
+
+// Runs command (through the shell); returns what it printed on both streams and its status.
+std::string Output(const std::string& command, int* status) {
+    std::string text;
+    *status = -1;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+        char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+        *status = ::pclose(pipe);
+    }
+    return text;
+}
+
+// The figure after "label" and a colon on the first line that starts with label (blanks
+// around it ignored); -1 when there is none.
+long long Figure(const std::string& text, const std::string& label) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos || line.compare(first, label.size(), label) != 0) continue;
+        const std::size_t colon = line.find(':', first + label.size());
+        if (colon != std::string::npos) return std::atoll(line.c_str() + colon + 1);
+    }
+    return -1;
+}
+
+// The numbers of the JSON array that follows key, e.g. "\"min\":[".
+std::vector<double> JsonNumbers(const std::string& json, const std::string& key) {
+    std::vector<double> numbers;
+    std::size_t at = json.find(key);
+    if (at == std::string::npos) return numbers;
+    const char* p = json.data() + at + key.size();
+    const char* end = json.data() + json.size();
+    while (p < end && *p != ']') {
+        double value = 0;
+        const auto result = std::from_chars(p, end, value);
+        if (result.ec != std::errc()) break;
+        numbers.push_back(value);
+        p = result.ptr;
+        if (p < end && *p == ',') ++p;
+    }
+    return numbers;
+}
+
+constexpr double kLargest = std::numeric_limits<float>::max();
+
+// The points of the VRML file's Coordinate3: every number finite and within the float range,
+// and the highest (or lowest) height the expected extreme.
+void CheckVrmlPoints(const std::string& text, int count, double expectedExtreme) {
+    const std::size_t begin = text.find("\tCoordinate3 {\n\tpoint [\n");
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = text.find("\t]", begin);
+    std::vector<double> values;
+    const char* p = text.data() + begin + 23;
+    while (p < text.data() + end) {
+        while (*p == ' ' || *p == '\t' || *p == ',' || *p == '\n') ++p;
+        if (p >= text.data() + end) break;
+        double value = 0;
+        const auto result = std::from_chars(p, text.data() + end, value);
+        ASSERT_EQ(result.ec, std::errc()) << std::string(p, 40);
+        values.push_back(value);
+        p = result.ptr;
+    }
+    ASSERT_EQ(values.size(), 3u * count);
+    double highest = -kLargest, lowest = kLargest;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        ASSERT_TRUE(std::isfinite(values[k])) << k;
+        ASSERT_LE(std::fabs(values[k]), kLargest) << k;
+        if (k % 3 == 1) {
+            highest = std::max(highest, values[k]);
+            lowest = std::min(lowest, values[k]);
+        }
+    }
+    EXPECT_EQ(expectedExtreme > 0 ? highest : lowest, expectedExtreme);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+}
+
+void CheckGlb(const std::string& bytes, int count, const std::string& path) {
+    ASSERT_GE(bytes.size(), 28u);
+    const uint32_t jsonLength = U32(bytes, 12);
+    const std::string json = bytes.substr(20, jsonLength);
+    const std::size_t bin = 20 + jsonLength + 8;
+    // POSITION is the first accessor, on the binary chunk's first view.
+    const std::vector<double> low = JsonNumbers(json, "\"min\":[");
+    const std::vector<double> high = JsonNumbers(json, "\"max\":[");
+    ASSERT_EQ(low.size(), 3u) << json;
+    ASSERT_EQ(high.size(), 3u) << json;
+    double seenLow[3] = {kLargest, kLargest, kLargest};
+    double seenHigh[3] = {-kLargest, -kLargest, -kLargest};
+    for (int k = 0; k < count; ++k) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float value = F32(bytes, bin + 12 * k + 4 * axis);
+            ASSERT_TRUE(std::isfinite(value)) << "vertex " << k << " axis " << axis;
+            seenLow[axis] = std::min<double>(seenLow[axis], value);
+            seenHigh[axis] = std::max<double>(seenHigh[axis], value);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_LE(low[axis], high[axis]) << axis;
+        EXPECT_EQ(low[axis], seenLow[axis]) << axis;
+        EXPECT_EQ(high[axis], seenHigh[axis]) << axis;
+    }
+    int status = 0;
+    const std::string report = Output(std::string(TARNQUIL_NODE) + " '" + TARNQUIL_VALIDATE_SCRIPT +
+                                          "' '" + TARNQUIL_GLTF_VALIDATOR + "' '" + path + "'",
+                                      &status);
+    EXPECT_NE(report.find("errors 0 warnings 0 "), std::string::npos) << report;
+    EXPECT_EQ(status, 0) << report;
+}
+
+void CheckStl(const std::string& bytes, int64_t facets, const std::string& path) {
+    ASSERT_EQ(bytes.size(), 84 + 50 * static_cast<std::size_t>(facets));
+    for (std::size_t at = 84; at < bytes.size(); at += 50) {
+        for (int k = 0; k < 12; ++k) {
+            ASSERT_TRUE(std::isfinite(F32(bytes, at + 4 * k)))
+                << "facet " << (at - 84) / 50 << " number " << k;
+        }
+    }
+    int status = 0;
+    const std::string report = Output(std::string(TARNQUIL_ADMESH) + " '" + path + "'", &status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_EQ(Figure(report, "Number of facets"), facets) << report;
+}
+
+}  // namespace
+
+TEST(FarHeights, AreClampedToTheFloatRangeInEveryFormat) {
+    const std::string folder = FreshFolder("far");
+    const struct {
+        const char* tuple;
+        double extreme;  // the VRML's highest (or, below zero, lowest) height, km
+    } cases[] = {
+        {"地表面,3.0e41", kLargest},
+        {"地表面,-3.0e41", -kLargest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tuple);
+        // 4 x 3 points of low ground, the far one in the middle of the second row.
+        std::vector<std::string> tuples(12, "地表面,12.5");
+        tuples[5] = c.tuple;
+        const std::string input = folder + "/far.xml";
+        PutFile(input, DemDocument(4, 3, tuples));
+        const Result<TerrainGrid> grid = LoadTerrain({input});
+        ASSERT_TRUE(grid) << grid.Failure().text;
+        OutputOptions options;
+        options.outCols = 4;
+        options.outRows = 3;
+        options.exaggeration = 10.0;
+        options.writeNormals = true;
+        options.writeTexCoords = true;
+        options.hypsometric = true;
+        for (const OutputFormat format :
+             {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl}) {
+            const std::string path = folder + "/" + ModelName(format);
+            SCOPED_TRACE(path);
+            ModelRequest request = Request(path, format, options);
+            request.inputs = {input};
+            const Result<WriteReport> report = WriteModel(grid.Value(), request);
+            ASSERT_TRUE(report) << report.Failure().text;
+            const std::string bytes = ReadWholeFile(path);
+            switch (format) {
+                case OutputFormat::Vrml:
+                    CheckVrmlPoints(bytes, 12, c.extreme);
+                    break;
+                case OutputFormat::Glb:
+                    CheckGlb(bytes, 12, path);
+                    break;
+                case OutputFormat::Stl:
+                    CheckStl(bytes, report->triangles, path);
+                    break;
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#include "ModelFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "StlWriter.h"
+#include "VrmlTestGrid.h"
+#include "VrmlWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folders FreshFolder made, removed once every test of the program has run.
+class MadeFolders : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        std::error_code error;
+        for (const std::string& folder : folders) fs::remove_all(fs::u8path(folder), error);
+    }
+
+    std::vector<std::string> folders;
+};
+
+MadeFolders* const madeFolders =
+    static_cast<MadeFolders*>(::testing::AddGlobalTestEnvironment(new MadeFolders));
+
+}  // namespace
+
+std::string FreshFolder(const std::string& name) {
+    const std::string folder = TempPath(name);
+    std::error_code error;
+    fs::remove_all(fs::u8path(folder), error);
+    EXPECT_TRUE(fs::create_directories(fs::u8path(folder))) << folder;
+    madeFolders->folders.push_back(folder);
+    return folder;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder), error)) {
+        names.push_back(entry.path().filename().u8string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void PutFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(fs::u8path(path), std::ios::binary);
+    out << bytes;
+    out.close();
+    ASSERT_TRUE(out.good()) << path;
+}
+
+ModelRequest Request(const std::string& path, OutputFormat format, const OutputOptions& options) {
+    ModelRequest request;
+    request.path = path;
+    request.format = format;
+    request.options = options;
+    return request;
+}
+
+std::string Encoded(const PreparedMesh& mesh, const ModelRequest& request, const GlbImage* image) {
+    return Captured([&](OutputBuffer& out) {
+        switch (request.format) {
+            case OutputFormat::Vrml:
+                WriteVrmlDocument(out, mesh, request.options);
+                break;
+            case OutputFormat::Glb:
+                EXPECT_TRUE(WriteGlbDocument(out, mesh, request.options, image));
+                break;
+            case OutputFormat::Stl:
+                EXPECT_TRUE(WriteStlDocument(out, mesh, request.print));
+                break;
+        }
+    });
+}
+
+std::string ModelName(OutputFormat format) {
+    return std::string("model") + FormatExtension(format);
+}
