@@ -1,7 +1,9 @@
-// A DEM height far beyond any ground, times the height factor, passes the largest float: every
-// format must still write finite numbers that its readers accept. Through the service, from a
-// small DEM document, as the fronts convert one; the files are read as numbers (the VRML text,
-// whose far heights Coin3D reads in CoinReadTest), the Khronos glTF validator and admesh.
+// A height far beyond any ground, times the height factor, passes the largest float: every
+// format must still write finite numbers that its readers accept. The DEM reader refuses such
+// a height outright; the writers' clamp is the last guard for any grid that holds one, so the
+// grid is made here with it and written through the service as the fronts write one. The files
+// are read as numbers (the VRML text, whose far heights Coin3D reads in CoinReadTest), by the
+// Khronos glTF validator and by admesh.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -197,13 +199,19 @@ TEST(FarHeights, AreClampedToTheFloatRangeInEveryFormat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tuple);
-        // 4 x 3 points of low ground, the far one in the middle of the second row.
+        // The reader refuses the height where it stands.
         std::vector<std::string> tuples(12, "地表面,12.5");
         tuples[5] = c.tuple;
         const std::string input = folder + "/far.xml";
         PutFile(input, DemDocument(4, 3, tuples));
-        const Result<TerrainGrid> grid = LoadTerrain({input});
-        ASSERT_TRUE(grid) << grid.Failure().text;
+        const Result<TerrainGrid> refused = LoadTerrain({input});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.Failure().text, std::string("line 22: the height in \"") + c.tuple +
+                                              "\" lies beyond 100 km of sea level");
+        // 4 x 3 points of low ground, the far one in the middle of the second row.
+        const TerrainGrid grid = RegularGrid(4, 3, [&c](int i, int j) {
+            return i == 1 && j == 1 ? c.extreme / 10.0 * 8.8 : 0.0125;
+        });
         OutputOptions options;
         options.outCols = 4;
         options.outRows = 3;
@@ -216,8 +224,7 @@ TEST(FarHeights, AreClampedToTheFloatRangeInEveryFormat) {
             const std::string path = folder + "/" + ModelName(format);
             SCOPED_TRACE(path);
             ModelRequest request = Request(path, format, options);
-            request.inputs = {input};
-            const Result<WriteReport> report = WriteModel(grid.Value(), request);
+            const Result<WriteReport> report = WriteModel(grid, request);
             ASSERT_TRUE(report) << report.Failure().text;
             const std::string bytes = ReadWholeFile(path);
             switch (format) {
