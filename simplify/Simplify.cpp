@@ -1,0 +1,432 @@
+#include "Simplify.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <utility>
+
+namespace {
+
+// Half-edge e belongs to triangle e / 3 and runs from its corner e to its corner Next(e).
+inline int32_t Next(int32_t e) {
+    return e % 3 == 2 ? e - 2 : e + 1;
+}
+inline int32_t Prev(int32_t e) {
+    return e % 3 == 0 ? e + 2 : e - 1;
+}
+
+// Floor and ceiling of a / b, b > 0 and b < 0 respectively, for any sign of a.
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+inline int64_t CeilDivNegative(int64_t a, int64_t b) {
+    return -FloorDiv(a, -b);
+}
+
+// The greedy insertion of one call. Points are kept as (u, v): u the column, v the rows
+// counted from the southern row, so that counter-clockwise in (u, v) is counter-clockwise
+// seen from above. Orientation tests are exact on these integers; only the Delaunay test works
+// in metres (see InCircle).
+class GreedyTriangulation {
+  public:
+    GreedyTriangulation(const HeightField& field, const SimplifyOptions& options)
+        : field_(field),
+          dropSea_(options.dropSea),
+          landFromKm_(options.landFromKm),
+          measure_(options.exaggeration != 0.0),
+          boundKm_(options.maxErrorMetres > 0.0 ? options.maxErrorMetres * 0.001 : 0.0),
+          budget_(options.maxTriangles) {}
+
+    void Run() {
+        const int32_t east = field_.cols - 1;
+        const int32_t north = field_.rows - 1;
+        const int32_t sw = AddPoint(0, 0), se = AddPoint(east, 0);
+        const int32_t ne = AddPoint(east, north), nw = AddPoint(0, north);
+        const int32_t first = AddTriangle(sw, se, nw);
+        const int32_t second = AddTriangle(se, ne, nw);
+        Link(3 * first + 1, 3 * second + 2);  // the diagonal se -> nw and back
+        Flush();
+        while (!heap_.empty()) {
+            // Each insertion adds at most two triangles.
+            if (budget_ > 0 && TriangleCount() + 2 > budget_) break;
+            Insert(heap_[0]);
+            Flush();
+        }
+    }
+
+    SimplifiedMesh Take(double exaggeration) {
+        SimplifiedMesh mesh;
+        const int32_t triangles = TriangleCount();
+        std::vector<uint8_t> kept(static_cast<size_t>(triangles));
+        std::vector<int32_t> index(pointU_.size(), -1);
+        double errorKm = 0.0;
+        for (int32_t t = 0; t < triangles; ++t) {
+            const int32_t* c = &corner_[3 * static_cast<size_t>(t)];
+            if (IsSeaTriangle(c)) {
+                mesh.landLeftOut = mesh.landLeftOut || candidate_[t] >= 0;
+                continue;
+            }
+            kept[t] = 1;
+            errorKm = std::max(errorKm, error_[t]);
+            index[c[0]] = index[c[1]] = index[c[2]] = 0;
+        }
+        // Points in grid order: writers then read the heights front to back.
+        std::vector<std::pair<uint32_t, int32_t>> order;
+        for (size_t p = 0; p < index.size(); ++p) {
+            if (index[p] == 0) order.emplace_back(GridIndex(static_cast<int32_t>(p)), p);
+        }
+        std::sort(order.begin(), order.end());
+        mesh.points.reserve(order.size());
+        for (const auto& [gridIndex, p] : order) {
+            index[p] = static_cast<int32_t>(mesh.points.size());
+            mesh.points.push_back(gridIndex);
+        }
+        for (int32_t t = 0; t < triangles; ++t) {
+            if (!kept[t]) continue;
+            for (int k = 0; k < 3; ++k) {
+                mesh.triangles.push_back(
+                    static_cast<uint32_t>(index[corner_[3 * static_cast<size_t>(t) + k]]));
+            }
+        }
+        mesh.errorMetres = measure_ ? errorKm * 1000.0 * std::fabs(exaggeration) : 0.0;
+        return mesh;
+    }
+
+  private:
+    int32_t TriangleCount() const { return static_cast<int32_t>(corner_.size() / 3); }
+
+    uint32_t GridIndex(int32_t p) const {
+        return static_cast<uint32_t>(field_.rows - 1 - pointV_[p]) *
+                   static_cast<uint32_t>(field_.cols) +
+               static_cast<uint32_t>(pointU_[p]);
+    }
+    double HeightKm(int32_t p) const { return field_.heightsKm[GridIndex(p)]; }
+    bool IsLand(double heightKm) const { return heightKm >= landFromKm_; }
+    bool IsSeaTriangle(const int32_t* c) const {
+        return dropSea_ && !IsLand(HeightKm(c[0])) && !IsLand(HeightKm(c[1])) &&
+               !IsLand(HeightKm(c[2]));
+    }
+
+    // Twice the signed area of (a, b, c) in grid steps; positive when counter-clockwise.
+    int64_t Orient(int32_t a, int32_t b, int32_t c) const {
+        const int64_t abu = pointU_[b] - pointU_[a], abv = pointV_[b] - pointV_[a];
+        const int64_t acu = pointU_[c] - pointU_[a], acv = pointV_[c] - pointV_[a];
+        return abu * acv - abv * acu;
+    }
+
+    // Whether d lies inside the circle through the counter-clockwise a, b, c, in metres. The
+    // determinant is rounded; a flip needs it to exceed a margin far above its rounding error,
+    // so that every flip truly makes the triangulation more Delaunay and the flips end.
+    // Co-circular points (the corners of a grid cell) are left as they are.
+    bool InCircle(int32_t a, int32_t b, int32_t c, int32_t d) const {
+        const double sx = field_.cellSizeX, sy = field_.cellSizeY;
+        const double du = pointU_[d], dv = pointV_[d];
+        const double ax = (pointU_[a] - du) * sx, ay = (pointV_[a] - dv) * sy;
+        const double bx = (pointU_[b] - du) * sx, by = (pointV_[b] - dv) * sy;
+        const double cx = (pointU_[c] - du) * sx, cy = (pointV_[c] - dv) * sy;
+        const double aa = ax * ax + ay * ay, bb = bx * bx + by * by, cc = cx * cx + cy * cy;
+        const double t1 = aa * (bx * cy - cx * by);
+        const double t2 = bb * (cx * ay - ax * cy);
+        const double t3 = cc * (ax * by - bx * ay);
+        const double permanent = aa * (std::fabs(bx * cy) + std::fabs(cx * by)) +
+                                 bb * (std::fabs(cx * ay) + std::fabs(ax * cy)) +
+                                 cc * (std::fabs(ax * by) + std::fabs(bx * ay));
+        return t1 + t2 + t3 > 1e-12 * permanent;
+    }
+
+    int32_t AddPoint(int32_t u, int32_t v) {
+        pointU_.push_back(u);
+        pointV_.push_back(v);
+        return static_cast<int32_t>(pointU_.size() - 1);
+    }
+
+    int32_t AddTriangle(int32_t a, int32_t b, int32_t c) {
+        const int32_t t = TriangleCount();
+        corner_.insert(corner_.end(), {a, b, c});
+        twin_.insert(twin_.end(), {-1, -1, -1});
+        candidate_.push_back(-1);
+        error_.push_back(0.0);
+        mustInsert_.push_back(0);
+        heapPlace_.push_back(-1);
+        pending_.push_back(t);
+        isPending_.push_back(1);
+        return t;
+    }
+
+    // Gives triangle t new corners; its candidate is found again before the next insertion.
+    void SetTriangle(int32_t t, int32_t a, int32_t b, int32_t c) {
+        corner_[3 * static_cast<size_t>(t)] = a;
+        corner_[3 * static_cast<size_t>(t) + 1] = b;
+        corner_[3 * static_cast<size_t>(t) + 2] = c;
+        if (heapPlace_[t] >= 0) HeapRemove(t);
+        if (!isPending_[t]) {
+            isPending_[t] = 1;
+            pending_.push_back(t);
+        }
+    }
+
+    void Link(int32_t e, int32_t other) {
+        twin_[e] = other;
+        if (other >= 0) twin_[other] = e;
+    }
+
+    // Inserts the candidate of triangle t: three new triangles when it lies inside t, four when
+    // on an edge shared with a neighbour, two on the area's edge (which so stays straight).
+    void Insert(int32_t t) {
+        const int32_t gridIndex = candidate_[t];
+        const int32_t n =
+            AddPoint(gridIndex % field_.cols, field_.rows - 1 - gridIndex / field_.cols);
+        int32_t edge = 3 * t;  // the edge n lies on, if any
+        bool onEdge = false;
+        for (int k = 0; k < 3; ++k) {
+            if (Orient(corner_[3 * t + k], corner_[Next(3 * t + k)], n) == 0) {
+                edge = 3 * t + k;
+                onEdge = true;
+            }
+        }
+        const int32_t a = corner_[edge], b = corner_[Next(edge)], c = corner_[Prev(edge)];
+        const int32_t hab = twin_[edge], hbc = twin_[Next(edge)], hca = twin_[Prev(edge)];
+        if (!onEdge) {
+            const int32_t t1 = AddTriangle(b, c, n), t2 = AddTriangle(c, a, n);
+            SetTriangle(t, a, b, n);
+            Link(3 * t, hab);
+            Link(3 * t + 1, 3 * t1 + 2);
+            Link(3 * t + 2, 3 * t2 + 1);
+            Link(3 * t1, hbc);
+            Link(3 * t1 + 1, 3 * t2 + 2);
+            Link(3 * t2, hca);
+            Legalize(3 * t);
+            Legalize(3 * t1);
+            Legalize(3 * t2);
+            return;
+        }
+        if (hab < 0) {
+            const int32_t t1 = AddTriangle(n, b, c);
+            SetTriangle(t, a, n, c);
+            Link(3 * t, -1);
+            Link(3 * t + 1, 3 * t1 + 2);
+            Link(3 * t + 2, hca);
+            Link(3 * t1 + 1, hbc);
+            Legalize(3 * t + 2);
+            Legalize(3 * t1 + 1);
+            return;
+        }
+        // The neighbour s runs b -> a along the edge, with d its third corner.
+        const int32_t s = hab / 3;
+        const int32_t d = corner_[Prev(hab)];
+        const int32_t had = twin_[Next(hab)], hdb = twin_[Prev(hab)];
+        const int32_t t1 = AddTriangle(n, b, c), s1 = AddTriangle(n, a, d);
+        SetTriangle(t, a, n, c);
+        SetTriangle(s, b, n, d);
+        Link(3 * t, 3 * s1);
+        Link(3 * t + 1, 3 * t1 + 2);
+        Link(3 * t + 2, hca);
+        Link(3 * t1, 3 * s);
+        Link(3 * t1 + 1, hbc);
+        Link(3 * s + 1, 3 * s1 + 2);
+        Link(3 * s + 2, hdb);
+        Link(3 * s1 + 1, had);
+        Legalize(3 * t + 2);
+        Legalize(3 * t1 + 1);
+        Legalize(3 * s + 2);
+        Legalize(3 * s1 + 1);
+    }
+
+    // Restores the Delaunay property around edge e, whose triangle's third corner is the point
+    // just inserted: while the far corner of the neighbour lies in the circle, the shared edge
+    // is flipped and the two edges now facing the new point are checked in turn.
+    void Legalize(int32_t first) {
+        stack_.push_back(first);
+        while (!stack_.empty()) {
+            const int32_t e = stack_.back();
+            stack_.pop_back();
+            const int32_t o = twin_[e];
+            if (o < 0) continue;
+            const int32_t a = corner_[e], b = corner_[Next(e)], c = corner_[Prev(e)];
+            const int32_t d = corner_[Prev(o)];
+            if (!InCircle(a, b, c, d)) continue;
+            // A rounded test near a straight line must never make a folded pair.
+            if (Orient(a, d, c) <= 0 || Orient(d, b, c) <= 0) continue;
+            const int32_t t = e / 3, s = o / 3;
+            const int32_t hbc = twin_[Next(e)], hca = twin_[Prev(e)];
+            const int32_t had = twin_[Next(o)], hdb = twin_[Prev(o)];
+            SetTriangle(t, a, d, c);
+            SetTriangle(s, d, b, c);
+            Link(3 * t, had);
+            Link(3 * t + 1, 3 * s + 2);
+            Link(3 * t + 2, hca);
+            Link(3 * s, hdb);
+            Link(3 * s + 1, hbc);
+            stack_.push_back(3 * t);
+            stack_.push_back(3 * s);
+        }
+    }
+
+    // Finds the candidate of every triangle changed since the last insertion and queues it
+    // when it must be inserted.
+    void Flush() {
+        for (const int32_t t : pending_) {
+            isPending_[t] = 0;
+            Scan(t);
+            if (candidate_[t] >= 0 && (mustInsert_[t] || error_[t] > boundKm_)) HeapPush(t);
+        }
+        pending_.clear();
+    }
+
+    // Visits every grid point of triangle t (its edges included) and keeps the one farthest
+    // from the triangle's plane. In a sea triangle that is left out, only land points count,
+    // and any of them must be inserted whatever the bound.
+    void Scan(int32_t t) {
+        const int32_t* c = &corner_[3 * static_cast<size_t>(t)];
+        const int32_t ua = pointU_[c[0]], va = pointV_[c[0]];
+        const int32_t ub = pointU_[c[1]], vb = pointV_[c[1]];
+        const int32_t uc = pointU_[c[2]], vc = pointV_[c[2]];
+        const double za = HeightKm(c[0]), zb = HeightKm(c[1]), zc = HeightKm(c[2]);
+        const bool sea = IsSeaTriangle(c);
+        // The plane z = za + gu (u - ua) + gv (v - va), from the normal of the two edges at a;
+        // the triangle is never flat in the plan, so the divisor is at least 1.
+        const double d1u = ub - ua, d1v = vb - va, d1z = zb - za;
+        const double d2u = uc - ua, d2v = vc - va, d2z = zc - za;
+        const double area2 = d1u * d2v - d1v * d2u;
+        const double gu = -(d1v * d2z - d1z * d2v) / area2;
+        const double gv = -(d1z * d2u - d1u * d2z) / area2;
+
+        double best = 0.0;
+        int32_t bestIndex = -1;
+        const int32_t uMin = std::min({ua, ub, uc}), uMax = std::max({ua, ub, uc});
+        const int32_t vMin = std::min({va, vb, vc}), vMax = std::max({va, vb, vc});
+        const int32_t eu[3] = {ua, ub, uc}, ev[3] = {va, vb, vc};
+        for (int32_t v = vMin; v <= vMax; ++v) {
+            // The columns of this row inside all three edges, exactly, in integers.
+            int64_t lo = uMin, hi = uMax;
+            for (int k = 0; k < 3; ++k) {
+                const int k1 = k == 2 ? 0 : k + 1;
+                const int64_t across = static_cast<int64_t>(eu[k1] - eu[k]) * (v - ev[k]);
+                const int64_t rise = ev[k1] - ev[k];
+                if (rise > 0) {
+                    hi = std::min(hi, eu[k] + FloorDiv(across, rise));
+                } else if (rise < 0) {
+                    lo = std::max(lo, eu[k] + CeilDivNegative(across, rise));
+                } else if (across < 0) {
+                    lo = hi + 1;
+                }
+            }
+            if (lo > hi) continue;
+            const int32_t rowStart = (field_.rows - 1 - v) * field_.cols;
+            const float* row = field_.heightsKm + rowStart;
+            const double base = za + gv * (v - va) - gu * ua;
+            const int32_t first = static_cast<int32_t>(lo), last = static_cast<int32_t>(hi);
+            if (sea) {
+                for (int32_t u = first; u <= last; ++u) {
+                    const double h = row[u];
+                    if (!IsLand(h)) continue;
+                    const double error = std::fabs(base + gu * u - h);
+                    if (bestIndex < 0 || error > best) {
+                        best = error;
+                        bestIndex = rowStart + u;
+                    }
+                }
+            } else if (measure_) {
+                for (int32_t u = first; u <= last; ++u) {
+                    const double error = std::fabs(base + gu * u - row[u]);
+                    // The corners are on the surface; their rounding must not make them
+                    // candidates (rare: only an improvement is checked).
+                    if (error > best && !IsCorner(c, u, v)) {
+                        best = error;
+                        bestIndex = rowStart + u;
+                    }
+                }
+            }
+        }
+        candidate_[t] = bestIndex;
+        error_[t] = best;
+        mustInsert_[t] = sea && bestIndex >= 0;
+    }
+
+    bool IsCorner(const int32_t* c, int32_t u, int32_t v) const {
+        for (int k = 0; k < 3; ++k) {
+            if (pointU_[c[k]] == u && pointV_[c[k]] == v) return true;
+        }
+        return false;
+    }
+
+    // A binary max-heap of triangles by (must insert, error), with each one's place kept so
+    // that a changed triangle can be taken out.
+    bool Before(int32_t x, int32_t y) const {
+        if (mustInsert_[x] != mustInsert_[y]) return mustInsert_[x] > mustInsert_[y];
+        return error_[x] > error_[y];
+    }
+    void Place(size_t i, int32_t t) {
+        heap_[i] = t;
+        heapPlace_[t] = static_cast<int32_t>(i);
+    }
+    void SiftUp(size_t i) {
+        const int32_t t = heap_[i];
+        while (i > 0) {
+            const size_t parent = (i - 1) / 2;
+            if (!Before(t, heap_[parent])) break;
+            Place(i, heap_[parent]);
+            i = parent;
+        }
+        Place(i, t);
+    }
+    void SiftDown(size_t i) {
+        const int32_t t = heap_[i];
+        const size_t count = heap_.size();
+        for (;;) {
+            size_t child = 2 * i + 1;
+            if (child >= count) break;
+            if (child + 1 < count && Before(heap_[child + 1], heap_[child])) ++child;
+            if (!Before(heap_[child], t)) break;
+            Place(i, heap_[child]);
+            i = child;
+        }
+        Place(i, t);
+    }
+    void HeapPush(int32_t t) {
+        heap_.push_back(t);
+        SiftUp(heap_.size() - 1);
+    }
+    void HeapRemove(int32_t t) {
+        const size_t i = static_cast<size_t>(heapPlace_[t]);
+        heapPlace_[t] = -1;
+        const int32_t last = heap_.back();
+        heap_.pop_back();
+        if (i == heap_.size()) return;
+        Place(i, last);
+        SiftDown(i);
+        SiftUp(static_cast<size_t>(heapPlace_[last]));
+    }
+
+    const HeightField& field_;
+    const bool dropSea_;
+    const double landFromKm_;
+    const bool measure_;  // false with exaggeration 0: every surface is exact
+    const double boundKm_;
+    const int64_t budget_;
+
+    std::vector<int32_t> pointU_, pointV_;
+    // Per triangle: three corners and three twin half-edges (-1 on the area's edge), the grid
+    // index of the farthest point (-1 for none), its vertical distance in km, whether it must
+    // be inserted, the place in the heap (-1 outside) and whether it waits to be scanned.
+    std::vector<int32_t> corner_, twin_, candidate_;
+    std::vector<double> error_;
+    std::vector<uint8_t> mustInsert_;
+    std::vector<int32_t> heapPlace_;
+    std::vector<uint8_t> isPending_;
+    std::vector<int32_t> heap_, pending_, stack_;
+};
+
+}  // namespace
+
+Result<SimplifiedMesh> SimplifyHeightField(const HeightField& field,
+                                           const SimplifyOptions& options) {
+    if (field.cols < 2 || field.rows < 2 || field.heightsKm == nullptr) return SimplifiedMesh{};
+    try {
+        GreedyTriangulation triangulation(field, options);
+        triangulation.Run();
+        return triangulation.Take(options.exaggeration);
+    } catch (const std::bad_alloc&) {
+        return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
+    }
+}
