@@ -15,13 +15,43 @@ inline int32_t Prev(int32_t e) {
     return e % 3 == 0 ? e + 2 : e - 1;
 }
 
-// Floor and ceiling of a / b, b > 0 and b < 0 respectively, for any sign of a.
+// The floor of a / b for b > 0 and any sign of a.
 inline int64_t FloorDiv(int64_t a, int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-inline int64_t CeilDivNegative(int64_t a, int64_t b) {
-    return -FloorDiv(a, -b);
-}
+
+// The column where an edge crosses row after row, floor(start + run * (row - from) / rise)
+// for rise > 0, stepped exactly in integers: a quotient and a remainder in [0, rise) advance
+// by the run's own quotient and remainder each row, so no row needs a division.
+class EdgeStep {
+  public:
+    EdgeStep() = default;
+    // rows: the first row's distance from the edge's start, in rows (may be negative).
+    EdgeStep(int32_t start_, int32_t run, int32_t rise, int32_t rows)
+        : start(start_),
+          rise_(rise),
+          quotient_(FloorDiv(int64_t{run} * rows, rise)),
+          remainder_(int64_t{run} * rows - quotient_ * rise),
+          stepQuotient_(FloorDiv(run, rise)),
+          stepRemainder_(run - stepQuotient_ * rise) {}
+
+    // The column of the current row; moves on to the next row.
+    int64_t Next() {
+        const int64_t column = start + quotient_;
+        quotient_ += stepQuotient_;
+        remainder_ += stepRemainder_;
+        if (remainder_ >= rise_) {
+            remainder_ -= rise_;
+            ++quotient_;
+        }
+        return column;
+    }
+
+    int32_t start = 0;
+
+  private:
+    int64_t rise_ = 1, quotient_ = 0, remainder_ = 0, stepQuotient_ = 0, stepRemainder_ = 0;
+};
 
 // The greedy insertion of one call. Points are kept as (u, v): u the column, v the rows
 // counted from the southern row, so that counter-clockwise in (u, v) is counter-clockwise
@@ -49,7 +79,7 @@ class GreedyTriangulation {
         while (!heap_.empty()) {
             // Each insertion adds at most two triangles.
             if (budget_ > 0 && TriangleCount() + 2 > budget_) break;
-            Insert(heap_[0]);
+            Insert(heap_[0].triangle);
             Flush();
         }
     }
@@ -146,10 +176,8 @@ class GreedyTriangulation {
         twin_.insert(twin_.end(), {-1, -1, -1});
         candidate_.push_back(-1);
         error_.push_back(0.0);
-        mustInsert_.push_back(0);
-        heapPlace_.push_back(-1);
+        heapPlace_.push_back(kPending);
         pending_.push_back(t);
-        isPending_.push_back(1);
         return t;
     }
 
@@ -159,8 +187,8 @@ class GreedyTriangulation {
         corner_[3 * static_cast<size_t>(t) + 1] = b;
         corner_[3 * static_cast<size_t>(t) + 2] = c;
         if (heapPlace_[t] >= 0) HeapRemove(t);
-        if (!isPending_[t]) {
-            isPending_[t] = 1;
+        if (heapPlace_[t] != kPending) {
+            heapPlace_[t] = kPending;
             pending_.push_back(t);
         }
     }
@@ -266,17 +294,24 @@ class GreedyTriangulation {
     // when it must be inserted.
     void Flush() {
         for (const int32_t t : pending_) {
-            isPending_[t] = 0;
-            Scan(t);
-            if (candidate_[t] >= 0 && (mustInsert_[t] || error_[t] > boundKm_)) HeapPush(t);
+            heapPlace_[t] = -1;
+            const bool mustInsert = Scan(t);
+            if (candidate_[t] < 0) continue;
+            // Land under left-out sea comes before any error: its key is raised by far more
+            // than any height difference.
+            if (mustInsert) {
+                HeapPush(t, error_[t] + 1e6);
+            } else if (error_[t] > boundKm_) {
+                HeapPush(t, error_[t]);
+            }
         }
         pending_.clear();
     }
 
     // Visits every grid point of triangle t (its edges included) and keeps the one farthest
     // from the triangle's plane. In a sea triangle that is left out, only land points count,
-    // and any of them must be inserted whatever the bound.
-    void Scan(int32_t t) {
+    // and any of them must be inserted whatever the bound: returns whether one was found.
+    bool Scan(int32_t t) {
         const int32_t* c = &corner_[3 * static_cast<size_t>(t)];
         const int32_t ua = pointU_[c[0]], va = pointV_[c[0]];
         const int32_t ub = pointU_[c[1]], vb = pointV_[c[1]];
@@ -295,21 +330,25 @@ class GreedyTriangulation {
         int32_t bestIndex = -1;
         const int32_t uMin = std::min({ua, ub, uc}), uMax = std::max({ua, ub, uc});
         const int32_t vMin = std::min({va, vb, vc}), vMax = std::max({va, vb, vc});
+        // Each sloping edge bounds the row's columns on one side: an edge going north bounds
+        // them on the east, one going south on the west (the triangle is on the left of its
+        // edges). The bound steps row by row without a division (see EdgeStep).
         const int32_t eu[3] = {ua, ub, uc}, ev[3] = {va, vb, vc};
+        EdgeStep east[2], west[2];
+        int32_t eastEdges = 0, westEdges = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int k1 = k == 2 ? 0 : k + 1;
+            const int32_t rise = ev[k1] - ev[k];
+            if (rise > 0) east[eastEdges++] = EdgeStep(eu[k], eu[k1] - eu[k], rise, vMin - ev[k]);
+            if (rise < 0) west[westEdges++] = EdgeStep(eu[k], eu[k1] - eu[k], -rise, vMin - ev[k]);
+        }
         for (int32_t v = vMin; v <= vMax; ++v) {
-            // The columns of this row inside all three edges, exactly, in integers.
+            // The columns of this row inside all three edges, exactly.
             int64_t lo = uMin, hi = uMax;
-            for (int k = 0; k < 3; ++k) {
-                const int k1 = k == 2 ? 0 : k + 1;
-                const int64_t across = static_cast<int64_t>(eu[k1] - eu[k]) * (v - ev[k]);
-                const int64_t rise = ev[k1] - ev[k];
-                if (rise > 0) {
-                    hi = std::min(hi, eu[k] + FloorDiv(across, rise));
-                } else if (rise < 0) {
-                    lo = std::max(lo, eu[k] + CeilDivNegative(across, rise));
-                } else if (across < 0) {
-                    lo = hi + 1;
-                }
+            for (int32_t k = 0; k < eastEdges; ++k) hi = std::min(hi, east[k].Next());
+            // West: u >= start - floor(run * rows / -rise), the ceiling of the edge's crossing.
+            for (int32_t k = 0; k < westEdges; ++k) {
+                lo = std::max(lo, 2 * int64_t{west[k].start} - west[k].Next());
             }
             if (lo > hi) continue;
             const int32_t rowStart = (field_.rows - 1 - v) * field_.cols;
@@ -340,7 +379,7 @@ class GreedyTriangulation {
         }
         candidate_[t] = bestIndex;
         error_[t] = best;
-        mustInsert_[t] = sea && bestIndex >= 0;
+        return sea && bestIndex >= 0;
     }
 
     bool IsCorner(const int32_t* c, int32_t u, int32_t v) const {
@@ -350,53 +389,55 @@ class GreedyTriangulation {
         return false;
     }
 
-    // A binary max-heap of triangles by (must insert, error), with each one's place kept so
-    // that a changed triangle can be taken out.
-    bool Before(int32_t x, int32_t y) const {
-        if (mustInsert_[x] != mustInsert_[y]) return mustInsert_[x] > mustInsert_[y];
-        return error_[x] > error_[y];
-    }
-    void Place(size_t i, int32_t t) {
-        heap_[i] = t;
-        heapPlace_[t] = static_cast<int32_t>(i);
+    // A binary max-heap of triangles by their key, the key beside the triangle so that sifting
+    // reads one array; each triangle's place is kept so that a changed one can be taken out.
+    struct HeapEntry {
+        double key;
+        int32_t triangle;
+    };
+    void Place(size_t i, HeapEntry entry) {
+        heap_[i] = entry;
+        heapPlace_[entry.triangle] = static_cast<int32_t>(i);
     }
     void SiftUp(size_t i) {
-        const int32_t t = heap_[i];
+        const HeapEntry entry = heap_[i];
         while (i > 0) {
             const size_t parent = (i - 1) / 2;
-            if (!Before(t, heap_[parent])) break;
+            if (heap_[parent].key >= entry.key) break;
             Place(i, heap_[parent]);
             i = parent;
         }
-        Place(i, t);
+        Place(i, entry);
     }
     void SiftDown(size_t i) {
-        const int32_t t = heap_[i];
+        const HeapEntry entry = heap_[i];
         const size_t count = heap_.size();
         for (;;) {
             size_t child = 2 * i + 1;
             if (child >= count) break;
-            if (child + 1 < count && Before(heap_[child + 1], heap_[child])) ++child;
-            if (!Before(heap_[child], t)) break;
+            if (child + 1 < count && heap_[child + 1].key > heap_[child].key) ++child;
+            if (heap_[child].key <= entry.key) break;
             Place(i, heap_[child]);
             i = child;
         }
-        Place(i, t);
+        Place(i, entry);
     }
-    void HeapPush(int32_t t) {
-        heap_.push_back(t);
+    void HeapPush(int32_t t, double key) {
+        heap_.push_back({key, t});
         SiftUp(heap_.size() - 1);
     }
     void HeapRemove(int32_t t) {
         const size_t i = static_cast<size_t>(heapPlace_[t]);
         heapPlace_[t] = -1;
-        const int32_t last = heap_.back();
+        const HeapEntry last = heap_.back();
         heap_.pop_back();
         if (i == heap_.size()) return;
         Place(i, last);
         SiftDown(i);
-        SiftUp(static_cast<size_t>(heapPlace_[last]));
+        SiftUp(static_cast<size_t>(heapPlace_[last.triangle]));
     }
+
+    static constexpr int32_t kPending = -2;
 
     const HeightField& field_;
     const bool dropSea_;
@@ -407,14 +448,13 @@ class GreedyTriangulation {
 
     std::vector<int32_t> pointU_, pointV_;
     // Per triangle: three corners and three twin half-edges (-1 on the area's edge), the grid
-    // index of the farthest point (-1 for none), its vertical distance in km, whether it must
-    // be inserted, the place in the heap (-1 outside) and whether it waits to be scanned.
+    // index of the farthest point (-1 for none), its vertical distance in km, and its place in
+    // the heap (-1 outside, kPending while it waits to be scanned).
     std::vector<int32_t> corner_, twin_, candidate_;
     std::vector<double> error_;
-    std::vector<uint8_t> mustInsert_;
     std::vector<int32_t> heapPlace_;
-    std::vector<uint8_t> isPending_;
-    std::vector<int32_t> heap_, pending_, stack_;
+    std::vector<HeapEntry> heap_;
+    std::vector<int32_t> pending_, stack_;
 };
 
 }  // namespace
