@@ -88,16 +88,16 @@ class GreedyTriangulation {
         SimplifiedMesh mesh;
         const int32_t triangles = TriangleCount();
         std::vector<uint8_t> kept(static_cast<size_t>(triangles));
-        std::vector<int32_t> index(pointU_.size(), -1);
+        std::vector<int32_t> index(point_.size(), -1);
         double errorKm = 0.0;
         for (int32_t t = 0; t < triangles; ++t) {
-            const int32_t* c = &corner_[3 * static_cast<size_t>(t)];
+            const int32_t* c = tri_[t].corner;
             if (IsSeaTriangle(c)) {
-                mesh.landLeftOut = mesh.landLeftOut || candidate_[t] >= 0;
+                mesh.landLeftOut = mesh.landLeftOut || tri_[t].candidate >= 0;
                 continue;
             }
             kept[t] = 1;
-            errorKm = std::max(errorKm, error_[t]);
+            errorKm = std::max(errorKm, tri_[t].error);
             index[c[0]] = index[c[1]] = index[c[2]] = 0;
         }
         // Points in grid order: writers then read the heights front to back.
@@ -114,8 +114,7 @@ class GreedyTriangulation {
         for (int32_t t = 0; t < triangles; ++t) {
             if (!kept[t]) continue;
             for (int k = 0; k < 3; ++k) {
-                mesh.triangles.push_back(
-                    static_cast<uint32_t>(index[corner_[3 * static_cast<size_t>(t) + k]]));
+                mesh.triangles.push_back(static_cast<uint32_t>(index[tri_[t].corner[k]]));
             }
         }
         mesh.errorMetres = measure_ ? errorKm * 1000.0 * std::fabs(exaggeration) : 0.0;
@@ -123,12 +122,12 @@ class GreedyTriangulation {
     }
 
   private:
-    int32_t TriangleCount() const { return static_cast<int32_t>(corner_.size() / 3); }
+    int32_t TriangleCount() const { return static_cast<int32_t>(tri_.size()); }
 
     uint32_t GridIndex(int32_t p) const {
-        return static_cast<uint32_t>(field_.rows - 1 - pointV_[p]) *
+        return static_cast<uint32_t>(field_.rows - 1 - point_[p].v) *
                    static_cast<uint32_t>(field_.cols) +
-               static_cast<uint32_t>(pointU_[p]);
+               static_cast<uint32_t>(point_[p].u);
     }
     double HeightKm(int32_t p) const { return field_.heightsKm[GridIndex(p)]; }
     bool IsLand(double heightKm) const { return heightKm >= landFromKm_; }
@@ -139,8 +138,8 @@ class GreedyTriangulation {
 
     // Twice the signed area of (a, b, c) in grid steps; positive when counter-clockwise.
     int64_t Orient(int32_t a, int32_t b, int32_t c) const {
-        const int64_t abu = pointU_[b] - pointU_[a], abv = pointV_[b] - pointV_[a];
-        const int64_t acu = pointU_[c] - pointU_[a], acv = pointV_[c] - pointV_[a];
+        const int64_t abu = point_[b].u - point_[a].u, abv = point_[b].v - point_[a].v;
+        const int64_t acu = point_[c].u - point_[a].u, acv = point_[c].v - point_[a].v;
         return abu * acv - abv * acu;
     }
 
@@ -150,10 +149,10 @@ class GreedyTriangulation {
     // Co-circular points (the corners of a grid cell) are left as they are.
     bool InCircle(int32_t a, int32_t b, int32_t c, int32_t d) const {
         const double sx = field_.cellSizeX, sy = field_.cellSizeY;
-        const double du = pointU_[d], dv = pointV_[d];
-        const double ax = (pointU_[a] - du) * sx, ay = (pointV_[a] - dv) * sy;
-        const double bx = (pointU_[b] - du) * sx, by = (pointV_[b] - dv) * sy;
-        const double cx = (pointU_[c] - du) * sx, cy = (pointV_[c] - dv) * sy;
+        const double du = point_[d].u, dv = point_[d].v;
+        const double ax = (point_[a].u - du) * sx, ay = (point_[a].v - dv) * sy;
+        const double bx = (point_[b].u - du) * sx, by = (point_[b].v - dv) * sy;
+        const double cx = (point_[c].u - du) * sx, cy = (point_[c].v - dv) * sy;
         const double aa = ax * ax + ay * ay, bb = bx * bx + by * by, cc = cx * cx + cy * cy;
         const double t1 = aa * (bx * cy - cx * by);
         const double t2 = bb * (cx * ay - ax * cy);
@@ -165,55 +164,55 @@ class GreedyTriangulation {
     }
 
     int32_t AddPoint(int32_t u, int32_t v) {
-        pointU_.push_back(u);
-        pointV_.push_back(v);
-        return static_cast<int32_t>(pointU_.size() - 1);
+        point_.push_back({u, v});
+        return static_cast<int32_t>(point_.size() - 1);
     }
 
     int32_t AddTriangle(int32_t a, int32_t b, int32_t c) {
         const int32_t t = TriangleCount();
-        corner_.insert(corner_.end(), {a, b, c});
-        twin_.insert(twin_.end(), {-1, -1, -1});
-        candidate_.push_back(-1);
-        error_.push_back(0.0);
-        heapPlace_.push_back(kPending);
+        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, kPending, 0.0});
         pending_.push_back(t);
         return t;
     }
 
     // Gives triangle t new corners; its candidate is found again before the next insertion.
     void SetTriangle(int32_t t, int32_t a, int32_t b, int32_t c) {
-        corner_[3 * static_cast<size_t>(t)] = a;
-        corner_[3 * static_cast<size_t>(t) + 1] = b;
-        corner_[3 * static_cast<size_t>(t) + 2] = c;
-        if (heapPlace_[t] >= 0) HeapRemove(t);
-        if (heapPlace_[t] != kPending) {
-            heapPlace_[t] = kPending;
+        tri_[t].corner[0] = a;
+        tri_[t].corner[1] = b;
+        tri_[t].corner[2] = c;
+        if (tri_[t].heapPlace >= 0) HeapRemove(t);
+        if (tri_[t].heapPlace != kPending) {
+            tri_[t].heapPlace = kPending;
             pending_.push_back(t);
         }
     }
 
+    // Corner e % 3 of triangle e / 3, the start of half-edge e; and the half-edge that runs
+    // the other way along it.
+    int32_t& Corner(int32_t e) { return tri_[e / 3].corner[e % 3]; }
+    int32_t& Twin(int32_t e) { return tri_[e / 3].twin[e % 3]; }
+
     void Link(int32_t e, int32_t other) {
-        twin_[e] = other;
-        if (other >= 0) twin_[other] = e;
+        Twin(e) = other;
+        if (other >= 0) Twin(other) = e;
     }
 
     // Inserts the candidate of triangle t: three new triangles when it lies inside t, four when
     // on an edge shared with a neighbour, two on the area's edge (which so stays straight).
     void Insert(int32_t t) {
-        const int32_t gridIndex = candidate_[t];
+        const int32_t gridIndex = tri_[t].candidate;
         const int32_t n =
             AddPoint(gridIndex % field_.cols, field_.rows - 1 - gridIndex / field_.cols);
         int32_t edge = 3 * t;  // the edge n lies on, if any
         bool onEdge = false;
         for (int k = 0; k < 3; ++k) {
-            if (Orient(corner_[3 * t + k], corner_[Next(3 * t + k)], n) == 0) {
+            if (Orient(Corner(3 * t + k), Corner(Next(3 * t + k)), n) == 0) {
                 edge = 3 * t + k;
                 onEdge = true;
             }
         }
-        const int32_t a = corner_[edge], b = corner_[Next(edge)], c = corner_[Prev(edge)];
-        const int32_t hab = twin_[edge], hbc = twin_[Next(edge)], hca = twin_[Prev(edge)];
+        const int32_t a = Corner(edge), b = Corner(Next(edge)), c = Corner(Prev(edge));
+        const int32_t hab = Twin(edge), hbc = Twin(Next(edge)), hca = Twin(Prev(edge));
         if (!onEdge) {
             const int32_t t1 = AddTriangle(b, c, n), t2 = AddTriangle(c, a, n);
             SetTriangle(t, a, b, n);
@@ -241,8 +240,8 @@ class GreedyTriangulation {
         }
         // The neighbour s runs b -> a along the edge, with d its third corner.
         const int32_t s = hab / 3;
-        const int32_t d = corner_[Prev(hab)];
-        const int32_t had = twin_[Next(hab)], hdb = twin_[Prev(hab)];
+        const int32_t d = Corner(Prev(hab));
+        const int32_t had = Twin(Next(hab)), hdb = Twin(Prev(hab));
         const int32_t t1 = AddTriangle(n, b, c), s1 = AddTriangle(n, a, d);
         SetTriangle(t, a, n, c);
         SetTriangle(s, b, n, d);
@@ -268,16 +267,16 @@ class GreedyTriangulation {
         while (!stack_.empty()) {
             const int32_t e = stack_.back();
             stack_.pop_back();
-            const int32_t o = twin_[e];
+            const int32_t o = Twin(e);
             if (o < 0) continue;
-            const int32_t a = corner_[e], b = corner_[Next(e)], c = corner_[Prev(e)];
-            const int32_t d = corner_[Prev(o)];
+            const int32_t a = Corner(e), b = Corner(Next(e)), c = Corner(Prev(e));
+            const int32_t d = Corner(Prev(o));
             if (!InCircle(a, b, c, d)) continue;
             // A rounded test near a straight line must never make a folded pair.
             if (Orient(a, d, c) <= 0 || Orient(d, b, c) <= 0) continue;
             const int32_t t = e / 3, s = o / 3;
-            const int32_t hbc = twin_[Next(e)], hca = twin_[Prev(e)];
-            const int32_t had = twin_[Next(o)], hdb = twin_[Prev(o)];
+            const int32_t hbc = Twin(Next(e)), hca = Twin(Prev(e));
+            const int32_t had = Twin(Next(o)), hdb = Twin(Prev(o));
             SetTriangle(t, a, d, c);
             SetTriangle(s, d, b, c);
             Link(3 * t, had);
@@ -294,15 +293,15 @@ class GreedyTriangulation {
     // when it must be inserted.
     void Flush() {
         for (const int32_t t : pending_) {
-            heapPlace_[t] = -1;
+            tri_[t].heapPlace = -1;
             const bool mustInsert = Scan(t);
-            if (candidate_[t] < 0) continue;
+            if (tri_[t].candidate < 0) continue;
             // Land under left-out sea comes before any error: its key is raised by far more
             // than any height difference.
             if (mustInsert) {
-                HeapPush(t, error_[t] + 1e6);
-            } else if (error_[t] > boundKm_) {
-                HeapPush(t, error_[t]);
+                HeapPush(t, tri_[t].error + 1e6);
+            } else if (tri_[t].error > boundKm_) {
+                HeapPush(t, tri_[t].error);
             }
         }
         pending_.clear();
@@ -312,10 +311,10 @@ class GreedyTriangulation {
     // from the triangle's plane. In a sea triangle that is left out, only land points count,
     // and any of them must be inserted whatever the bound: returns whether one was found.
     bool Scan(int32_t t) {
-        const int32_t* c = &corner_[3 * static_cast<size_t>(t)];
-        const int32_t ua = pointU_[c[0]], va = pointV_[c[0]];
-        const int32_t ub = pointU_[c[1]], vb = pointV_[c[1]];
-        const int32_t uc = pointU_[c[2]], vc = pointV_[c[2]];
+        const int32_t* c = tri_[t].corner;
+        const int32_t ua = point_[c[0]].u, va = point_[c[0]].v;
+        const int32_t ub = point_[c[1]].u, vb = point_[c[1]].v;
+        const int32_t uc = point_[c[2]].u, vc = point_[c[2]].v;
         const double za = HeightKm(c[0]), zb = HeightKm(c[1]), zc = HeightKm(c[2]);
         const bool sea = IsSeaTriangle(c);
         // The plane z = za + gu (u - ua) + gv (v - va), from the normal of the two edges at a;
@@ -377,14 +376,14 @@ class GreedyTriangulation {
                 }
             }
         }
-        candidate_[t] = bestIndex;
-        error_[t] = best;
+        tri_[t].candidate = bestIndex;
+        tri_[t].error = best;
         return sea && bestIndex >= 0;
     }
 
     bool IsCorner(const int32_t* c, int32_t u, int32_t v) const {
         for (int k = 0; k < 3; ++k) {
-            if (pointU_[c[k]] == u && pointV_[c[k]] == v) return true;
+            if (point_[c[k]].u == u && point_[c[k]].v == v) return true;
         }
         return false;
     }
@@ -397,7 +396,7 @@ class GreedyTriangulation {
     };
     void Place(size_t i, HeapEntry entry) {
         heap_[i] = entry;
-        heapPlace_[entry.triangle] = static_cast<int32_t>(i);
+        tri_[entry.triangle].heapPlace = static_cast<int32_t>(i);
     }
     void SiftUp(size_t i) {
         const HeapEntry entry = heap_[i];
@@ -427,14 +426,14 @@ class GreedyTriangulation {
         SiftUp(heap_.size() - 1);
     }
     void HeapRemove(int32_t t) {
-        const size_t i = static_cast<size_t>(heapPlace_[t]);
-        heapPlace_[t] = -1;
+        const size_t i = static_cast<size_t>(tri_[t].heapPlace);
+        tri_[t].heapPlace = -1;
         const HeapEntry last = heap_.back();
         heap_.pop_back();
         if (i == heap_.size()) return;
         Place(i, last);
         SiftDown(i);
-        SiftUp(static_cast<size_t>(heapPlace_[last.triangle]));
+        SiftUp(static_cast<size_t>(tri_[last.triangle].heapPlace));
     }
 
     static constexpr int32_t kPending = -2;
@@ -446,13 +445,23 @@ class GreedyTriangulation {
     const double boundKm_;
     const int64_t budget_;
 
-    std::vector<int32_t> pointU_, pointV_;
-    // Per triangle: three corners and three twin half-edges (-1 on the area's edge), the grid
-    // index of the farthest point (-1 for none), its vertical distance in km, and its place in
-    // the heap (-1 outside, kPending while it waits to be scanned).
-    std::vector<int32_t> corner_, twin_, candidate_;
-    std::vector<double> error_;
-    std::vector<int32_t> heapPlace_;
+    struct Point {
+        int32_t u, v;
+    };
+    // A triangle: its corners counter-clockwise, the twin of each of its half-edges (-1 on the
+    // area's edge), the grid index of its farthest point (-1 for none), that point's place in
+    // the heap (-1 outside, kPending while it waits to be scanned) and its vertical distance
+    // in km. One record, not one array a field: the triangles are visited in no spatial order,
+    // and a record is one or two cache lines where five arrays would be five.
+    struct TriangleRecord {
+        int32_t corner[3];
+        int32_t twin[3];
+        int32_t candidate;
+        int32_t heapPlace;
+        double error;
+    };
+    std::vector<Point> point_;
+    std::vector<TriangleRecord> tri_;
     std::vector<HeapEntry> heap_;
     std::vector<int32_t> pending_, stack_;
 };
