@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kTileCols = 225, kTileRows = 150, kRepeat = 10;
+constexpr int32_t kTileCols = 225, kTileRows = 150;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,7 +45,7 @@ std::string BenchTilePath() {
     return path != nullptr ? path : "";
 }
 
-DemMosaic MakeDemMosaic(const std::string& tilePath) {
+DemMosaic MakeDemMosaic(const std::string& tilePath, int32_t repeat) {
     const std::string text =
         ReadAll(tilePath.empty() ? std::string(GSI_BENCH_DATA) + "/FG-GML-5238-74-00-DEM5A-head.xml"
                                  : tilePath);
@@ -62,15 +62,15 @@ DemMosaic MakeDemMosaic(const std::string& tilePath) {
     std::copy(tile.heights.begin(), tile.heights.end(), cells.begin() + tile.start);
     const int64_t headRows = tilePath.empty() ? 3 : kTileRows;  // the head's rows repeat
     DemMosaic mosaic;
-    mosaic.cols = kTileCols * kRepeat;
-    mosaic.rows = kTileRows * kRepeat;
+    mosaic.cols = kTileCols * repeat;
+    mosaic.rows = kTileRows * repeat;
     mosaic.cellSizeX = 5.04;
     mosaic.cellSizeY = 6.17;
     mosaic.heightsKm.resize(static_cast<size_t>(mosaic.cols) * mosaic.rows);
     for (int32_t r = 0; r < mosaic.rows; ++r) {
         const float* source = &cells[static_cast<size_t>((r % kTileRows) % headRows) * kTileCols];
         float* row = &mosaic.heightsKm[static_cast<size_t>(r) * mosaic.cols];
-        for (int32_t k = 0; k < kRepeat; ++k)
+        for (int32_t k = 0; k < repeat; ++k)
             std::copy(source, source + kTileCols, row + k * kTileCols);
     }
     return mosaic;
@@ -108,9 +108,16 @@ SimplifiedMesh MeshoptSimplify(const HeightField& field, double boundMetres, int
                              cols * rows, 12, 0, target, meshopt_SimplifyLockBorder, &error);
         *reportedError = error * scale;
         mesh = FromGridTriangles({result.begin(), result.begin() + static_cast<long>(count)});
-        const double measured =
-            CheckSurface(field, mesh.points, mesh.triangles).maxErrorKm * 1000.0;
+        const SurfaceCheck check = CheckSurface(field, mesh.points, mesh.triangles);
+        const double measured = check.maxErrorKm * 1000.0;
         mesh.errorMetres = measured;
+        std::fprintf(stderr,
+                     "meshopt round %d: target %.3g m, %zu triangles, measured %.3f m, %lld "
+                     "folded, %lld points under two triangles, %lld under none\n",
+                     *rounds, target * scale, count / 3, measured,
+                     static_cast<long long>(check.notCounterClockwise),
+                     static_cast<long long>(check.overlapping),
+                     static_cast<long long>(check.uncovered));
         if (measured <= boundMetres) break;
         target *= static_cast<float>(0.95 * boundMetres / measured);
     }

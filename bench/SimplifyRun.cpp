@@ -4,7 +4,7 @@
 // load only makes the mosaic (the reference); greedy and meshopt simplify it to 1 m. Prints
 // the triangles, their share of the full grid, the measured largest vertical error (meshopt
 // is measured and tightened inside; greedy with SIMPLIFY_RUN_CHECK=1) and the peak resident
-// memory.
+// memory. SIMPLIFY_RUN_REPEAT=n repeats the tile n x n times instead of 10 x 10.
 
 #include <sys/resource.h>
 
@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    const DemMosaic mosaic = MakeDemMosaic(argc > 2 ? argv[2] : "");
+    const char* repeat = std::getenv("SIMPLIFY_RUN_REPEAT");
+    const DemMosaic mosaic =
+        MakeDemMosaic(argc > 2 ? argv[2] : "", repeat != nullptr ? std::atoi(repeat) : 10);
     SimplifiedMesh mesh;
     double measured = -1.0;
     if (mode == "greedy") {
