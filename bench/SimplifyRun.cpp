@@ -4,7 +4,8 @@
 // load only makes the mosaic (the reference); greedy and meshopt simplify it to 1 m. Prints
 // the triangles, their share of the full grid, the measured largest vertical error (meshopt
 // is measured and tightened inside; greedy with SIMPLIFY_RUN_CHECK=1) and the peak resident
-// memory. SIMPLIFY_RUN_REPEAT=n repeats the tile n x n times instead of 10 x 10.
+// memory. SIMPLIFY_RUN_REPEAT=n repeats the tile n x n times instead of 10 x 10;
+// SIMPLIFY_RUN_BOUND=m simplifies greedy to m metres instead of 1.
 
 #include <sys/resource.h>
 
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     double measured = -1.0;
     if (mode == "greedy") {
         SimplifyOptions options;
-        options.maxErrorMetres = 1.0;
+        const char* bound = std::getenv("SIMPLIFY_RUN_BOUND");
+        options.maxErrorMetres = bound != nullptr ? std::atof(bound) : 1.0;
         mesh = std::move(SimplifyHeightField(mosaic.View(), options).Value());
         const char* check = std::getenv("SIMPLIFY_RUN_CHECK");
         if (check != nullptr && std::strcmp(check, "1") == 0) {

@@ -15,9 +15,14 @@ inline int32_t Prev(int32_t e) {
     return e % 3 == 0 ? e + 2 : e - 1;
 }
 
-// The floor of a / b for b > 0 and any sign of a.
+// The floor of a / b for b > 0 and any sign of a, |a| < 2^53. A 64-bit integer division
+// costs several times a double one on the processors at hand, and every scanned triangle
+// needs six; the double quotient is at most one off and is corrected exactly.
 inline int64_t FloorDiv(int64_t a, int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
+    if (q * b > a) --q;
+    if ((q + 1) * b <= a) ++q;
+    return q;
 }
 
 // The column where an edge crosses row after row, floor(start + run * (row - from) / rise)
