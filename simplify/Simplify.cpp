@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -56,6 +57,30 @@ class EdgeStep {
 
   private:
     int64_t rise_ = 1, quotient_ = 0, remainder_ = 0, stepQuotient_ = 0, stepRemainder_ = 0;
+};
+
+// A growing array in blocks of 65536 elements. Unlike a vector it never copies what it holds
+// as it grows, so a large triangulation peaks at what it holds plus one block, not at twice
+// that while a vector moves to a larger block.
+template <typename T>
+class BlockArray {
+  public:
+    T& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    const T& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& back() { return (*this)[size_ - 1]; }
+    void pop_back() { --size_; }
+    void push_back(const T& value) {
+        if ((size_ >> kShift) == blocks_.size())
+            blocks_.push_back(std::make_unique<T[]>(kMask + 1));
+        (*this)[size_++] = value;
+    }
+
+  private:
+    static constexpr size_t kShift = 16, kMask = (size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
 };
 
 // The greedy insertion of one call. Points are kept as (u, v): u the column, v the rows
@@ -466,8 +491,8 @@ class GreedyTriangulation {
         double error;
     };
     std::vector<Point> point_;
-    std::vector<TriangleRecord> tri_;
-    std::vector<HeapEntry> heap_;
+    BlockArray<TriangleRecord> tri_;
+    BlockArray<HeapEntry> heap_;
     std::vector<int32_t> pending_, stack_;
 };
 
