@@ -30,6 +30,7 @@ enum class FaultKind {
     NoExtent,           // no solid can be made: the grid has no horizontal extent
     TextureUnreadable,  // the texture image cannot be read or decoded; details: {name}
     SameAsInput,        // the output would replace an input; details: {path}
+    BadRamp,            // a colour ramp file that cannot be used; details: {line number}
 };
 
 struct Fault {

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev make libgtest-dev libgmock-dev libbenchmark-dev
           libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool imagemagick fonts-ipafont-gothic
-          libexpat1-dev libzip-dev admesh assimp-utils libstb-dev)
+          libexpat1-dev libzip-dev admesh assimp-utils libstb-dev libmeshoptimizer-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,49 @@
+#include "ColourRamp.h"
+
+#include <algorithm>
+#include <cmath>
+
+ColourRamp DefaultColourRamp() {
+    ColourRamp ramp;
+    ramp.stops = {
+        {0.0, true, {56, 142, 60}},     {12.0, true, {106, 170, 72}},
+        {25.0, true, {168, 198, 92}},   {40.0, true, {230, 220, 130}},
+        {55.0, true, {222, 180, 96}},   {70.0, true, {184, 128, 70}},
+        {85.0, true, {140, 96, 70}},    {95.0, true, {200, 190, 185}},
+        {100.0, true, {255, 255, 255}},
+    };
+    ramp.noData = Rgb{52, 110, 186};
+    return ramp;
+}
+
+ColourRamp ResolveColourRamp(const ColourRamp& ramp, double lowMetres, double highMetres) {
+    ColourRamp resolved = ramp;
+    for (RampStop& stop : resolved.stops) {
+        if (stop.percent) stop.height = lowMetres + (highMetres - lowMetres) * stop.height / 100.0;
+        stop.percent = false;
+    }
+    std::stable_sort(resolved.stops.begin(), resolved.stops.end(),
+                     [](const RampStop& a, const RampStop& b) { return a.height < b.height; });
+    return resolved;
+}
+
+Rgb RampColour(const ColourRamp& resolved, double heightMetres) {
+    const std::vector<RampStop>& stops = resolved.stops;
+    if (stops.empty() || (heightMetres < kRampLandFromMetres && resolved.noData)) {
+        return resolved.noData.value_or(Rgb{});
+    }
+    if (!(heightMetres > stops.front().height)) return stops.front().colour;
+    if (heightMetres >= stops.back().height) return stops.back().colour;
+    // The first stop above the height; the one before it is at or below it, and lower.
+    const auto above =
+        std::upper_bound(stops.begin(), stops.end(), heightMetres,
+                         [](double h, const RampStop& stop) { return h < stop.height; });
+    const RampStop& lo = *(above - 1);
+    const RampStop& hi = *above;
+    const double f = (heightMetres - lo.height) / (hi.height - lo.height);
+    auto mix = [f](uint8_t a, uint8_t b) {
+        return static_cast<uint8_t>(std::lround(a + (b - a) * f));
+    };
+    return {mix(lo.colour.r, hi.colour.r), mix(lo.colour.g, hi.colour.g),
+            mix(lo.colour.b, hi.colour.b)};
+}

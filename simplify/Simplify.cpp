@@ -1,0 +1,513 @@
+#include "Simplify.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace {
+
+// Half-edge e belongs to triangle e / 3 and runs from its corner e to its corner Next(e).
+inline int32_t Next(int32_t e) {
+    return e % 3 == 2 ? e - 2 : e + 1;
+}
+inline int32_t Prev(int32_t e) {
+    return e % 3 == 0 ? e + 2 : e - 1;
+}
+
+// The floor of a / b for b > 0 and any sign of a, |a| < 2^53. Every scanned triangle needs
+// six; a 64-bit integer division costs far more than a double one on the processors at hand,
+// and the whole simplification of the DEM mosaic took 4.6 s of CPU time this way against
+// 5.4 s with integer division (side by side, bench/simplify-timing.sh's greedy run). The
+// double quotient is at most one off and is corrected exactly.
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
+    if (q * b > a) --q;
+    if ((q + 1) * b <= a) ++q;
+    return q;
+}
+
+// The column where an edge crosses row after row, floor(start + run * (row - from) / rise)
+// for rise > 0, stepped exactly in integers: a quotient and a remainder in [0, rise) advance
+// by the run's own quotient and remainder each row, so no row needs a division.
+class EdgeStep {
+  public:
+    EdgeStep() = default;
+    // rows: the first row's distance from the edge's start, in rows (may be negative).
+    EdgeStep(int32_t start_, int32_t run, int32_t rise, int32_t rows)
+        : start(start_),
+          rise_(rise),
+          quotient_(FloorDiv(int64_t{run} * rows, rise)),
+          remainder_(int64_t{run} * rows - quotient_ * rise),
+          stepQuotient_(FloorDiv(run, rise)),
+          stepRemainder_(run - stepQuotient_ * rise) {}
+
+    // The column of the current row; moves on to the next row.
+    int64_t Next() {
+        const int64_t column = start + quotient_;
+        quotient_ += stepQuotient_;
+        remainder_ += stepRemainder_;
+        if (remainder_ >= rise_) {
+            remainder_ -= rise_;
+            ++quotient_;
+        }
+        return column;
+    }
+
+    int32_t start = 0;
+
+  private:
+    int64_t rise_ = 1, quotient_ = 0, remainder_ = 0, stepQuotient_ = 0, stepRemainder_ = 0;
+};
+
+// A growing array in blocks of 65536 elements. Unlike a vector it never copies what it holds
+// as it grows, so a large triangulation peaks at what it holds plus one block, not at twice
+// that while a vector moves to a larger block.
+template <typename T>
+class BlockArray {
+  public:
+    T& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    const T& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& back() { return (*this)[size_ - 1]; }
+    void pop_back() { --size_; }
+    void push_back(const T& value) {
+        if ((size_ >> kShift) == blocks_.size())
+            blocks_.push_back(std::make_unique<T[]>(kMask + 1));
+        (*this)[size_++] = value;
+    }
+
+  private:
+    static constexpr size_t kShift = 16, kMask = (size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
+
+// The greedy insertion of one call. Points are kept as (u, v): u the column, v the rows
+// counted from the southern row, so that counter-clockwise in (u, v) is counter-clockwise
+// seen from above. Orientation tests are exact on these integers; only the Delaunay test works
+// in metres (see InCircle).
+class GreedyTriangulation {
+  public:
+    GreedyTriangulation(const HeightField& field, const SimplifyOptions& options)
+        : field_(field),
+          dropSea_(options.dropSea),
+          landFromKm_(options.landFromKm),
+          measure_(options.exaggeration != 0.0),
+          boundKm_(options.maxErrorMetres > 0.0 ? options.maxErrorMetres * 0.001 : 0.0),
+          budget_(options.maxTriangles) {}
+
+    void Run() {
+        const int32_t east = field_.cols - 1;
+        const int32_t north = field_.rows - 1;
+        const int32_t sw = AddPoint(0, 0), se = AddPoint(east, 0);
+        const int32_t ne = AddPoint(east, north), nw = AddPoint(0, north);
+        const int32_t first = AddTriangle(sw, se, nw);
+        const int32_t second = AddTriangle(se, ne, nw);
+        Link(3 * first + 1, 3 * second + 2);  // the diagonal se -> nw and back
+        Flush();
+        while (!heap_.empty()) {
+            // Each insertion adds at most two triangles.
+            if (budget_ > 0 && TriangleCount() + 2 > budget_) break;
+            Insert(heap_[0].triangle);
+            Flush();
+        }
+    }
+
+    SimplifiedMesh Take(double exaggeration) {
+        SimplifiedMesh mesh;
+        const int32_t triangles = TriangleCount();
+        std::vector<uint8_t> kept(static_cast<size_t>(triangles));
+        std::vector<int32_t> index(point_.size(), -1);
+        double errorKm = 0.0;
+        for (int32_t t = 0; t < triangles; ++t) {
+            const int32_t* c = tri_[t].corner;
+            if (IsSeaTriangle(c)) {
+                mesh.landLeftOut = mesh.landLeftOut || tri_[t].candidate >= 0;
+                continue;
+            }
+            kept[t] = 1;
+            errorKm = std::max(errorKm, tri_[t].error);
+            index[c[0]] = index[c[1]] = index[c[2]] = 0;
+        }
+        // Points in grid order: writers then read the heights front to back.
+        std::vector<std::pair<uint32_t, int32_t>> order;
+        for (size_t p = 0; p < index.size(); ++p) {
+            if (index[p] == 0) order.emplace_back(GridIndex(static_cast<int32_t>(p)), p);
+        }
+        std::sort(order.begin(), order.end());
+        mesh.points.reserve(order.size());
+        for (const auto& [gridIndex, p] : order) {
+            index[p] = static_cast<int32_t>(mesh.points.size());
+            mesh.points.push_back(gridIndex);
+        }
+        for (int32_t t = 0; t < triangles; ++t) {
+            if (!kept[t]) continue;
+            for (int k = 0; k < 3; ++k) {
+                mesh.triangles.push_back(static_cast<uint32_t>(index[tri_[t].corner[k]]));
+            }
+        }
+        mesh.errorMetres = measure_ ? errorKm * 1000.0 * std::fabs(exaggeration) : 0.0;
+        return mesh;
+    }
+
+  private:
+    int32_t TriangleCount() const { return static_cast<int32_t>(tri_.size()); }
+
+    uint32_t GridIndex(int32_t p) const {
+        return static_cast<uint32_t>(field_.rows - 1 - point_[p].v) *
+                   static_cast<uint32_t>(field_.cols) +
+               static_cast<uint32_t>(point_[p].u);
+    }
+    double HeightKm(int32_t p) const { return field_.heightsKm[GridIndex(p)]; }
+    bool IsLand(double heightKm) const { return heightKm >= landFromKm_; }
+    bool IsSeaTriangle(const int32_t* c) const {
+        return dropSea_ && !IsLand(HeightKm(c[0])) && !IsLand(HeightKm(c[1])) &&
+               !IsLand(HeightKm(c[2]));
+    }
+
+    // Twice the signed area of (a, b, c) in grid steps; positive when counter-clockwise.
+    int64_t Orient(int32_t a, int32_t b, int32_t c) const {
+        const int64_t abu = point_[b].u - point_[a].u, abv = point_[b].v - point_[a].v;
+        const int64_t acu = point_[c].u - point_[a].u, acv = point_[c].v - point_[a].v;
+        return abu * acv - abv * acu;
+    }
+
+    // Whether d lies inside the circle through the counter-clockwise a, b, c, in metres. The
+    // determinant is rounded; a flip needs it to exceed a margin far above its rounding error,
+    // so that every flip truly makes the triangulation more Delaunay and the flips end.
+    // Co-circular points (the corners of a grid cell) are left as they are.
+    bool InCircle(int32_t a, int32_t b, int32_t c, int32_t d) const {
+        const double sx = field_.cellSizeX, sy = field_.cellSizeY;
+        const double du = point_[d].u, dv = point_[d].v;
+        const double ax = (point_[a].u - du) * sx, ay = (point_[a].v - dv) * sy;
+        const double bx = (point_[b].u - du) * sx, by = (point_[b].v - dv) * sy;
+        const double cx = (point_[c].u - du) * sx, cy = (point_[c].v - dv) * sy;
+        const double aa = ax * ax + ay * ay, bb = bx * bx + by * by, cc = cx * cx + cy * cy;
+        const double t1 = aa * (bx * cy - cx * by);
+        const double t2 = bb * (cx * ay - ax * cy);
+        const double t3 = cc * (ax * by - bx * ay);
+        const double permanent = aa * (std::fabs(bx * cy) + std::fabs(cx * by)) +
+                                 bb * (std::fabs(cx * ay) + std::fabs(ax * cy)) +
+                                 cc * (std::fabs(ax * by) + std::fabs(bx * ay));
+        return t1 + t2 + t3 > 1e-12 * permanent;
+    }
+
+    int32_t AddPoint(int32_t u, int32_t v) {
+        point_.push_back({u, v});
+        return static_cast<int32_t>(point_.size() - 1);
+    }
+
+    int32_t AddTriangle(int32_t a, int32_t b, int32_t c) {
+        const int32_t t = TriangleCount();
+        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, kPending, 0.0});
+        pending_.push_back(t);
+        return t;
+    }
+
+    // Gives triangle t new corners; its candidate is found again before the next insertion.
+    void SetTriangle(int32_t t, int32_t a, int32_t b, int32_t c) {
+        tri_[t].corner[0] = a;
+        tri_[t].corner[1] = b;
+        tri_[t].corner[2] = c;
+        if (tri_[t].heapPlace >= 0) HeapRemove(t);
+        if (tri_[t].heapPlace != kPending) {
+            tri_[t].heapPlace = kPending;
+            pending_.push_back(t);
+        }
+    }
+
+    // Corner e % 3 of triangle e / 3, the start of half-edge e; and the half-edge that runs
+    // the other way along it.
+    int32_t& Corner(int32_t e) { return tri_[e / 3].corner[e % 3]; }
+    int32_t& Twin(int32_t e) { return tri_[e / 3].twin[e % 3]; }
+
+    void Link(int32_t e, int32_t other) {
+        Twin(e) = other;
+        if (other >= 0) Twin(other) = e;
+    }
+
+    // Inserts the candidate of triangle t: three new triangles when it lies inside t, four when
+    // on an edge shared with a neighbour, two on the area's edge (which so stays straight).
+    void Insert(int32_t t) {
+        const int32_t gridIndex = tri_[t].candidate;
+        const int32_t n =
+            AddPoint(gridIndex % field_.cols, field_.rows - 1 - gridIndex / field_.cols);
+        int32_t edge = 3 * t;  // the edge n lies on, if any
+        bool onEdge = false;
+        for (int k = 0; k < 3; ++k) {
+            if (Orient(Corner(3 * t + k), Corner(Next(3 * t + k)), n) == 0) {
+                edge = 3 * t + k;
+                onEdge = true;
+            }
+        }
+        const int32_t a = Corner(edge), b = Corner(Next(edge)), c = Corner(Prev(edge));
+        const int32_t hab = Twin(edge), hbc = Twin(Next(edge)), hca = Twin(Prev(edge));
+        if (!onEdge) {
+            const int32_t t1 = AddTriangle(b, c, n), t2 = AddTriangle(c, a, n);
+            SetTriangle(t, a, b, n);
+            Link(3 * t, hab);
+            Link(3 * t + 1, 3 * t1 + 2);
+            Link(3 * t + 2, 3 * t2 + 1);
+            Link(3 * t1, hbc);
+            Link(3 * t1 + 1, 3 * t2 + 2);
+            Link(3 * t2, hca);
+            Legalize(3 * t);
+            Legalize(3 * t1);
+            Legalize(3 * t2);
+            return;
+        }
+        if (hab < 0) {
+            const int32_t t1 = AddTriangle(n, b, c);
+            SetTriangle(t, a, n, c);
+            Link(3 * t, -1);
+            Link(3 * t + 1, 3 * t1 + 2);
+            Link(3 * t + 2, hca);
+            Link(3 * t1 + 1, hbc);
+            Legalize(3 * t + 2);
+            Legalize(3 * t1 + 1);
+            return;
+        }
+        // The neighbour s runs b -> a along the edge, with d its third corner.
+        const int32_t s = hab / 3;
+        const int32_t d = Corner(Prev(hab));
+        const int32_t had = Twin(Next(hab)), hdb = Twin(Prev(hab));
+        const int32_t t1 = AddTriangle(n, b, c), s1 = AddTriangle(n, a, d);
+        SetTriangle(t, a, n, c);
+        SetTriangle(s, b, n, d);
+        Link(3 * t, 3 * s1);
+        Link(3 * t + 1, 3 * t1 + 2);
+        Link(3 * t + 2, hca);
+        Link(3 * t1, 3 * s);
+        Link(3 * t1 + 1, hbc);
+        Link(3 * s + 1, 3 * s1 + 2);
+        Link(3 * s + 2, hdb);
+        Link(3 * s1 + 1, had);
+        Legalize(3 * t + 2);
+        Legalize(3 * t1 + 1);
+        Legalize(3 * s + 2);
+        Legalize(3 * s1 + 1);
+    }
+
+    // Restores the Delaunay property around edge e, whose triangle's third corner is the point
+    // just inserted: while the far corner of the neighbour lies in the circle, the shared edge
+    // is flipped and the two edges now facing the new point are checked in turn.
+    void Legalize(int32_t first) {
+        stack_.push_back(first);
+        while (!stack_.empty()) {
+            const int32_t e = stack_.back();
+            stack_.pop_back();
+            const int32_t o = Twin(e);
+            if (o < 0) continue;
+            const int32_t a = Corner(e), b = Corner(Next(e)), c = Corner(Prev(e));
+            const int32_t d = Corner(Prev(o));
+            if (!InCircle(a, b, c, d)) continue;
+            // A rounded test near a straight line must never make a folded pair.
+            if (Orient(a, d, c) <= 0 || Orient(d, b, c) <= 0) continue;
+            const int32_t t = e / 3, s = o / 3;
+            const int32_t hbc = Twin(Next(e)), hca = Twin(Prev(e));
+            const int32_t had = Twin(Next(o)), hdb = Twin(Prev(o));
+            SetTriangle(t, a, d, c);
+            SetTriangle(s, d, b, c);
+            Link(3 * t, had);
+            Link(3 * t + 1, 3 * s + 2);
+            Link(3 * t + 2, hca);
+            Link(3 * s, hdb);
+            Link(3 * s + 1, hbc);
+            stack_.push_back(3 * t);
+            stack_.push_back(3 * s);
+        }
+    }
+
+    // Finds the candidate of every triangle changed since the last insertion and queues it
+    // when it must be inserted.
+    void Flush() {
+        for (const int32_t t : pending_) {
+            tri_[t].heapPlace = -1;
+            const bool mustInsert = Scan(t);
+            if (tri_[t].candidate < 0) continue;
+            // Land under left-out sea comes before any error: its key is raised by far more
+            // than any height difference.
+            if (mustInsert) {
+                HeapPush(t, tri_[t].error + 1e6);
+            } else if (tri_[t].error > boundKm_) {
+                HeapPush(t, tri_[t].error);
+            }
+        }
+        pending_.clear();
+    }
+
+    // Visits every grid point of triangle t (its edges included) and keeps the one farthest
+    // from the triangle's plane. In a sea triangle that is left out, only land points count,
+    // and any of them must be inserted whatever the bound: returns whether one was found.
+    bool Scan(int32_t t) {
+        const int32_t* c = tri_[t].corner;
+        const int32_t ua = point_[c[0]].u, va = point_[c[0]].v;
+        const int32_t ub = point_[c[1]].u, vb = point_[c[1]].v;
+        const int32_t uc = point_[c[2]].u, vc = point_[c[2]].v;
+        const double za = HeightKm(c[0]), zb = HeightKm(c[1]), zc = HeightKm(c[2]);
+        const bool sea = IsSeaTriangle(c);
+        // The plane z = za + gu (u - ua) + gv (v - va), from the normal of the two edges at a;
+        // the triangle is never flat in the plan, so the divisor is at least 1.
+        const double d1u = ub - ua, d1v = vb - va, d1z = zb - za;
+        const double d2u = uc - ua, d2v = vc - va, d2z = zc - za;
+        const double area2 = d1u * d2v - d1v * d2u;
+        const double gu = -(d1v * d2z - d1z * d2v) / area2;
+        const double gv = -(d1z * d2u - d1u * d2z) / area2;
+
+        double best = 0.0;
+        int32_t bestIndex = -1;
+        const int32_t uMin = std::min({ua, ub, uc}), uMax = std::max({ua, ub, uc});
+        const int32_t vMin = std::min({va, vb, vc}), vMax = std::max({va, vb, vc});
+        // Each sloping edge bounds the row's columns on one side: an edge going north bounds
+        // them on the east, one going south on the west (the triangle is on the left of its
+        // edges). The bound steps row by row without a division (see EdgeStep).
+        const int32_t eu[3] = {ua, ub, uc}, ev[3] = {va, vb, vc};
+        EdgeStep east[2], west[2];
+        int32_t eastEdges = 0, westEdges = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int k1 = k == 2 ? 0 : k + 1;
+            const int32_t rise = ev[k1] - ev[k];
+            if (rise > 0) east[eastEdges++] = EdgeStep(eu[k], eu[k1] - eu[k], rise, vMin - ev[k]);
+            if (rise < 0) west[westEdges++] = EdgeStep(eu[k], eu[k1] - eu[k], -rise, vMin - ev[k]);
+        }
+        for (int32_t v = vMin; v <= vMax; ++v) {
+            // The columns of this row inside all three edges, exactly.
+            int64_t lo = uMin, hi = uMax;
+            for (int32_t k = 0; k < eastEdges; ++k) hi = std::min(hi, east[k].Next());
+            // West: u >= start - floor(run * rows / -rise), the ceiling of the edge's crossing.
+            for (int32_t k = 0; k < westEdges; ++k) {
+                lo = std::max(lo, 2 * int64_t{west[k].start} - west[k].Next());
+            }
+            if (lo > hi) continue;
+            const int32_t rowStart = (field_.rows - 1 - v) * field_.cols;
+            const float* row = field_.heightsKm + rowStart;
+            const double base = za + gv * (v - va) - gu * ua;
+            const int32_t first = static_cast<int32_t>(lo), last = static_cast<int32_t>(hi);
+            if (sea) {
+                for (int32_t u = first; u <= last; ++u) {
+                    const double h = row[u];
+                    if (!IsLand(h)) continue;
+                    const double error = std::fabs(base + gu * u - h);
+                    if (bestIndex < 0 || error > best) {
+                        best = error;
+                        bestIndex = rowStart + u;
+                    }
+                }
+            } else if (measure_) {
+                for (int32_t u = first; u <= last; ++u) {
+                    const double error = std::fabs(base + gu * u - row[u]);
+                    // The corners are on the surface; their rounding must not make them
+                    // candidates (rare: only an improvement is checked).
+                    if (error > best && !IsCorner(c, u, v)) {
+                        best = error;
+                        bestIndex = rowStart + u;
+                    }
+                }
+            }
+        }
+        tri_[t].candidate = bestIndex;
+        tri_[t].error = best;
+        return sea && bestIndex >= 0;
+    }
+
+    bool IsCorner(const int32_t* c, int32_t u, int32_t v) const {
+        for (int k = 0; k < 3; ++k) {
+            if (point_[c[k]].u == u && point_[c[k]].v == v) return true;
+        }
+        return false;
+    }
+
+    // A binary max-heap of triangles by their key, the key beside the triangle so that sifting
+    // reads one array; each triangle's place is kept so that a changed one can be taken out.
+    struct HeapEntry {
+        double key;
+        int32_t triangle;
+    };
+    void Place(size_t i, HeapEntry entry) {
+        heap_[i] = entry;
+        tri_[entry.triangle].heapPlace = static_cast<int32_t>(i);
+    }
+    void SiftUp(size_t i) {
+        const HeapEntry entry = heap_[i];
+        while (i > 0) {
+            const size_t parent = (i - 1) / 2;
+            if (heap_[parent].key >= entry.key) break;
+            Place(i, heap_[parent]);
+            i = parent;
+        }
+        Place(i, entry);
+    }
+    void SiftDown(size_t i) {
+        const HeapEntry entry = heap_[i];
+        const size_t count = heap_.size();
+        for (;;) {
+            size_t child = 2 * i + 1;
+            if (child >= count) break;
+            if (child + 1 < count && heap_[child + 1].key > heap_[child].key) ++child;
+            if (heap_[child].key <= entry.key) break;
+            Place(i, heap_[child]);
+            i = child;
+        }
+        Place(i, entry);
+    }
+    void HeapPush(int32_t t, double key) {
+        heap_.push_back({key, t});
+        SiftUp(heap_.size() - 1);
+    }
+    void HeapRemove(int32_t t) {
+        const size_t i = static_cast<size_t>(tri_[t].heapPlace);
+        tri_[t].heapPlace = -1;
+        const HeapEntry last = heap_.back();
+        heap_.pop_back();
+        if (i == heap_.size()) return;
+        Place(i, last);
+        SiftDown(i);
+        SiftUp(static_cast<size_t>(tri_[last.triangle].heapPlace));
+    }
+
+    static constexpr int32_t kPending = -2;
+
+    const HeightField& field_;
+    const bool dropSea_;
+    const double landFromKm_;
+    const bool measure_;  // false with exaggeration 0: every surface is exact
+    const double boundKm_;
+    const int64_t budget_;
+
+    struct Point {
+        int32_t u, v;
+    };
+    // A triangle: its corners counter-clockwise, the twin of each of its half-edges (-1 on the
+    // area's edge), the grid index of its farthest point (-1 for none), that point's place in
+    // the heap (-1 outside, kPending while it waits to be scanned) and its vertical distance
+    // in km. One record, not one array a field: the triangles are visited in no spatial order,
+    // and a record is one or two cache lines where five arrays would be five.
+    struct TriangleRecord {
+        int32_t corner[3];
+        int32_t twin[3];
+        int32_t candidate;
+        int32_t heapPlace;
+        double error;
+    };
+    std::vector<Point> point_;
+    BlockArray<TriangleRecord> tri_;
+    BlockArray<HeapEntry> heap_;
+    std::vector<int32_t> pending_, stack_;
+};
+
+}  // namespace
+
+Result<SimplifiedMesh> SimplifyHeightField(const HeightField& field,
+                                           const SimplifyOptions& options) {
+    if (field.cols < 2 || field.rows < 2 || field.heightsKm == nullptr) return SimplifiedMesh{};
+    try {
+        GreedyTriangulation triangulation(field, options);
+        triangulation.Run();
+        return triangulation.Take(options.exaggeration);
+    } catch (const std::bad_alloc&) {
+        return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
+    }
+}

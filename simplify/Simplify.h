@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Fault.h"
+
+// Error-bounded simplification of a height field: instead of a uniform grid, a triangulation
+// of a few of the grid's own points whose surface stays within a vertical distance of every
+// point of the grid.
+//
+// The method is greedy insertion: the area starts as two triangles over its four corners;
+// the grid point farthest (vertically) from the surface above it is inserted, the
+// triangulation is kept Delaunay in metres, and so on until no point is farther than the
+// bound (or the triangle budget is spent). Every grid point is measured, so the bound holds
+// for all of them, not only on average.
+
+// A height field: cols x rows heights, row-major, row 0 the northern row, column 0 the
+// western column. The caller owns the heights; nothing is kept after a call.
+struct HeightField {
+    const float* heightsKm = nullptr;  // cols * rows heights in km; the sea marker for sea
+    int32_t cols = 0;                  // points per row
+    int32_t rows = 0;                  // rows
+    double cellSizeX = 1.0;            // metres between neighbouring columns (west to east)
+    double cellSizeY = 1.0;            // metres between neighbouring rows (north to south)
+};
+
+struct SimplifyOptions {
+    // The vertical bound in metres of ground: every grid point's height, times exaggeration,
+    // differs from the model's surface above it by at most maxErrorMetres * exaggeration.
+    // 0 asks for no bound (keep refining until the budget, or until the surface is exact).
+    double maxErrorMetres = 1.0;
+    // The most triangles of the triangulation (sea triangles left out count too); 0 for no
+    // budget. Refining stops before an insertion could pass it; a budget below 2 gives the two
+    // triangles of the corners.
+    int64_t maxTriangles = 0;
+    // The model's height factor, 0 or more: heights and the bound are both scaled by it, so
+    // only 0 changes the result (every surface is then exact: two triangles).
+    double exaggeration = 1.0;
+    // Leave out triangles whose three corners are all sea, as the uniform mesh does; the
+    // refinement then also makes sure that no land point lies under a left-out triangle.
+    bool dropSea = false;
+    // Heights at or above this (km, compared as doubles) are land; the sea marker (-0.001 km)
+    // and -0.9 m are sea, -0.8 m is land.
+    double landFromKm = -0.0008;
+};
+
+struct SimplifiedMesh {
+    // The grid points kept, as grid indices (row * cols + column), ascending; only points that
+    // a triangle uses.
+    std::vector<uint32_t> points;
+    // Three indices into points per triangle, counter-clockwise seen from above (east to the
+    // right, north up).
+    std::vector<uint32_t> triangles;
+    // The largest vertical distance, in metres of the model (times exaggeration), between a
+    // grid point under a triangle and the surface; at most maxErrorMetres * exaggeration unless
+    // the budget stopped the refinement first.
+    double errorMetres = 0.0;
+    // True only when the budget stopped the refinement while some land point still lay under
+    // a left-out sea triangle (dropSea).
+    bool landLeftOut = false;
+};
+
+// Simplifies field to the bound or the budget of options, whichever is reached first.
+// Preconditions: heightsKm holds cols * rows finite values; cellSizeX and cellSizeY are
+// positive; cols * rows < 2^31. A bound that is negative or not a number counts as 0.
+// Degenerate input: fewer than 2 columns or rows has no area and gives no point and no
+// triangle; a flat field (or exaggeration 0) gives the two triangles of the corners; with
+// dropSea, a field all at sea gives nothing. The border stays whole: every edge of the area
+// is a chain of triangle edges between kept border points, straight along the area's edge.
+// Fails only with NotEnoughMemory.
+Result<SimplifiedMesh> SimplifyHeightField(const HeightField& field,
+                                           const SimplifyOptions& options);

@@ -1,0 +1,82 @@
+#include "ColourRamp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+ColourRamp ThreeStops() {
+    ColourRamp ramp;
+    // Given out of order: resolving sorts them.
+    ramp.stops = {
+        {100.0, false, {200, 100, 0}}, {0.0, false, {0, 0, 0}}, {50.0, true, {100, 50, 250}}};
+    ramp.noData = Rgb{1, 2, 3};
+    return ramp;
+}
+
+}  // namespace
+
+TEST(ColourRamp, ColoursBetweenAndBeyondTheStops) {
+    // Over a model from 0 to 100 m, 50 % is 50 m.
+    const ColourRamp ramp = ResolveColourRamp(ThreeStops(), 0.0, 100.0);
+    const struct {
+        double metres;
+        Rgb expected;
+    } cases[] = {
+        {0.0, {0, 0, 0}},       {25.0, {50, 25, 125}},  {50.0, {100, 50, 250}},
+        {75.0, {150, 75, 125}}, {100.0, {200, 100, 0}}, {150.0, {200, 100, 0}},
+        {-0.5, {0, 0, 0}},     // land below the first stop: its colour
+        {-1.0, {1, 2, 3}},     // the sea marker: the no-data colour
+        {12.5, {25, 13, 63}},  // rounded to the nearest value (12.5, 6.25, 62.5)
+    };
+    for (const auto& c : cases) {
+        const Rgb colour = RampColour(ramp, c.metres);
+        EXPECT_EQ(colour.r, c.expected.r) << c.metres;
+        EXPECT_EQ(colour.g, c.expected.g) << c.metres;
+        EXPECT_EQ(colour.b, c.expected.b) << c.metres;
+    }
+}
+
+TEST(ColourRamp, PercentagesFollowTheModelsRangeAndEqualHeightsStep) {
+    ColourRamp ramp;
+    ramp.stops = {{0.0, true, {0, 0, 0}},
+                  {50.0, true, {10, 10, 10}},
+                  {50.0, true, {200, 200, 200}},
+                  {100.0, true, {255, 255, 255}}};
+    const ColourRamp resolved = ResolveColourRamp(ramp, 200.0, 600.0);
+    ASSERT_EQ(resolved.stops.size(), 4u);
+    EXPECT_DOUBLE_EQ(resolved.stops[1].height, 400.0);
+    EXPECT_FALSE(resolved.stops[1].percent);
+    // Below the step the first of the two stops, from it on the second.
+    EXPECT_EQ(RampColour(resolved, 399.999).r, 10);
+    EXPECT_EQ(RampColour(resolved, 400.0).r, 200);
+    EXPECT_EQ(RampColour(resolved, 200.0).r, 0);
+    // Without a no-data colour, the sea takes the colour of its height.
+    EXPECT_EQ(RampColour(resolved, -1.0), (Rgb{0, 0, 0}));
+}
+
+TEST(ColourRamp, DefaultRunsFromGreenThroughBrownToWhiteWithABlueSea) {
+    const ColourRamp ramp = ResolveColourRamp(DefaultColourRamp(), 120.0, 608.0);
+    const Rgb lowest = RampColour(ramp, 120.0), highest = RampColour(ramp, 608.0);
+    const Rgb middle = RampColour(ramp, 120.0 + 0.7 * 488.0), sea = RampColour(ramp, -1.0);
+    EXPECT_GT(lowest.g, lowest.r);  // green
+    EXPECT_GT(lowest.g, lowest.b);
+    EXPECT_EQ(highest, (Rgb{255, 255, 255}));  // white
+    EXPECT_GT(middle.r, middle.g);             // brown
+    EXPECT_GT(middle.g, middle.b);
+    EXPECT_GT(sea.b, sea.r);  // blue
+    EXPECT_GT(sea.b, sea.g);
+    // Every stop is in percent, so the same ramp spreads over any range.
+    const ColourRamp low = ResolveColourRamp(DefaultColourRamp(), 0.0, 10.0);
+    EXPECT_EQ(RampColour(low, 7.0), middle);
+}
+
+TEST(ColourRamp, EmptyRampAndNotANumberStayDefined) {
+    ColourRamp ramp;
+    EXPECT_EQ(RampColour(ramp, 10.0), (Rgb{0, 0, 0}));
+    ramp.noData = Rgb{9, 9, 9};
+    EXPECT_EQ(RampColour(ramp, 10.0), (Rgb{9, 9, 9}));
+    const ColourRamp resolved = ResolveColourRamp(ThreeStops(), 0.0, 100.0);
+    EXPECT_EQ(RampColour(resolved, std::nan("")), (Rgb{0, 0, 0}));
+}
