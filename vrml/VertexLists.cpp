@@ -57,8 +57,8 @@ void ForEachOutputVertex(OutputBuffer& out, int32_t outCols, int32_t outRows,
 // list) takes 101 ms of CPU time against 183 ms with the formatter alone, 1.8 times faster
 // (FastWriter against FormatterOnlyWriter in bench/VrmlBench.cpp; on a busy shared machine
 // the wall-clock ratio has ranged from 1.6 to 2.6). The whole conversion of that grid takes
-// 0.20 s of CPU time, 0.24 s in all (bench/convert-timing.sh). A slot holds one value's text; a miss formats
-// and takes it over.
+// 0.20 s of CPU time, 0.24 s in all (bench/convert-timing.sh). A slot holds one value's text; a
+// miss formats and takes it over.
 struct TextSlot {
     uint64_t bits = 0;
     uint8_t length = 0;  // 0: empty

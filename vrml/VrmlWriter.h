@@ -20,7 +20,6 @@
 // last row or column.
 bool WriteVrmlFile(const std::string& path, const OutputOptions& options);
 
-
 // WriteVrmlFile that says why it failed: empty when the file was written; otherwise the
 // system's reason for a failed open, write, close or rename, not_enough_memory when working
 // memory could not be had, invalid_argument without a grid, value_too_large for an output
