@@ -89,7 +89,7 @@ ci)
         fail "expected test.sh's set-up and both builds' tests, then the Windows build"
     [ "$(tail -n 1 "$FIXTURE_LOG")" = "windows all" ] || fail "windows.sh was not asked for all"
     for stage in deps "Release build" "Release tests" "sanitizer build" "sanitizer tests"; do
-        grep -q "^$stage	[0-9][0-9]*$" "$work/run.out" ||
+        grep -q "^$stage	[0-9][0-9]*	[0-9][0-9]*$" "$work/run.out" ||
             { cat "$work/run.out"; fail "no time printed for the stage '$stage'"; }
     done
     ;;
