@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Stage timing for the build scripts (sourced): "stage_begin NAME", the stage's commands, then
 # "stage_end" prints how long NAME took, on the clock and in processor time (user and system,
 # of every finished program the stage ran: on a machine that others share, the clock says
