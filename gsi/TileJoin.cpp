@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "GridLayout.h"
+#include "HeightGaps.h"
 #include "JoinRules.h"
 #include "MeshCode.h"
 #include "PrintableText.h"
@@ -26,7 +27,7 @@ bool WholeCells(int64_t length, int64_t span, int64_t count, int64_t& cells) {
 
 }  // namespace
 
-Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles) {
+Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles, bool keepGaps) {
     if (tiles.empty()) return MakeFault(FaultKind::NoDem, "no DEM to join");
     std::vector<MeshBounds> bounds(tiles.size());
     for (std::size_t k = 0; k < tiles.size(); ++k) {
@@ -107,6 +108,7 @@ Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles) {
             cell += run;
         }
     }
+    FillHeightGaps(grid.heights.get(), grid.cols, grid.rows, keepGaps);
     grid.usable = true;
     return grid;
 }

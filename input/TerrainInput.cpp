@@ -108,7 +108,7 @@ Fault CollectFile(const std::string& path, bool single, std::string& bytes,
 // Reads every input of paths: a single mesh file through the mesh reader, DEMs joined into
 // one grid. The first fault stops it. Inputs are read whole into memory, so a lack of memory
 // while reading one is a fault of that file.
-Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths) {
+Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, const LoadOptions& options) {
     std::vector<DemTile> tiles;
     std::string bytes;
     for (const std::string& path : paths) {
@@ -127,19 +127,20 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths) {
         }
     }
     bytes = std::string();  // the last input's bytes are not needed for the join
-    Result<TerrainGrid> joined = JoinDemTiles(tiles);
+    Result<TerrainGrid> joined = JoinDemTiles(tiles, options.keepGaps);
     if (!joined && paths.size() == 1) joined.Failure().path = paths[0];
     return joined;
 }
 
 }  // namespace
 
-Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths) {
+Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
+                                      const LoadOptions& options) {
     if (paths.empty()) return MakeFault(FaultKind::NotAnInput, "no input");
     // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,
     // not a crash.
     try {
-        Result<TerrainGrid> grid = LoadInputs(paths);
+        Result<TerrainGrid> grid = LoadInputs(paths, options);
         if (grid) grid->sourcePath = paths[0];
         return grid;
     } catch (const std::bad_alloc&) {
