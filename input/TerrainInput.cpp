@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "ByteCount.h"
 #include "DemInputs.h"
 #include "ElevationReader.h"
 #include "InputKind.h"
@@ -37,7 +38,7 @@ std::string ReadRest(std::FILE* file, std::string& bytes) {
     constexpr std::size_t kPiece = 1 << 20;
     std::size_t got = 0;
     do {
-        if (bytes.size() > kMaxInputBytes) return "larger than 2 GiB";
+        if (bytes.size() > kMaxInputBytes) return "larger than " + ByteCount(kMaxInputBytes);
         if (!ReadMore(file, bytes, kPiece, got)) return "cannot read";
     } while (got == kPiece);
     return {};
