@@ -134,7 +134,6 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
     estimate.outCols = mesh.outCols;
     estimate.outRows = mesh.outRows;
     estimate.triangles = TriangleCount(mesh);
-    if (mesh.Empty()) return estimate;
     if (static_cast<int64_t>(options.outCols) * options.outRows <= kMaxVrmlVertices)
         estimate.vrmlBytes = VrmlDocumentBytes(mesh, options);
     std::optional<GlbImage> image;
@@ -148,6 +147,7 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
         estimate.printDepthMm = solid.depthMm;
         estimate.printHeightMm = solid.heightMm;
     }
+    if (mesh.Empty()) return estimate;
     estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;
     estimate.depthKm = (mesh.GridRow(mesh.outRows - 1) - mesh.GridRow(0)) * mesh.cellSizeY * 0.001;
     estimate.lowestMetres = estimate.highestMetres = mesh.vertices[0].y * 1000.0;
