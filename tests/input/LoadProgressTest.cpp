@@ -3,6 +3,7 @@
 // cancelled, leaving whatever grid the caller holds as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,14 @@ std::vector<Input> Inputs() {
     };
 }
 
+// The files of an input, removed however the test ends.
+struct WrittenFiles {
+    std::vector<std::string> paths;
+    ~WrittenFiles() {
+        for (const std::string& path : paths) std::remove(path.c_str());
+    }
+};
+
 std::vector<std::string> Written(const Input& input) {
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : input.files) {
@@ -93,7 +102,8 @@ std::vector<std::string> Written(const Input& input) {
 TEST(LoadProgress, PartsGrowToTheWholeAndAStopAnywhereCancels) {
     for (const Input& input : Inputs()) {
         SCOPED_TRACE(input.name);
-        const std::vector<std::string> paths = Written(input);
+        const WrittenFiles files{Written(input)};
+        const std::vector<std::string>& paths = files.paths;
         const Result<TerrainGrid> quiet = LoadTerrainInputs(paths);
         ASSERT_TRUE(quiet) << quiet.Failure().text;
 
@@ -108,6 +118,14 @@ TEST(LoadProgress, PartsGrowToTheWholeAndAStopAnywhereCancels) {
             if (k > 0) {
                 EXPECT_GE(recorder.parts[k], recorder.parts[k - 1]) << k;
             }
+        }
+        // The survey of heads counts little: the document's XML, read whole in the second
+        // pass, fills most of the way, piece by piece.
+        if (std::string(input.name) == "a large UTF-16 document") {
+            EXPECT_LE(recorder.parts.front(), 0.5);
+            std::size_t inner = 0;
+            for (const double part : recorder.parts) inner += part > 0.5 && part < 1.0;
+            EXPECT_GE(inner, 1u) << ::testing::PrintToString(recorder.parts);
         }
         // Reporting changes nothing of what is read.
         ASSERT_EQ(reported->PointCount(), quiet->PointCount());
