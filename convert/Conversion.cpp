@@ -69,11 +69,17 @@ Fault NoGrid(const ModelRequest& request) {
 }
 
 // The grid a request's model is made of: grid itself, or the grid of the request's area,
-// which part then holds.
+// which part then holds. The part's heights are a copy of the area's alone; an area of the
+// whole grid is the grid itself (its crop would equal it), so it copies nothing.
 Result<const TerrainGrid*> ModelGrid(const TerrainGrid& grid, const ModelRequest& request,
                                      std::optional<TerrainGrid>& part) {
     if (!request.area) return &grid;
-    Result<TerrainGrid> cropped = CropGrid(grid, *request.area);
+    const GridArea& area = *request.area;
+    if (area.firstRow == 0 && area.firstCol == 0 && area.rows == grid.rows &&
+        area.cols == grid.cols) {
+        return &grid;
+    }
+    Result<TerrainGrid> cropped = CropGrid(grid, area);
     if (!cropped) {
         cropped.Failure().path = request.path;
         return cropped.Failure();

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BlockMemory.h"
 #include "Conversion.h"
 #include "GridLayout.h"
 #include "ModelFiles.h"
@@ -106,6 +108,16 @@ std::vector<float> StlMaxima(const std::string& stl) {
     }
     return maxima;
 }
+
+// The sizes of the height blocks taken while a counting source is installed.
+std::vector<std::size_t> blocksTaken;
+
+void* CountedTake(std::size_t bytes) {
+    blocksTaken.push_back(bytes);
+    return TakeBlock(bytes);
+}
+
+const GridBlockSource kCountingSource{CountedTake, GiveBlock};
 
 }  // namespace
 
@@ -308,5 +320,44 @@ TEST(AreaEstimate, MeshCodesTakeTheirMesh) {
         ASSERT_FALSE(area);
         EXPECT_EQ(area.Failure().kind, FaultKind::BadArea);
         EXPECT_EQ(area.Failure().text, r.text);
+    }
+}
+
+// A model or estimate of an area copies the heights of that area alone, once; the whole grid,
+// as an area or without one, is used where it lies and copies nothing.
+TEST(AreaEstimate, AreaCopiesItsOwnCellsOnly) {
+    const TerrainGrid grid = JoinedGrid();
+    const std::string folder = FreshFolder("copies");
+    const struct {
+        const char* name;
+        std::optional<GridArea> area;
+        std::vector<std::size_t> blocks;
+    } cases[] = {
+        {"a part", GridArea{5, 10, 10, 15}, {10 * 15 * sizeof(float)}},
+        {"a strip along the south edge", GridArea{18, 0, 2, 30}, {2 * 30 * sizeof(float)}},
+        {"the whole grid as an area", GridArea{0, 0, kRows, kCols}, {}},
+        {"no area", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const OutputFormat format : kFormats) {
+            ModelRequest request =
+                Request(folder + "/copy" + ModelName(format), format, Options(12, 2));
+            request.area = c.area;
+            blocksTaken.clear();
+            SetGridBlockSource(&kCountingSource);
+            const bool written = WriteModel(grid, request).Ok();
+            SetGridBlockSource(nullptr);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(blocksTaken, c.blocks) << ModelName(format);
+        }
+        ModelRequest request = Request(folder + "/estimate", OutputFormat::Vrml, Options(12, 2));
+        request.area = c.area;
+        blocksTaken.clear();
+        SetGridBlockSource(&kCountingSource);
+        const bool estimated = EstimateModel(grid, request).Ok();
+        SetGridBlockSource(nullptr);
+        ASSERT_TRUE(estimated);
+        EXPECT_EQ(blocksTaken, c.blocks) << "estimate";
     }
 }
