@@ -3,7 +3,7 @@
 # one 2nd mesh (the 3rd meshes 5338-04-00 .. 99, 1125 x 750 points each: 84 million points,
 # about 1.4 GB of XML) at 1000 x 1000, against cat of the same documents to /dev/null, side by
 # side in one hyperfine run. The documents are made here from the committed tile's markup
-# (type, mesh code and envelope changed) with generated heights, in a scratch folder that is
+# (type, mesh code and envelope changed) and one generated tuple list, in a scratch folder that is
 # removed at the end (it needs about 1.5 GB of disk).
 #   bench/dem-join-timing.sh [BUILD_DIR [TILES]]      (default build/release, 100 tiles)
 # The targets: peak resident memory <= 1.2 x 4 bytes x points + 100 MB, time <= 5 x cat.
@@ -29,18 +29,18 @@ after = head[head.index(close_tag):]
 before = before.replace("5mメッシュ（標高）".encode(), "1mメッシュ（標高）".encode())
 before = before.replace(b"<gml:high>224 149</gml:high>", b"<gml:high>1124 749</gml:high>")
 cols, rows = 1125, 750
+# One tuple list serves every tile (a few hills over the tile): formatting 84 million heights in
+# Python would take far longer than the measurement; the converter reads each document anew.
+lines = []
+for j in range(rows):
+    for i in range(cols):
+        h = 500 + 300 * math.sin(i / 90.0) * math.cos(j / 70.0) + (i * 7 + j * 13) % 10 / 10
+        lines.append(b"%s,%.2f\r\n" % ("地表面".encode(), h))
+tuples = b"".join(lines)
 for k in range(count):
     r, c = divmod(k, 10)
     code = b"533804%d%d" % (r, c)
-    lines = []
-    # Heights that change smoothly across tile borders: a few hills over the 2nd mesh.
-    for j in range(rows):
-        y = (9 - r) * rows + j
-        for i in range(cols):
-            x = c * cols + i
-            h = 500 + 300 * math.sin(x / 900.0) * math.cos(y / 700.0) + (x * 7 + y * 13) % 10 / 10
-            lines.append(b"%s,%.2f\r\n" % ("地表面".encode(), h))
-    text = before.replace(b"52387400", code) + b"".join(lines) + after
+    text = before.replace(b"52387400", code) + tuples + after
     open("%s/FG-GML-5338-04-%d%d-DEM1A-20161001.xml" % (folder, r, c), "wb").write(text)
 PY
 files=("$work"/*.xml)
