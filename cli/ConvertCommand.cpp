@@ -406,6 +406,32 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
     return settings;
 }
 
+// The word --format takes for format: its extension without the full stop.
+std::string FormatWord(OutputFormat format) {
+    return FormatExtension(format) + 1;
+}
+
+// Notes on options that do less than they may seem to, before anything is converted: the
+// conversion goes ahead as asked.
+void PrintNotes(const Settings& settings, OutputFormat format, std::ostream& err) {
+    if (format == OutputFormat::Stl && !settings.shown.writeSea) {
+        err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
+    }
+    if (!settings.shown.textureName.empty() && !settings.shown.writeTexCoords) {
+        err << kProgram << ": --texture without --texcoords: no texture is written\n";
+    }
+    // As GDAL does, the format asked for wins over the name's extension; a model of one
+    // format under another's extension would not open where its name sends it, so say so.
+    if (settings.format && settings.output) {
+        const std::optional<OutputFormat> named = FormatOfExtension(*settings.output);
+        if (named && *named != *settings.format) {
+            err << kProgram << ": " << *settings.output << ": the name's extension and --format "
+                << FormatWord(*settings.format) << " differ; writing "
+                << FormatWord(*settings.format) << "\n";
+        }
+    }
+}
+
 // "tarnquil-convert: " and the fault, after the file at fault (or fallback) when there is one.
 void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallback = {}) {
     const std::string& path = fault.path.empty() ? fallback : fault.path;
@@ -530,6 +556,11 @@ bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
         << ") from " << inputs[0];
     if (inputs.size() > 1) err << " and " << inputs.size() - 1 << " more";
     err << "\n";
+    if (report->triangles == 0) {
+        err << kProgram << ": " << output
+            << ": the model has no triangles: every point is sea or without data, and --no-sea "
+               "leaves those out\n";
+    }
     return true;
 }
 
@@ -562,9 +593,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
         return 0;
     }
     const OutputFormat format = OutputFormatOf(settings);
-    if (format == OutputFormat::Stl && !settings.shown.writeSea && !settings.info) {
-        err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
-    }
+    if (!settings.info) PrintNotes(settings, format, err);
     bool allWritten = true;
     if (settings.merge) {
         const std::string output =

@@ -196,6 +196,18 @@ Fault SurveyFile(const std::string& path, bool single, DemInput& input, std::vec
     return {};
 }
 
+// The mesh reader's fault for an input that is no DEM either. A file whose first line is not a
+// mesh file's header (an empty file, a picture, a text) may be anything: it is told as neither
+// kind, with the mesh reader's words after it for those who meant a mesh file.
+Fault NotAMeshFile(Fault fault, const std::string& path) {
+    fault.path = path;
+    if (fault.kind == FaultKind::BadContent && fault.text == kHeaderRejected) {
+        fault.kind = FaultKind::NotAnInput;
+        fault.text = "neither an elevation mesh file nor a DEM document (" + fault.text + ")";
+    }
+    return fault;
+}
+
 // Pass two for one DEM input: read whole again (or taken from what pass one held), each
 // document's heights put into their place in grid. A fault of the join itself (two different
 // tiles of one mesh) is returned as the join's, in joinFault: it names its tiles itself.
@@ -249,7 +261,7 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, const Load
         if (fault) return fault;
         if (mesh.file) {
             Result<TerrainGrid> grid = ReadElevation(mesh.file.get(), mesh.head, &progress);
-            if (!grid) grid.Failure().path = paths[k];
+            if (!grid) grid.Failure() = NotAMeshFile(std::move(grid.Failure()), paths[k]);
             return grid;
         }
     }

@@ -222,8 +222,6 @@ std::error_code ReadError() {
     return std::error_code(errno ? errno : EIO, std::generic_category());
 }
 
-const char* const kHeaderRejected = "header rejected";
-
 // The fault of a load that ended at a line.
 Fault Failure(LineStatus status) {
     switch (status) {

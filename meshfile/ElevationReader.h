@@ -20,6 +20,10 @@ constexpr std::size_t kMaxRecordLength = 9 + 5 * 999;
 // endless stream (a device, a pipe that never ends a line) cannot hold a load.
 constexpr std::size_t kMaxFileLength = 3 + (1 + 999) * (kMaxRecordLength + 2);
 
+// The words of a header the reader does not take: no header line, a point count below 10 or a
+// row count below 1.
+inline constexpr const char* kHeaderRejected = "header rejected";
+
 // Reads the elevation mesh file at path into a new grid. On success the grid is usable, holds
 // the header's point and row counts, the spacing from its corners and a height for every point
 // (rows without a data line at kNoHeightKm, marked in rowWithoutData), and its sourcePath is

@@ -302,6 +302,77 @@ TEST_F(ConvertCommand, StlSaysWhatDoesNotApplyAndWhatCannotBeMade) {
     EXPECT_FALSE(Exists(Path("flat.stl")));
 }
 
+// Options that do less than they seem to are named on stderr, and the conversion goes ahead
+// as asked.
+TEST_F(ConvertCommand, NotesSayWhatAnOptionDoesNotDo) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    const std::string textureNote =
+        "tarnquil-convert: --texture without --texcoords: no texture is written\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string written;
+        std::string note;  // what stderr holds before the "wrote" line
+        const char* start;
+    } cases[] = {
+        {{"--texture", "relief.png"}, "in.wrl", textureNote, "#VRML V1.0 ascii\n"},
+        {{"--texture", "relief.png", "--format", "glb"}, "in.glb", textureNote, "glTF"},
+        {{"--texture", "relief.png", "--texcoords"}, "in.wrl", "", "#VRML V1.0 ascii\n"},
+        {{"--format", "glb", "-o", Path("x.stl")},
+         "x.stl",
+         "tarnquil-convert: " + Path("x.stl") +
+             ": the name's extension and --format glb differ; writing glb\n",
+         "glTF"},
+        {{"--format", "stl", "-o", Path("x.WRL")},
+         "x.WRL",
+         "tarnquil-convert: " + Path("x.WRL") +
+             ": the name's extension and --format stl differ; writing stl\n",
+         "tarnquil "},
+        // A name with no model extension, or the format's own, is no contradiction.
+        {{"--format", "glb", "-o", Path("x.model")}, "x.model", "", "glTF"},
+        {{"--format", "glb", "-o", Path("y.GLB")}, "y.GLB", "", "glTF"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(input);
+        const CommandResult run = Convert(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string written = Path(c.written);
+        EXPECT_EQ(run.err,
+                  c.note + "tarnquil-convert: wrote " + written + " (12x11) from " + input + "\n");
+        EXPECT_EQ(ReadWholeFile(written).rfind(c.start, 0), 0u) << c.written;
+        std::remove(written.c_str());
+    }
+}
+
+// A model of nothing but sea, with --no-sea, is written as asked (no triangle, status 0), and
+// the converter says why it is empty; one with land says nothing of the kind.
+TEST_F(ConvertCommand, ModelWithoutTrianglesIsNamed) {
+    MeshOptions sea;
+    sea.cols = 12;
+    sea.rows = 11;
+    const std::string allSea = Path("sea.mem");
+    std::vector<int> heights(static_cast<std::size_t>(sea.cols * sea.rows), -9999);
+    {
+        std::ofstream out(allSea, std::ios::binary);
+        out << FormatMeshFile(sea, heights);
+    }
+    const std::string land = Mesh("land.mem", 12, 11);
+    for (const char* format : {"wrl", "glb"}) {
+        const std::string output = Path(std::string("sea.") + format);
+        const CommandResult run = Convert({"--no-sea", "--format", format, allSea});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "tarnquil-convert: wrote " + output + " (12x11) from " + allSea +
+                               "\n"
+                               "tarnquil-convert: " +
+                               output +
+                               ": the model has no triangles: every point is sea or without "
+                               "data, and --no-sea leaves those out\n");
+        EXPECT_TRUE(Exists(output)) << format;
+        const CommandResult landRun = Convert({"--no-sea", "--format", format, land});
+        EXPECT_EQ(landRun.err.find("no triangles"), std::string::npos) << format;
+    }
+}
+
 TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {
     const std::string input = Mesh("sheet.mem", 120, 90);
     OutputOptions full;
@@ -391,7 +462,8 @@ TEST_F(ConvertCommand, SeveralInputsEachBesideItself) {
                            ": cannot open: No such file or directory\n"
                            "tarnquil-convert: " +
                            rejected +
-                           ": header rejected\n"
+                           ": neither an elevation mesh file nor a DEM document (header "
+                           "rejected)\n"
                            "tarnquil-convert: wrote " +
                            Path("second.wrl") + " (80x80) from " + second + "\n");
     EXPECT_EQ(PointCount(ReadWholeFile(Path("first.wrl"))), 20 * 15);
@@ -656,6 +728,10 @@ TEST_F(ConvertCommand, LoadFailuresSayWhy) {
         std::ofstream out(headerOnly, std::ios::binary);
         out << text.substr(0, text.find('\n') + 1);
     }
+    const std::string empty = Path("empty.mem");
+    std::ofstream(empty, std::ios::binary).close();
+    const std::string prose = Path("notes.txt");
+    std::ofstream(prose, std::ios::binary) << "Hakone, 2026\r\nnothing to see here\r\n";
     static const GridBlockSource refusing{[](std::size_t) -> void* { return nullptr; },
                                           [](void*) {}};
     const struct {
@@ -667,6 +743,9 @@ TEST_F(ConvertCommand, LoadFailuresSayWhy) {
         {folder_, false, "cannot open: Is a directory"},
         {headerOnly, false, "file ends before its last row"},
         {input, true, "not enough memory"},
+        // Neither kind: what the input is cannot be told, so the message names both.
+        {empty, false, "neither an elevation mesh file nor a DEM document (header rejected)"},
+        {prose, false, "neither an elevation mesh file nor a DEM document (header rejected)"},
     };
     for (const auto& c : cases) {
         SetGridBlockSource(c.refuseMemory ? &refusing : nullptr);
