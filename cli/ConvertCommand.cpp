@@ -31,6 +31,12 @@ std::string Number(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// The simplification's bound (metres) and budget (triangles) as the options take them.
+constexpr double kMinMaxError = 0.01;
+constexpr double kMaxMaxError = 10000.0;
+constexpr double kMinMaxTriangles = 2;
+constexpr double kMaxMaxTriangles = 2000000000;
+
 // The help text; each {name} stands for a range, {name0} for a default, filled in by
 // UsageText from where the options take them.
 constexpr const char* kUsage =
@@ -59,6 +65,16 @@ constexpr const char* kUsage =
     "  --normals             write normals\n"
     "  --no-sea              leave out triangles whose three corners are all at sea\n"
     "                        (not with STL: a solid keeps every triangle)\n"
+    "  --max-error METRES    glb and STL: simplify the surface made from every point (of\n"
+    "                        --size's grid when given, else of the whole area) until any\n"
+    "                        more would leave a point farther than METRES (times the height\n"
+    "                        factor) above or below it; {err} (VRML stays the uniform grid)\n"
+    "  --max-triangles N     glb and STL: simplify to at most N surface triangles ({tri});\n"
+    "                        with --max-error, whichever is reached first\n"
+    "  --colors[=RAMP]       glb: colour by height with a ramp, the default 段彩 or a\n"
+    "                        gdaldem color-relief file (HEIGHT R G B lines, metres or N%,\n"
+    "                        nv for the sea); also with --hypsometric and no --texture.\n"
+    "                        STL has no colour\n"
     "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
     "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
     "  -h, --help            show this help\n"
@@ -83,6 +99,8 @@ std::string UsageText() {
         {"{fac0}", FormatExaggeration(factor.initial)},
         {"{mm0}", Number(print.printSize)},
         {"{base0}", Number(print.base)},
+        {"{err}", Number(kMinMaxError) + ".." + Number(kMaxMaxError)},
+        {"{tri}", Number(kMinMaxTriangles) + ".." + Number(kMaxMaxTriangles)},
     };
     std::string text = kUsage;
     for (const auto& [name, value] : fills) {
@@ -96,7 +114,11 @@ std::string UsageText() {
 
 struct Settings {
     std::optional<std::string> output;
-    std::optional<OutputFormat> format;  // as given; see OutputFormatOf
+    std::optional<double> maxError;       // metres
+    std::optional<int64_t> maxTriangles;  // surface triangles
+    bool colours = false;                 // --colors
+    std::optional<std::string> rampPath;  // --colors=RAMP
+    std::optional<OutputFormat> format;   // as given; see OutputFormatOf
     std::optional<double> printSize;
     std::optional<double> base;
     std::optional<std::string> colsText;  // the size edits as typed; shown once the grid is known
@@ -169,6 +191,32 @@ double ParseMillimetres(const std::string& option, const std::string& text) {
     return value;
 }
 
+// The simplification's bound in metres: a plain decimal number, read without the locale.
+double ParseMaxError(const std::string& option, const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || text[0] == '-' || result.ec != std::errc() || result.ptr != end ||
+        !(value >= kMinMaxError && value <= kMaxMaxError)) {
+        throw UsageError{option + ": expected metres from " + Number(kMinMaxError) + " to " +
+                         Number(kMaxMaxError) + ", got '" + text + "'"};
+    }
+    return value;
+}
+
+// The simplification's budget: a whole number of triangles, written as plain digits.
+int64_t ParseMaxTriangles(const std::string& option, const std::string& text) {
+    int64_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!IsDigits(text) || result.ec != std::errc() || value < kMinMaxTriangles ||
+        value > kMaxMaxTriangles) {
+        throw UsageError{option + ": expected a whole number of triangles from " +
+                         Number(kMinMaxTriangles) + " to " + Number(kMaxMaxTriangles) + ", got '" +
+                         text + "'"};
+    }
+    return value;
+}
+
 // An output size edit as typed: an optional sign and digits. The dialog's normalisation
 // applies once the grid's size is known.
 bool IsSizeText(std::string_view text) {
@@ -199,73 +247,92 @@ void ParseSize(Settings& settings, const std::string& text) {
     settings.rowsText = text.substr(x + 1);
 }
 
+// Whether an option takes a value: none, one (attached with '=' or the next argument), or
+// one only when attached ("--colors=RAMP"), so that the next argument stays an INPUT.
+enum class Takes { Nothing, Value, AttachedValue };
+
 // One option of the command line: its names, whether it takes a value, and what it sets.
 // option is the name as given (for messages); value is empty for options without one.
 struct OptionRule {
     const char* name;
     const char* shortName;  // "" when there is none
-    bool takesValue;
+    Takes takes;
     void (*apply)(Settings& settings, const std::string& option, const std::string& value);
 };
 
 const OptionRule kOptions[] = {
-    {"--output", "-o", true,
+    {"--output", "-o", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          if (value.empty()) throw UsageError{option + ": empty file name"};
          s.output = value;
      }},
-    {"--format", "", true,
+    {"--format", "", Takes::Value,
      [](Settings& s, const std::string&, const std::string& value) {
          s.format = FormatNamed(value);
          if (!s.format) throw UsageError{"--format: expected wrl, glb or stl, got '" + value + "'"};
      }},
-    {"--print-size", "", true,
+    {"--print-size", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.printSize = ParseMillimetres(option, value);
      }},
-    {"--base", "", true,
+    {"--base", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.base = ParseMillimetres(option, value);
      }},
-    {"--size", "", true,
+    {"--size", "", Takes::Value,
      [](Settings& s, const std::string&, const std::string& value) { ParseSize(s, value); }},
-    {"--intensity", "", true,
+    {"--intensity", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.intensityText = FormatReadout(ParseWholeNumber(option, value, kIntensityRange));
      }},
-    {"--azimuth", "", true,
+    {"--azimuth", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.azimuthText = FormatReadout(ParseWholeNumber(option, value, kAzimuthRange));
      }},
-    {"--altitude", "", true,
+    {"--altitude", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.altitudeText = FormatReadout(ParseWholeNumber(option, value, kAltitudeRange));
      }},
-    {"--exaggeration", "", true,
+    {"--exaggeration", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.exaggerationText = FormatExaggeration(ParseExaggeration(option, value));
      }},
-    {"--texture", "", true,
+    {"--texture", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.textureName = FileNameAndExtension(value);
          if (HasControlCharacter(s.shown.textureName)) {
              throw UsageError{option + ": control characters are not allowed in a name"};
          }
      }},
-    {"--texcoords", "", false,
+    {"--texcoords", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeTexCoords = true; }},
-    {"--hypsometric", "", false,
+    {"--hypsometric", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.hypsometric = true; }},
-    {"--normals", "", false,
+    {"--normals", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeNormals = true; }},
-    {"--no-sea", "", false,
+    {"--no-sea", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeSea = false; }},
-    {"--merge", "", false,
+    {"--merge", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::merge, s); }},
-    {"--help", "-h", false,
+    {"--help", "-h", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::help, s); }},
-    {"--version", "", false,
+    {"--version", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::version, s); }},
+    {"--max-error", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.maxError = ParseMaxError(option, value);
+     }},
+    {"--max-triangles", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.maxTriangles = ParseMaxTriangles(option, value);
+     }},
+    {"--colors", "", Takes::AttachedValue,
+     [](Settings& s, const std::string&, const std::string& value) {
+         // The last --colors given decides: a bare one goes back to the default ramp.
+         s.colours = true;
+         s.rampPath.reset();
+         if (!value.empty()) s.rampPath = value;
+     }},
 };
 
 const OptionRule* FindOption(const std::string& name) {
@@ -301,7 +368,7 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
         const OptionRule* rule = FindOption(argument);
         if (rule == nullptr) throw UsageError{"unknown option '" + argument + "'"};
         std::string value;
-        if (rule->takesValue) {
+        if (rule->takes == Takes::Value) {
             if (attached) {
                 value = *attached;
             } else if (k + 1 < arguments.size()) {
@@ -309,6 +376,9 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
             } else {
                 throw UsageError{argument + ": missing value"};
             }
+        } else if (rule->takes == Takes::AttachedValue && attached) {
+            if (attached->empty()) throw UsageError{argument + "=: empty file name"};
+            value = *attached;
         } else if (attached) {
             throw UsageError{argument + ": takes no value"};
         }
@@ -341,6 +411,29 @@ OutputOptions DialogOptions(const Settings& settings, const TerrainGrid& grid) {
     return OptionsFromShownSettings(shown);
 }
 
+// The options of the model: the dialog's, then what only the command line sets. A simplified
+// glb or STL starts from every point of the area unless --size limits them.
+OutputOptions ModelOptions(const Settings& settings, const TerrainGrid& grid) {
+    OutputOptions options = DialogOptions(settings, grid);
+    options.maxErrorMetres = settings.maxError.value_or(0.0);
+    options.maxTriangles = settings.maxTriangles.value_or(0);
+    options.heightColours = settings.colours;
+    if (options.Simplifies() && OutputFormatOf(settings) != OutputFormat::Vrml &&
+        !settings.colsText && grid.usable) {
+        options.outCols = grid.cols;
+        options.outRows = grid.rows;
+    }
+    return options;
+}
+
+// A share as the note shows it: two decimals.
+std::string Percent(double share) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, share * 100.0, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr) + " %";
+}
+
 // "tarnquil-convert: " and the fault, after the file at fault (or fallback) when there is one.
 void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallback = {}) {
     const std::string& path = fault.path.empty() ? fallback : fault.path;
@@ -348,8 +441,9 @@ void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallba
 }
 
 // Converts inputs into one model at output; returns whether its file was written.
-bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inputs,
-                   const std::string& output, std::ostream& err) {
+bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ramp,
+                   const std::vector<std::string>& inputs, const std::string& output,
+                   std::ostream& err) {
     const Result<TerrainGrid> grid = LoadTerrain(inputs);
     if (!grid) {
         PrintFault(err, grid.Failure());
@@ -358,7 +452,8 @@ bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
     ModelRequest request;
     request.path = output;
     request.format = OutputFormatOf(settings);
-    request.options = DialogOptions(settings, grid.Value());
+    request.options = ModelOptions(settings, grid.Value());
+    request.colourRamp = ramp;
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
     request.inputs = inputs;
@@ -371,8 +466,16 @@ bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
         err << kProgram << ": " << output << ": texture " << report->unreadTexture
             << " could not be read; the model refers to it by name\n";
     }
-    err << kProgram << ": wrote " << output << " (" << report->outCols << "x" << report->outRows
-        << ") from " << inputs[0];
+    err << kProgram << ": wrote " << output << " (" << report->outCols << "x" << report->outRows;
+    if (report->simplified) {
+        // The share of the uniform surface's triangles, and the error reached (the bound, or
+        // what the budget left).
+        const double full = 2.0 * (report->outCols - 1) * (report->outRows - 1);
+        err << ", simplified to " << report->surfaceTriangles << " triangles, "
+            << Percent(report->surfaceTriangles / full) << " of the grid's, largest vertical error "
+            << Number(std::round(report->errorMetres * 1000.0) / 1000.0) << " m";
+    }
+    err << ") from " << inputs[0];
     if (inputs.size() > 1) err << " and " << inputs.size() - 1 << " more";
     err << "\n";
     return true;
@@ -410,17 +513,35 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
     if (format == OutputFormat::Stl && !settings.shown.writeSea) {
         err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
     }
+    if (format == OutputFormat::Vrml && (settings.maxError || settings.maxTriangles)) {
+        err << kProgram
+            << ": --max-error and --max-triangles apply to glb and STL: VRML keeps the grid\n";
+    }
+    if (format != OutputFormat::Glb && settings.colours) {
+        err << kProgram << ": --colors applies to glb only: "
+            << (format == OutputFormat::Stl ? "STL has no colour" : "VRML keeps its texture")
+            << "\n";
+    }
+    std::optional<ColourRamp> ramp;
+    if (settings.rampPath) {
+        Result<ColourRamp> loaded = LoadColourRamp(*settings.rampPath);
+        if (!loaded) {
+            PrintFault(err, loaded.Failure());
+            return 2;
+        }
+        ramp = std::move(loaded.Value());
+    }
     bool allWritten = true;
     if (settings.merge) {
         const std::string output =
             settings.output ? *settings.output : DefaultOutputPath(settings.inputs[0], format);
-        allWritten = ConvertInputs(settings, settings.inputs, output, err);
+        allWritten = ConvertInputs(settings, ramp, settings.inputs, output, err);
     }
     for (std::size_t k = 0; !settings.merge && k < settings.inputs.size(); ++k) {
         const std::string& input = settings.inputs[k];
         const std::string output =
             settings.output ? *settings.output : DefaultOutputPath(input, format);
-        if (!ConvertInputs(settings, {input}, output, err)) allWritten = false;
+        if (!ConvertInputs(settings, ramp, {input}, output, err)) allWritten = false;
     }
     return allWritten ? 0 : 1;
 }

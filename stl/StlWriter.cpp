@@ -59,10 +59,147 @@ double HeightMetres(const GridVertex& v) {
     return std::isfinite(v.y) ? static_cast<double>(v.y) * 1000.0 : 0.0;
 }
 
+// The output indices of a listed mesh's points on the outline, counter-clockwise seen from
+// above: the north edge westward, the west edge southward, the south edge eastward, the east
+// edge northward, each corner once. Indices into mesh.vertices.
+std::vector<uint32_t> ListedOutline(const PreparedMesh& mesh) {
+    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
+    const uint32_t southStart = static_cast<uint32_t>(mesh.outRows - 1) * cols;
+    std::vector<uint32_t> north, west, south, east;
+    for (uint32_t v = 0; v < mesh.points.size(); ++v) {
+        const uint32_t p = mesh.points[v];
+        const uint32_t c = p % cols;
+        if (p < cols) north.push_back(v);
+        if (p >= southStart) south.push_back(v);
+        if (c == 0) west.push_back(v);
+        if (c == cols - 1) east.push_back(v);
+    }
+    // Points ascend by output index: north and south by column, west and east by row.
+    std::vector<uint32_t> loop;
+    loop.reserve(north.size() + west.size() + south.size() + east.size());
+    for (std::size_t k = north.size(); k-- > 1;) loop.push_back(north[k]);
+    for (std::size_t k = 0; k + 1 < west.size(); ++k) loop.push_back(west[k]);
+    for (std::size_t k = 0; k + 1 < south.size(); ++k) loop.push_back(south[k]);
+    for (std::size_t k = east.size(); k-- > 1;) loop.push_back(east[k]);
+    return loop;
+}
+
+// Whether a listed mesh keeps its four corners, without which its outline is not the area's.
+bool KeepsCorners(const PreparedMesh& mesh) {
+    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
+    const uint32_t last = static_cast<uint32_t>(mesh.outRows) * cols - 1;
+    for (const uint32_t corner : {uint32_t{0}, cols - 1, last + 1 - cols, last}) {
+        if (!std::binary_search(mesh.points.begin(), mesh.points.end(), corner)) return false;
+    }
+    return true;
+}
+
+// The flat bottom under the outline loop (counter-clockwise seen from above, the area's
+// rectangle with points along its sides) in loop.size() - 2 facets, none of them flat: the
+// loop is cut at its south-west and north-east corners into an eastern chain (south and east
+// sides) and a western one (west and north sides), and the two are zipped together. A
+// triangle could only be flat with two points of one side and a corner on that side's line,
+// which the zip never makes: it leaves the south-west corner with the first triangle and
+// reaches the north-east corner only with the last.
+template <typename Put>
+void ZipBottom(const std::vector<Point>& loop, std::size_t southWest, std::size_t northEast,
+               Put put) {
+    const std::size_t size = loop.size();
+    std::vector<const Point*> east, west;  // both from the south-west to the north-east corner
+    for (std::size_t k = southWest;; k = (k + 1) % size) {
+        east.push_back(&loop[k]);
+        if (k == northEast) break;
+    }
+    for (std::size_t k = southWest;; k = (k + size - 1) % size) {
+        west.push_back(&loop[k]);
+        if (k == northEast) break;
+    }
+    const std::size_t n = east.size() - 1, m = west.size() - 1;  // the corners' places
+    put(*east[0], *east[1], *west[1]);
+    std::size_t i = 1, j = 1;
+    while (i < n - 1 || j < m - 1) {
+        // Advance the chain that lags, unless it would reach the north-east corner first.
+        const bool eastMay = i < n - 1;
+        const bool westMay = j < m - 1;
+        const bool eastLags = i * m <= j * n;
+        if (eastMay && (eastLags || !westMay)) {
+            put(*east[i], *east[i + 1], *west[j]);
+            ++i;
+        } else {
+            put(*east[i], *west[j + 1], *west[j]);
+            ++j;
+        }
+    }
+    put(*east[i], *east[n], *west[j]);
+}
+
+void PutHeader(OutputBuffer& out, int64_t facets) {
+    char* header = out.Reserve(84);
+    std::memset(header, ' ', 80);
+    static const char kHeader[] = "tarnquil " TARNQUIL_VERSION " terrain solid, millimetres";
+    std::memcpy(header, kHeader, sizeof kHeader - 1);
+    out.Commit(PutU32(header + 80, static_cast<uint32_t>(facets)));
+}
+
+int64_t ListedFacetCount(const PreparedMesh& mesh, std::size_t outline) {
+    const int64_t edges = static_cast<int64_t>(outline);
+    return static_cast<int64_t>(mesh.triangles.size() / 3) + 2 * edges + (edges - 2);
+}
+
+// The solid of a listed mesh (its sizes and spacing checked): its triangles, a wall under each
+// edge of its outline and the zipped bottom, in the same frame and scale as the grid's solid.
+bool WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print) {
+    if (!KeepsCorners(mesh)) return false;
+    const int32_t cols = mesh.outCols, rows = mesh.outRows;
+    const double width = mesh.GridCol(cols - 1) * mesh.cellSizeX;
+    const double depth = mesh.GridRow(rows - 1) * mesh.cellSizeY;
+    const double scale = print.printSize / std::max(width, depth);  // mm per metre
+    const double vertical = scale * mesh.exaggeration;
+    double lowest = HeightMetres(mesh.vertices[0]);
+    for (const GridVertex& v : mesh.vertices) lowest = std::min(lowest, HeightMetres(v));
+    std::vector<Point> corners(mesh.vertices.size());
+    for (std::size_t v = 0; v < corners.size(); ++v) {
+        const int32_t r = static_cast<int32_t>(mesh.points[v] / static_cast<uint32_t>(cols));
+        const int32_t c = static_cast<int32_t>(mesh.points[v] % static_cast<uint32_t>(cols));
+        corners[v] = Point{
+            static_cast<float>(mesh.GridCol(c) * mesh.cellSizeX * scale),
+            static_cast<float>((mesh.GridRow(rows - 1) - mesh.GridRow(r)) * mesh.cellSizeY * scale),
+            static_cast<float>(ClampToFloatRange(
+                print.base + (HeightMetres(mesh.vertices[v]) - lowest) * vertical))};
+    }
+    const std::vector<uint32_t> outline = ListedOutline(mesh);
+    PutHeader(out, ListedFacetCount(mesh, outline.size()));
+    ForEachTriangle(mesh, [&](const Triangle& t) {
+        PutFacet(out, corners[static_cast<std::size_t>(t.a)],
+                 corners[static_cast<std::size_t>(t.b)], corners[static_cast<std::size_t>(t.c)]);
+    });
+    std::vector<Point> loop;
+    loop.reserve(outline.size());
+    for (const uint32_t v : outline) loop.push_back(corners[v]);
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Point& a = loop[k];
+        const Point& b = loop[(k + 1) % loop.size()];
+        const Point aBase{a.x, a.y, 0.0f}, bBase{b.x, b.y, 0.0f};
+        PutFacet(out, a, aBase, bBase);
+        PutFacet(out, a, bBase, b);
+    }
+    // The loop starts at the north-east corner; the south-west one ends the west side.
+    const uint32_t southWestPoint = static_cast<uint32_t>(rows - 1) * static_cast<uint32_t>(cols);
+    std::size_t southWest = 0;
+    while (mesh.points[outline[southWest]] != southWestPoint) ++southWest;
+    ZipBottom(loop, southWest, 0, [&out](const Point& a, const Point& b, const Point& c) {
+        // Seen from below, the base's facets turn the other way.
+        PutFacet(out, Point{a.x, a.y, 0.0f}, Point{c.x, c.y, 0.0f}, Point{b.x, b.y, 0.0f});
+    });
+    return true;
+}
+
 }  // namespace
 
 int64_t StlFacetCount(const PreparedMesh& mesh) {
     if (mesh.outCols < 2 || mesh.outRows < 2) return 0;
+    if (mesh.listed)
+        return KeepsCorners(mesh) ? ListedFacetCount(mesh, ListedOutline(mesh).size()) : 0;
     const int64_t outline =
         2 * static_cast<int64_t>(mesh.outCols - 1) + 2 * static_cast<int64_t>(mesh.outRows - 1);
     return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;
@@ -77,6 +214,7 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
         !std::isfinite(cellY) || !StrictlyRising(grid.gridCols) || !StrictlyRising(grid.gridRows)) {
         return false;
     }
+    if (grid.listed) return WriteListedSolid(out, grid, print);
 
     // Column 0 lies west and row 0 north; the outline's south-west corner is the origin.
     const double width = grid.GridCol(cols - 1) * cellX;
