@@ -34,8 +34,8 @@ std::string Number(double value) {
 // The simplification's bound (metres) and budget (triangles) as the options take them.
 constexpr double kMinMaxError = 0.01;
 constexpr double kMaxMaxError = 10000.0;
-constexpr double kMinMaxTriangles = 2;
-constexpr double kMaxMaxTriangles = 2000000000;
+constexpr int64_t kMinMaxTriangles = 2;
+constexpr int64_t kMaxMaxTriangles = 2000000000;
 
 // The help text; each {name} stands for a range, {name0} for a default, filled in by
 // UsageText from where the options take them.
@@ -66,15 +66,15 @@ constexpr const char* kUsage =
     "  --no-sea              leave out triangles whose three corners are all at sea\n"
     "                        (not with STL: a solid keeps every triangle)\n"
     "  --max-error METRES    glb and STL: simplify the surface made from every point (of\n"
-    "                        --size's grid when given, else of the whole area) until any\n"
-    "                        more would leave a point farther than METRES (times the height\n"
-    "                        factor) above or below it; {err} (VRML stays the uniform grid)\n"
-    "  --max-triangles N     glb and STL: simplify to at most N surface triangles ({tri});\n"
-    "                        with --max-error, whichever is reached first\n"
-    "  --colors[=RAMP]       glb: colour by height with a ramp, the default 段彩 or a\n"
-    "                        gdaldem color-relief file (HEIGHT R G B lines, metres or N%,\n"
-    "                        nv for the sea); also with --hypsometric and no --texture.\n"
-    "                        STL has no colour\n"
+    "                        --size's grid when given, else of the whole area) as far as\n"
+    "                        every point stays within METRES (times the height factor)\n"
+    "                        of it; {err}; VRML stays the uniform grid\n"
+    "  --max-triangles N     glb and STL: at most N surface triangles ({tri}); with\n"
+    "                        --max-error, whichever is reached first\n"
+    "  --colors[=RAMP]       glb: colour by height, with the default 段彩 or a gdaldem\n"
+    "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
+    "                        the sea); also the default for --texcoords --hypsometric\n"
+    "                        without --texture. STL has no colour\n"
     "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
     "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
     "  -h, --help            show this help\n"
@@ -100,7 +100,7 @@ std::string UsageText() {
         {"{mm0}", Number(print.printSize)},
         {"{base0}", Number(print.base)},
         {"{err}", Number(kMinMaxError) + ".." + Number(kMaxMaxError)},
-        {"{tri}", Number(kMinMaxTriangles) + ".." + Number(kMaxMaxTriangles)},
+        {"{tri}", std::to_string(kMinMaxTriangles) + ".." + std::to_string(kMaxMaxTriangles)},
     };
     std::string text = kUsage;
     for (const auto& [name, value] : fills) {
@@ -211,8 +211,8 @@ int64_t ParseMaxTriangles(const std::string& option, const std::string& text) {
     if (!IsDigits(text) || result.ec != std::errc() || value < kMinMaxTriangles ||
         value > kMaxMaxTriangles) {
         throw UsageError{option + ": expected a whole number of triangles from " +
-                         Number(kMinMaxTriangles) + " to " + Number(kMaxMaxTriangles) + ", got '" +
-                         text + "'"};
+                         std::to_string(kMinMaxTriangles) + " to " +
+                         std::to_string(kMaxMaxTriangles) + ", got '" + text + "'"};
     }
     return value;
 }
