@@ -134,11 +134,8 @@ Result<WriteReport> WriteChecked(const TerrainGrid& grid, const ModelRequest& re
     }
     const PreparedMesh mesh =
         simplified ? PrepareSimplifiedMesh(grid, options) : PrepareMesh(grid, options);
-    const Result<uint64_t> written = WriteNewFile(request.path, [&](OutputBuffer& out) {
-        return Encode(out, mesh, request, options, image ? &*image : nullptr);
-    });
-    if (!written) return written.Failure();
-    report.bytes = written.Value();
+    // The report is made before the write: once the file is in place, a lack of memory could
+    // no longer leave the destination as it was.
     report.outCols = mesh.outCols;
     report.outRows = mesh.outRows;
     report.triangles =
@@ -148,6 +145,11 @@ Result<WriteReport> WriteChecked(const TerrainGrid& grid, const ModelRequest& re
         report.surfaceTriangles = TriangleCount(mesh);
         report.errorMetres = mesh.errorMetres;
     }
+    const Result<uint64_t> written = WriteNewFile(request.path, [&](OutputBuffer& out) {
+        return Encode(out, mesh, request, options, image ? &*image : nullptr);
+    });
+    if (!written) return written.Failure();
+    report.bytes = written.Value();
     return report;
 }
 

@@ -84,6 +84,19 @@ std::vector<uint32_t> ListedOutline(const PreparedMesh& mesh) {
     return loop;
 }
 
+// The number of points ListedOutline gives, counted without memory of its own (the report of
+// a written file needs it after the write, when a lack of memory could no longer be told).
+int64_t ListedOutlineCount(const PreparedMesh& mesh) {
+    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
+    const uint32_t southStart = static_cast<uint32_t>(mesh.outRows - 1) * cols;
+    int64_t count = 0;
+    for (const uint32_t p : mesh.points) {
+        const uint32_t c = p % cols;
+        count += p < cols || p >= southStart || c == 0 || c == cols - 1;
+    }
+    return count;
+}
+
 // Whether a listed mesh keeps its four corners, without which its outline is not the area's.
 bool KeepsCorners(const PreparedMesh& mesh) {
     const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
@@ -141,8 +154,7 @@ void PutHeader(OutputBuffer& out, int64_t facets) {
     out.Commit(PutU32(header + 80, static_cast<uint32_t>(facets)));
 }
 
-int64_t ListedFacetCount(const PreparedMesh& mesh, std::size_t outline) {
-    const int64_t edges = static_cast<int64_t>(outline);
+int64_t ListedFacetCount(const PreparedMesh& mesh, int64_t edges) {
     return static_cast<int64_t>(mesh.triangles.size() / 3) + 2 * edges + (edges - 2);
 }
 
@@ -168,7 +180,7 @@ bool WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
                 print.base + (HeightMetres(mesh.vertices[v]) - lowest) * vertical))};
     }
     const std::vector<uint32_t> outline = ListedOutline(mesh);
-    PutHeader(out, ListedFacetCount(mesh, outline.size()));
+    PutHeader(out, ListedFacetCount(mesh, static_cast<int64_t>(outline.size())));
     ForEachTriangle(mesh, [&](const Triangle& t) {
         PutFacet(out, corners[static_cast<std::size_t>(t.a)],
                  corners[static_cast<std::size_t>(t.b)], corners[static_cast<std::size_t>(t.c)]);
@@ -199,7 +211,7 @@ bool WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
 int64_t StlFacetCount(const PreparedMesh& mesh) {
     if (mesh.outCols < 2 || mesh.outRows < 2) return 0;
     if (mesh.listed)
-        return KeepsCorners(mesh) ? ListedFacetCount(mesh, ListedOutline(mesh).size()) : 0;
+        return KeepsCorners(mesh) ? ListedFacetCount(mesh, ListedOutlineCount(mesh)) : 0;
     const int64_t outline =
         2 * static_cast<int64_t>(mesh.outCols - 1) + 2 * static_cast<int64_t>(mesh.outRows - 1);
     return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;

@@ -86,8 +86,8 @@ GlbModel ReadGlb(const std::string& bytes) {
     const bool texCoords = model.json.find("\"TEXCOORD_0\"") != std::string::npos;
     const std::size_t texCoordAccessor = normals ? 2 : 1;
     const std::size_t indexAccessor = texCoordAccessor + (texCoords ? 1 : 0);
-    EXPECT_GT(counts.size(), indexAccessor);
-    if (counts.size() <= indexAccessor || offsets.size() < counts.size()) return model;
+    EXPECT_FALSE(counts.empty());
+    if (counts.empty() || offsets.size() < counts.size()) return model;
     for (int64_t v = 0; v < counts[0]; ++v) {
         const std::size_t at = static_cast<std::size_t>(offsets[0] + 12 * v);
         model.positions.push_back({F32(bin, at), F32(bin, at + 4), F32(bin, at + 8)});
@@ -98,8 +98,10 @@ GlbModel ReadGlb(const std::string& bytes) {
             model.texCoords.push_back({F32(bin, at), F32(bin, at + 4)});
         }
     }
-    const bool shortIndices = types[indexAccessor] == 5123;
-    for (int64_t k = 0; k < counts[indexAccessor]; ++k) {
+    // Without an index accessor the vertices are drawn as points.
+    const bool indexed = counts.size() > indexAccessor;
+    const bool shortIndices = indexed && types[indexAccessor] == 5123;
+    for (int64_t k = 0; indexed && k < counts[indexAccessor]; ++k) {
         const std::size_t at = static_cast<std::size_t>(offsets[indexAccessor]) +
                                static_cast<std::size_t>(k) * (shortIndices ? 2 : 4);
         model.indices.push_back(shortIndices ? U16(bin, at) : U32(bin, at));
@@ -299,18 +301,25 @@ TEST(SimplifiedModel, FlatGroundIsTwoTrianglesAndItsSolidTwelveFacets) {
         const char* name;
         double heightKm;
         bool writeSea;
-    } cases[] = {{"flat land", 0.25, true}, {"flat sea", kSeaKm, true}};
+        size_t glbTriangles;
+    } cases[] = {{"flat land", 0.25, true, 2},
+                 {"flat sea", kSeaKm, true, 2},
+                 // Nothing but sea left out: the glb keeps the corners as points; a solid
+                 // keeps its sea.
+                 {"flat sea left out", kSeaKm, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TerrainGrid grid = RegularGrid(90, 70, [&](int, int) { return c.heightKm; });
         WriteReport report;
+        OutputOptions options = Simplified(grid, 0.5);
+        options.writeSea = c.writeSea;
         const GlbModel model =
-            ReadGlb(WriteFile(grid, OutputFormat::Glb, Simplified(grid, 0.5), folder, &report));
-        EXPECT_EQ(model.indices.size(), 6u);
+            ReadGlb(WriteFile(grid, OutputFormat::Glb, options, folder, &report));
+        EXPECT_EQ(model.indices.size(), 3 * c.glbTriangles);
         EXPECT_EQ(model.positions.size(), 4u);
-        EXPECT_EQ(MeasureSurface(grid, 1.0, model).uncovered, 0);
-        const std::string stl =
-            WriteFile(grid, OutputFormat::Stl, Simplified(grid, 0.5), folder, &report);
+        EXPECT_EQ(MeasureSurface(grid, 1.0, model, !c.writeSea).uncovered, 0);
+        EXPECT_EQ(model.json.find("\"mode\":0") != std::string::npos, c.glbTriangles == 0);
+        const std::string stl = WriteFile(grid, OutputFormat::Stl, options, folder, &report);
         // Two of surface, two of wall under each of the four sides, two of bottom.
         EXPECT_EQ(U32(stl, 80), 12u);
         EXPECT_EQ(stl.size(), 84u + 12u * 50u);
