@@ -65,6 +65,9 @@ constexpr const char* kUsage =
     "  --normals             write normals\n"
     "  --no-sea              leave out triangles whose three corners are all at sea\n"
     "                        (not with STL: a solid keeps every triangle)\n"
+    "  --keep-gaps           DEM inputs: leave points without data (rivers and lakes\n"
+    "                        without a height, gaps in the survey) at sea level, as holes,\n"
+    "                        instead of filling them from the ground around them\n"
     "  --max-error METRES    glb and STL: simplify the surface made from every point (of\n"
     "                        --size's grid when given, else of the whole area) as far as\n"
     "                        every point stays within METRES (times the height factor)\n"
@@ -125,6 +128,7 @@ struct Settings {
     std::optional<std::string> rowsText;
     ShownSettings shown = InitialShownSettings();  // what the dialog would show for the options
     bool merge = false;
+    LoadOptions load;
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;
@@ -312,6 +316,8 @@ const OptionRule kOptions[] = {
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeNormals = true; }},
     {"--no-sea", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeSea = false; }},
+    {"--keep-gaps", "", Takes::Nothing,
+     [](Settings& s, const std::string&, const std::string&) { s.load.keepGaps = true; }},
     {"--merge", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::merge, s); }},
     {"--help", "-h", Takes::Nothing,
@@ -444,7 +450,7 @@ void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallba
 bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ramp,
                    const std::vector<std::string>& inputs, const std::string& output,
                    std::ostream& err) {
-    const Result<TerrainGrid> grid = LoadTerrain(inputs);
+    const Result<TerrainGrid> grid = LoadTerrain(inputs, settings.load);
     if (!grid) {
         PrintFault(err, grid.Failure());
         return false;
