@@ -158,17 +158,68 @@ int64_t ListedFacetCount(const PreparedMesh& mesh, int64_t edges) {
     return static_cast<int64_t>(mesh.triangles.size() / 3) + 2 * edges + (edges - 2);
 }
 
-// The solid of a listed mesh (its sizes and spacing checked): its triangles, a wall under each
+}  // namespace
+
+int64_t StlFacetCount(const PreparedMesh& mesh) {
+    if (mesh.outCols < 2 || mesh.outRows < 2) return 0;
+    if (mesh.listed)
+        return KeepsCorners(mesh) ? ListedFacetCount(mesh, ListedOutlineCount(mesh)) : 0;
+    const int64_t outline =
+        2 * static_cast<int64_t>(mesh.outCols - 1) + 2 * static_cast<int64_t>(mesh.outRows - 1);
+    return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;
+}
+
+namespace {
+
+// How the solid's millimetres follow from the mesh: the scales and the lowest surface point.
+// Measured and written from this one frame, so the measures are the written ones.
+struct SolidFrame {
+    double scale = 0;     // mm per metre, horizontally
+    double vertical = 0;  // mm per metre of height: scale times the exaggeration
+    double lowest = 0;    // the lowest surface point, metres
+    double highest = 0;   // the highest, metres
+};
+
+// The frame of mesh for print; false when no solid can be made.
+bool MakeSolidFrame(const PreparedMesh& grid, const PrintOptions& print, SolidFrame& frame) {
+    const int32_t cols = grid.outCols;
+    const int32_t rows = grid.outRows;
+    const double cellX = grid.cellSizeX;
+    const double cellY = grid.cellSizeY;
+    if (cols < 2 || rows < 2 || !(cellX > 0) || !(cellY > 0) || !std::isfinite(cellX) ||
+        !std::isfinite(cellY) || !StrictlyRising(grid.gridCols) || !StrictlyRising(grid.gridRows) ||
+        grid.vertices.empty() || (grid.listed && !KeepsCorners(grid))) {
+        return false;
+    }
+    // Column 0 lies west and row 0 north; the outline's south-west corner is the origin.
+    const double width = grid.GridCol(cols - 1) * cellX;
+    const double depth = grid.GridRow(rows - 1) * cellY;
+    frame.scale = print.printSize / std::max(width, depth);
+    frame.vertical = frame.scale * grid.exaggeration;
+    // Every vertex is a surface point, of the grid or of a listed mesh.
+    frame.lowest = HeightMetres(grid.vertices[0]);
+    frame.highest = frame.lowest;
+    for (const GridVertex& v : grid.vertices) {
+        const double height = HeightMetres(v);
+        frame.lowest = std::min(frame.lowest, height);
+        frame.highest = std::max(frame.highest, height);
+    }
+    return true;
+}
+
+// The height of a surface point above the base's bottom, mm, as written: a height the factor
+// carries beyond the float range stays the largest float.
+float TopZ(const SolidFrame& frame, const PrintOptions& print, double heightMetres) {
+    return static_cast<float>(
+        ClampToFloatRange(print.base + (heightMetres - frame.lowest) * frame.vertical));
+}
+
+// The solid of a listed mesh (its frame made): its triangles, a wall under each
 // edge of its outline and the zipped bottom, in the same frame and scale as the grid's solid.
-bool WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print) {
-    if (!KeepsCorners(mesh)) return false;
+void WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print,
+                      const SolidFrame& frame) {
     const int32_t cols = mesh.outCols, rows = mesh.outRows;
-    const double width = mesh.GridCol(cols - 1) * mesh.cellSizeX;
-    const double depth = mesh.GridRow(rows - 1) * mesh.cellSizeY;
-    const double scale = print.printSize / std::max(width, depth);  // mm per metre
-    const double vertical = scale * mesh.exaggeration;
-    double lowest = HeightMetres(mesh.vertices[0]);
-    for (const GridVertex& v : mesh.vertices) lowest = std::min(lowest, HeightMetres(v));
+    const double scale = frame.scale;
     std::vector<Point> corners(mesh.vertices.size());
     for (std::size_t v = 0; v < corners.size(); ++v) {
         const int32_t r = static_cast<int32_t>(mesh.points[v] / static_cast<uint32_t>(cols));
@@ -176,8 +227,7 @@ bool WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
         corners[v] = Point{
             static_cast<float>(mesh.GridCol(c) * mesh.cellSizeX * scale),
             static_cast<float>((mesh.GridRow(rows - 1) - mesh.GridRow(r)) * mesh.cellSizeY * scale),
-            static_cast<float>(ClampToFloatRange(
-                print.base + (HeightMetres(mesh.vertices[v]) - lowest) * vertical))};
+            TopZ(frame, print, HeightMetres(mesh.vertices[v]))};
     }
     const std::vector<uint32_t> outline = ListedOutline(mesh);
     PutHeader(out, ListedFacetCount(mesh, static_cast<int64_t>(outline.size())));
@@ -203,51 +253,41 @@ bool WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
         // Seen from below, the base's facets turn the other way.
         PutFacet(out, Point{a.x, a.y, 0.0f}, Point{c.x, c.y, 0.0f}, Point{b.x, b.y, 0.0f});
     });
-    return true;
 }
 
 }  // namespace
 
-int64_t StlFacetCount(const PreparedMesh& mesh) {
-    if (mesh.outCols < 2 || mesh.outRows < 2) return 0;
-    if (mesh.listed)
-        return KeepsCorners(mesh) ? ListedFacetCount(mesh, ListedOutlineCount(mesh)) : 0;
-    const int64_t outline =
-        2 * static_cast<int64_t>(mesh.outCols - 1) + 2 * static_cast<int64_t>(mesh.outRows - 1);
-    return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;
+bool MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print, StlSolidSize& size) {
+    SolidFrame frame;
+    if (!MakeSolidFrame(mesh, print, frame)) return false;
+    const int32_t lastCol = mesh.outCols - 1;
+    const int32_t lastRow = mesh.outRows - 1;
+    size.widthMm = static_cast<float>(mesh.GridCol(lastCol) * mesh.cellSizeX * frame.scale);
+    size.depthMm = static_cast<float>((mesh.GridRow(lastRow) - mesh.GridRow(0)) * mesh.cellSizeY *
+                                      frame.scale);
+    size.heightMm = TopZ(frame, print, frame.highest);
+    return true;
 }
 
 bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
+    SolidFrame frame;
+    if (!MakeSolidFrame(grid, print, frame)) return false;
+    if (grid.listed) {
+        WriteListedSolid(out, grid, print, frame);
+        return true;
+    }
     const int32_t cols = grid.outCols;
     const int32_t rows = grid.outRows;
     const double cellX = grid.cellSizeX;
     const double cellY = grid.cellSizeY;
-    if (cols < 2 || rows < 2 || !(cellX > 0) || !(cellY > 0) || !std::isfinite(cellX) ||
-        !std::isfinite(cellY) || !StrictlyRising(grid.gridCols) || !StrictlyRising(grid.gridRows)) {
-        return false;
-    }
-    if (grid.listed) return WriteListedSolid(out, grid, print);
-
-    // Column 0 lies west and row 0 north; the outline's south-west corner is the origin.
-    const double width = grid.GridCol(cols - 1) * cellX;
-    const double depth = grid.GridRow(rows - 1) * cellY;
-    const double scale = print.printSize / std::max(width, depth);  // mm per metre
-    const double vertical = scale * grid.exaggeration;
+    const double scale = frame.scale;
     std::vector<float> xs(static_cast<std::size_t>(cols));
     for (int32_t c = 0; c < cols; ++c) xs[c] = static_cast<float>(grid.GridCol(c) * cellX * scale);
     auto northing = [&](int32_t r) {
         return static_cast<float>((grid.GridRow(rows - 1) - grid.GridRow(r)) * cellY * scale);
     };
-    double lowest = HeightMetres(grid.Vertex(0, 0));
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < cols; ++c)
-            lowest = std::min(lowest, HeightMetres(grid.Vertex(r, c)));
-    }
     auto top = [&](int32_t r, int32_t c, float y) {
-        // A height the factor carries beyond the float range stays the largest float.
-        return Point{xs[c], y,
-                     static_cast<float>(ClampToFloatRange(
-                         print.base + (HeightMetres(grid.Vertex(r, c)) - lowest) * vertical))};
+        return Point{xs[c], y, TopZ(frame, print, HeightMetres(grid.Vertex(r, c)))};
     };
 
     const int64_t outline = 2 * static_cast<int64_t>(cols - 1) + 2 * static_cast<int64_t>(rows - 1);
