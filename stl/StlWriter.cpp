@@ -47,6 +47,18 @@ void PutFacet(OutputBuffer& out, const Point& a, const Point& b, const Point& c)
     out.Commit(p + 2);
 }
 
+// The walls under an outline loop (counter-clockwise seen from above): two facets from each
+// edge down to the base's bottom (z 0), facing outward.
+void PutWalls(OutputBuffer& out, const std::vector<Point>& loop) {
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Point& a = loop[k];
+        const Point& b = loop[(k + 1) % loop.size()];
+        const Point aBase{a.x, a.y, 0.0f}, bBase{b.x, b.y, 0.0f};
+        PutFacet(out, a, aBase, bBase);
+        PutFacet(out, a, bBase, b);
+    }
+}
+
 // Whether indices rise strictly: a repeated grid row or column would give flat facets.
 bool StrictlyRising(const std::vector<int32_t>& indices) {
     for (std::size_t k = 1; k < indices.size(); ++k) {
@@ -238,13 +250,7 @@ void WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
     std::vector<Point> loop;
     loop.reserve(outline.size());
     for (const uint32_t v : outline) loop.push_back(corners[v]);
-    for (std::size_t k = 0; k < loop.size(); ++k) {
-        const Point& a = loop[k];
-        const Point& b = loop[(k + 1) % loop.size()];
-        const Point aBase{a.x, a.y, 0.0f}, bBase{b.x, b.y, 0.0f};
-        PutFacet(out, a, aBase, bBase);
-        PutFacet(out, a, bBase, b);
-    }
+    PutWalls(out, loop);
     // The loop starts at the north-east corner; the south-west one ends the west side.
     const uint32_t southWestPoint = static_cast<uint32_t>(rows - 1) * static_cast<uint32_t>(cols);
     std::size_t southWest = 0;
@@ -330,13 +336,7 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
     for (int32_t r = 0; r < rows - 1; ++r) loop.push_back(top(r, 0, northing(r)));
     for (int32_t c = 0; c < cols - 1; ++c) loop.push_back(top(rows - 1, c, south));
     for (int32_t r = rows - 1; r > 0; --r) loop.push_back(top(r, cols - 1, northing(r)));
-    for (std::size_t k = 0; k < loop.size(); ++k) {
-        const Point& a = loop[k];
-        const Point& b = loop[(k + 1) % loop.size()];
-        const Point aBase{a.x, a.y, 0.0f}, bBase{b.x, b.y, 0.0f};
-        PutFacet(out, a, aBase, bBase);
-        PutFacet(out, a, bBase, b);
-    }
+    PutWalls(out, loop);
     const Point centre{static_cast<float>(xs[cols - 1] * 0.5), static_cast<float>(north * 0.5),
                        0.0f};
     for (std::size_t k = 0; k < loop.size(); ++k) {
