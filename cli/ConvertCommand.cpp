@@ -33,6 +33,12 @@ std::string Number(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// The simplification's bound (metres) and budget (triangles) as the options take them.
+constexpr double kMinMaxError = 0.01;
+constexpr double kMaxMaxError = 10000.0;
+constexpr int64_t kMinMaxTriangles = 2;
+constexpr int64_t kMaxMaxTriangles = 2000000000;
+
 // The help text; each {name} stands for a range, {name0} for a default, filled in by
 // UsageText from where the options take them.
 constexpr const char* kUsage =
@@ -64,6 +70,16 @@ constexpr const char* kUsage =
     "  --keep-gaps           DEM inputs: leave points without data (rivers and lakes\n"
     "                        without a height, gaps in the survey) at sea level, as holes,\n"
     "                        instead of filling them from the ground around them\n"
+    "  --max-error METRES    glb and STL: simplify the surface made from every point (of\n"
+    "                        --size's grid when given, else of the whole area) as far as\n"
+    "                        every point stays within METRES (times the height factor)\n"
+    "                        of it; {err}; VRML stays the uniform grid\n"
+    "  --max-triangles N     glb and STL: at most N surface triangles ({tri}); with\n"
+    "                        --max-error, whichever is reached first\n"
+    "  --colors[=RAMP]       glb: colour by height, with the default 段彩 or a gdaldem\n"
+    "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
+    "                        the sea); also the default for --texcoords --hypsometric\n"
+    "                        without --texture. STL has no colour\n"
     "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
     "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
     "  --area LAT1,LON1,LAT2,LON2\n"
@@ -92,6 +108,9 @@ constexpr const char* kUsage =
     "                            written); VRML's and glb's as written, STL's too\n"
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
     "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
+    "  simplified-triangles: N   with --max-error or --max-triangles: the glb's triangles\n"
+    "  max-error-m: E            ... and the largest vertical error reached (glb-bytes,\n"
+    "                            stl-bytes and stl-facets are then the simplified files')\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
@@ -114,6 +133,8 @@ std::string UsageText() {
         {"{fac0}", FormatExaggeration(factor.initial)},
         {"{mm0}", Number(print.printSize)},
         {"{base0}", Number(print.base)},
+        {"{err}", Number(kMinMaxError) + ".." + Number(kMaxMaxError)},
+        {"{tri}", std::to_string(kMinMaxTriangles) + ".." + std::to_string(kMaxMaxTriangles)},
     };
     std::string text = kUsage;
     for (const auto& [name, value] : fills) {
@@ -127,6 +148,10 @@ std::string UsageText() {
 
 struct Settings {
     std::optional<std::string> output;
+    std::optional<double> maxError;             // metres
+    std::optional<int64_t> maxTriangles;        // surface triangles
+    bool colours = false;                       // --colors
+    std::optional<std::string> rampPath;        // --colors=RAMP
     std::optional<std::array<double, 4>> area;  // --area: LAT1, LON1, LAT2, LON2 in degrees
     std::optional<std::string> meshCode;        // --mesh
     std::optional<OutputFormat> format;         // as given; see OutputFormatOf
@@ -204,6 +229,32 @@ double ParseMillimetres(const std::string& option, const std::string& text) {
     return value;
 }
 
+// The simplification's bound in metres: a plain decimal number, read without the locale.
+double ParseMaxError(const std::string& option, const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || text[0] == '-' || result.ec != std::errc() || result.ptr != end ||
+        !(value >= kMinMaxError && value <= kMaxMaxError)) {
+        throw UsageError{option + ": expected metres from " + Number(kMinMaxError) + " to " +
+                         Number(kMaxMaxError) + ", got '" + text + "'"};
+    }
+    return value;
+}
+
+// The simplification's budget: a whole number of triangles, written as plain digits.
+int64_t ParseMaxTriangles(const std::string& option, const std::string& text) {
+    int64_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!IsDigits(text) || result.ec != std::errc() || value < kMinMaxTriangles ||
+        value > kMaxMaxTriangles) {
+        throw UsageError{option + ": expected a whole number of triangles from " +
+                         std::to_string(kMinMaxTriangles) + " to " +
+                         std::to_string(kMaxMaxTriangles) + ", got '" + text + "'"};
+    }
+    return value;
+}
+
 // An output size edit as typed: an optional sign and digits. The dialog's normalisation
 // applies once the grid's size is known.
 bool IsSizeText(std::string_view text) {
@@ -265,85 +316,104 @@ void ParseSize(Settings& settings, const std::string& text) {
     settings.rowsText = text.substr(x + 1);
 }
 
+// Whether an option takes a value: none, one (attached with '=' or the next argument), or
+// one only when attached ("--colors=RAMP"), so that the next argument stays an INPUT.
+enum class Takes { Nothing, Value, AttachedValue };
+
 // One option of the command line: its names, whether it takes a value, and what it sets.
 // option is the name as given (for messages); value is empty for options without one.
 struct OptionRule {
     const char* name;
     const char* shortName;  // "" when there is none
-    bool takesValue;
+    Takes takes;
     void (*apply)(Settings& settings, const std::string& option, const std::string& value);
 };
 
 const OptionRule kOptions[] = {
-    {"--output", "-o", true,
+    {"--output", "-o", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          if (value.empty()) throw UsageError{option + ": empty file name"};
          s.output = value;
      }},
-    {"--format", "", true,
+    {"--format", "", Takes::Value,
      [](Settings& s, const std::string&, const std::string& value) {
          s.format = FormatNamed(value);
          if (!s.format) throw UsageError{"--format: expected wrl, glb or stl, got '" + value + "'"};
      }},
-    {"--print-size", "", true,
+    {"--print-size", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.printSize = ParseMillimetres(option, value);
      }},
-    {"--base", "", true,
+    {"--base", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.base = ParseMillimetres(option, value);
      }},
-    {"--size", "", true,
+    {"--size", "", Takes::Value,
      [](Settings& s, const std::string&, const std::string& value) { ParseSize(s, value); }},
-    {"--intensity", "", true,
+    {"--intensity", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.intensityText = FormatReadout(ParseWholeNumber(option, value, kIntensityRange));
      }},
-    {"--azimuth", "", true,
+    {"--azimuth", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.azimuthText = FormatReadout(ParseWholeNumber(option, value, kAzimuthRange));
      }},
-    {"--altitude", "", true,
+    {"--altitude", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.altitudeText = FormatReadout(ParseWholeNumber(option, value, kAltitudeRange));
      }},
-    {"--exaggeration", "", true,
+    {"--exaggeration", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.exaggerationText = FormatExaggeration(ParseExaggeration(option, value));
      }},
-    {"--texture", "", true,
+    {"--texture", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.shown.textureName = FileNameAndExtension(value);
          if (HasControlCharacter(s.shown.textureName)) {
              throw UsageError{option + ": control characters are not allowed in a name"};
          }
      }},
-    {"--texcoords", "", false,
+    {"--texcoords", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeTexCoords = true; }},
-    {"--hypsometric", "", false,
+    {"--hypsometric", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.hypsometric = true; }},
-    {"--normals", "", false,
+    {"--normals", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeNormals = true; }},
-    {"--no-sea", "", false,
+    {"--no-sea", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeSea = false; }},
-    {"--area", "", true,
+    {"--area", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.area = ParseArea(option, value);
      }},
-    {"--mesh", "", true,
+    {"--mesh", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.meshCode = ParseMeshCode(option, value);
      }},
-    {"--info", "", false,
+    {"--info", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::info, s); }},
-    {"--keep-gaps", "", false,
+    {"--keep-gaps", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { s.load.keepGaps = true; }},
-    {"--merge", "", false,
+    {"--merge", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::merge, s); }},
-    {"--help", "-h", false,
+    {"--help", "-h", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::help, s); }},
-    {"--version", "", false,
+    {"--version", "", Takes::Nothing,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::version, s); }},
+    {"--max-error", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.maxError = ParseMaxError(option, value);
+     }},
+    {"--max-triangles", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.maxTriangles = ParseMaxTriangles(option, value);
+     }},
+    {"--colors", "", Takes::AttachedValue,
+     [](Settings& s, const std::string&, const std::string& value) {
+         // The last --colors given decides: a bare one goes back to the default ramp.
+         s.colours = true;
+         s.rampPath.reset();
+         if (!value.empty()) s.rampPath = value;
+     }},
 };
 
 const OptionRule* FindOption(const std::string& name) {
@@ -379,7 +449,7 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
         const OptionRule* rule = FindOption(argument);
         if (rule == nullptr) throw UsageError{"unknown option '" + argument + "'"};
         std::string value;
-        if (rule->takesValue) {
+        if (rule->takes == Takes::Value) {
             if (attached) {
                 value = *attached;
             } else if (k + 1 < arguments.size()) {
@@ -387,6 +457,9 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
             } else {
                 throw UsageError{argument + ": missing value"};
             }
+        } else if (rule->takes == Takes::AttachedValue && attached) {
+            if (attached->empty()) throw UsageError{argument + "=: empty file name"};
+            value = *attached;
         } else if (attached) {
             throw UsageError{argument + ": takes no value"};
         }
@@ -416,6 +489,15 @@ std::string FormatWord(OutputFormat format) {
 void PrintNotes(const Settings& settings, OutputFormat format, std::ostream& err) {
     if (format == OutputFormat::Stl && !settings.shown.writeSea) {
         err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
+    }
+    if (format == OutputFormat::Vrml && (settings.maxError || settings.maxTriangles)) {
+        err << kProgram
+            << ": --max-error and --max-triangles apply to glb and STL: VRML keeps the grid\n";
+    }
+    if (format != OutputFormat::Glb && settings.colours) {
+        err << kProgram << ": --colors applies to glb only: "
+            << (format == OutputFormat::Stl ? "STL has no colour" : "VRML keeps its texture")
+            << "\n";
     }
     if (!settings.shown.textureName.empty() && !settings.shown.writeTexCoords) {
         err << kProgram << ": --texture without --texcoords: no texture is written\n";
@@ -451,6 +533,29 @@ OutputOptions DialogOptions(const Settings& settings, const GridArea& area, bool
             ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, usable, area.rows))
             : ProposedOutputSize(area.rows);
     return OptionsFromShownSettings(shown);
+}
+
+// The options of the model: the dialog's, then what only the command line sets. A simplified
+// glb or STL starts from every point of the area unless --size limits them.
+OutputOptions ModelOptions(const Settings& settings, const GridArea& area, bool usable) {
+    OutputOptions options = DialogOptions(settings, area, usable);
+    options.maxErrorMetres = settings.maxError.value_or(0.0);
+    options.maxTriangles = settings.maxTriangles.value_or(0);
+    options.heightColours = settings.colours;
+    if (options.Simplifies() && OutputFormatOf(settings) != OutputFormat::Vrml &&
+        !settings.colsText && usable) {
+        options.outCols = area.cols;
+        options.outRows = area.rows;
+    }
+    return options;
+}
+
+// A share as the report line shows it: two decimals.
+std::string Percent(double share) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, share * 100.0, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr) + " %";
 }
 
 // The area that settings choose of grid: --area's, --mesh's, or none (the whole grid).
@@ -511,15 +616,19 @@ bool PrintInfo(std::ostream& out, std::ostream& err, const std::vector<std::stri
     text += "stl-facets: " + std::to_string(e.stlFacets) + "\n";
     text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
             Fixed(e.printHeightMm, 2) + "\n";
+    if (request.options.Simplifies()) {
+        text += "simplified-triangles: " + std::to_string(e.simplifiedTriangles) + "\n";
+        text += "max-error-m: " + Fixed(e.errorMetres, 3) + "\n";
+    }
     out << text;
     return true;
 }
 
 // Converts inputs into one model at output (with --info, tells of it on out instead); returns
 // whether its file was written (told). With showProgress, the load's progress goes to err.
-bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inputs,
-                   const std::string& output, std::ostream& out, std::ostream& err,
-                   bool showProgress) {
+bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ramp,
+                   const std::vector<std::string>& inputs, const std::string& output,
+                   std::ostream& out, std::ostream& err, bool showProgress) {
     TermProgress progress(err);
     const Result<TerrainGrid> grid =
         LoadTerrain(inputs, settings.load, showProgress ? &progress : nullptr);
@@ -537,7 +646,8 @@ bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
     ModelRequest request;
     request.path = output;
     request.format = OutputFormatOf(settings);
-    request.options = DialogOptions(settings, area, grid->usable);
+    request.options = ModelOptions(settings, area, grid->usable);
+    request.colourRamp = ramp;
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
     request.inputs = inputs;
@@ -552,8 +662,16 @@ bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
         err << kProgram << ": " << output << ": texture " << report->unreadTexture
             << " could not be read; the model refers to it by name\n";
     }
-    err << kProgram << ": wrote " << output << " (" << report->outCols << "x" << report->outRows
-        << ") from " << inputs[0];
+    err << kProgram << ": wrote " << output << " (" << report->outCols << "x" << report->outRows;
+    if (report->simplified) {
+        // The share of the uniform surface's triangles, and the error reached (the bound, or
+        // what the budget left).
+        const double full = 2.0 * (report->outCols - 1) * (report->outRows - 1);
+        err << ", simplified to " << report->surfaceTriangles << " triangles, "
+            << Percent(report->surfaceTriangles / full) << " of the grid's, largest vertical error "
+            << Number(std::round(report->errorMetres * 1000.0) / 1000.0) << " m";
+    }
+    err << ") from " << inputs[0];
     if (inputs.size() > 1) err << " and " << inputs.size() - 1 << " more";
     err << "\n";
     if (report->triangles == 0) {
@@ -594,18 +712,28 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
     }
     const OutputFormat format = OutputFormatOf(settings);
     if (!settings.info) PrintNotes(settings, format, err);
+    std::optional<ColourRamp> ramp;
+    if (settings.rampPath) {
+        Result<ColourRamp> loaded = LoadColourRamp(*settings.rampPath);
+        if (!loaded) {
+            PrintFault(err, loaded.Failure());
+            return 2;
+        }
+        ramp = std::move(loaded.Value());
+    }
     bool allWritten = true;
     if (settings.merge) {
         const std::string output =
             settings.output ? *settings.output : DefaultOutputPath(settings.inputs[0], format);
-        allWritten = ConvertInputs(settings, settings.inputs, output, out, err, showProgress);
+        allWritten = ConvertInputs(settings, ramp, settings.inputs, output, out, err, showProgress);
     }
     for (std::size_t k = 0; !settings.merge && k < settings.inputs.size(); ++k) {
         const std::string& input = settings.inputs[k];
         const std::string output =
             settings.output ? *settings.output : DefaultOutputPath(input, format);
         if (settings.info && k > 0) out << "\n";
-        if (!ConvertInputs(settings, {input}, output, out, err, showProgress)) allWritten = false;
+        if (!ConvertInputs(settings, ramp, {input}, output, out, err, showProgress))
+            allWritten = false;
     }
     return allWritten ? 0 : 1;
 }

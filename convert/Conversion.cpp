@@ -1,9 +1,12 @@
 #include "Conversion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "GlbWriter.h"
 #include "InputKind.h"
@@ -11,7 +14,11 @@
 #include "NewFile.h"
 #include "PathSyntax.h"
 #include "PrepareMesh.h"
+#include "PrepareSimplifiedMesh.h"
 #include "PrintableText.h"
+#include "RampFile.h"
+#include "RampImage.h"
+#include "SettingsText.h"
 #include "StlWriter.h"
 #include "TerrainInput.h"
 #include "TextureImage.h"
@@ -40,14 +47,44 @@ std::optional<GlbImage> ReadGlbImage(const ModelRequest& request) {
     return GlbImage{std::move(image->bytes), image->mimeType};
 }
 
+// The lowest and highest land heights of grid in metres; both 0 when it has none.
+std::pair<double, double> LandRange(const TerrainGrid& grid) {
+    const float* heights = grid.heights.get();
+    const std::size_t count = grid.PointCount();
+    bool any = false;
+    double low = 0.0, high = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double y = heights[k];
+        if (!(y >= kLandThreshold)) continue;
+        low = any ? std::min(low, y) : y;
+        high = any ? std::max(high, y) : y;
+        any = true;
+    }
+    return {low * 1000.0, high * 1000.0};
+}
+
+// The height ramp as the glb's texture: the request's ramp (or the default) spread over the
+// grid's land, laid along the grid's height tint.
+GlbImage HeightRampImage(const TerrainGrid& grid, const ModelRequest& request) {
+    ColourRamp ramp = request.colourRamp ? *request.colourRamp : DefaultColourRamp();
+    if (!ramp.noData) ramp.noData = DefaultColourRamp().noData;
+    const auto [low, high] = LandRange(grid);
+    const HeightTint tint = GridHeightTint(grid);
+    GlbImage image;
+    image.bytes = RampPng(RampTexels(ResolveColourRamp(ramp, low, high), tint.lo, tint.scale));
+    image.mimeType = "image/png";
+    image.heightRamp = true;
+    return image;
+}
+
 Fault Encode(OutputBuffer& out, const PreparedMesh& mesh, const ModelRequest& request,
-             const GlbImage* image) {
+             const OutputOptions& options, const GlbImage* image) {
     switch (request.format) {
         case OutputFormat::Vrml:
-            WriteVrmlDocument(out, mesh, request.options);
+            WriteVrmlDocument(out, mesh, options);
             return {};
         case OutputFormat::Glb:
-            if (!WriteGlbDocument(out, mesh, request.options, image)) {
+            if (!WriteGlbDocument(out, mesh, options, image)) {
                 return MakeFault(FaultKind::TooLarge,
                                  "cannot write: the model is too large for a glb file",
                                  request.path);
@@ -96,7 +133,7 @@ Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& r
                              {request.path});
         }
     }
-    const OutputOptions& options = request.options;
+    OutputOptions options = request.options;
     if (!whole.usable || !whole.heights) return NoGrid(request);
     if (request.format == OutputFormat::Vrml && options.outCols > 0 && options.outRows > 0 &&
         static_cast<int64_t>(options.outCols) * options.outRows > kMaxVrmlVertices) {
@@ -107,24 +144,43 @@ Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& r
     const Result<const TerrainGrid*> modelGrid = ModelGrid(whole, request, part);
     if (!modelGrid) return modelGrid.Failure();
     const TerrainGrid& grid = *modelGrid.Value();
+    // The VRML file is always the uniform grid; a solid keeps its sea.
+    const bool simplified = request.format != OutputFormat::Vrml && options.Simplifies();
+    if (simplified && request.format == OutputFormat::Stl) options.writeSea = true;
+    if (simplified && static_cast<int64_t>(options.outCols) * options.outRows >= INT32_MAX) {
+        return MakeFault(FaultKind::TooLarge, "cannot write: too many points to simplify",
+                         request.path);
+    }
     WriteReport report;
     report.format = request.format;
     report.path = request.path;
     std::optional<GlbImage> image;
-    if (request.format == OutputFormat::Glb && GlbWantsImage(options)) {
+    if (request.format == OutputFormat::Glb && GlbWantsRamp(options)) {
+        options.writeTexCoords = true;
+        options.hypsometric = true;
+        image = HeightRampImage(grid, request);
+    } else if (request.format == OutputFormat::Glb && GlbWantsImage(options)) {
         image = ReadGlbImage(request);
         if (!image) report.unreadTexture = options.textureName;
     }
-    const PreparedMesh mesh = PrepareMesh(grid, options);
-    const Result<uint64_t> written = WriteNewFile(request.path, [&](OutputBuffer& out) {
-        return Encode(out, mesh, request, image ? &*image : nullptr);
-    });
-    if (!written) return written.Failure();
-    report.bytes = written.Value();
+    const PreparedMesh mesh =
+        simplified ? PrepareSimplifiedMesh(grid, options) : PrepareMesh(grid, options);
+    // The report is made before the write: once the file is in place, a lack of memory could
+    // no longer leave the destination as it was.
     report.outCols = mesh.outCols;
     report.outRows = mesh.outRows;
     report.triangles =
         request.format == OutputFormat::Stl ? StlFacetCount(mesh) : TriangleCount(mesh);
+    report.simplified = simplified;
+    if (simplified) {
+        report.surfaceTriangles = TriangleCount(mesh);
+        report.errorMetres = mesh.errorMetres;
+    }
+    const Result<uint64_t> written = WriteNewFile(request.path, [&](OutputBuffer& out) {
+        return Encode(out, mesh, request, options, image ? &*image : nullptr);
+    });
+    if (!written) return written.Failure();
+    report.bytes = written.Value();
     return report;
 }
 
@@ -134,20 +190,44 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
     std::optional<TerrainGrid> part;
     const Result<const TerrainGrid*> modelGrid = ModelGrid(whole, request, part);
     if (!modelGrid) return modelGrid.Failure();
+    const TerrainGrid& grid = *modelGrid.Value();
     const OutputOptions& options = request.options;
-    const PreparedMesh mesh = PrepareMesh(*modelGrid.Value(), options);
+    const PreparedMesh mesh = PrepareMesh(grid, options);
     ModelEstimate estimate;
     estimate.outCols = mesh.outCols;
     estimate.outRows = mesh.outRows;
     estimate.triangles = TriangleCount(mesh);
     if (static_cast<int64_t>(options.outCols) * options.outRows <= kMaxVrmlVertices)
         estimate.vrmlBytes = VrmlDocumentBytes(mesh, options);
+    OutputOptions glbOptions = options;
     std::optional<GlbImage> image;
-    if (GlbWantsImage(options)) image = ReadGlbImage(request);
-    estimate.glbBytes = GlbDocumentBytes(mesh, options, image ? &*image : nullptr);
+    if (GlbWantsRamp(glbOptions)) {
+        glbOptions.writeTexCoords = true;
+        glbOptions.hypsometric = true;
+        image = HeightRampImage(grid, request);
+    } else if (GlbWantsImage(glbOptions)) {
+        image = ReadGlbImage(request);
+    }
+    // A simplified glb and solid are simplified here as they will be: the glb without its sea
+    // when the sea is left out, the solid always with it.
+    std::optional<PreparedMesh> glbMesh, stlMesh;
+    if (options.Simplifies() &&
+        static_cast<int64_t>(options.outCols) * options.outRows < INT32_MAX) {
+        glbMesh.emplace(PrepareSimplifiedMesh(grid, glbOptions));
+        estimate.simplifiedTriangles = TriangleCount(*glbMesh);
+        estimate.errorMetres = glbMesh->errorMetres;
+        if (!options.writeSea) {
+            OutputOptions stlOptions = options;
+            stlOptions.writeSea = true;
+            stlMesh.emplace(PrepareSimplifiedMesh(grid, stlOptions));
+        }
+    }
+    const PreparedMesh& glb = glbMesh ? *glbMesh : mesh;
+    const PreparedMesh& stl = stlMesh ? *stlMesh : glb;
+    estimate.glbBytes = GlbDocumentBytes(glb, glbOptions, image ? &*image : nullptr);
     StlSolidSize solid;
-    if (MeasureStlSolid(mesh, request.print, solid)) {
-        estimate.stlFacets = StlFacetCount(mesh);
+    if (MeasureStlSolid(stl, request.print, solid)) {
+        estimate.stlFacets = StlFacetCount(stl);
         estimate.stlBytes = 84 + 50 * static_cast<uint64_t>(estimate.stlFacets);
         estimate.printWidthMm = solid.widthMm;
         estimate.printDepthMm = solid.depthMm;
@@ -207,6 +287,39 @@ Result<ModelEstimate> EstimateModel(const TerrainGrid& grid, const ModelRequest&
     } catch (const std::bad_alloc&) {
         return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
     }
+}
+
+bool GlbWantsRamp(const OutputOptions& options) {
+    return options.heightColours || (options.writeTexCoords && options.hypsometric &&
+                                     !IsUsableTextureName(options.textureName));
+}
+
+Result<ColourRamp> LoadColourRamp(const std::string& path) {
+    constexpr std::streamsize kMaxBytes = 1 << 20;
+    std::filesystem::path name;
+    try {
+        name = std::filesystem::u8path(path);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return MakeFault(FaultKind::CannotOpen, "cannot open: not a UTF-8 name", path);
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return MakeFault(FaultKind::CannotOpen, "cannot open: no such readable file", path);
+    std::string text(static_cast<std::size_t>(kMaxBytes) + 1, '\0');
+    in.read(&text[0], kMaxBytes + 1);
+    if (in.bad()) return MakeFault(FaultKind::CannotRead, "cannot read the colour ramp", path);
+    if (in.gcount() > kMaxBytes) {
+        return MakeFault(FaultKind::TooLarge, "a colour ramp file is at most 1 MiB", path);
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    Result<ColourRamp> ramp = ParseColourRamp(text);
+    if (!ramp) {
+        Fault fault = ramp.Failure();
+        fault.path = path;
+        return fault;
+    }
+    return ramp;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

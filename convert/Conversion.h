@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ColourRamp.h"
 #include "Fault.h"
 #include "GridArea.h"
 #include "LoadProgress.h"
@@ -48,6 +49,9 @@ struct ModelRequest {
     std::string texturePath;
     // The files the grid was read from: none of them may be replaced by the model.
     std::vector<std::string> inputs;
+    // glb only: the height colours, when GlbWantsRamp(options) asks for them; unset: the
+    // default 段彩 (DefaultColourRamp). Sea takes the ramp's no-data colour, else sea blue.
+    std::optional<ColourRamp> colourRamp;
     // The part of the grid the model shows (GridArea.h), as a grid of that part alone would
     // give it (CropGrid); absent: the whole grid. options' output size applies to it.
     std::optional<GridArea> area;
@@ -61,6 +65,12 @@ struct WriteReport {
     int32_t outRows = 0;
     int64_t triangles = 0;  // triangles the file carries (for STL: facets)
     uint64_t bytes = 0;     // the file's size
+    // A simplified surface (glb or STL with a bound or a budget): its triangles (the sea's
+    // left out, no walls), and its largest vertical distance from the output grid's points in
+    // metres of the model (times the factor).
+    bool simplified = false;
+    int64_t surfaceTriangles = 0;
+    double errorMetres = 0.0;
     // glb only: the texture that could not be read, which the model then refers to by name;
     // empty when there is none.
     std::string unreadTexture;
@@ -96,6 +106,11 @@ struct ModelEstimate {
     double printWidthMm = 0;
     double printDepthMm = 0;
     double printHeightMm = 0;
+    // With a bound or a budget (the glb and the solid are simplified, their figures above are
+    // theirs; VRML's stay the grid's): the glb's surface triangles and the largest vertical
+    // error reached, metres of the model. 0 without.
+    int64_t simplifiedTriangles = 0;
+    double errorMetres = 0;
 };
 
 // Estimates what WriteModel(grid, request) would write, in every format at once (request's
@@ -103,6 +118,15 @@ struct ModelEstimate {
 // as the glb writer reads it. Refused as WriteModel refuses: CannotWrite when no grid is
 // loaded, BadArea for an area not within the grid, NotEnoughMemory.
 Result<ModelEstimate> EstimateModel(const TerrainGrid& grid, const ModelRequest& request);
+
+// Whether a glb of options carries the height colour ramp: with heightColours, or with
+// texture coordinates from height (hypsometric) and no usable texture name.
+bool GlbWantsRamp(const OutputOptions& options);
+
+// Reads a colour ramp file (gdaldem color-relief; see ParseColourRamp) of at most 1 MiB.
+// Faults: CannotOpen ("cannot open: <reason>"), CannotRead, TooLarge ("a colour ramp file is
+// at most 1 MiB"), BadRamp ("line N: ..."); each with path set.
+Result<ColourRamp> LoadColourRamp(const std::string& path);
 
 // Whether a and b name the same existing file, through links and other names for it too.
 // Throws std::bad_alloc when the memory to compare them cannot be had: not knowing is not "no".

@@ -148,6 +148,7 @@ struct Plan {
     bool shortIndices = false;  // 16-bit indices
     bool light = false;
     bool textured = false;  // a texture is named: embedded when image is set, else referred to
+    bool ramp = false;      // the texture is the height ramp, sampled clamped
     const GlbImage* image = nullptr;
     std::array<float, 3> low{}, high{};  // POSITION's bounds
     Layout layout;
@@ -163,7 +164,8 @@ Plan MakePlan(const PreparedMesh& mesh, const OutputOptions& options, const GlbI
     // 65535 is the restart value of 16-bit indices: no vertex may have it.
     plan.shortIndices = plan.vertexCount <= 65535;
     plan.light = options.intensity > 0;
-    plan.textured = GlbWantsImage(options);
+    plan.ramp = image != nullptr && image->heightRamp;
+    plan.textured = GlbWantsImage(options) || plan.ramp;
     plan.image = plan.textured ? image : nullptr;
     bool first = true;
     for (const GridVertex& v : mesh.vertices) {
@@ -336,9 +338,30 @@ void WriteMaterials(JsonWriter& json, const Plan& plan) {
 
 // The texture and its image: embedded in the binary chunk, or referred to by name.
 void WriteTextures(JsonWriter& json, const Plan& plan, const OutputOptions& options) {
+    if (plan.ramp) {
+        constexpr int kLinear = 9729;
+        constexpr int kClampToEdge = 33071;
+        json.Key("samplers");
+        json.BeginArray();
+        json.BeginObject();
+        json.Key("magFilter");
+        json.Int(kLinear);
+        json.Key("minFilter");
+        json.Int(kLinear);
+        json.Key("wrapS");
+        json.Int(kClampToEdge);
+        json.Key("wrapT");
+        json.Int(kClampToEdge);
+        json.EndObject();
+        json.EndArray();
+    }
     json.Key("textures");
     json.BeginArray();
     json.BeginObject();
+    if (plan.ramp) {
+        json.Key("sampler");
+        json.Int(0);
+    }
     json.Key("source");
     json.Int(0);
     json.EndObject();

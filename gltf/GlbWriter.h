@@ -11,6 +11,9 @@
 struct GlbImage {
     std::string bytes;
     std::string mimeType;  // "image/png" or "image/jpeg"
+    // The height colour ramp (RampImage.h) rather than the user's texture: laid along the
+    // height tint, embedded whatever the texture name, sampled clamped to its edges.
+    bool heightRamp = false;
 };
 
 // Encodes mesh as a binary glTF 2.0 file into out: one scene, one node, one mesh with one
@@ -28,9 +31,15 @@ struct GlbImage {
 //
 // With texture coordinates and a usable texture name (the VRML writer's rule), image is
 // embedded as the base colour texture; without an image (null) the model refers to the
-// texture by its name as a URI. With an intensity above 0 a directional light
-// (KHR_lights_punctual) hangs on a second node, turned so that it shines along the mesh's
-// light direction. The same mesh, options and image always give the same bytes.
+// texture by its name as a URI. A height ramp image (heightRamp) is embedded whenever it is
+// given, with a sampler that clamps both ways and filters linearly without mipmaps, so that
+// the lowest and highest points show the ramp's end texels; the options must then ask for
+// texture coordinates from height (writeTexCoords and hypsometric).
+//
+// A listed (simplified) mesh is written the same way, its vertices and triangles as listed. With an
+// intensity above 0 a directional light (KHR_lights_punctual) hangs on a second node, turned so
+// that it shines along the mesh's light direction. The same mesh, options and image always give the
+// same bytes.
 //
 // Returns false, having written nothing, when the mesh is empty or the file would exceed what
 // 32-bit indices and sizes can address. Throws std::bad_alloc when working memory cannot be

@@ -68,6 +68,17 @@ struct PreparedMesh {
     // One byte per output vertex, 1 where it is land, when sea-only triangles are left out;
     // empty when every triangle is kept.
     std::vector<unsigned char> land;
+    // A simplified mesh (PrepareSimplifiedMesh) lists its triangles instead of taking every
+    // cell of the output grid: vertices then hold only the points the triangles use, points
+    // the output index (r * outCols + c) of each, ascending, and triangles three indices into
+    // vertices each, counter-clockwise seen from above, sea triangles already left out (land
+    // stays empty). Vertex(r, c) does not apply to it.
+    bool listed = false;
+    std::vector<uint32_t> points;
+    std::vector<uint32_t> triangles;
+    // A listed mesh's largest vertical distance between a point of the output grid and its
+    // surface, in metres of the model (times the factor).
+    double errorMetres = 0.0;
 
     bool Empty() const { return vertices.empty(); }
     int64_t VertexCount() const { return static_cast<int64_t>(vertices.size()); }

@@ -42,10 +42,17 @@ inline bool Keeps(const PreparedMesh& mesh, const Triangle& t) {
     return land[t.a] + land[t.b] + land[t.c] > 0;
 }
 
-// Calls visit(triangle) for every triangle of mesh that it keeps, in order. Fewer than two
-// output rows or columns: no cell, no call.
+// Calls visit(triangle) for every triangle of mesh that it keeps, in order: a listed mesh's
+// triangles as listed (indices into its vertices), else the cells'. Fewer than two output rows
+// or columns: no cell, no call.
 template <typename Visit>
 void ForEachTriangle(const PreparedMesh& mesh, Visit visit) {
+    if (mesh.listed) {
+        const std::vector<uint32_t>& list = mesh.triangles;
+        for (std::size_t k = 0; k + 2 < list.size(); k += 3)
+            visit(Triangle{list[k], list[k + 1], list[k + 2]});
+        return;
+    }
     const int64_t outCols = mesh.outCols;
     for (int64_t r = 1; r < mesh.outRows; ++r) {
         for (int64_t c = 1; c < outCols; ++c) {

@@ -1,6 +1,8 @@
 #include "RampImage.h"
 
-#include "PngEncoder.h"
+#include <new>
+
+#include "ImageCodec.h"
 
 std::vector<Rgb> RampTexels(const ColourRamp& resolved, double lowKm, double scale,
                             int32_t texels) {
@@ -18,6 +20,10 @@ std::vector<Rgb> RampTexels(const ColourRamp& resolved, double lowKm, double sca
 std::string RampPng(const std::vector<Rgb>& texels) {
     if (texels.empty()) return {};
     static_assert(sizeof(Rgb) == 3, "texels are packed RGB bytes");
-    return EncodeRgbPng(reinterpret_cast<const uint8_t*>(texels.data()), 1,
-                        static_cast<int>(texels.size()));
+    std::string png;
+    if (!EncodePng(reinterpret_cast<const unsigned char*>(texels.data()), 1,
+                   static_cast<int>(texels.size()), 3, png)) {
+        throw std::bad_alloc();  // the encoder fails only for want of memory
+    }
+    return png;
 }

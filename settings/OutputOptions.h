@@ -23,4 +23,16 @@ struct OutputOptions {
     bool hypsometric = kInitialHypsometric;  // texture coordinate t from normalised height
     bool writeNormals = kInitialWriteNormals;
     bool writeSea = kInitialWriteSea;  // all triangles, or only those touching land
+    // glb and STL only (the VRML file is always the uniform grid): the vertical bound, in
+    // metres of ground, of the simplified mesh made from every point of the output grid;
+    // 0 for none. With a bound or a triangle budget the mesh is simplified.
+    double maxErrorMetres = 0.0;
+    // glb and STL only: the most triangles of the simplified surface; 0 for no budget.
+    int64_t maxTriangles = 0;
+    // glb only: colour the model by height with a ramp (the default 段彩, or the request's),
+    // whatever the texture settings.
+    bool heightColours = false;
+
+    // Whether a glb or STL of these options is simplified.
+    bool Simplifies() const { return maxErrorMetres > 0.0 || maxTriangles > 0; }
 };

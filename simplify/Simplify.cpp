@@ -122,6 +122,7 @@ class GreedyTriangulation {
         std::vector<uint8_t> kept(static_cast<size_t>(triangles));
         std::vector<int32_t> index(point_.size(), -1);
         double errorKm = 0.0;
+        size_t keptCount = 0;
         for (int32_t t = 0; t < triangles; ++t) {
             const int32_t* c = tri_[t].corner;
             if (IsSeaTriangle(c)) {
@@ -129,6 +130,7 @@ class GreedyTriangulation {
                 continue;
             }
             kept[t] = 1;
+            ++keptCount;
             errorKm = std::max(errorKm, tri_[t].error);
             index[c[0]] = index[c[1]] = index[c[2]] = 0;
         }
@@ -143,6 +145,9 @@ class GreedyTriangulation {
             index[p] = static_cast<int32_t>(mesh.points.size());
             mesh.points.push_back(gridIndex);
         }
+        // Reserved: growing by doubling would hold up to twice the list at once, beside the
+        // triangulation (14 MB more at the peak of the DEM mosaic's 1.2 million triangles).
+        mesh.triangles.reserve(3 * keptCount);
         for (int32_t t = 0; t < triangles; ++t) {
             if (!kept[t]) continue;
             for (int k = 0; k < 3; ++k) {

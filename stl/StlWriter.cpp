@@ -47,6 +47,18 @@ void PutFacet(OutputBuffer& out, const Point& a, const Point& b, const Point& c)
     out.Commit(p + 2);
 }
 
+// The walls under an outline loop (counter-clockwise seen from above): two facets from each
+// edge down to the base's bottom (z 0), facing outward.
+void PutWalls(OutputBuffer& out, const std::vector<Point>& loop) {
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Point& a = loop[k];
+        const Point& b = loop[(k + 1) % loop.size()];
+        const Point aBase{a.x, a.y, 0.0f}, bBase{b.x, b.y, 0.0f};
+        PutFacet(out, a, aBase, bBase);
+        PutFacet(out, a, bBase, b);
+    }
+}
+
 // Whether indices rise strictly: a repeated grid row or column would give flat facets.
 bool StrictlyRising(const std::vector<int32_t>& indices) {
     for (std::size_t k = 1; k < indices.size(); ++k) {
@@ -59,10 +71,111 @@ double HeightMetres(const GridVertex& v) {
     return std::isfinite(v.y) ? static_cast<double>(v.y) * 1000.0 : 0.0;
 }
 
+// The output indices of a listed mesh's points on the outline, counter-clockwise seen from
+// above: the north edge westward, the west edge southward, the south edge eastward, the east
+// edge northward, each corner once. Indices into mesh.vertices.
+std::vector<uint32_t> ListedOutline(const PreparedMesh& mesh) {
+    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
+    const uint32_t southStart = static_cast<uint32_t>(mesh.outRows - 1) * cols;
+    std::vector<uint32_t> north, west, south, east;
+    for (uint32_t v = 0; v < mesh.points.size(); ++v) {
+        const uint32_t p = mesh.points[v];
+        const uint32_t c = p % cols;
+        if (p < cols) north.push_back(v);
+        if (p >= southStart) south.push_back(v);
+        if (c == 0) west.push_back(v);
+        if (c == cols - 1) east.push_back(v);
+    }
+    // Points ascend by output index: north and south by column, west and east by row.
+    std::vector<uint32_t> loop;
+    loop.reserve(north.size() + west.size() + south.size() + east.size());
+    for (std::size_t k = north.size(); k-- > 1;) loop.push_back(north[k]);
+    for (std::size_t k = 0; k + 1 < west.size(); ++k) loop.push_back(west[k]);
+    for (std::size_t k = 0; k + 1 < south.size(); ++k) loop.push_back(south[k]);
+    for (std::size_t k = east.size(); k-- > 1;) loop.push_back(east[k]);
+    return loop;
+}
+
+// The number of points ListedOutline gives, counted without memory of its own (the report of
+// a written file needs it after the write, when a lack of memory could no longer be told).
+int64_t ListedOutlineCount(const PreparedMesh& mesh) {
+    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
+    const uint32_t southStart = static_cast<uint32_t>(mesh.outRows - 1) * cols;
+    int64_t count = 0;
+    for (const uint32_t p : mesh.points) {
+        const uint32_t c = p % cols;
+        count += p < cols || p >= southStart || c == 0 || c == cols - 1;
+    }
+    return count;
+}
+
+// Whether a listed mesh keeps its four corners, without which its outline is not the area's.
+bool KeepsCorners(const PreparedMesh& mesh) {
+    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
+    const uint32_t last = static_cast<uint32_t>(mesh.outRows) * cols - 1;
+    for (const uint32_t corner : {uint32_t{0}, cols - 1, last + 1 - cols, last}) {
+        if (!std::binary_search(mesh.points.begin(), mesh.points.end(), corner)) return false;
+    }
+    return true;
+}
+
+// The flat bottom under the outline loop (counter-clockwise seen from above, the area's
+// rectangle with points along its sides) in loop.size() - 2 facets, none of them flat: the
+// loop is cut at its south-west and north-east corners into an eastern chain (south and east
+// sides) and a western one (west and north sides), and the two are zipped together. A
+// triangle could only be flat with two points of one side and a corner on that side's line,
+// which the zip never makes: it leaves the south-west corner with the first triangle and
+// reaches the north-east corner only with the last.
+template <typename Put>
+void ZipBottom(const std::vector<Point>& loop, std::size_t southWest, std::size_t northEast,
+               Put put) {
+    const std::size_t size = loop.size();
+    std::vector<const Point*> east, west;  // both from the south-west to the north-east corner
+    for (std::size_t k = southWest;; k = (k + 1) % size) {
+        east.push_back(&loop[k]);
+        if (k == northEast) break;
+    }
+    for (std::size_t k = southWest;; k = (k + size - 1) % size) {
+        west.push_back(&loop[k]);
+        if (k == northEast) break;
+    }
+    const std::size_t n = east.size() - 1, m = west.size() - 1;  // the corners' places
+    put(*east[0], *east[1], *west[1]);
+    std::size_t i = 1, j = 1;
+    while (i < n - 1 || j < m - 1) {
+        // Advance the chain that lags, unless it would reach the north-east corner first.
+        const bool eastMay = i < n - 1;
+        const bool westMay = j < m - 1;
+        const bool eastLags = i * m <= j * n;
+        if (eastMay && (eastLags || !westMay)) {
+            put(*east[i], *east[i + 1], *west[j]);
+            ++i;
+        } else {
+            put(*east[i], *west[j + 1], *west[j]);
+            ++j;
+        }
+    }
+    put(*east[i], *east[n], *west[j]);
+}
+
+void PutHeader(OutputBuffer& out, int64_t facets) {
+    char* header = out.Reserve(84);
+    std::memset(header, ' ', 80);
+    static const char kHeader[] = "tarnquil " TARNQUIL_VERSION " terrain solid, millimetres";
+    std::memcpy(header, kHeader, sizeof kHeader - 1);
+    out.Commit(PutU32(header + 80, static_cast<uint32_t>(facets)));
+}
+
+int64_t ListedFacetCount(const PreparedMesh& mesh, int64_t edges) {
+    return static_cast<int64_t>(mesh.triangles.size() / 3) + 2 * edges + (edges - 2);
+}
+
 }  // namespace
 
 int64_t StlFacetCount(const PreparedMesh& mesh) {
     if (mesh.outCols < 2 || mesh.outRows < 2) return 0;
+    if (mesh.listed)
+        return KeepsCorners(mesh) ? ListedFacetCount(mesh, ListedOutlineCount(mesh)) : 0;
     const int64_t outline =
         2 * static_cast<int64_t>(mesh.outCols - 1) + 2 * static_cast<int64_t>(mesh.outRows - 1);
     return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;
@@ -86,7 +199,8 @@ bool MakeSolidFrame(const PreparedMesh& grid, const PrintOptions& print, SolidFr
     const double cellX = grid.cellSizeX;
     const double cellY = grid.cellSizeY;
     if (cols < 2 || rows < 2 || !(cellX > 0) || !(cellY > 0) || !std::isfinite(cellX) ||
-        !std::isfinite(cellY) || !StrictlyRising(grid.gridCols) || !StrictlyRising(grid.gridRows)) {
+        !std::isfinite(cellY) || !StrictlyRising(grid.gridCols) || !StrictlyRising(grid.gridRows) ||
+        grid.vertices.empty() || (grid.listed && !KeepsCorners(grid))) {
         return false;
     }
     // Column 0 lies west and row 0 north; the outline's south-west corner is the origin.
@@ -94,14 +208,13 @@ bool MakeSolidFrame(const PreparedMesh& grid, const PrintOptions& print, SolidFr
     const double depth = grid.GridRow(rows - 1) * cellY;
     frame.scale = print.printSize / std::max(width, depth);
     frame.vertical = frame.scale * grid.exaggeration;
-    frame.lowest = HeightMetres(grid.Vertex(0, 0));
+    // Every vertex is a surface point, of the grid or of a listed mesh.
+    frame.lowest = HeightMetres(grid.vertices[0]);
     frame.highest = frame.lowest;
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < cols; ++c) {
-            const double height = HeightMetres(grid.Vertex(r, c));
-            frame.lowest = std::min(frame.lowest, height);
-            frame.highest = std::max(frame.highest, height);
-        }
+    for (const GridVertex& v : grid.vertices) {
+        const double height = HeightMetres(v);
+        frame.lowest = std::min(frame.lowest, height);
+        frame.highest = std::max(frame.highest, height);
     }
     return true;
 }
@@ -111,6 +224,41 @@ bool MakeSolidFrame(const PreparedMesh& grid, const PrintOptions& print, SolidFr
 float TopZ(const SolidFrame& frame, const PrintOptions& print, double heightMetres) {
     return static_cast<float>(
         ClampToFloatRange(print.base + (heightMetres - frame.lowest) * frame.vertical));
+}
+
+// The solid of a listed mesh (its frame made): its triangles, a wall under each
+// edge of its outline and the zipped bottom, in the same frame and scale as the grid's solid.
+void WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print,
+                      const SolidFrame& frame) {
+    const int32_t cols = mesh.outCols, rows = mesh.outRows;
+    const double scale = frame.scale;
+    std::vector<Point> corners(mesh.vertices.size());
+    for (std::size_t v = 0; v < corners.size(); ++v) {
+        const int32_t r = static_cast<int32_t>(mesh.points[v] / static_cast<uint32_t>(cols));
+        const int32_t c = static_cast<int32_t>(mesh.points[v] % static_cast<uint32_t>(cols));
+        corners[v] = Point{
+            static_cast<float>(mesh.GridCol(c) * mesh.cellSizeX * scale),
+            static_cast<float>((mesh.GridRow(rows - 1) - mesh.GridRow(r)) * mesh.cellSizeY * scale),
+            TopZ(frame, print, HeightMetres(mesh.vertices[v]))};
+    }
+    const std::vector<uint32_t> outline = ListedOutline(mesh);
+    PutHeader(out, ListedFacetCount(mesh, static_cast<int64_t>(outline.size())));
+    ForEachTriangle(mesh, [&](const Triangle& t) {
+        PutFacet(out, corners[static_cast<std::size_t>(t.a)],
+                 corners[static_cast<std::size_t>(t.b)], corners[static_cast<std::size_t>(t.c)]);
+    });
+    std::vector<Point> loop;
+    loop.reserve(outline.size());
+    for (const uint32_t v : outline) loop.push_back(corners[v]);
+    PutWalls(out, loop);
+    // The loop starts at the north-east corner; the south-west one ends the west side.
+    const uint32_t southWestPoint = static_cast<uint32_t>(rows - 1) * static_cast<uint32_t>(cols);
+    std::size_t southWest = 0;
+    while (mesh.points[outline[southWest]] != southWestPoint) ++southWest;
+    ZipBottom(loop, southWest, 0, [&out](const Point& a, const Point& b, const Point& c) {
+        // Seen from below, the base's facets turn the other way.
+        PutFacet(out, Point{a.x, a.y, 0.0f}, Point{c.x, c.y, 0.0f}, Point{b.x, b.y, 0.0f});
+    });
 }
 
 }  // namespace
@@ -130,6 +278,10 @@ bool MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print, StlSol
 bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
     SolidFrame frame;
     if (!MakeSolidFrame(grid, print, frame)) return false;
+    if (grid.listed) {
+        WriteListedSolid(out, grid, print, frame);
+        return true;
+    }
     const int32_t cols = grid.outCols;
     const int32_t rows = grid.outRows;
     const double cellX = grid.cellSizeX;
@@ -184,13 +336,7 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
     for (int32_t r = 0; r < rows - 1; ++r) loop.push_back(top(r, 0, northing(r)));
     for (int32_t c = 0; c < cols - 1; ++c) loop.push_back(top(rows - 1, c, south));
     for (int32_t r = rows - 1; r > 0; --r) loop.push_back(top(r, cols - 1, northing(r)));
-    for (std::size_t k = 0; k < loop.size(); ++k) {
-        const Point& a = loop[k];
-        const Point& b = loop[(k + 1) % loop.size()];
-        const Point aBase{a.x, a.y, 0.0f}, bBase{b.x, b.y, 0.0f};
-        PutFacet(out, a, aBase, bBase);
-        PutFacet(out, a, bBase, b);
-    }
+    PutWalls(out, loop);
     const Point centre{static_cast<float>(xs[cols - 1] * 0.5), static_cast<float>(north * 0.5),
                        0.0f};
     for (std::size_t k = 0; k < loop.size(); ++k) {

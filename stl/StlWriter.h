@@ -18,13 +18,19 @@
 // The 80-byte header names the program; the facet count is exact: 2 (C-1)(R-1) surface
 // facets for C x R output vertices, then 3 per edge of the outline (two of wall, one of base).
 //
+// A listed (simplified) mesh gives its own triangles as the surface, two wall facets under
+// each edge of its outline (the kept points along the area's sides) and a bottom of as few
+// facets as those walls need: B - 2 for an outline of B points, two when only the corners are
+// kept. A listed mesh without its four corners has no outline: no solid.
+//
 // Returns false, having written nothing, when the mesh has no horizontal extent (fewer than
 // two rows or columns, a zero or non-finite spacing, a row or column repeated by sampling): no
 // solid can be made. Throws std::bad_alloc when working memory cannot be had.
 bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print);
 
 // The number of facets WriteStlDocument writes for mesh: 2 (C-1)(R-1) + 3 (2 (C-1) + 2 );
-// 0 for fewer than two output rows or columns.
+// for a listed mesh of T triangles and B outline points, T + 3 B - 2; 0 for fewer than two
+// output rows or columns, or a listed mesh without its corners.
 int64_t StlFacetCount(const PreparedMesh& mesh);
 
 // The outer measures of the solid WriteStlDocument writes, in millimetres, from the very

@@ -167,6 +167,17 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
          "--base: expected millimetres from 0.1 to 10000, got '-2'"},
         {{"--format", "stl", "--base", "1e3", input},
          "--base: expected millimetres from 0.1 to 10000, got '1e3'"},
+        {{"--max-error", "0", "-o", Path("x.glb"), input},
+         "--max-error: expected metres from 0.01 to 10000, got '0'"},
+        {{"--max-error", "1,5", input},
+         "--max-error: expected metres from 0.01 to 10000, got '1,5'"},
+        {{"--max-error", "nan", input},
+         "--max-error: expected metres from 0.01 to 10000, got 'nan'"},
+        {{"--max-triangles", "1", input},
+         "--max-triangles: expected a whole number of triangles from 2 to 2000000000, got '1'"},
+        {{"--max-triangles", "5e3", input},
+         "--max-triangles: expected a whole number of triangles from 2 to 2000000000, got '5e3'"},
+        {{"--colors=", input}, "--colors=: empty file name"},
     };
     for (const auto& c : cases) {
         CommandResult run = Convert(c.arguments);
@@ -755,4 +766,69 @@ TEST_F(ConvertCommand, LoadFailuresSayWhy) {
         EXPECT_EQ(run.err, "tarnquil-convert: " + c.input + ": " + c.message + "\n");
         EXPECT_FALSE(Exists(Path("out.wrl"))) << c.message;
     }
+}
+
+TEST_F(ConvertCommand, SimplifiesFromEveryPointAndColoursByHeight) {
+    // 120 x 90 points: more than the 80 a side proposed when no --size is given.
+    const std::string input = Mesh("in.mem", 120, 90);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string size;  // as the report line shows it
+        std::string note;  // what comes before the report line
+        bool simplified;
+    } cases[] = {
+        {{"--format", "glb", "--max-error", "1", input}, "120x90", "", true},
+        {{"--format", "stl", "--max-triangles", "500", input}, "120x90", "", true},
+        {{"--format", "glb", "--max-error", "1", "--size", "60x45", input}, "60x45", "", true},
+        {{"--max-error", "1", input},
+         "80x80",
+         "tarnquil-convert: --max-error and --max-triangles apply to glb and STL: VRML keeps the "
+         "grid\n",
+         false},
+        {{"--format", "stl", "--colors", input},
+         "80x80",
+         "tarnquil-convert: --colors applies to glb only: STL has no colour\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string joined = c.arguments[1] + " " + c.arguments[2];
+        SCOPED_TRACE(joined);
+        const CommandResult run = Convert(c.arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.rfind(c.note + "tarnquil-convert: wrote ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(" (" + c.size + (c.simplified ? ", simplified to " : ")")),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("largest vertical error ") != std::string::npos, c.simplified);
+    }
+
+    // A budget reached first reports the error it left; a bound reached first stays within it.
+    const CommandResult budget =
+        Convert({"--format", "glb", "--max-error", "0.01", "--max-triangles", "100", input});
+    const std::size_t at = budget.err.find("largest vertical error ");
+    ASSERT_NE(at, std::string::npos) << budget.err;
+    EXPECT_GT(std::atof(budget.err.c_str() + at + 23), 0.01) << budget.err;
+    const std::size_t count = budget.err.find("simplified to ");
+    ASSERT_NE(count, std::string::npos);
+    EXPECT_LE(std::atoll(budget.err.c_str() + count + 14), 100) << budget.err;
+}
+
+TEST_F(ConvertCommand, BadRampFilesAreRefusedBeforeAnythingIsWritten) {
+    const std::string input = Mesh("in.mem", 12, 11);
+    const std::string ramp = Path("ramp.txt");
+    std::ofstream(ramp) << "# layer tints\n0 10 20 30\n100 10 20\n";
+    const CommandResult bad = Convert({"--format", "glb", "--colors=" + ramp, input});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("tarnquil-convert: " + ramp + ": line 3: ", 0), 0u) << bad.err;
+    EXPECT_FALSE(Exists(Path("in.glb")));
+    const CommandResult missing =
+        Convert({"--format", "glb", "--colors=" + Path("none.txt"), input});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.rfind("tarnquil-convert: " + Path("none.txt") + ": cannot open", 0), 0u)
+        << missing.err;
+    // A later bare --colors goes back to the default ramp, and a good file is taken.
+    EXPECT_EQ(Convert({"--format", "glb", "--colors=" + ramp, "--colors", input}).status, 0);
+    std::ofstream(ramp) << "0 10 20 30\n100 10 20 40\n";
+    EXPECT_EQ(Convert({"--format", "glb", "--colors=" + ramp, input}).status, 0);
+    EXPECT_TRUE(Exists(Path("in.glb")));
 }

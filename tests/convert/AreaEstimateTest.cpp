@@ -162,6 +162,16 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
     part.options.writeSea = false;
     part.options.writeNormals = true;
     cases.push_back(part);
+    // Simplified: the glb and the solid are (VRML stays the grid), the solid with its sea.
+    Case simplified{"simplified", Options(kCols, kRows), false};
+    simplified.options.maxErrorMetres = 0.5;
+    cases.push_back(simplified);
+    Case budget{"simplified land to a budget, coloured", Options(kCols, kRows), false};
+    budget.options.maxTriangles = 60;
+    budget.options.writeSea = false;
+    budget.options.heightColours = true;
+    budget.options.writeNormals = true;
+    cases.push_back(budget);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelRequest request = Request(folder + "/model", OutputFormat::Vrml, c.options);
@@ -186,6 +196,13 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
                     break;
                 case OutputFormat::Glb: {
                     EXPECT_EQ(content.size(), e.glbBytes);
+                    if (c.options.Simplifies()) {
+                        // A simplified surface need not keep the highest and lowest points.
+                        EXPECT_EQ(report->triangles, e.simplifiedTriangles);
+                        EXPECT_LT(e.simplifiedTriangles, e.triangles);
+                        EXPECT_EQ(report->errorMetres, e.errorMetres);
+                        break;
+                    }
                     EXPECT_EQ(report->triangles, e.triangles);
                     const std::vector<double> low = JsonTriple(content, "min");
                     const std::vector<double> high = JsonTriple(content, "max");

@@ -21,23 +21,32 @@ TEST(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
     options.writeNormals = true;
     options.writeTexCoords = true;
     options.hypsometric = true;
+    // The tint without a texture puts the height ramp into the glb; a bound simplifies the glb
+    // and the solid.
+    OutputOptions simplified = options;
+    simplified.maxErrorMetres = 0.5;
+    simplified.outCols = 30;
     const struct {
         OutputFormat format;
         const char* start;
-    } cases[] = {{OutputFormat::Vrml, "#VRML V1.0 ascii\n"},
-                 {OutputFormat::Glb, "glTF"},
-                 {OutputFormat::Stl, "tarnquil "}};
+        const OutputOptions* options;
+    } cases[] = {{OutputFormat::Vrml, "#VRML V1.0 ascii\n", &options},
+                 {OutputFormat::Glb, "glTF", &options},
+                 {OutputFormat::Stl, "tarnquil ", &options},
+                 {OutputFormat::Glb, "glTF", &simplified},
+                 {OutputFormat::Stl, "tarnquil ", &simplified}};
     // Memory that comes back after the one failed allocation (alone), as when one large
     // request cannot be met, and memory that has run out for good: then even the words of the
     // fault may not be had, and std::bad_alloc is all that can come back.
     for (const bool alone : {true, false}) {
         for (const auto& c : cases) {
             const std::string name = ModelName(c.format);
-            SCOPED_TRACE(name + (alone ? ", one allocation fails" : ", every allocation fails"));
+            SCOPED_TRACE(name + (alone ? ", one allocation fails" : ", every allocation fails") +
+                         (c.options == &simplified ? ", simplified" : ""));
             const std::string folder = FreshFolder("memory");
             const std::string path = folder + "/" + name;
             PutFile(path, "earlier");
-            const ModelRequest request = Request(path, c.format, options);
+            const ModelRequest request = Request(path, c.format, *c.options);
             bool written = false;
             long failures = 0;
             for (long granted = 0; !written && granted < 1000; ++granted) {

@@ -89,9 +89,17 @@ TEST_F(Readers, AdmeshFindsOneClosedPartAndRepairsNothing) {
     const struct {
         const char* name;
         std::vector<std::string> arguments;
-        long long facets;
+        long long facets;  // -1: as many as the file's header says (a simplified surface)
     } cases[] = {
         {"sample", {TARNQUIL_SAMPLE_MESH}, 2 * 79 * 79 + 3 * 4 * 79},
+        // Simplified: the surface's own triangles, walls under the kept border points, and a
+        // bottom of as few facets as they need; flat ground is two of each.
+        {"simplified", {"--max-error", "0.5", TARNQUIL_SAMPLE_MESH}, -1},
+        {"simplified ragged, sea kept",
+         {"--max-error", "2", "--exaggeration", "3", "--no-sea", raggedPath},
+         -1},
+        {"simplified to a budget", {"--max-triangles", "300", "--size", "40x30", raggedPath}, -1},
+        {"simplified flat", {"--max-error", "1", "--exaggeration", "0", raggedPath}, 2 + 8 + 2},
         {"ragged",
          {"--size", "57x43", "--exaggeration", "3", "--print-size", "90", "--base", "5",
           raggedPath},
@@ -103,9 +111,23 @@ TEST_F(Readers, AdmeshFindsOneClosedPartAndRepairsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + "/" + c.name + ".stl";
-        Convert(c.arguments, path);
+        const std::string err = Convert(c.arguments, path);
+        long long facets = c.facets;
+        if (facets < 0) {
+            // Fewer than the uniform surface of the reported size, walls and base aside.
+            long long cols = 0, rows = 0;
+            const std::size_t at = err.find(" (");
+            ASSERT_NE(at, std::string::npos) << err;
+            std::sscanf(err.c_str() + at, " (%lldx%lld", &cols, &rows);
+            std::ifstream in(path, std::ios::binary);
+            unsigned char header[84] = {};
+            in.read(reinterpret_cast<char*>(header), sizeof header);
+            facets = header[80] | header[81] << 8 | header[82] << 16 | (long long)header[83] << 24;
+            EXPECT_LT(facets, 2 * (cols - 1) * (rows - 1)) << err;
+            EXPECT_GT(cols, 0);
+        }
         const std::string report = Output(std::string(TARNQUIL_ADMESH) + " '" + path + "'");
-        EXPECT_EQ(Figure(report, "Number of facets"), c.facets) << report;
+        EXPECT_EQ(Figure(report, "Number of facets"), facets) << report;
         EXPECT_EQ(Figure(report, "Number of parts"), 1) << report;
         EXPECT_EQ(Figure(report, "Total disconnected facets"), 0) << report;
         EXPECT_EQ(Figure(report, "Degenerate facets"), 0) << report;
@@ -118,8 +140,8 @@ TEST_F(Readers, AdmeshFindsOneClosedPartAndRepairsNothing) {
         EXPECT_GT(report.find("Volume   :  "), 0u);
 
         const auto [vertices, faces] = AssimpCounts(path);
-        EXPECT_EQ(faces, c.facets);
-        EXPECT_EQ(vertices, 3 * c.facets);  // STL carries three corners per facet
+        EXPECT_EQ(faces, facets);
+        EXPECT_EQ(vertices, 3 * facets);  // STL carries three corners per facet
     }
 }
 
@@ -196,4 +218,44 @@ TEST_F(Readers, GltfNamesATextureThatCannotBeRead) {
                                       "' '" + TARNQUIL_GLTF_VALIDATOR + "' '" + path + "'");
     EXPECT_NE(report.find("errors 0 warnings 0 "), std::string::npos) << report;
     EXPECT_NE(report.find("URI_GLB"), std::string::npos) << report;
+}
+
+TEST_F(Readers, GltfValidatorAndAssimpReadSimplifiedAndColouredModels) {
+    const std::string rampPath = folder + "/ramp.txt";
+    std::ofstream(rampPath) << "nv 0 0 128\n0% 20 120 20\n50% 200 200 40\n100% 250 250 250\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        long long triangles;  // -1: as the converter reports (simplified)
+    } cases[] = {
+        {"simplified", {"--max-error", "1", "--normals", TARNQUIL_SAMPLE_MESH}, -1},
+        {"simplified, no sea, coloured",
+         {"--max-error", "0.5", "--no-sea", "--colors", "--exaggeration", "2", raggedPath},
+         -1},
+        {"budget, user ramp, 32-bit indices",
+         {"--max-triangles", "140000", "--colors=" + rampPath, "--normals", TARNQUIL_SAMPLE_MESH},
+         -1},
+        {"tint without a texture", {"--texcoords", "--hypsometric", raggedPath}, 2 * 56 * 42},
+        {"coloured, no light", {"--colors", "--intensity", "0", TARNQUIL_SAMPLE_MESH}, 2 * 79 * 79},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name + ".glb";
+        const std::string err = Convert(c.arguments, path);
+        long long triangles = c.triangles;
+        if (triangles < 0) {
+            const std::size_t at = err.find("simplified to ");
+            ASSERT_NE(at, std::string::npos) << err;
+            triangles = std::atoll(err.c_str() + at + 14);
+        }
+        const std::string report =
+            Output(std::string(TARNQUIL_NODE) + " '" + TARNQUIL_VALIDATE_SCRIPT + "' '" +
+                   TARNQUIL_GLTF_VALIDATOR + "' '" + path + "'");
+        EXPECT_NE(report.find("errors 0 warnings 0 "), std::string::npos) << report;
+        EXPECT_NE(report.find(" triangles " + std::to_string(triangles) + "\n"), std::string::npos)
+            << report;
+        const auto [vertices, faces] = AssimpCounts(path);
+        EXPECT_EQ(faces, triangles);
+        EXPECT_GT(vertices, 2);
+    }
 }

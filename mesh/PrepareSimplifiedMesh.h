@@ -1,0 +1,28 @@
+#pragma once
+
+#include "OutputOptions.h"
+#include "PreparedMesh.h"
+#include "TerrainGrid.h"
+
+// The simplified mesh of the glb and STL: instead of every cell of the output grid, a few of
+// its points in triangles that stay within a vertical bound of every point.
+
+// Prepares the listed mesh (PreparedMesh::listed) of options: the output grid's points (every
+// grid point when the output size is the grid's, else the points PrepareMesh samples) are
+// triangulated by SimplifyHeightField to options.maxErrorMetres (times the factor) or to
+// options.maxTriangles, whichever comes first; without writeSea, triangles whose three corners
+// are all at sea are left out (and no land point lies under one that is left out). Every side
+// of the output grid stays a straight chain of triangle edges between kept points, so a solid
+// closes on it.
+//
+// Each kept point is the record GridPoint gives, except for its normal: the unit normal of the
+// simplified surface there (unexaggerated, the sum of its triangles' area-weighted normals),
+// so that shading follows the triangles that are drawn; a point of no triangle faces up. The
+// tint is the whole grid's when hypsometric is set. When the sea rule leaves no triangle, the
+// mesh keeps the four corners and no triangle. With a sampled output grid the simplification
+// takes its points as evenly spaced (their mean spacing), so the bound holds exactly only when
+// the output size is the grid's or divides it evenly.
+//
+// An output size below 2 in either direction, or a grid without heights, gives an empty mesh.
+// Throws std::bad_alloc when memory cannot be had.
+PreparedMesh PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options);
