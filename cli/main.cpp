@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "ConvertCommand.h"
+#include "Terminal.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return RunConvertCommand(arguments, std::cout, std::cerr);
+    return RunConvertCommand(arguments, std::cout, std::cerr, StandardErrorIsTerminal());
 }

@@ -24,6 +24,9 @@ constexpr std::string_view kGmlNamespace = "http://www.opengis.net/gml/3.2";
 // The largest piece handed to expat at once (its lengths are int).
 constexpr std::size_t kMaxFeed = std::size_t{1} << 30;
 
+// The piece handed to expat between two reports of progress.
+constexpr std::size_t kReportFeed = std::size_t{4} << 20;
+
 // The texts of a DEM that the reader keeps.
 enum class Field { None, Type, Mesh, Low, High, StartPoint, TupleList };
 
@@ -163,7 +166,8 @@ class Reader {
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    DemDocumentResult Read(std::string_view bytes, std::vector<DemTile>& tiles);
+    DemDocumentResult Read(std::string_view bytes, std::vector<DemTile>& tiles,
+                           LoadProgress* progress);
     DemHead ReadHead(std::string_view bytes, bool whole);
 
   private:
@@ -181,6 +185,9 @@ class Reader {
     void End();
     void Text(std::string_view text);
     bool Feed(std::string_view bytes, bool last);
+    // Counts bytes as read and reports the part of the document read so far; false (the
+    // document refused) when the progress asks to stop.
+    bool Report(std::size_t bytes);
     void Refuse(std::string reason);
     // The line the parser is at in the document, counting the lines of a tuple list that was
     // read straight from the bytes instead of being handed to the parser.
@@ -196,6 +203,9 @@ class Reader {
     void FinishDem();
 
     XML_Parser parser_;
+    LoadProgress* progress_ = nullptr;  // where the whole document's reading is reported
+    std::size_t documentBytes_ = 0;
+    std::size_t readBytes_ = 0;
     std::vector<DemTile> tiles_;
     std::string reason_;
     bool refused_ = false;
@@ -492,9 +502,18 @@ void Reader::FinishDem() {
     tiles_.push_back(std::move(tile));
 }
 
+bool Reader::Report(std::size_t bytes) {
+    readBytes_ += bytes;
+    if (!progress_ || documentBytes_ == 0) return true;
+    if (progress_->Advance(static_cast<double>(readBytes_) / static_cast<double>(documentBytes_)))
+        return true;
+    Refuse("cancelled");
+    return false;
+}
+
 bool Reader::Feed(std::string_view bytes, bool last) {
     do {
-        const std::size_t piece = std::min(bytes.size(), kMaxFeed);
+        const std::size_t piece = std::min(bytes.size(), progress_ ? kReportFeed : kMaxFeed);
         const bool final = last && piece == bytes.size();
         if (XML_Parse(parser_, bytes.data(), static_cast<int>(piece), final) != XML_STATUS_OK) {
             if (!refused_ && XML_GetErrorCode(parser_) != XML_ERROR_ABORTED) {
@@ -505,6 +524,7 @@ bool Reader::Feed(std::string_view bytes, bool last) {
             return false;
         }
         bytes.remove_prefix(piece);
+        if (!Report(piece)) return false;
     } while (!bytes.empty());
     return true;
 }
@@ -514,8 +534,11 @@ constexpr std::string_view kOtherFgd =
     "a 基盤地図情報 document without elevation data: this is not the 数値標高モデル (DEM) but "
     "another package, such as 基本項目";
 
-DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& tiles) {
+DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& tiles,
+                               LoadProgress* progress) {
     if (!parser_) return {DemDocumentKind::Refused, "not enough memory"};
+    progress_ = progress;
+    documentBytes_ = bytes.size();
     if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) == 0xFE ||
                               static_cast<unsigned char>(bytes[0]) == 0xFF)) {
         rawForm_ = TupleText::Parsed;  // a UTF-16 byte order mark
@@ -537,6 +560,7 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
             deferred = false;
             if (!ReadTuples(body, rawForm_, &deferred)) return {DemDocumentKind::Refused, reason_};
             dem_.tuplesRead = !deferred;
+            if (!deferred && !Report(body.size())) return {DemDocumentKind::Refused, reason_};
         }
         if (deferred) {
             if (!Feed(body, false)) return {DemDocumentKind::Refused, reason_};
@@ -602,9 +626,10 @@ DemHead Reader::ReadHead(std::string_view bytes, bool whole) {
 
 }  // namespace
 
-DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles) {
+DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles,
+                                  LoadProgress* progress) {
     const auto reader = std::make_unique<Reader>();
-    return reader->Read(bytes, tiles);
+    return reader->Read(bytes, tiles, progress);
 }
 
 DemHead ReadDemHead(std::string_view bytes, bool whole) {

@@ -43,7 +43,7 @@ struct Collector {
             return fault;
         }
         const std::size_t before = tiles.size();
-        const DemDocumentResult result = ReadDemDocument(bytes, tiles);
+        const DemDocumentResult result = ReadDemDocument(bytes, tiles, &member.Progress());
         if (result.kind != DemDocumentKind::Dem) {
             return MakeFault(FaultKind::BadContent, result.reason);
         }
@@ -51,16 +51,16 @@ struct Collector {
         return {};
     }
 
-    std::string Collect(std::string_view bytes) {
+    std::string Collect(std::string_view bytes, LoadProgress* progress) {
         switch (SniffInputKind(bytes.substr(0, kSniffBytes))) {
             case InputKind::Zip: {
-                const Fault fault =
-                    WalkZipArchive(bytes, UnpackLimits{},
-                                   [this](ZipMember& member) { return CollectMember(member); });
+                const Fault fault = WalkZipArchive(
+                    bytes, UnpackLimits{},
+                    [this](ZipMember& member) { return CollectMember(member); }, progress);
                 return fault.text;
             }
             case InputKind::Xml: {
-                const DemDocumentResult result = ReadDemDocument(bytes, tiles);
+                const DemDocumentResult result = ReadDemDocument(bytes, tiles, progress);
                 Take(tiles, 0, source);
                 return result.kind == DemDocumentKind::Dem ? std::string() : result.reason;
             }
@@ -74,10 +74,10 @@ struct Collector {
 }  // namespace
 
 std::string CollectDemTiles(std::string_view bytes, std::vector<DemTile>& tiles,
-                            std::string_view source) {
+                            std::string_view source, LoadProgress* progress) {
     Collector collector;
     collector.source = source;
-    std::string fault = collector.Collect(bytes);
+    std::string fault = collector.Collect(bytes, progress);
     if (!fault.empty()) return fault;
     if (collector.tiles.empty()) {
         if (!collector.otherFgd.empty())

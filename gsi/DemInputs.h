@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DemDocument.h"
+#include "LoadProgress.h"
 
 // Reads the DEMs of one input held in bytes, an FG-GML document or a zip archive (told by
 // content; zips inside zips are followed, up to four deep), and appends them to tiles, each
@@ -16,6 +17,8 @@
 // string when at least one DEM was read, otherwise why not: not XML or zip, a document that
 // is not well formed or whose DEM cannot be read (naming the archive member), a limit met, a
 // 基盤地図情報 document without a DEM (the 基本項目 package, say), an archive with no DEM at
-// all. tiles is left as it was unless the whole input was read.
+// all. tiles is left as it was unless the whole input was read. With progress, the reading is
+// reported by bytes of XML (ReadDemDocument) and archive members (WalkZipArchive); when
+// progress asks to stop, the reason is "cancelled".
 std::string CollectDemTiles(std::string_view bytes, std::vector<DemTile>& tiles,
-                            std::string_view source = {});
+                            std::string_view source = {}, LoadProgress* progress = nullptr);

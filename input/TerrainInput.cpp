@@ -1,5 +1,6 @@
 #include "TerrainInput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,13 @@ namespace {
 // The largest input file read into memory.
 constexpr std::size_t kMaxInputBytes = std::size_t{2} << 30;
 
+// Bytes of an input of known size read between two reports of progress.
+constexpr std::size_t kReportBytes = std::size_t{4} << 20;
+
+// The part of a DEM input's progress that reading its bytes takes; unpacking and reading the
+// XML take the rest.
+constexpr double kReadShare = 0.1;
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -31,16 +39,34 @@ bool ReadMore(std::FILE* file, std::string& bytes, std::size_t count, std::size_
     return got == count || !std::ferror(file);
 }
 
-// Reads the rest of file onto the end of bytes, which holds its first bytes. Returns the
-// reason the bytes cannot be had, or an empty text.
-std::string ReadRest(std::FILE* file, std::string& bytes) {
+// Reads the rest of file onto the end of bytes, which holds its first bytes, reporting to
+// progress how much of size (0: not known) has been read. Returns the reason the bytes
+// cannot be had, or an empty text.
+std::string ReadRest(std::FILE* file, std::string& bytes, uint64_t size, LoadProgress& progress) {
     constexpr std::size_t kPiece = 1 << 20;
     std::size_t got = 0;
+    std::size_t reported = bytes.size();
     do {
         if (bytes.size() > kMaxInputBytes) return "larger than 2 GiB";
         if (!ReadMore(file, bytes, kPiece, got)) return "cannot read";
+        // Every few MB; a pipe, whose end is not known, after every piece, so that a slow
+        // one still hears a request to stop.
+        if (size == 0 || bytes.size() - reported >= kReportBytes) {
+            reported = bytes.size();
+            const double part = size == 0 ? 0.0 : static_cast<double>(bytes.size()) / size;
+            if (!progress.Advance(part)) return "cancelled";
+        }
     } while (got == kPiece);
     return {};
+}
+
+// The size of the regular file at path, 0 for anything else (a pipe, a device).
+uint64_t RegularFileSize(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path name(path);
+    if (!std::filesystem::is_regular_file(name, error)) return 0;
+    const uintmax_t size = std::filesystem::file_size(name, error);
+    return error ? 0 : static_cast<uint64_t>(size);
 }
 
 // The kind of a DEM reader's refusal, told by its words, until the DEM reader reports faults
@@ -71,7 +97,7 @@ struct MeshInput {
 // on, whole into memory, so a pipe or a device is read once and never held in memory as a
 // mesh file (whose reader bounds what it reads).
 Fault CollectFile(const std::string& path, bool single, std::string& bytes,
-                  std::vector<DemTile>& tiles, MeshInput& mesh) {
+                  std::vector<DemTile>& tiles, MeshInput& mesh, ProgressSpan& progress) {
     std::error_code error;
     if (std::filesystem::is_directory(std::filesystem::status(path, error))) {
         return SystemFault(FaultKind::CannotOpen, "cannot open",
@@ -99,29 +125,53 @@ Fault CollectFile(const std::string& path, bool single, std::string& bytes,
         mesh.head = bytes;
         return {};
     }
-    std::string reason = ReadRest(file.get(), bytes);
-    if (reason.empty()) reason = CollectDemTiles(bytes, tiles, path);
+    ProgressSpan reading = progress.Part(0.0, kReadShare);
+    std::string reason = ReadRest(file.get(), bytes, RegularFileSize(path), reading);
+    ProgressSpan parsing = progress.Part(kReadShare, 1.0);
+    if (reason.empty()) reason = CollectDemTiles(bytes, tiles, path, &parsing);
     if (!reason.empty()) return MakeFault(DemFaultKind(reason), reason, path);
     return {};
+}
+
+// Where each input's part of a load's progress ends: by the inputs' sizes when every one is
+// known, else in equal parts.
+std::vector<double> ProgressEnds(const std::vector<std::string>& paths) {
+    std::vector<double> sizes;
+    double total = 0;
+    for (const std::string& path : paths) {
+        sizes.push_back(static_cast<double>(RegularFileSize(path)));
+        total += sizes.back();
+    }
+    const bool bySize = total > 0 && std::find(sizes.begin(), sizes.end(), 0.0) == sizes.end();
+    std::vector<double> ends;
+    double done = 0;
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        done += bySize ? sizes[k] / total : 1.0 / static_cast<double>(paths.size());
+        ends.push_back(k + 1 == paths.size() ? 1.0 : done);
+    }
+    return ends;
 }
 
 // Reads every input of paths: a single mesh file through the mesh reader, DEMs joined into
 // one grid. The first fault stops it. Inputs are read whole into memory, so a lack of memory
 // while reading one is a fault of that file.
-Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths) {
+Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, ProgressSpan& progress) {
     std::vector<DemTile> tiles;
     std::string bytes;
-    for (const std::string& path : paths) {
+    const std::vector<double> ends = ProgressEnds(paths);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        const std::string& path = paths[k];
+        ProgressSpan input = progress.Part(k == 0 ? 0.0 : ends[k - 1], ends[k]);
         MeshInput mesh;
         Fault fault;
         try {
-            fault = CollectFile(path, paths.size() == 1, bytes, tiles, mesh);
+            fault = CollectFile(path, paths.size() == 1, bytes, tiles, mesh, input);
         } catch (const std::bad_alloc&) {
             fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", path);
         }
         if (fault) return fault;
         if (mesh.file) {
-            Result<TerrainGrid> grid = ReadElevation(mesh.file.get(), mesh.head);
+            Result<TerrainGrid> grid = ReadElevation(mesh.file.get(), mesh.head, &input);
             if (!grid) grid.Failure().path = path;
             return grid;
         }
@@ -134,12 +184,16 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths) {
+Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths, const LoadOptions&,
+                                      LoadProgress* progress) {
     if (paths.empty()) return MakeFault(FaultKind::NotAnInput, "no input");
+    ProgressSpan load(progress, 0.0, 1.0);
     // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,
     // not a crash.
     try {
-        Result<TerrainGrid> grid = LoadInputs(paths);
+        Result<TerrainGrid> grid = LoadInputs(paths, load);
+        // A load asked to stop ends so, whatever its reader made of stopping.
+        if (load.Stopped() || (grid && !load.Advance(1.0))) return CancelledFault();
         if (grid) grid->sourcePath = paths[0];
         return grid;
     } catch (const std::bad_alloc&) {
