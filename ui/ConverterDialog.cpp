@@ -215,7 +215,9 @@ void ConverterDialog::OnHScroll(wxScrollEvent& event) {
 
 void ConverterDialog::NormaliseSizeEdit(int id, std::string& text, bool isRows) {
     text = ControlText(id);
-    const int gridSize = isRows ? m_grid.rows : m_grid.cols;
+    // A size is limited by the grid that is written: the area chosen of it, if any.
+    const int gridSize =
+        m_area ? (isRows ? m_area->rows : m_area->cols) : (isRows ? m_grid.rows : m_grid.cols);
     text = FormatOutputSize(NormaliseOutputSize(text, m_grid.usable, gridSize));
     SetControlText(id, text);
 }
@@ -274,6 +276,7 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
     Result<TerrainGrid> loaded = LoadTerrain(paths);
     m_grid = loaded ? std::move(loaded.Value()) : TerrainGrid();
     m_inputs = loaded ? paths : std::vector<std::string>();
+    m_area.reset();
     std::string label;
     if (m_grid.usable) {
         m_inputName = FileNameAndExtension(paths[0]);
@@ -288,7 +291,12 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
     // The first grid opens the preview; later ones are shown in it.
     if (!m_preview && m_grid.usable) {
         PreviewWindow::Handlers handlers;
-        handlers.printChosen = [this](const PrintOptions& print) { m_print = print; };
+        handlers.printChosen = [this](const PrintOptions& print) {
+            m_print = print;
+            UpdatePreview();
+        };
+        handlers.areaChosen = [this](const GridArea& area) { ChooseArea(area); };
+        handlers.askAgain = [this] { UpdatePreview(); };
         m_preview = new PreviewWindow(std::move(handlers));
         m_previewStale = true;
         OpenPreview();
@@ -329,7 +337,21 @@ ModelRequest ConverterDialog::CurrentRequest() const {
     request.options = BuildOutputOptions();
     request.print = m_print;
     request.inputs = m_inputs;
+    request.area = m_area;
     return request;
+}
+
+void ConverterDialog::ChooseArea(const GridArea& area) {
+    if (!m_grid.usable) return;
+    const bool whole = area.firstRow == 0 && area.firstCol == 0 && area.rows == m_grid.rows &&
+                       area.cols == m_grid.cols;
+    m_area = whole ? std::nullopt : std::optional<GridArea>(area);
+    // The sizes are proposed from the area as a load proposes them from the grid.
+    m_shown.outColsText = ProposedOutputSize(area.cols);
+    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
+    m_shown.outRowsText = ProposedOutputSize(area.rows);
+    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
+    UpdatePreview();
 }
 
 void ConverterDialog::UpdatePreview() {
@@ -338,7 +360,11 @@ void ConverterDialog::UpdatePreview() {
         m_preview->ShowTerrain(m_grid);
         m_previewStale = false;
     }
-    m_preview->ShowRequest(m_grid, CurrentRequest(), m_texturePath);
+    // The preview shows the texture from where it was chosen; the file written looks for it
+    // beside itself, as a viewer of the VRML file does.
+    ModelRequest request = CurrentRequest();
+    request.texturePath = m_texturePath;
+    m_preview->ShowRequest(m_grid, request);
 }
 
 void ConverterDialog::OpenPreview() {
