@@ -2,11 +2,13 @@
 // (not blank, following the sliders, the texture when one is set), the top view, and the
 // window without OpenGL.
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -83,6 +85,9 @@ class PreviewWindowTest : public OpenConverterDialog {
     void LoadMesh(int cols, int rows) { Load(WriteTestMesh(folder, "terrain.mem", cols, rows)); }
 
     PreviewWindow* Preview() const { return dialog->Preview(); }
+    bool IsChecked(int id) const {
+        return static_cast<wxCheckBox*>(dialog->FindWindow(id))->GetValue();
+    }
 
     // The 3D view's picture once the window has shown it.
     wxImage Picture() {
@@ -106,7 +111,11 @@ TEST_F(PreviewWindowTest, OpensAfterTheFirstLoadAndAgainByF2AndTheSystemMenu) {
     EXPECT_EQ(Preview()->GetTitle().utf8_string(), "プレビュー");
     // Beside the dialog, not over it.
     Pump(5);
-    EXPECT_FALSE(Preview()->GetScreenRect().Intersects(dialog->GetScreenRect()));
+    EXPECT_FALSE(Preview()->GetScreenRect().Intersects(dialog->GetScreenRect()))
+        << "preview " << Preview()->GetScreenRect().x << "," << Preview()->GetScreenRect().y << " "
+        << Preview()->GetScreenRect().width << "x" << Preview()->GetScreenRect().height
+        << ", dialog " << dialog->GetScreenRect().x << "," << dialog->GetScreenRect().y << " "
+        << dialog->GetScreenRect().width << "x" << dialog->GetScreenRect().height;
 
     // Closing hides it and nothing else; F2 and the system menu's item bring it back.
     Preview()->Close();
@@ -145,6 +154,88 @@ TEST_F(PreviewWindowTest, TheModelIsDrawnAndFollowsTheSliders) {
     MoveSlider(dialog, IDC_EXAGGERATION, 10);
     MoveSlider(dialog, IDC_LIGHT_AZIMUTH, 180);
     EXPECT_LT(ChangedShare(start, Picture()), 0.001);
+}
+
+TEST_F(PreviewWindowTest, TheTextureIsDrawnWhenOneIsSetWithTextureCoordinates) {
+    // A plain magenta picture, a colour no height tint or shading makes.
+    std::vector<unsigned char> pixels(64 * 64 * 3);
+    for (std::size_t k = 0; k < pixels.size(); k += 3) {
+        pixels[k] = 255;
+        pixels[k + 1] = 0;
+        pixels[k + 2] = 255;
+    }
+    std::string png;
+    ASSERT_TRUE(EncodePng(pixels.data(), 64, 64, 3, png));
+    const std::string texture = folder.File("magenta.png");
+    std::ofstream(texture, std::ios::binary) << png;
+
+    LoadMesh(80, 60);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    // Light from straight above at full strength keeps the colour near what it is.
+    MoveSlider(dialog, IDC_LIGHT_ALTITUDE, 90);
+    const wxImage tinted = Picture();
+    EXPECT_LT(PixelsNear(tinted, 255, 0, 255, 90), tinted.GetWidth() * tinted.GetHeight() / 100);
+
+    // Setting a texture turns texture coordinates on: the texture is drawn at once.
+    chooser.Answer(texture);
+    Click(dialog, IDC_TEXTURE_SET);
+    ASSERT_TRUE(IsChecked(IDC_WRITE_TEXCOORDS));
+    const wxImage textured = Picture();
+    EXPECT_GT(PixelsNear(textured, 255, 0, 255, 90),
+              textured.GetWidth() * textured.GetHeight() / 10)
+        << "the texture is not drawn";
+    EXPECT_EQ(Preview()->ViewNote(), "");
+    // Without texture coordinates the file has no texture to show: the tint again.
+    Click(dialog, IDC_WRITE_TEXCOORDS);
+    ASSERT_FALSE(IsChecked(IDC_WRITE_TEXCOORDS));
+    const wxImage untextured = Picture();
+    EXPECT_LT(PixelsNear(untextured, 255, 0, 255, 90),
+              untextured.GetWidth() * untextured.GetHeight() / 100);
+}
+
+// Sets an environment variable for a test's span.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
+    ~ScopedVariable() { unsetenv(m_name); }
+
+  private:
+    const char* m_name;
+};
+
+TEST_F(PreviewWindowTest, WithoutOpenGlTheTopViewAndFiguresStillWork) {
+    const ScopedVariable noOpenGl("TARNQUIL_NO_OPENGL", "1");
+    LoadMesh(120, 90);
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    Pump(3);
+    EXPECT_EQ(Preview()->Canvas(), nullptr);
+    ASSERT_NE(Preview()->NoOpenGlLine(), nullptr);
+    EXPECT_TRUE(Preview()->NoOpenGlLine()->IsShownOnScreen());
+    EXPECT_EQ(Preview()->NoOpenGlLine()->GetLabel().utf8_string(),
+              "3D 表示には OpenGL が必要です（この環境では使えません）。");
+    EXPECT_TRUE(Preview()->Top()->Picture().IsOk());
+    const std::vector<std::string> figures = Preview()->Figures();
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures[0].rfind("出力 80 × 80 点", 0), 0u) << figures[0];
+
+    // A real drag on the top view still chooses an area, and the figures follow it.
+    TopView* top = Preview()->Top();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(top->ClientToScreen(top->PixelOf(10.5, 10.5)));
+    Pump(2);
+    mouse.MouseDown();
+    Pump(2);
+    mouse.MouseMove(top->ClientToScreen(top->PixelOf(40.5, 30.5)));
+    Pump(2);
+    mouse.MouseUp();
+    ASSERT_TRUE(WaitFor([&] { return dialog->Area().has_value(); }));
+    EXPECT_NEAR(dialog->Area()->cols, 31, 2);
+    EXPECT_NEAR(dialog->Area()->rows, 21, 2);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    EXPECT_NE(Preview()->Figures(), figures);
+    EXPECT_EQ(Preview()->Figures()[0].rfind("出力 " + std::to_string(dialog->Area()->cols), 0), 0u)
+        << Preview()->Figures()[0];
 }
 
 }  // namespace
