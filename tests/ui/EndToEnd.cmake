@@ -17,6 +17,16 @@ tarnquil_warnings(dialog_e2e_tests)
 gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
                      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                 RESOURCE_LOCK tarnquil_display_focus)
+# The area chosen in the preview, again under openbox (see CMakeLists.txt).
+if(NOT CMAKE_CROSSCOMPILING)
+  set_property(TARGET dialog_e2e_tests PROPERTY CROSSCOMPILING_EMULATOR
+                                                ${TARNQUIL_WINDOW_MANAGER_WRAPPER})
+  gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST TEST_PREFIX "Openbox."
+                       TEST_FILTER "PreviewArea.*"
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
+                                  RESOURCE_LOCK tarnquil_display_focus)
+  set_property(TARGET dialog_e2e_tests PROPERTY CROSSCOMPILING_EMULATOR "")
+endif()
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
 # the same lock as the window tests. A cross build runs the Windows program through the
