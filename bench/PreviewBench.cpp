@@ -2,7 +2,7 @@
 // whole 2nd mesh: the shaded-relief top view at the window's picture size, the figures
 // (EstimateModel, which prepares the mesh and sizes every format), the drawn mesh of the 3D
 // view, and preparing the mesh alone for comparison. The 3D view's drawing itself is timed by
-// bench_preview_draw under an X display.
+// bench_preview_draw (PreviewDrawBench.cpp) under an X display.
 
 #include <benchmark/benchmark.h>
 
