@@ -16,6 +16,7 @@
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "IconPlacement.h"
+#include "LoadProgressWindow.h"
 #include "OutputFormat.h"
 #include "PathParts.h"
 #include "PreviewWindow.h"
@@ -269,11 +270,16 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
     std::vector<std::string> paths;
     if (!chooser.ChooseMany(this, InputChooserRequest(), paths)) return;
     RepaintNow();
-    m_inputName.clear();
     const wxBusyCursor busy;
     // Several files chosen at once are DEM tiles to join; the label names the first. A failed
-    // load leaves no grid, as a file that cannot be opened leaves none.
-    Result<TerrainGrid> loaded = LoadTerrain(paths);
+    // load leaves no grid, as a file that cannot be opened leaves none; a load the user
+    // cancelled (its progress dialog shows after half a second) leaves everything as it was.
+    Result<TerrainGrid> loaded = [&] {
+        LoadProgressWindow progress(this);
+        return LoadTerrain(paths, LoadOptions(), &progress);
+    }();
+    if (!loaded && loaded.Failure().kind == FaultKind::Cancelled) return;
+    m_inputName.clear();
     m_grid = loaded ? std::move(loaded.Value()) : TerrainGrid();
     m_inputs = loaded ? paths : std::vector<std::string>();
     m_area.reset();
