@@ -14,7 +14,13 @@ target_compile_definitions(dialog_e2e_tests PRIVATE
   TARNQUIL_SAMPLE_MESH="${PROJECT_SOURCE_DIR}/examples/sample.mem")
 add_dependencies(dialog_e2e_tests tarnquil-convert)
 tarnquil_warnings(dialog_e2e_tests)
-gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
+# The area is dragged and typed with input made in the process, which Wine's windows do not
+# get without a window manager (see CMakeLists.txt): the cross build leaves those tests out.
+set(e2e_filter "")
+if(CMAKE_CROSSCOMPILING)
+  set(e2e_filter TEST_FILTER "-PreviewArea.*")
+endif()
+gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST ${e2e_filter}
                      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                 RESOURCE_LOCK tarnquil_display_focus)
 # The area chosen in the preview, again under openbox (see CMakeLists.txt).
