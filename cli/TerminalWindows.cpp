@@ -3,6 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
+
 bool StandardErrorIsTerminal() {
     // _isatty is true for any character device (NUL too); only a console has a mode.
     DWORD mode = 0;

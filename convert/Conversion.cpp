@@ -69,11 +69,17 @@ Fault NoGrid(const ModelRequest& request) {
 }
 
 // The grid a request's model is made of: grid itself, or the grid of the request's area,
-// which part then holds.
+// which part then holds. The part's heights are a copy of the area's alone; an area of the
+// whole grid is the grid itself (its crop would equal it), so it copies nothing.
 Result<const TerrainGrid*> ModelGrid(const TerrainGrid& grid, const ModelRequest& request,
                                      std::optional<TerrainGrid>& part) {
     if (!request.area) return &grid;
-    Result<TerrainGrid> cropped = CropGrid(grid, *request.area);
+    const GridArea& area = *request.area;
+    if (area.firstRow == 0 && area.firstCol == 0 && area.rows == grid.rows &&
+        area.cols == grid.cols) {
+        return &grid;
+    }
+    Result<TerrainGrid> cropped = CropGrid(grid, area);
     if (!cropped) {
         cropped.Failure().path = request.path;
         return cropped.Failure();
@@ -134,7 +140,6 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
     estimate.outCols = mesh.outCols;
     estimate.outRows = mesh.outRows;
     estimate.triangles = TriangleCount(mesh);
-    if (mesh.Empty()) return estimate;
     if (static_cast<int64_t>(options.outCols) * options.outRows <= kMaxVrmlVertices)
         estimate.vrmlBytes = VrmlDocumentBytes(mesh, options);
     std::optional<GlbImage> image;
@@ -148,6 +153,7 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
         estimate.printDepthMm = solid.depthMm;
         estimate.printHeightMm = solid.heightMm;
     }
+    if (mesh.Empty()) return estimate;
     estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;
     estimate.depthKm = (mesh.GridRow(mesh.outRows - 1) - mesh.GridRow(0)) * mesh.cellSizeY * 0.001;
     estimate.lowestMetres = estimate.highestMetres = mesh.vertices[0].y * 1000.0;

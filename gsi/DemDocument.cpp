@@ -189,6 +189,10 @@ class Reader {
     // document refused) when the progress asks to stop.
     bool Report(std::size_t bytes);
     void Refuse(std::string reason);
+    // The result of a refused read, with the refusal's kind and details.
+    DemDocumentResult Refused() const {
+        return {DemDocumentKind::Refused, reason_, faultKind_, details_};
+    }
     // The line the parser is at in the document, counting the lines of a tuple list that was
     // read straight from the bytes instead of being handed to the parser.
     unsigned long Line();
@@ -208,6 +212,8 @@ class Reader {
     std::size_t readBytes_ = 0;
     std::vector<DemTile> tiles_;
     std::string reason_;
+    FaultKind faultKind_ = FaultKind::BadContent;  // what kind of fault the refusal is
+    std::vector<std::string> details_;
     bool refused_ = false;
     bool headOnly_ = false;  // reading only up to the first DEM's tuple list (ReadHead)
     bool headRead_ = false;  // ... and that head has been read
@@ -412,6 +418,7 @@ bool Reader::CheckHead() {
         const std::string claim = name + " claims " + std::to_string(cols) + "x" +
                                   std::to_string(rows) + " points, more than ";
         const std::string most = std::to_string(largest.cols) + "x" + std::to_string(largest.rows);
+        faultKind_ = FaultKind::TooLarge;
         if (largest.spacing.empty()) {
             Refuse(claim + "a tile of a type not known (\"" + Excerpt(tile.type) +
                    "\") may have (" + most + ")");
@@ -422,6 +429,7 @@ bool Reader::CheckHead() {
         return false;
     }
     if (cols * rows > kMaxGridPoints) {
+        faultKind_ = FaultKind::TooLarge;
         Refuse(name + " has " + std::to_string(cols * rows) + " cells, more than 100 million");
         return false;
     }
@@ -508,6 +516,7 @@ bool Reader::Report(std::size_t bytes) {
     if (progress_->Advance(static_cast<double>(readBytes_) / static_cast<double>(documentBytes_)))
         return true;
     Refuse("cancelled");
+    faultKind_ = FaultKind::Cancelled;
     return false;
 }
 
@@ -518,7 +527,9 @@ bool Reader::Feed(std::string_view bytes, bool last) {
         if (XML_Parse(parser_, bytes.data(), static_cast<int>(piece), final) != XML_STATUS_OK) {
             if (!refused_ && XML_GetErrorCode(parser_) != XML_ERROR_ABORTED) {
                 refused_ = true;
-                reason_ = "not well-formed XML (line " + std::to_string(Line()) + ": " +
+                faultKind_ = FaultKind::NotWellFormed;
+                details_ = {std::to_string(Line())};
+                reason_ = "not well-formed XML (line " + details_[0] + ": " +
                           XML_ErrorString(XML_GetErrorCode(parser_)) + ")";
             }
             return false;
@@ -536,7 +547,9 @@ constexpr std::string_view kOtherFgd =
 
 DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& tiles,
                                LoadProgress* progress) {
-    if (!parser_) return {DemDocumentKind::Refused, "not enough memory"};
+    if (!parser_) {
+        return {DemDocumentKind::Refused, "not enough memory", FaultKind::NotEnoughMemory, {}};
+    }
     progress_ = progress;
     documentBytes_ = bytes.size();
     if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) == 0xFE ||
@@ -551,19 +564,18 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
     const RawTupleList raw = FindRawTupleList(bytes);
     bool fed = false;
     if (raw.found) {
-        if (!Feed(bytes.substr(0, raw.bodyStart), false))
-            return {DemDocumentKind::Refused, reason_};
+        if (!Feed(bytes.substr(0, raw.bodyStart), false)) return Refused();
         const std::string_view body = bytes.substr(raw.bodyStart, raw.bodyEnd - raw.bodyStart);
         bool deferred = true;
         if (rawForm_ != TupleText::Parsed && field_ == Field::TupleList &&
             tupleBodyStart_ == static_cast<XML_Index>(raw.bodyStart)) {
             deferred = false;
-            if (!ReadTuples(body, rawForm_, &deferred)) return {DemDocumentKind::Refused, reason_};
+            if (!ReadTuples(body, rawForm_, &deferred)) return Refused();
             dem_.tuplesRead = !deferred;
-            if (!deferred && !Report(body.size())) return {DemDocumentKind::Refused, reason_};
+            if (!deferred && !Report(body.size())) return Refused();
         }
         if (deferred) {
-            if (!Feed(body, false)) return {DemDocumentKind::Refused, reason_};
+            if (!Feed(body, false)) return Refused();
         } else {
             skippedList_ = body;  // the parser's line numbers from here on miss its lines
         }
@@ -571,17 +583,22 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
     } else {
         fed = Feed(bytes, true);
     }
-    if (!fed || refused_) return {DemDocumentKind::Refused, reason_};
-    if (!rootSeen_ || !rootIsDataset_) return {DemDocumentKind::NotFgd, std::string(kNotFgd)};
-    if (tiles_.empty()) return {DemDocumentKind::OtherFgd, std::string(kOtherFgd)};
+    if (!fed || refused_) return Refused();
+    if (!rootSeen_ || !rootIsDataset_) {
+        return {DemDocumentKind::NotFgd, std::string(kNotFgd), FaultKind::NotAnInput, {}};
+    }
+    if (tiles_.empty()) {
+        return {DemDocumentKind::OtherFgd, std::string(kOtherFgd), FaultKind::OtherPackage, {}};
+    }
     for (DemTile& tile : tiles_) tiles.push_back(std::move(tile));
-    return {DemDocumentKind::Dem, {}};
+    return {DemDocumentKind::Dem, {}, FaultKind::None, {}};
 }
 
 DemHead Reader::ReadHead(std::string_view bytes, bool whole) {
     DemHead head;
     if (!parser_) {
         head.reason = "not enough memory";
+        head.faultKind = FaultKind::NotEnoughMemory;
         return head;
     }
     headOnly_ = true;
@@ -598,6 +615,8 @@ DemHead Reader::ReadHead(std::string_view bytes, bool whole) {
     }
     if (refused_) {
         head.reason = reason_;
+        head.faultKind = faultKind_;
+        head.details = details_;
         return head;
     }
     if (rootSeen_ && !rootIsDataset_) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Fault.h"
 #include "LoadProgress.h"
 
 // One DEM of a 基盤地図情報 (FG-GML) document: the grid of one mesh tile and the heights its
@@ -32,6 +33,10 @@ enum class DemDocumentKind {
 struct DemDocumentResult {
     DemDocumentKind kind = DemDocumentKind::Refused;
     std::string reason;  // for Refused, OtherFgd and NotFgd: what is wrong, for the user
+    // For Refused, the kind of fault: NotWellFormed (details: {line}), TooLarge (a grid
+    // larger than its type and mesh allow), NotEnoughMemory, else BadContent.
+    FaultKind faultKind = FaultKind::BadContent;
+    std::vector<std::string> details;
 };
 
 // Reads one FG-GML document held in bytes and appends each DEM it holds to tiles (their source
@@ -49,7 +54,7 @@ struct DemDocumentResult {
 // the document are shown with PrintableText. Tiles are appended only when the whole document
 // was read. With progress, the part of the bytes read is reported every few MB and after the
 // tuple list; when progress asks to stop, the document is Refused with the reason
-// "cancelled".
+// "cancelled" (Cancelled).
 DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles,
                                   LoadProgress* progress = nullptr);
 
@@ -62,6 +67,8 @@ struct DemHead {
     DemDocumentKind kind = DemDocumentKind::Refused;
     bool needsMore = false;  // the bytes end before the answer: call again with more of them
     std::string reason;      // for OtherFgd, NotFgd and Refused, as ReadDemDocument words it
+    FaultKind faultKind = FaultKind::BadContent;  // for Refused, as ReadDemDocument gives it
+    std::vector<std::string> details;
     DemTile tile;
 };
 

@@ -22,8 +22,12 @@ constexpr std::size_t kMaxInputBytes = std::size_t{2} << 30;
 // Bytes of an input of known size read between two reports of progress.
 constexpr std::size_t kReportBytes = std::size_t{4} << 20;
 
-// The part of a DEM input's progress that reading its bytes takes; unpacking and reading the
-// XML take the rest.
+// The part of a DEM load's progress that pass one takes: it reads heads, and whole files only
+// for archives and pipes. Pass two, which reads every document whole, takes the rest.
+constexpr double kSurveyShare = 0.1;
+
+// The part of an input's pass two that reading its bytes takes; unpacking and reading the XML
+// take the rest.
 constexpr double kReadShare = 0.1;
 
 struct FileCloser {
@@ -41,7 +45,7 @@ bool ReadMore(std::FILE* file, std::string& bytes, std::size_t count, std::size_
 
 // Reads the rest of file onto the end of bytes, which holds its first bytes, reporting to
 // progress how much of size (0: not known) has been read. Returns the reason the bytes
-// cannot be had, or an empty text.
+// cannot be had ("cancelled" when progress asked to stop), or an empty text.
 std::string ReadRest(std::FILE* file, std::string& bytes, uint64_t size, LoadProgress& progress) {
     constexpr std::size_t kPiece = 1 << 20;
     std::size_t got = 0;
@@ -69,71 +73,7 @@ uint64_t RegularFileSize(const std::string& path) {
     return error ? 0 : static_cast<uint64_t>(size);
 }
 
-// The kind of a DEM reader's refusal, told by its words, until the DEM reader reports faults
-// of its own kinds.
-FaultKind DemFaultKind(const std::string& reason) {
-    if (reason.find("not well-formed") != std::string::npos) return FaultKind::NotWellFormed;
-    if (reason.find("without elevation data") != std::string::npos) return FaultKind::OtherPackage;
-    if (reason.find("no DEM") != std::string::npos) return FaultKind::NoDem;
-    if (reason.find("more than 100 million") != std::string::npos) return FaultKind::TooLarge;
-    if (reason == "not enough memory") return FaultKind::NotEnoughMemory;
-    if (reason.rfind("cannot open", 0) == 0) return FaultKind::CannotOpen;
-    if (reason.rfind("cannot read", 0) == 0) return FaultKind::CannotRead;
-    if (reason.rfind("neither", 0) == 0) return FaultKind::NotAnInput;
-    if (reason.rfind("larger than", 0) == 0) return FaultKind::TooLarge;
-    return FaultKind::BadContent;
-}
-
-// An input that turned out to be an elevation mesh file: the open file and the first bytes
-// already read from it, which the mesh reader takes before the rest.
-struct MeshInput {
-    std::unique_ptr<std::FILE, FileCloser> file;
-    std::string head;
-};
-
-// Reads the DEMs of the file at path into tiles, bytes its buffer; an empty fault when they
-// were read or when the file is not a DEM (mesh then holds it open for the mesh reader, which
-// takes it only as the single input). The kind is told by the first bytes; only a DEM is read
-// on, whole into memory, so a pipe or a device is read once and never held in memory as a
-// mesh file (whose reader bounds what it reads).
-Fault CollectFile(const std::string& path, bool single, std::string& bytes,
-                  std::vector<DemTile>& tiles, MeshInput& mesh, ProgressSpan& progress) {
-    std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::status(path, error))) {
-        return SystemFault(FaultKind::CannotOpen, "cannot open",
-                           std::make_error_code(std::errc::is_a_directory), path);
-    }
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return SystemFault(FaultKind::CannotOpen, "cannot open",
-                           std::error_code(errno, std::generic_category()), path);
-    }
-    bytes.clear();
-    std::size_t got = 0;
-    if (!ReadMore(file.get(), bytes, kSniffBytes, got)) {
-        return SystemFault(FaultKind::CannotRead, "cannot read",
-                           std::error_code(errno ? errno : EIO, std::generic_category()), path);
-    }
-    if (SniffInputKind(bytes) == InputKind::Other) {
-        if (!single) {
-            return MakeFault(FaultKind::NotAnInput,
-                             "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time",
-                             path);
-        }
-        mesh.file = std::move(file);
-        mesh.head = bytes;
-        return {};
-    }
-    ProgressSpan reading = progress.Part(0.0, kReadShare);
-    std::string reason = ReadRest(file.get(), bytes, RegularFileSize(path), reading);
-    ProgressSpan parsing = progress.Part(kReadShare, 1.0);
-    if (reason.empty()) reason = CollectDemTiles(bytes, tiles, path, &parsing);
-    if (!reason.empty()) return MakeFault(DemFaultKind(reason), reason, path);
-    return {};
-}
-
-// Where each input's part of a load's progress ends: by the inputs' sizes when every one is
+// Where each input's part of a pass's progress ends: by the inputs' sizes when every one is
 // known, else in equal parts.
 std::vector<double> ProgressEnds(const std::vector<std::string>& paths) {
     std::vector<double> sizes;
@@ -152,34 +92,196 @@ std::vector<double> ProgressEnds(const std::vector<std::string>& paths) {
     return ends;
 }
 
-// Reads every input of paths: a single mesh file through the mesh reader, DEMs joined into
-// one grid. The first fault stops it. Inputs are read whole into memory, so a lack of memory
-// while reading one is a fault of that file.
-Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, ProgressSpan& progress) {
-    std::vector<DemTile> tiles;
+// Input k's part of a pass whose inputs end at ends.
+ProgressSpan InputPart(ProgressSpan& pass, const std::vector<double>& ends, std::size_t k) {
+    return pass.Part(k == 0 ? 0.0 : ends[k - 1], ends[k]);
+}
+
+// An input that turned out to be an elevation mesh file: the open file and the first bytes
+// already read from it, which the mesh reader takes before the rest.
+struct MeshInput {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    std::string head;
+};
+
+// A DEM input between the two passes: where it is, and its bytes when it cannot be read
+// again (a pipe or a device is read once, front to back).
+struct DemInput {
+    std::string path;
+    std::string held;
+    bool readAgain = true;
+};
+
+Fault CannotOpen(const std::string& path) {
+    return SystemFault(FaultKind::CannotOpen, "cannot open",
+                       std::error_code(errno, std::generic_category()), path);
+}
+
+Fault CannotRead(const std::string& path) {
+    return SystemFault(FaultKind::CannotRead, "cannot read",
+                       std::error_code(errno ? errno : EIO, std::generic_category()), path);
+}
+
+// The fault of ReadRest's reason, or none for an empty one.
+Fault ReadRestFault(const std::string& reason, const std::string& path) {
+    if (reason.empty()) return {};
+    if (reason == "cannot read") return CannotRead(path);
+    if (reason == "cancelled") return CancelledFault();
+    return MakeFault(FaultKind::TooLarge, reason, path);
+}
+
+// Opens path for reading, a folder refused.
+Result<std::unique_ptr<std::FILE, FileCloser>> OpenInput(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
+        return SystemFault(FaultKind::CannotOpen, "cannot open",
+                           std::make_error_code(std::errc::is_a_directory), path);
+    }
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return CannotOpen(path);
+    return file;
+}
+
+// Pass one for the file at path: its kind told by its first bytes; a DEM's heads appended to
+// heads, only as much of it read as that takes (a lone document's head; an archive whole, to
+// walk it), and its bytes kept in input.held when it cannot be read again. An elevation mesh
+// file is left open in mesh for the mesh reader, which takes it only as the single input.
+// Reading a whole file takes the first half of progress, walking it the second.
+Fault SurveyFile(const std::string& path, bool single, DemInput& input, std::vector<DemTile>& heads,
+                 MeshInput& mesh, ProgressSpan& progress) {
+    Result<std::unique_ptr<std::FILE, FileCloser>> opened = OpenInput(path);
+    if (!opened) return opened.Failure();
+    std::unique_ptr<std::FILE, FileCloser> file = std::move(opened.Value());
+    std::error_code error;
+    input.path = path;
+    input.readAgain = std::filesystem::is_regular_file(std::filesystem::status(path, error));
     std::string bytes;
+    std::size_t got = 0;
+    if (!ReadMore(file.get(), bytes, kSniffBytes, got)) return CannotRead(path);
+    const InputKind kind = SniffInputKind(bytes);
+    if (kind == InputKind::Other) {
+        if (!single) {
+            return MakeFault(FaultKind::NotAnInput,
+                             "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time",
+                             path);
+        }
+        mesh.file = std::move(file);
+        mesh.head = std::move(bytes);
+        return {};
+    }
+    bool whole = true;
+    if (kind == InputKind::Xml && input.readAgain) {
+        // A lone document's head is all the first pass needs: its first few KB.
+        if (!ReadMore(file.get(), bytes, kMaxDemHeadBytes - bytes.size(), got)) {
+            return CannotRead(path);
+        }
+        whole = bytes.size() < kMaxDemHeadBytes;
+    } else {
+        ProgressSpan reading = progress.Part(0.0, 0.5);
+        const std::string reason =
+            ReadRest(file.get(), bytes, input.readAgain ? RegularFileSize(path) : 0, reading);
+        if (Fault fault = ReadRestFault(reason, path)) return fault;
+    }
+    ProgressSpan walking = progress.Part(0.5, 1.0);
+    Fault fault = SurveyDemInput(bytes, whole, path, heads, &walking);
+    if (fault) {
+        fault.path = path;
+        return fault;
+    }
+    if (!input.readAgain) input.held = std::move(bytes);
+    if (!progress.Advance(1.0)) return CancelledFault();
+    return {};
+}
+
+// Pass two for one DEM input: read whole again (or taken from what pass one held), each
+// document's heights put into their place in grid. A fault of the join itself (two different
+// tiles of one mesh) is returned as the join's, in joinFault: it names its tiles itself.
+// Reading the file takes kReadShare of progress, its documents the rest.
+Fault ReadFile(DemInput& input, TileJoin& join, TerrainGrid& grid, Fault& joinFault,
+               ProgressSpan& progress) {
+    std::string bytes = std::move(input.held);
+    if (input.readAgain) {
+        Result<std::unique_ptr<std::FILE, FileCloser>> opened = OpenInput(input.path);
+        if (!opened) return opened.Failure();
+        ProgressSpan reading = progress.Part(0.0, kReadShare);
+        const std::string reason =
+            ReadRest(opened.Value().get(), bytes, RegularFileSize(input.path), reading);
+        if (Fault fault = ReadRestFault(reason, input.path)) return fault;
+    }
+    ProgressSpan documents = progress.Part(kReadShare, 1.0);
+    Fault fault = ReadDemInput(
+        bytes, input.path,
+        [&](DemTile& tile) {
+            joinFault = join.Place(grid, tile);
+            return joinFault;
+        },
+        &documents);
+    if (joinFault) return {};
+    if (fault && fault.path.empty()) fault.path = input.path;
+    return fault;
+}
+
+// Reads every input of paths: a single mesh file through the mesh reader, DEMs joined into
+// one grid in two passes (DemInputs.h), so that the heads of every document decide the grid
+// before its memory is taken and then each document's heights go straight into it, one
+// document in memory at a time. The first fault stops it. A lack of memory while reading an
+// input is a fault of that file. Pass one reports through the first kSurveyShare of
+// progress, pass two through the rest, each input by its share of the inputs' bytes; a mesh
+// file's rows report through the whole.
+Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, ProgressSpan& progress) {
+    std::vector<DemTile> heads;
+    std::vector<DemInput> inputs(paths.size());
     const std::vector<double> ends = ProgressEnds(paths);
+    ProgressSpan survey = progress.Part(0.0, kSurveyShare);
     for (std::size_t k = 0; k < paths.size(); ++k) {
-        const std::string& path = paths[k];
-        ProgressSpan input = progress.Part(k == 0 ? 0.0 : ends[k - 1], ends[k]);
         MeshInput mesh;
         Fault fault;
+        ProgressSpan part = InputPart(survey, ends, k);
         try {
-            fault = CollectFile(path, paths.size() == 1, bytes, tiles, mesh, input);
+            fault = SurveyFile(paths[k], paths.size() == 1, inputs[k], heads, mesh, part);
         } catch (const std::bad_alloc&) {
-            fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", path);
+            fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", paths[k]);
         }
         if (fault) return fault;
         if (mesh.file) {
-            Result<TerrainGrid> grid = ReadElevation(mesh.file.get(), mesh.head, &input);
-            if (!grid) grid.Failure().path = path;
+            Result<TerrainGrid> grid = ReadElevation(mesh.file.get(), mesh.head, &progress);
+            if (!grid) grid.Failure().path = paths[k];
             return grid;
         }
     }
-    bytes = std::string();  // the last input's bytes are not needed for the join
-    Result<TerrainGrid> joined = JoinDemTiles(tiles);
-    if (!joined && paths.size() == 1) joined.Failure().path = paths[0];
-    return joined;
+    const std::string joinPath = paths.size() == 1 ? paths[0] : std::string();
+    Result<TileJoin> join = TileJoin::Plan(heads);
+    heads = std::vector<DemTile>();
+    if (!join) {
+        join.Failure().path = joinPath;
+        return join.Failure();
+    }
+    Result<TerrainGrid> grid = join->MakeGrid();
+    if (!grid) {
+        grid.Failure().path = joinPath;
+        return grid;
+    }
+    ProgressSpan read = progress.Part(kSurveyShare, 1.0);
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        DemInput& input = inputs[k];
+        Fault fault;
+        Fault joinFault;
+        ProgressSpan part = InputPart(read, ends, k);
+        try {
+            fault = ReadFile(input, join.Value(), grid.Value(), joinFault, part);
+        } catch (const std::bad_alloc&) {
+            fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", input.path);
+        }
+        if (joinFault) {
+            joinFault.path = joinPath;
+            return joinFault;
+        }
+        if (fault) return fault;
+    }
+    grid->usable = true;
+    return grid;
 }
 
 }  // namespace

@@ -29,11 +29,12 @@ int64_t StlFacetCount(const PreparedMesh& mesh);
 
 // The outer measures of the solid WriteStlDocument writes, in millimetres, from the very
 // floats it writes: width west to east, depth south to north, height from the base's bottom
-// to the highest surface point.
+// to the highest surface point. Floats, as the file holds them: a double rounded through a
+// float is a round trip that GCC 12's vectorizer drops when two lie side by side.
 struct StlSolidSize {
-    double widthMm = 0;
-    double depthMm = 0;
-    double heightMm = 0;
+    float widthMm = 0;
+    float depthMm = 0;
+    float heightMm = 0;
 };
 
 // Measures the solid WriteStlDocument would write for mesh and print into size. Returns false,

@@ -21,7 +21,7 @@ if(CMAKE_CROSSCOMPILING)
   set(e2e_filter TEST_FILTER "-PreviewArea.*")
 endif()
 gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST ${e2e_filter}
-                     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
+                     PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                 RESOURCE_LOCK tarnquil_display_focus)
 # The area chosen in the preview, again under openbox (see CMakeLists.txt).
 if(NOT CMAKE_CROSSCOMPILING)
@@ -29,7 +29,7 @@ if(NOT CMAKE_CROSSCOMPILING)
                                                 ${TARNQUIL_WINDOW_MANAGER_WRAPPER})
   gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST TEST_PREFIX "Openbox."
                        TEST_FILTER "PreviewArea.*"
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
+                       PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                   RESOURCE_LOCK tarnquil_display_focus)
   set_property(TARGET dialog_e2e_tests PROPERTY CROSSCOMPILING_EMULATOR "")
 endif()
@@ -74,6 +74,7 @@ foreach(scenario IN LISTS scenarios)
                    $<TARGET_FILE:tarnquil-genmesh> $<TARGET_FILE:tarnquil-convert>
                    ${PROJECT_SOURCE_DIR}/tests/gsi/data/FG-GML-5238-74-00-DEM5A-head.xml)
   set_tests_properties(${name} PROPERTIES
+                       LABELS gui
                        TIMEOUT 90
                        ENVIRONMENT "${environment}"
                        RESOURCE_LOCK tarnquil_display_focus)
