@@ -305,7 +305,9 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
         handlers.askAgain = [this] { UpdatePreview(); };
         m_preview = new PreviewWindow(std::move(handlers));
         m_previewStale = true;
-        OpenPreview();
+        // Beside the dialog, which keeps the keyboard: the user goes on with the settings.
+        m_preview->ShowBeside(this, false);
+        UpdatePreview();
         return;
     }
     m_previewStale = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <wx/dcclient.h>
+#include <wx/utils.h>
 
 #include "PreparedMesh.h"
 
@@ -53,6 +54,11 @@ wxEND_EVENT_TABLE()
 bool ModelCanvas::OpenGlOffered() {
     const char* off = std::getenv("TARNQUIL_NO_OPENGL");
     if (off != nullptr && *off != '\0' && std::strcmp(off, "0") != 0) return false;
+    // Mesa keeps the shaders it compiles in a cache under the user's home folder; the program
+    // leaves nothing behind it, and the few fixed-function shaders compile again at no cost.
+    // Asked before the first OpenGL call, so that the driver reads it when it starts.
+    if (!wxGetEnv("MESA_SHADER_CACHE_DISABLE", nullptr))
+        wxSetEnv("MESA_SHADER_CACHE_DISABLE", "true");
     return wxGLCanvas::IsDisplaySupported(CanvasAttributes());
 }
 

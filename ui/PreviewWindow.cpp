@@ -180,7 +180,7 @@ void PreviewWindow::OnCharHook(wxKeyEvent& event) {
     event.Skip();
 }
 
-void PreviewWindow::ShowBeside(wxWindow* owner) {
+void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
     if (!IsShown()) {
         if (owner) {
             // As the help window: beside the dialog, narrowed to the room there rather than
@@ -197,6 +197,11 @@ void PreviewWindow::ShowBeside(wxWindow* owner) {
             if (place.width < kSideBySide)
                 place = HelpWindowRect(owned, place.width, kTallHeight, room, kMinWidth);
             SetSize(place.x, place.y, place.width, place.height);
+        }
+        if (!activate) {
+            // Opened by a load: the keyboard stays where the user works, in the dialog.
+            ShowWithoutActivating();
+            return;
         }
         Show();
     }

@@ -59,8 +59,9 @@ class PreviewWindow : public wxFrame {
     void ShowRequest(const TerrainGrid& grid, const ModelRequest& request);
 
     // Shows the window beside owner's window and brings it to the front with the keyboard
-    // focus; shown already, it only comes to the front.
-    void ShowBeside(wxWindow* owner);
+    // focus; shown already, it only comes to the front. Without activate, a hidden window is
+    // shown beside owner without taking the focus (a shown one is left as it is).
+    void ShowBeside(wxWindow* owner, bool activate = true);
 
     // The 3D view; null when OpenGL is not there or has failed.
     ModelCanvas* Canvas() const { return m_canvas; }
