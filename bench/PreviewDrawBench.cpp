@@ -99,6 +99,13 @@ int main(int argc, char** argv) {
     canvas = new ModelCanvas(frame, [] { std::fprintf(stderr, "OpenGL failed\n"); });
     frame->Show();
     Pump();
+    // The renderer the timings are of: a picture leaves the view's context current.
+    if (canvas->Picture().IsOk()) {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        benchmark::AddCustomContext("gl_renderer", renderer ? renderer : "?");
+        benchmark::AddCustomContext("gl_version", version ? version : "?");
+    }
     benchmark::RunSpecifiedBenchmarks();
     frame->Destroy();
     Pump();
