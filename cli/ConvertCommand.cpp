@@ -61,6 +61,9 @@ constexpr const char* kUsage =
     "  --normals             write normals\n"
     "  --no-sea              leave out triangles whose three corners are all at sea\n"
     "                        (not with STL: a solid keeps every triangle)\n"
+    "  --keep-gaps           DEM inputs: leave points without data (rivers and lakes\n"
+    "                        without a height, gaps in the survey) at sea level, as holes,\n"
+    "                        instead of filling them from the ground around them\n"
     "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
     "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
     "  --area LAT1,LON1,LAT2,LON2\n"
@@ -134,6 +137,7 @@ struct Settings {
     ShownSettings shown = InitialShownSettings();  // what the dialog would show for the options
     bool merge = false;
     bool info = false;
+    LoadOptions load;
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;
@@ -332,6 +336,8 @@ const OptionRule kOptions[] = {
      }},
     {"--info", "", false,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::info, s); }},
+    {"--keep-gaps", "", false,
+     [](Settings& s, const std::string&, const std::string&) { s.load.keepGaps = true; }},
     {"--merge", "", false,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::merge, s); }},
     {"--help", "-h", false,
@@ -489,7 +495,8 @@ bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
                    const std::string& output, std::ostream& out, std::ostream& err,
                    bool showProgress) {
     TermProgress progress(err);
-    const Result<TerrainGrid> grid = LoadTerrain(inputs, {}, showProgress ? &progress : nullptr);
+    const Result<TerrainGrid> grid =
+        LoadTerrain(inputs, settings.load, showProgress ? &progress : nullptr);
     if (showProgress) progress.Finish(grid.Ok());
     if (!grid) {
         PrintFault(err, grid.Failure());

@@ -20,9 +20,10 @@
 // same bytes from either.
 
 // Loads paths (elevation mesh file, or 基盤地図情報 DEM documents and archives, joined) into a
-// new grid; see LoadTerrainInputs for the rules and the faults. With progress, the load
-// reports how far it has come (LoadProgress) and stops when asked: it then returns a fault of
-// kind Cancelled ("cancelled") and nothing else, whatever it had read.
+// new grid, DEM gaps filled unless options keep them; see LoadTerrainInputs for the rules and
+// the faults. With progress, the load reports how far it has come (LoadProgress) and stops
+// when asked: it then returns a fault of kind Cancelled ("cancelled") and nothing else,
+// whatever it had read.
 Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths,
                                 const LoadOptions& options = {}, LoadProgress* progress = nullptr);
 

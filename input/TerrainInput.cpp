@@ -230,7 +230,8 @@ Fault ReadFile(DemInput& input, TileJoin& join, TerrainGrid& grid, Fault& joinFa
 // input is a fault of that file. Pass one reports through the first kSurveyShare of
 // progress, pass two through the rest, each input by its share of the inputs' bytes; a mesh
 // file's rows report through the whole.
-Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, ProgressSpan& progress) {
+Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, const LoadOptions& options,
+                               ProgressSpan& progress) {
     std::vector<DemTile> heads;
     std::vector<DemInput> inputs(paths.size());
     const std::vector<double> ends = ProgressEnds(paths);
@@ -280,20 +281,20 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, ProgressSp
         }
         if (fault) return fault;
     }
-    grid->usable = true;
+    join->Finish(grid.Value(), options.keepGaps);
     return grid;
 }
 
 }  // namespace
 
-Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths, const LoadOptions&,
-                                      LoadProgress* progress) {
+Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
+                                      const LoadOptions& options, LoadProgress* progress) {
     if (paths.empty()) return MakeFault(FaultKind::NotAnInput, "no input");
     ProgressSpan load(progress, 0.0, 1.0);
     // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,
     // not a crash.
     try {
-        Result<TerrainGrid> grid = LoadInputs(paths, load);
+        Result<TerrainGrid> grid = LoadInputs(paths, options, load);
         // A load asked to stop ends so, whatever its reader made of stopping.
         if (load.Stopped() || (grid && !load.Advance(1.0))) return CancelledFault();
         if (grid) grid->sourcePath = paths[0];

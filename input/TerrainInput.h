@@ -9,9 +9,12 @@
 
 // Loading any input into a grid: the one entry both fronts' conversions go through.
 
-// How a load treats what it reads. Every input is read by its own kind's rules; none of them
-// can be chosen yet.
-struct LoadOptions {};
+// How a load treats what it reads.
+struct LoadOptions {
+    // DEM points without data (inland water without a height, gaps in the survey) keep no
+    // height, as the sea has none, instead of being filled from the ground around them.
+    bool keepGaps = false;
+};
 
 // Loads paths into one new grid. Each file's kind is told by its content: 基盤地図情報 DEM
 // inputs (FG-GML documents and zip archives of them, any number) are joined into one grid;
@@ -21,9 +24,11 @@ struct LoadOptions {};
 // names the input at fault in its path (empty when the fault lies in joining several):
 // "cannot open: ..." (the system's reason), what the mesh reader found ("header rejected",
 // "file ends before its last row", "not enough memory", ...) or what the DEM reader refused.
-// With progress, the load reports as it reads (the bytes of each input, a DEM's XML, a mesh
-// file's rows; each input's part of the whole by its size) and stops as soon as progress asks
-// it to: it then returns Cancelled ("cancelled", no path) and nothing else.
+// Points of a DEM grid without data are filled, or with options.keepGaps kept without a
+// height, as JoinDemTiles says; options do not touch a mesh file. With progress, the load
+// reports as it reads (the bytes of each input, a DEM's XML, a mesh file's rows; each input's
+// part of the whole by its size) and stops as soon as progress asks it to: it then returns
+// Cancelled ("cancelled", no path) and nothing else.
 Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
                                       const LoadOptions& options = {},
                                       LoadProgress* progress = nullptr);
