@@ -1,5 +1,7 @@
 #include "DemDocument.h"
 
+#include "XmlSpace.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "CountWords.h"
 #include "DemTileSize.h"
 #include "MeshCode.h"
 #include "PrintableText.h"
@@ -56,13 +59,9 @@ bool IsName(std::string_view name, std::string_view space, std::string_view loca
            name.compare(space.size() + 1, local.size(), local) == 0;
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -72,9 +71,9 @@ bool ReadPair(std::string_view text, int64_t& first, int64_t& second) {
     const char* p = text.data();
     const char* const end = p + text.size();
     std::from_chars_result r = std::from_chars(p, end, first);
-    if (r.ec != std::errc() || r.ptr == end || !IsSpace(*r.ptr)) return false;
+    if (r.ec != std::errc() || r.ptr == end || !IsXmlSpace(*r.ptr)) return false;
     p = r.ptr;
-    while (p != end && IsSpace(*p)) ++p;
+    while (p != end && IsXmlSpace(*p)) ++p;
     r = std::from_chars(p, end, second);
     return r.ec == std::errc() && r.ptr == end && first >= 0 && second >= 0 && first <= INT32_MAX &&
            second <= INT32_MAX;
@@ -127,7 +126,7 @@ RawTupleList FindRawTupleList(std::string_view bytes) {
     std::string_view rest = bytes.substr(bodyEnd);
     if (rest.substr(0, 2) != "</" || rest.substr(2, qualified.size()) != qualified) return {};
     rest.remove_prefix(2 + qualified.size());
-    while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && IsXmlSpace(rest.front())) rest.remove_prefix(1);
     if (rest.empty() || rest.front() != '>') return {};
     return RawTupleList{true, bodyStart, bodyEnd};
 }
@@ -430,7 +429,8 @@ bool Reader::CheckHead() {
     }
     if (cols * rows > kMaxGridPoints) {
         faultKind_ = FaultKind::TooLarge;
-        Refuse(name + " has " + std::to_string(cols * rows) + " cells, more than 100 million");
+        Refuse(name + " has " + std::to_string(cols * rows) + " cells, more than " +
+               MillionCount(kMaxGridPoints));
         return false;
     }
     dem_.lowX = lowX;

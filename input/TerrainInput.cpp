@@ -9,6 +9,7 @@
 #include <new>
 #include <string_view>
 
+#include "ByteCount.h"
 #include "DemInputs.h"
 #include "ElevationReader.h"
 #include "InputKind.h"
@@ -51,7 +52,7 @@ std::string ReadRest(std::FILE* file, std::string& bytes, uint64_t size, LoadPro
     std::size_t got = 0;
     std::size_t reported = bytes.size();
     do {
-        if (bytes.size() > kMaxInputBytes) return "larger than 2 GiB";
+        if (bytes.size() > kMaxInputBytes) return "larger than " + ByteCount(kMaxInputBytes);
         if (!ReadMore(file, bytes, kPiece, got)) return "cannot read";
         // Every few MB; a pipe, whose end is not known, after every piece, so that a slow
         // one still hears a request to stop.
