@@ -16,8 +16,10 @@
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "IconPlacement.h"
+#include "LoadProgressWindow.h"
 #include "OutputFormat.h"
 #include "PathParts.h"
+#include "PreviewWindow.h"
 #include "Resource.h"
 #include "SettingDefaults.h"
 #include "SettingsText.h"
@@ -106,7 +108,8 @@ void ConverterDialog::OnInitDialog() {
     DoDataExchange();
 
     InstallSystemMenu(this, LoadResourceString(IDS_ABOUTBOX),
-                      [this](unsigned int command, long lParam) { OnSysCommand(command, lParam); });
+                      [this](unsigned int command, long lParam) { OnSysCommand(command, lParam); },
+                      {{IDM_PREVIEW, kPreviewMenuText}});
     SetIcons(MainFrameIcons());
 
     const auto place = [](wxSlider* slider, const SettingRange& range) {
@@ -207,12 +210,15 @@ void ConverterDialog::OnHScroll(wxScrollEvent& event) {
     // End left the thumb drawn at its old place until the focus moved).
     RefreshRect(wxRect(0, 0, 1, 1), true);
     RefreshReadouts();
+    UpdatePreview();
     event.Skip();
 }
 
 void ConverterDialog::NormaliseSizeEdit(int id, std::string& text, bool isRows) {
     text = ControlText(id);
-    const int gridSize = isRows ? m_grid.rows : m_grid.cols;
+    // A size is limited by the grid that is written: the area chosen of it, if any.
+    const int gridSize =
+        m_area ? (isRows ? m_area->rows : m_area->cols) : (isRows ? m_grid.rows : m_grid.cols);
     text = FormatOutputSize(NormaliseOutputSize(text, m_grid.usable, gridSize));
     SetControlText(id, text);
 }
@@ -220,19 +226,23 @@ void ConverterDialog::NormaliseSizeEdit(int id, std::string& text, bool isRows) 
 void ConverterDialog::OnKillFocusOutCols(wxFocusEvent& event) {
     event.Skip();  // the edit's own handling of the focus change must run too
     NormaliseSizeEdit(IDC_OUT_COLS, m_shown.outColsText, false);
+    UpdatePreview();
 }
 
 void ConverterDialog::OnKillFocusOutRows(wxFocusEvent& event) {
     event.Skip();
     NormaliseSizeEdit(IDC_OUT_ROWS, m_shown.outRowsText, true);
+    UpdatePreview();
 }
 
 void ConverterDialog::OnWriteNormals(wxCommandEvent&) {
     m_shown.writeNormals = IsChecked(IDC_WRITE_NORMALS);
+    UpdatePreview();
 }
 
 void ConverterDialog::OnWriteSea(wxCommandEvent&) {
     m_shown.writeSea = IsChecked(IDC_WRITE_SEA);
+    UpdatePreview();
 }
 
 void ConverterDialog::OnWriteTexCoords(wxCommandEvent&) {
@@ -242,6 +252,7 @@ void ConverterDialog::OnWriteTexCoords(wxCommandEvent&) {
         SetCheck(IDC_WRITE_TEXCOORDS, false);
         m_shown.writeTexCoords = false;
     }
+    UpdatePreview();
 }
 
 void ConverterDialog::OnHypsometric(wxCommandEvent&) {
@@ -251,6 +262,7 @@ void ConverterDialog::OnHypsometric(wxCommandEvent&) {
         SetCheck(IDC_HYPSOMETRIC, false);
         m_shown.hypsometric = false;
     }
+    UpdatePreview();
 }
 
 void ConverterDialog::OnInput(wxCommandEvent&) {
@@ -258,13 +270,19 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
     std::vector<std::string> paths;
     if (!chooser.ChooseMany(this, InputChooserRequest(), paths)) return;
     RepaintNow();
-    m_inputName.clear();
     const wxBusyCursor busy;
     // Several files chosen at once are DEM tiles to join; the label names the first. A failed
-    // load leaves no grid, as a file that cannot be opened leaves none.
-    Result<TerrainGrid> loaded = LoadTerrain(paths);
+    // load leaves no grid, as a file that cannot be opened leaves none; a load the user
+    // cancelled (its progress dialog shows after half a second) leaves everything as it was.
+    Result<TerrainGrid> loaded = [&] {
+        LoadProgressWindow progress(this);
+        return LoadTerrain(paths, LoadOptions(), &progress);
+    }();
+    if (!loaded && loaded.Failure().kind == FaultKind::Cancelled) return;
+    m_inputName.clear();
     m_grid = loaded ? std::move(loaded.Value()) : TerrainGrid();
     m_inputs = loaded ? paths : std::vector<std::string>();
+    m_area.reset();
     std::string label;
     if (m_grid.usable) {
         m_inputName = FileNameAndExtension(paths[0]);
@@ -275,6 +293,25 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
         SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
     }
     SetControlText(IDC_INPUT_NAME, label);
+
+    // The first grid opens the preview; later ones are shown in it.
+    if (!m_preview && m_grid.usable) {
+        PreviewWindow::Handlers handlers;
+        handlers.printChosen = [this](const PrintOptions& print) {
+            m_print = print;
+            UpdatePreview();
+        };
+        handlers.areaChosen = [this](const GridArea& area) { ChooseArea(area); };
+        handlers.askAgain = [this] { UpdatePreview(); };
+        m_preview = new PreviewWindow(std::move(handlers));
+        m_previewStale = true;
+        // Beside the dialog, which keeps the keyboard: the user goes on with the settings.
+        m_preview->ShowBeside(this, false);
+        UpdatePreview();
+        return;
+    }
+    m_previewStale = true;
+    UpdatePreview();
 }
 
 void ConverterDialog::OnTextureSet(wxCommandEvent&) {
@@ -282,10 +319,12 @@ void ConverterDialog::OnTextureSet(wxCommandEvent&) {
     std::string path;
     if (chooser.Choose(this, TextureChooserRequest(), path)) {
         m_shown.textureName = FileNameAndExtension(path);
+        m_texturePath = path;
         SetCheck(IDC_WRITE_TEXCOORDS, true);
         m_shown.writeTexCoords = true;
     }
     SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
+    UpdatePreview();
 }
 
 void ConverterDialog::OnTextureClear(wxCommandEvent&) {
@@ -293,10 +332,53 @@ void ConverterDialog::OnTextureClear(wxCommandEvent&) {
     SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
     SetCheck(IDC_WRITE_TEXCOORDS, false);
     m_shown.writeTexCoords = false;
+    m_texturePath.clear();
+    UpdatePreview();
 }
 
 OutputOptions ConverterDialog::BuildOutputOptions() const {
     return OptionsFromShownSettings(m_shown);
+}
+
+ModelRequest ConverterDialog::CurrentRequest() const {
+    ModelRequest request;
+    request.options = BuildOutputOptions();
+    request.print = m_print;
+    request.inputs = m_inputs;
+    request.area = m_area;
+    return request;
+}
+
+void ConverterDialog::ChooseArea(const GridArea& area) {
+    if (!m_grid.usable) return;
+    const bool whole = area.firstRow == 0 && area.firstCol == 0 && area.rows == m_grid.rows &&
+                       area.cols == m_grid.cols;
+    m_area = whole ? std::nullopt : std::optional<GridArea>(area);
+    // The sizes are proposed from the area as a load proposes them from the grid.
+    m_shown.outColsText = ProposedOutputSize(area.cols);
+    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
+    m_shown.outRowsText = ProposedOutputSize(area.rows);
+    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
+    UpdatePreview();
+}
+
+void ConverterDialog::UpdatePreview() {
+    if (!m_preview || !m_preview->IsShown()) return;
+    if (m_previewStale) {
+        m_preview->ShowTerrain(m_grid);
+        m_previewStale = false;
+    }
+    // The preview shows the texture from where it was chosen; the file written looks for it
+    // beside itself, as a viewer of the VRML file does.
+    ModelRequest request = CurrentRequest();
+    request.texturePath = m_texturePath;
+    m_preview->ShowRequest(m_grid, request);
+}
+
+void ConverterDialog::OpenPreview() {
+    if (!m_preview) return;
+    m_preview->ShowBeside(this);
+    UpdatePreview();
 }
 
 void ConverterDialog::OnOutput(wxCommandEvent&) {
@@ -307,15 +389,12 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
         return;
     // The chosen name's extension decides the format; a name without one of the formats'
     // extensions is written in the selected filter's.
-    ModelRequest request;
+    RepaintNow();
+    ModelRequest request = CurrentRequest();
     request.path = path;
     request.format = FormatOfName(path, FormatOfFilter(chooser.ChosenFilter()));
-    RepaintNow();
     const wxBusyCursor busy;
-    // Nothing is reported: a file that was not written simply is not there. STL takes the
-    // default print measures.
-    request.options = BuildOutputOptions();
-    request.inputs = m_inputs;
+    // Nothing is reported: a file that was not written simply is not there.
     WriteModel(m_grid, request);
 }
 
@@ -329,6 +408,11 @@ void ConverterDialog::OnExit(wxCommandEvent&) {
 void ConverterDialog::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
+    // The preview serves this dialog alone and goes with it.
+    if (m_preview) {
+        m_preview->Destroy();
+        m_preview = nullptr;
+    }
     m_grid = TerrainGrid();
 }
 
@@ -344,6 +428,10 @@ void ConverterDialog::PreTranslateMessage(wxKeyEvent& event) {
         ShowHelp(this, kHelpContextBase + IDD_CONVERT_DIALOG);
         return;
     }
+    if (key == WXK_F2 && event.GetModifiers() == wxMOD_NONE) {
+        OpenPreview();
+        return;
+    }
     if (key == WXK_ESCAPE) {
         Close();
         return;
@@ -355,6 +443,10 @@ void ConverterDialog::OnSysCommand(unsigned int nID, long lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         AboutDialog dlgAbout(this);
         if (dlgAbout.IsBuilt()) dlgAbout.ShowModal();
+        return;
+    }
+    if ((nID & 0xFFF0) == IDM_PREVIEW) {
+        OpenPreview();
         return;
     }
     DefaultSystemCommand(this, nID, lParam);

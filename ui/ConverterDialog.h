@@ -1,16 +1,20 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
+#include "Conversion.h"
 #include "OutputOptions.h"
+#include "PrintOptions.h"
 #include "ShownSettings.h"
 #include "TerrainGrid.h"
 
 class FileChooser;
+class PreviewWindow;
 class wxSlider;
 
 // The program's one working window (template 102): picks the elevation file and a texture,
@@ -37,6 +41,22 @@ class ConverterDialog : public wxDialog {
     // The settings as "出力" hands them to the writer: the numbers read back from the texts
     // the dialog shows, and the four flags.
     OutputOptions BuildOutputOptions() const;
+
+    // What "出力" would ask the conversion service for now, but the destination and its
+    // format: the options, the area and the STL print measures chosen in the preview, and the
+    // inputs.
+    ModelRequest CurrentRequest() const;
+
+    // Shows the preview window beside the dialog and brings it to the front (F2, and the
+    // system menu's preview item). Before the first successful load there is nothing to show
+    // and nothing happens.
+    void OpenPreview();
+
+    // The preview window, once the first successful load has made it; null before.
+    PreviewWindow* Preview() const { return m_preview; }
+
+    // The part of the grid that "出力" writes, chosen in the preview; absent: the whole grid.
+    const std::optional<GridArea>& Area() const { return m_area; }
 
     // System commands: 0x0010 to 0x001F open the About box; every other command gets the
     // platform's default handling (the close command closes the dialog).
@@ -78,6 +98,8 @@ class ConverterDialog : public wxDialog {
     void SetControlText(int id, const std::string& text);
     bool IsChecked(int id) const;
     void SetCheck(int id, bool checked);
+    void UpdatePreview();
+    void ChooseArea(const GridArea& area);
 
     wxSlider* m_exaggerationSlider = nullptr;
     wxSlider* m_altitudeSlider = nullptr;
@@ -89,6 +111,15 @@ class ConverterDialog : public wxDialog {
     std::string m_inputName;  // the file name and extension of the first input
     TerrainGrid m_grid;
     std::vector<std::string> m_inputs;  // the files m_grid was read from
+    std::string m_texturePath;          // where the texture shown by name was chosen
+    PrintOptions m_print;               // the STL measures, set in the preview window
+    // The part of m_grid to convert, chosen in the preview window; absent: the whole grid.
+    std::optional<GridArea> m_area;
+    // The preview window: made by the first successful load, owned by the toolkit, destroyed
+    // with the dialog. It is told of every change while it is shown, and brought up to date
+    // when it is shown again.
+    PreviewWindow* m_preview = nullptr;
+    bool m_previewStale = false;
     wxIcon m_hIcon;
 
     bool m_built = false;

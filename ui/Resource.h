@@ -8,6 +8,10 @@ constexpr int IDS_ABOUTBOX = 101;        // text of the About item of the system
 constexpr int IDD_CONVERT_DIALOG = 102;  // conversion dialog template
 constexpr int IDR_MAINFRAME = 128;       // the program's icon
 constexpr int IDM_ABOUTBOX = 0x0010;     // system-menu command of the About item
+constexpr int IDM_PREVIEW = 0x0020;      // system-menu command of the preview item
+
+// The text of the system menu's preview item, which F2 opens too.
+constexpr const char* kPreviewMenuText = "プレビュー(&P)\tF2";
 
 // Controls of the conversion dialog.
 constexpr int IDC_EXIT = 1000;

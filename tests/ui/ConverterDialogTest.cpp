@@ -387,7 +387,9 @@ struct MenuWatch {
     std::vector<std::vector<std::string>> opened;
 };
 
-const std::vector<std::string> kStandInLabels{"閉じる(&C)", "", "ﾊﾞｰｼﾞｮﾝ情報(tarnquil) (&A)..."};
+// The stand-in's items: the system menu's close, the preview window's item, and the About box.
+const std::vector<std::string> kStandInLabels{"閉じる(&C)", "プレビュー(&P)\tF2", "",
+                                              "ﾊﾞｰｼﾞｮﾝ情報(tarnquil) (&A)..."};
 
 TEST_F(ConverterDialogState, RightClickOnTheBackgroundOpensTheSystemMenu) {
     AboutCounter counter;

@@ -5,16 +5,34 @@ add_executable(dialog_e2e_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/UiTestMain.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/UiTestSupport.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/DialogMatchesConverterTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PreviewAreaTest.cpp
 )
-target_link_libraries(dialog_e2e_tests PRIVATE tarnquil_ui convertcommand meshgen GTest::gtest)
+target_link_libraries(dialog_e2e_tests PRIVATE tarnquil_ui convertcommand meshgen gsitestfiles
+                                               GTest::gtest)
 target_compile_definitions(dialog_e2e_tests PRIVATE
   TARNQUIL_CONVERT_PROGRAM="$<TARGET_FILE:tarnquil-convert>"
   TARNQUIL_SAMPLE_MESH="${PROJECT_SOURCE_DIR}/examples/sample.mem")
 add_dependencies(dialog_e2e_tests tarnquil-convert)
 tarnquil_warnings(dialog_e2e_tests)
-gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
+# The area is dragged and typed with input made in the process, which Wine's windows do not
+# get without a window manager (see CMakeLists.txt): the cross build leaves those tests out.
+set(e2e_filter "")
+if(CMAKE_CROSSCOMPILING)
+  set(e2e_filter TEST_FILTER "-PreviewArea.*")
+endif()
+gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST ${e2e_filter}
                      PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                 RESOURCE_LOCK tarnquil_display_focus)
+# The area chosen in the preview, again under openbox (see CMakeLists.txt).
+if(NOT CMAKE_CROSSCOMPILING)
+  set_property(TARGET dialog_e2e_tests PROPERTY CROSSCOMPILING_EMULATOR
+                                                ${TARNQUIL_WINDOW_MANAGER_WRAPPER})
+  gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST TEST_PREFIX "Openbox."
+                       TEST_FILTER "PreviewArea.*"
+                       PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
+                                  RESOURCE_LOCK tarnquil_display_focus)
+  set_property(TARGET dialog_e2e_tests PROPERTY CROSSCOMPILING_EMULATOR "")
+endif()
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
 # the same lock as the window tests. A cross build runs the Windows program through the

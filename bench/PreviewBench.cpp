@@ -1,0 +1,87 @@
+// What the preview window computes as the user works, on the 2250 x 1500 DEM5A mosaic of a
+// whole 2nd mesh: the shaded-relief top view at the window's picture size, the figures
+// (EstimateModel, which prepares the mesh and sizes every format), the drawn mesh of the 3D
+// view, and preparing the mesh alone for comparison. The 3D view's drawing itself is timed by
+// bench_preview_draw (PreviewDrawBench.cpp) under an X display.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Conversion.h"
+#include "DemMosaic.h"
+#include "GridLayout.h"
+#include "PrepareMesh.h"
+#include "ShadedRelief.h"
+#include "ViewMesh.h"
+
+namespace {
+
+// The mosaic as a loaded grid: 2nd mesh 523874, 35.25..35.333 N, 138.5..138.625 E.
+const TerrainGrid& MosaicGrid() {
+    static const TerrainGrid grid = [] {
+        const DemMosaic mosaic = MakeDemMosaic(BenchTilePath());
+        TerrainGrid g = MakeGrid(mosaic.cols, mosaic.rows);
+        std::copy(mosaic.heightsKm.begin(), mosaic.heightsKm.end(), g.heights.get());
+        SetGridSpacing(g, 35.25 * 3600, 138.5 * 3600, 35.25 * 3600 + 300, 138.5 * 3600 + 450);
+        g.usable = true;
+        return g;
+    }();
+    return grid;
+}
+
+ModelRequest Request(int32_t size) {
+    ModelRequest request;
+    request.options.outCols = size;
+    request.options.outRows = size;
+    return request;
+}
+
+// The top view: the picture at the window's size, the longer side 640 pixels.
+void TopViewPicture(benchmark::State& state) {
+    const TerrainGrid& grid = MosaicGrid();
+    int32_t width = 0, height = 0;
+    ReliefSize(grid, 640, 640, width, height);
+    for (auto _ : state) {
+        const ReliefPicture picture = ShadedRelief(grid, width, height);
+        benchmark::DoNotOptimize(picture.rgb.data());
+    }
+    state.counters["pixels"] = static_cast<double>(width) * height;
+}
+BENCHMARK(TopViewPicture)->Unit(benchmark::kMillisecond);
+
+// The figures for an output size; against preparing the mesh alone.
+void Figures(benchmark::State& state) {
+    const ModelRequest request = Request(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        const Result<ModelEstimate> estimate = EstimateModel(MosaicGrid(), request);
+        benchmark::DoNotOptimize(estimate.Value().vrmlBytes);
+    }
+}
+BENCHMARK(Figures)->Arg(80)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void PrepareOnly(benchmark::State& state) {
+    const ModelRequest request = Request(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        const PreparedMesh mesh = PrepareMesh(MosaicGrid(), request.options);
+        benchmark::DoNotOptimize(mesh.vertices.data());
+    }
+}
+BENCHMARK(PrepareOnly)->Arg(80)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The drawn mesh, whole and at the level drawn while something moves.
+void DrawnMesh(benchmark::State& state) {
+    const ModelRequest request = Request(static_cast<int32_t>(state.range(0)));
+    const PreparedMesh mesh = PrepareMesh(MosaicGrid(), request.options);
+    const int32_t step = state.range(1) ? CoarseStep(mesh, 60000) : 1;
+    for (auto _ : state) {
+        const ViewMesh view = MakeViewMesh(mesh, request.options, false, step);
+        benchmark::DoNotOptimize(view.indices.data());
+    }
+    state.counters["step"] = step;
+}
+BENCHMARK(DrawnMesh)->Args({200, 0})->Args({1000, 0})->Args({1000, 1})->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "GridArea.h"
+#include "TerrainGrid.h"
+
+// The preview's field in which an area is typed by its corners: the same four numbers, in the
+// same order, that tarnquil-convert's --area takes ("35.25,138.5,35.258333333,138.5125":
+// latitude and longitude of one corner, then of the opposite one, in degrees JGD2011).
+
+// The field's text for an area's bounds (seconds of arc): south, west, north, east in degrees
+// (FormatDegrees), separated by commas.
+std::string AreaFieldText(const GeoBounds& bounds);
+
+// The four numbers of text: decimal degrees separated by commas (ASCII "," or the full-width
+// "，" and "、" a Japanese keyboard gives), spaces around them allowed; latitudes within
+// -90..90, longitudes within -180..180. Anything else gives nothing.
+std::optional<std::array<double, 4>> ReadAreaField(std::string_view text);
+
+// The area of grid (its size and bounds: its heights are not needed) that text chooses, as
+// --area takes it (AreaOfDegrees), or the reason in Japanese why it chooses none.
+struct AreaFieldResult {
+    std::optional<GridArea> area;
+    std::string refusal;
+};
+AreaFieldResult AreaOfField(const TerrainGrid& grid, std::string_view text);

@@ -1,0 +1,83 @@
+#include "FigureText.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "PrintMeasureText.h"
+
+namespace {
+
+// "（1.2 MB）" for bytes, a megabyte being a million bytes as file managers count.
+std::string Megabytes(uint64_t bytes) {
+    return "（" + GroupedFixed(static_cast<double>(bytes) / 1e6, 1) + " MB）";
+}
+
+std::string FileLine(const char* format, uint64_t bytes, const char* unwritable) {
+    if (bytes == 0) return std::string(format) + " " + unwritable;
+    return std::string(format) + " " + GroupedDigits(bytes) + " バイト" + Megabytes(bytes);
+}
+
+}  // namespace
+
+std::string GroupedDigits(uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) grouped += ',';
+        grouped += digits[k];
+    }
+    return grouped;
+}
+
+std::string GroupedFixed(double value, int decimals) {
+    if (!std::isfinite(value)) return "-";
+    char text[400];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    const std::string fixed(text, end);
+    const bool negative = !fixed.empty() && fixed[0] == '-';
+    const std::size_t point = fixed.find('.');
+    const std::string whole = fixed.substr(
+        negative ? 1 : 0, (point == std::string::npos ? fixed.size() : point) - (negative ? 1 : 0));
+    std::string grouped;
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+        if (k > 0 && (whole.size() - k) % 3 == 0) grouped += ',';
+        grouped += whole[k];
+    }
+    return (negative ? "-" : "") + grouped +
+           (point == std::string::npos ? std::string() : fixed.substr(point));
+}
+
+EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions& print) {
+    EstimateLines lines;
+    lines.size = "出力 " + std::to_string(estimate.outCols) + " × " +
+                 std::to_string(estimate.outRows) + " 点　三角形 " +
+                 GroupedDigits(static_cast<uint64_t>(std::max<int64_t>(estimate.triangles, 0)));
+    lines.vrml = FileLine("VRML", estimate.vrmlBytes, "大きすぎて書き出せません");
+    lines.glb = FileLine("glTF", estimate.glbBytes, "大きすぎて書き出せません");
+    lines.stl = FileLine("STL", estimate.stlBytes, "広がりがないため立体を作れません");
+    lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +
+                   GroupedFixed(estimate.depthKm, 2) + " km　標高 " +
+                   GroupedFixed(estimate.lowestMetres, 1) + " 〜 " +
+                   GroupedFixed(estimate.highestMetres, 1) + " m";
+    if (estimate.stlBytes == 0) {
+        lines.print = "STL の立体は作れません";
+    } else {
+        lines.print = "STL " + GroupedFixed(estimate.printWidthMm, 1) + " × " +
+                      GroupedFixed(estimate.printDepthMm, 1) + " × " +
+                      GroupedFixed(estimate.printHeightMm, 1) + " mm（台 " +
+                      FormatPrintMeasure(print.base) + " mm を含む）";
+    }
+    return lines;
+}
+
+std::string AreaCornersText(const GeoBounds& bounds) {
+    return "南西 " + FormatDegrees(bounds.south) + ", " + FormatDegrees(bounds.west) + "　北東 " +
+           FormatDegrees(bounds.north) + ", " + FormatDegrees(bounds.east);
+}
+
+std::string AreaSizeText(const GridArea& area, double cellSizeX, double cellSizeY) {
+    return std::to_string(area.cols) + " × " + std::to_string(area.rows) + " 点（" +
+           GroupedFixed(area.cols * cellSizeX / 1000.0, 2) + " × " +
+           GroupedFixed(area.rows * cellSizeY / 1000.0, 2) + " km）";
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Conversion.h"
+#include "GridArea.h"
+
+// The texts the preview window shows its figures in: written here, without the toolkit, so
+// that what the user reads can be checked against the files written. Numbers are written
+// without the C locale (a decimal point, digits grouped by commas).
+
+// 1234567 as "1,234,567".
+std::string GroupedDigits(uint64_t value);
+
+// value with decimals digits after the point, grouped before it: "1,234.5", "-1.0".
+std::string GroupedFixed(double value, int decimals);
+
+// The lines of an estimate, one a fact.
+struct EstimateLines {
+    std::string size;    // "出力 80 × 60 点　三角形 9,322"
+    std::string vrml;    // "VRML 1,234,567 バイト（1.2 MB）"
+    std::string glb;     // "glTF 876,543 バイト（0.9 MB）"
+    std::string stl;     // "STL 1,245,684 バイト（1.2 MB）"
+    std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m"
+    std::string print;   // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"
+};
+
+// The lines for estimate, print being the measures it was made with. A format the request
+// cannot be written in (a size of 0) says so instead of a size.
+EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions& print);
+
+// An area by its corners, degrees (FormatDegrees): "南西 35.25, 138.5　北東 35.258, 138.512".
+std::string AreaCornersText(const GeoBounds& bounds);
+
+// An area's size in points and, by the grid's spacing (metres), on the ground:
+// "225 × 150 点（1.13 × 0.93 km）".
+std::string AreaSizeText(const GridArea& area, double cellSizeX, double cellSizeY);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+
+// The camera of the preview's 3D view: it circles the model's centre, looks at it from a
+// distance that fits the model to the view, and can be turned, brought nearer and shifted
+// sideways. Angles in degrees; the model frame is the prepared mesh's (km, y up, z north, x
+// west), so east is to the right when the camera looks north.
+struct OrbitCamera {
+    double yaw = 0.0;     // 0: from the south; growing turns the camera towards the west
+    double pitch = 35.0;  // above the horizon, -89 to 89
+    double zoom = 1.0;    // 1 fits the model; larger brings it nearer, 0.05 to 50
+    double panX = 0.0;    // the looked-at point shifted in the view's plane, as fractions of
+    double panY = 0.0;    // the fitted model's radius (right, up)
+};
+
+// The box the model occupies in the model frame (km): its lowest and highest corner.
+struct ModelBox {
+    std::array<double, 3> low{0.0, 0.0, 0.0};
+    std::array<double, 3> high{0.0, 0.0, 0.0};
+};
+
+// Column-major 4 x 4 matrices, as OpenGL's glLoadMatrixd takes them.
+using Matrix4 = std::array<double, 16>;
+
+struct CameraMatrices {
+    Matrix4 projection;
+    Matrix4 modelView;
+};
+
+// The camera as it is before the user moves it, and again after Home.
+inline OrbitCamera HomeCamera() {
+    return OrbitCamera{};
+}
+
+// Turns the camera by a drag of dx, dy pixels: half a degree a pixel, the pitch kept within
+// -89..89 so the view never turns over, the yaw within 0..360.
+void OrbitBy(OrbitCamera& camera, double dx, double dy);
+
+// Brings the camera nearer by steps of the wheel (negative: farther), 1.15 times a step,
+// within the zoom's limits.
+void ZoomBy(OrbitCamera& camera, double steps);
+
+// Shifts the looked-at point so that it follows a drag of dx, dy pixels in a view viewHeight
+// pixels tall (pixels below 1 count as 1): the model moves with the pointer.
+void PanBy(OrbitCamera& camera, double dx, double dy, int viewHeight);
+
+// The matrices that show box through camera in a view of width x height pixels (each at least
+// 1): a perspective of 30 degrees vertically, the box's horizontal half-diagonal (at least
+// 1 m) fitting the view at zoom 1, looking at the middle of the box. The near and far planes
+// hold the whole box from every side.
+CameraMatrices CameraView(const OrbitCamera& camera, const ModelBox& box, int width, int height);
+
+// Where a model point lands in the view, in pixels from the top left corner, given the
+// matrices of a view of width x height pixels; false when it lies behind the camera.
+bool ProjectToView(const CameraMatrices& view, int width, int height,
+                   const std::array<double, 3>& point, double& x, double& y);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "OrbitCamera.h"
+#include "OutputOptions.h"
+#include "PreparedMesh.h"
+
+// The model as the preview's 3D view draws it: flat arrays that OpenGL's vertex arrays take as
+// they are, made from the prepared mesh that every writer encodes, so that the view shows the
+// vertices, heights and triangles of the file that would be written.
+//
+// A model file without normals is shaded by viewers facet by facet (the glTF rule; Coin3D and
+// Blender do the same), with the file's normals smoothly. Flat shading takes a triangle's
+// colour from one of its corners (OpenGL's last); so that each triangle has a corner of its
+// own, every output point is drawn twice, its first copy carrying the normal of the first
+// triangle of the cell that it is the north-west corner of, the second that of the second
+// triangle of the cell it is the south-east corner of.
+struct ViewMesh {
+    std::vector<float> positions;   // x, y, z of each vertex in the model frame, km, exaggerated
+    std::vector<float> normals;     // the unit normal of each vertex
+    std::vector<uint8_t> colours;   // r, g, b of each vertex: its height tint, white if textured
+    std::vector<float> texCoords;   // s, t of each vertex as the file has them; empty untextured
+    std::vector<uint32_t> indices;  // three a triangle, in the file's winding
+    bool flat = true;       // each triangle shaded with its last corner's normal, as one facet
+    int32_t drawnCols = 0;  // output points drawn across and down (fewer at a coarser level)
+    int32_t drawnRows = 0;
+    ModelBox box;  // the drawn vertices' bounds
+
+    int64_t VertexCount() const { return static_cast<int64_t>(positions.size() / 3); }
+    int64_t TriangleCount() const { return static_cast<int64_t>(indices.size() / 3); }
+    bool Empty() const { return indices.empty(); }
+};
+
+// Makes the view of mesh with options (exaggeration as mesh has it): every step-th output
+// row and column and always the last (step 1: all of them), the triangles the file keeps
+// (at a coarser level: those of the coarser cells with a corner on land when the sea is left
+// out), flat unless options.writeNormals, with texture coordinates when textured (s and t
+// as the file writes them, t from the height tint when options.hypsometric), else colours
+// of the default layer tints over the drawn land's height range. A mesh of fewer than two
+// rows or columns gives a view without triangles. step below 1 counts as 1. Throws
+// std::bad_alloc when the arrays cannot be had.
+ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
+                      int32_t step);
+
+// The smallest step at which mesh is drawn with at most maxTriangles triangles: 1 when the
+// whole mesh has no more; when no step does, the one that draws only the corners.
+int32_t CoarseStep(const PreparedMesh& mesh, int64_t maxTriangles);

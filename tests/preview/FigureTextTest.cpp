@@ -1,0 +1,61 @@
+#include "FigureText.h"
+
+#include <gtest/gtest.h>
+
+TEST(FigureText, NumbersAreGroupedWithAPointWhateverTheLocale) {
+    EXPECT_EQ(GroupedDigits(0), "0");
+    EXPECT_EQ(GroupedDigits(999), "999");
+    EXPECT_EQ(GroupedDigits(1000), "1,000");
+    EXPECT_EQ(GroupedDigits(36123456), "36,123,456");
+    EXPECT_EQ(GroupedFixed(1234.56, 1), "1,234.6");
+    EXPECT_EQ(GroupedFixed(-1.0, 1), "-1.0");
+    EXPECT_EQ(GroupedFixed(-1234567.0, 0), "-1,234,567");
+    EXPECT_EQ(GroupedFixed(0.004, 2), "0.00");
+    EXPECT_EQ(GroupedFixed(999.96, 1), "1,000.0");
+}
+
+TEST(FigureText, EveryFactHasItsLine) {
+    ModelEstimate estimate;
+    estimate.outCols = 80;
+    estimate.outRows = 60;
+    estimate.triangles = 9322;
+    estimate.vrmlBytes = 1234567;
+    estimate.glbBytes = 876543;
+    estimate.stlBytes = 1245684;
+    estimate.widthKm = 11.254;
+    estimate.depthKm = 9.256;
+    estimate.lowestMetres = -1.0;
+    estimate.highestMetres = 1234.5;
+    estimate.printWidthMm = 150.0;
+    estimate.printDepthMm = 123.36;
+    estimate.printHeightMm = 45.64;
+    PrintOptions print;
+    print.base = 2.5;
+    const EstimateLines lines = DescribeEstimate(estimate, print);
+    EXPECT_EQ(lines.size, "出力 80 × 60 点　三角形 9,322");
+    EXPECT_EQ(lines.vrml, "VRML 1,234,567 バイト（1.2 MB）");
+    EXPECT_EQ(lines.glb, "glTF 876,543 バイト（0.9 MB）");
+    EXPECT_EQ(lines.stl, "STL 1,245,684 バイト（1.2 MB）");
+    EXPECT_EQ(lines.extent, "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m");
+    EXPECT_EQ(lines.print, "STL 150.0 × 123.4 × 45.6 mm（台 2.5 mm を含む）");
+}
+
+TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {
+    ModelEstimate estimate;  // every size 0
+    const EstimateLines lines = DescribeEstimate(estimate, PrintOptions());
+    EXPECT_EQ(lines.vrml, "VRML 大きすぎて書き出せません");
+    EXPECT_EQ(lines.glb, "glTF 大きすぎて書き出せません");
+    EXPECT_EQ(lines.stl, "STL 広がりがないため立体を作れません");
+    EXPECT_EQ(lines.print, "STL の立体は作れません");
+}
+
+TEST(FigureText, AnAreaIsShownByItsCornersAndSize) {
+    // Seconds of arc: 35.25 N, 138.5 E to 35.258333333 N, 138.5125 E.
+    GeoBounds bounds;
+    bounds.south = 35.25 * 3600;
+    bounds.west = 138.5 * 3600;
+    bounds.north = 35.258333333 * 3600;
+    bounds.east = 138.5125 * 3600;
+    EXPECT_EQ(AreaCornersText(bounds), "南西 35.25, 138.5　北東 35.258333333, 138.5125");
+    EXPECT_EQ(AreaSizeText(GridArea{0, 0, 150, 225}, 5.04, 6.17), "225 × 150 点（1.13 × 0.93 km）");
+}

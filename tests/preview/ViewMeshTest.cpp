@@ -1,0 +1,230 @@
+#include "ViewMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "ColourRamp.h"
+#include "PrepareMesh.h"
+#include "Triangles.h"
+#include "VrmlTestGrid.h"
+
+namespace {
+
+// Rolling land that dips under the sea in its south-west corner.
+double Hill(int i, int j) {
+    return 0.2 + 0.1 * std::sin(0.7 * i) * std::cos(0.5 * j) - (i + j < 5 ? 0.4 : 0.0);
+}
+
+OutputOptions Options(int32_t cols, int32_t rows) {
+    OutputOptions options;
+    options.outCols = cols;
+    options.outRows = rows;
+    return options;
+}
+
+// A triangle as its three positions, turned to start at its smallest corner so that the same
+// triangle in the same winding compares equal however its corners are listed.
+using Corner = std::array<float, 3>;
+using Facet = std::array<Corner, 3>;
+
+Facet Turned(Facet f) {
+    while (!(f[0] <= f[1] && f[0] <= f[2])) f = {f[1], f[2], f[0]};
+    return f;
+}
+
+std::multiset<Facet> DrawnFacets(const ViewMesh& view) {
+    std::multiset<Facet> facets;
+    for (std::size_t k = 0; k < view.indices.size(); k += 3) {
+        Facet f;
+        for (int a = 0; a < 3; ++a) {
+            const float* p = &view.positions[3 * view.indices[k + a]];
+            f[a] = {p[0], p[1], p[2]};
+        }
+        facets.insert(Turned(f));
+    }
+    return facets;
+}
+
+// The triangles the file holds: the mesh's kept triangles at its model points, as floats.
+std::multiset<Facet> FileFacets(const PreparedMesh& mesh) {
+    std::multiset<Facet> facets;
+    ForEachTriangle(mesh, [&](const Triangle& t) {
+        Facet f;
+        const int64_t corners[3] = {t.a, t.b, t.c};
+        for (int a = 0; a < 3; ++a) {
+            const auto p = mesh.ModelPoint(mesh.vertices[static_cast<std::size_t>(corners[a])]);
+            f[a] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+        }
+        facets.insert(Turned(f));
+    });
+    return facets;
+}
+
+}  // namespace
+
+TEST(ViewMesh, DrawsTheFilesTrianglesAtTheFilesPoints) {
+    // Every sea rule, with and without normals, at two factors: the same triangles in the same
+    // winding at the same exaggerated points as the file.
+    const TerrainGrid grid = RegularGrid(17, 13, Hill);
+    for (bool writeSea : {true, false}) {
+        for (bool writeNormals : {false, true}) {
+            for (double exaggeration : {1.0, 3.5}) {
+                OutputOptions options = Options(11, 9);
+                options.writeSea = writeSea;
+                options.writeNormals = writeNormals;
+                options.exaggeration = exaggeration;
+                const PreparedMesh mesh = PrepareMesh(grid, options);
+                const ViewMesh view = MakeViewMesh(mesh, options, false, 1);
+                SCOPED_TRACE(testing::Message() << writeSea << writeNormals << exaggeration);
+                EXPECT_EQ(view.TriangleCount(), TriangleCount(mesh));
+                EXPECT_EQ(DrawnFacets(view), FileFacets(mesh));
+                EXPECT_EQ(view.flat, !writeNormals);
+                EXPECT_EQ(view.drawnCols, 11);
+                EXPECT_EQ(view.drawnRows, 9);
+            }
+        }
+    }
+}
+
+TEST(ViewMesh, FlatTrianglesEachEndOnACornerOfTheirOwnFacingAsTheFacet) {
+    const TerrainGrid grid = RegularGrid(9, 7, Hill);
+    OutputOptions options = Options(9, 7);
+    options.exaggeration = 4.0;
+    const ViewMesh view = MakeViewMesh(PrepareMesh(grid, options), options, false, 1);
+    ASSERT_TRUE(view.flat);
+    std::set<uint32_t> lastCorners;
+    for (std::size_t k = 0; k < view.indices.size(); k += 3) {
+        const uint32_t last = view.indices[k + 2];
+        EXPECT_TRUE(lastCorners.insert(last).second) << "corner " << last << " shared";
+        const float* a = &view.positions[3 * view.indices[k]];
+        const float* b = &view.positions[3 * view.indices[k + 1]];
+        const float* c = &view.positions[3 * last];
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                       u[0] * v[1] - u[1] * v[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (double& x : n) x /= length;
+        // The file's triangles run counter-clockwise seen from above: facets face up.
+        EXPECT_GT(n[1], 0.0);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(view.normals[3 * last + axis], n[axis], 1e-5) << k << " " << axis;
+    }
+}
+
+TEST(ViewMesh, SmoothShadingUsesTheNormalsTheFileCarries) {
+    const TerrainGrid grid = RegularGrid(12, 10, Hill);
+    OutputOptions options = Options(12, 10);
+    options.writeNormals = true;
+    options.exaggeration = 2.0;
+    const PreparedMesh mesh = PrepareMesh(grid, options);
+    const ViewMesh view = MakeViewMesh(mesh, options, false, 1);
+    ASSERT_EQ(view.VertexCount(), mesh.VertexCount());
+    for (int64_t k = 0; k < mesh.VertexCount(); ++k) {
+        const auto normal = PreparedMesh::ModelNormal(mesh.vertices[static_cast<std::size_t>(k)]);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(view.normals[static_cast<std::size_t>(3 * k + axis)],
+                      static_cast<float>(normal[static_cast<std::size_t>(axis)]));
+    }
+}
+
+TEST(ViewMesh, TextureCoordinatesAreTheFiles) {
+    const TerrainGrid grid = RegularGrid(10, 8, Hill);
+    for (bool hypsometric : {false, true}) {
+        OutputOptions options = Options(6, 5);
+        options.textureName = "relief.png";
+        options.writeTexCoords = true;
+        options.hypsometric = hypsometric;
+        const PreparedMesh mesh = PrepareMesh(grid, options);
+        const ViewMesh view = MakeViewMesh(mesh, options, true, 1);
+        ASSERT_EQ(view.texCoords.size(), 2 * static_cast<std::size_t>(view.VertexCount()));
+        // Both copies of output point k carry its coordinates.
+        for (std::size_t v = 0; v < static_cast<std::size_t>(view.VertexCount()); ++v) {
+            const GridVertex& point = mesh.vertices[v / 2];
+            const float t = hypsometric ? static_cast<float>(mesh.tint.At(point.y)) : point.t;
+            EXPECT_EQ(view.texCoords[2 * v], point.s) << hypsometric << " " << v;
+            EXPECT_EQ(view.texCoords[2 * v + 1], t) << hypsometric << " " << v;
+            // Under a texture the colour is white: the image alone colours the model.
+            EXPECT_EQ(view.colours[3 * v], 255);
+            EXPECT_EQ(view.colours[3 * v + 2], 255);
+        }
+    }
+}
+
+TEST(ViewMesh, TintRunsFromTheLowestLandToWhiteWithTheSeaApart) {
+    // Heights 0 m (sea marker in column 0), then 10, 20, ... 80 m eastward.
+    const TerrainGrid grid =
+        RegularGrid(9, 3, [](int i, int) { return i == 0 ? -0.001 : 0.01 * i; });
+    const OutputOptions options = Options(9, 3);
+    const ViewMesh view = MakeViewMesh(PrepareMesh(grid, options), options, false, 1);
+    const ColourRamp ramp = DefaultColourRamp();
+    const auto colour = [&view](int point) {
+        const std::size_t k = 3 * 2 * static_cast<std::size_t>(point);  // first copy
+        return Rgb{view.colours[k], view.colours[k + 1], view.colours[k + 2]};
+    };
+    EXPECT_EQ(colour(0), *ramp.noData);
+    EXPECT_EQ(colour(1), ramp.stops.front().colour);  // the lowest land
+    EXPECT_EQ(colour(8), ramp.stops.back().colour);   // the highest
+    EXPECT_EQ(colour(9 + 8), ramp.stops.back().colour);
+    EXPECT_TRUE(view.texCoords.empty());
+}
+
+TEST(ViewMesh, CoarserLevelsTakeEveryStepthLineAndTheLast) {
+    const TerrainGrid grid = RegularGrid(30, 30, Hill);
+    struct Case {
+        int32_t cols, rows, step;
+        std::vector<int32_t> drawnCols;  // output columns the level draws
+        int32_t drawnRows;
+    };
+    const Case cases[] = {
+        {10, 7, 3, {0, 3, 6, 9}, 3},      // 7 rows: 0, 3, 6
+        {11, 8, 3, {0, 3, 6, 9, 10}, 4},  // the last line added: 0, 3, 6, 7
+        {5, 5, 1, {0, 1, 2, 3, 4}, 5},
+        {5, 5, 0, {0, 1, 2, 3, 4}, 5},  // below 1 counts as 1
+        {5, 5, 9, {0, 4}, 2},
+    };
+    for (const Case& c : cases) {
+        const OutputOptions options = Options(c.cols, c.rows);
+        const PreparedMesh mesh = PrepareMesh(grid, options);
+        const ViewMesh view = MakeViewMesh(mesh, options, false, c.step);
+        SCOPED_TRACE(testing::Message() << c.cols << "x" << c.rows << " step " << c.step);
+        ASSERT_EQ(view.drawnCols, static_cast<int32_t>(c.drawnCols.size()));
+        EXPECT_EQ(view.drawnRows, c.drawnRows);
+        EXPECT_EQ(view.TriangleCount(), 2 * (view.drawnCols - 1) * (view.drawnRows - 1));
+        // The first row's points, first copies, are the output points of those columns.
+        for (std::size_t k = 0; k < c.drawnCols.size(); ++k) {
+            const auto p = mesh.ModelPoint(mesh.Vertex(0, c.drawnCols[k]));
+            EXPECT_EQ(view.positions[6 * k], static_cast<float>(p[0])) << k;
+            EXPECT_EQ(view.positions[6 * k + 1], static_cast<float>(p[1])) << k;
+        }
+        // The last drawn point is the mesh's last.
+        const auto last = mesh.ModelPoint(mesh.vertices.back());
+        EXPECT_EQ(view.positions[view.positions.size() - 3], static_cast<float>(last[0]));
+        EXPECT_EQ(view.positions[view.positions.size() - 1], static_cast<float>(last[2]));
+    }
+}
+
+TEST(ViewMesh, CoarseStepIsTheSmallestWithinTheBudget) {
+    const TerrainGrid grid = RegularGrid(101, 101, Hill);
+    const PreparedMesh mesh = PrepareMesh(grid, Options(101, 101));  // 20000 triangles
+    EXPECT_EQ(CoarseStep(mesh, 20000), 1);
+    EXPECT_EQ(CoarseStep(mesh, 19999), 2);  // 51 x 51 lines: 5000 triangles
+    EXPECT_EQ(CoarseStep(mesh, 5000), 2);
+    EXPECT_EQ(CoarseStep(mesh, 4999), 3);  // 0, 3, ... 99, 100: 35 lines, 2312 triangles
+    EXPECT_EQ(CoarseStep(mesh, 0), 100);   // no budget: the corners alone
+}
+
+TEST(ViewMesh, TooFewPointsDrawNothing) {
+    const TerrainGrid grid = RegularGrid(5, 5, Hill);
+    for (const auto& size : {std::array<int32_t, 2>{1, 5}, {5, 1}, {0, 0}}) {
+        const OutputOptions options = Options(size[0], size[1]);
+        const ViewMesh view = MakeViewMesh(PrepareMesh(grid, options), options, false, 1);
+        EXPECT_TRUE(view.Empty()) << size[0] << "x" << size[1];
+    }
+}

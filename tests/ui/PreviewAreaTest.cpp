@@ -1,0 +1,253 @@
+// The area chosen in the preview is what "出力" writes: an area dragged on the top view with the
+// real pointer (or typed by its corners) gives, in every format, the same bytes as
+// tarnquil-convert --area with the corners the preview shows, and the figures the preview
+// shows are those of the converter's --info and of the files written. The input is a DEM zip
+// of two tiles side by side, so that the area crosses the border where they are joined.
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "ConvertCommand.h"
+#include "ConverterDialog.h"
+#include "FigureText.h"
+#include "GsiTestFiles.h"
+#include "PreviewWindow.h"
+#include "Resource.h"
+#include "TopView.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The heights of a DEM5A tile (225 x 150) as hills, different in each tile and nowhere flat.
+std::string HillTuples(int tile) {
+    std::string tuples;
+    char line[64];
+    for (int j = 0; j < 150; ++j) {
+        for (int i = 0; i < 225; ++i) {
+            const double x = i + 225.0 * tile;
+            const double h = 400.0 + 120.0 * std::sin(x / 23.0) * std::cos(j / 17.0) + 0.7 * j;
+            std::snprintf(line, sizeof line, "地表面,%.2f\r\n", h);
+            tuples += line;
+        }
+    }
+    return tuples;
+}
+
+// Runs the built tarnquil-convert with arguments (no shell). Returns its exit status.
+int RunConverter(const std::vector<std::string>& arguments) {
+    std::vector<wxString> texts{wxString::FromUTF8(TARNQUIL_CONVERT_PROGRAM)};
+    for (const std::string& argument : arguments) texts.push_back(wxString::FromUTF8(argument));
+    std::vector<const wchar_t*> argv;
+    for (const wxString& text : texts) argv.push_back(text.wc_str());
+    argv.push_back(nullptr);
+    return static_cast<int>(wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS));
+}
+
+// The "key: value" lines of the converter's --info for area of input.
+std::map<std::string, std::string> InfoOf(const std::string& input, const std::string& area) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunConvertCommand({"--info", "--area", area, input}, out, err), 0) << err.str();
+    std::map<std::string, std::string> info;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(": ");
+        if (colon != std::string::npos) info[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return info;
+}
+
+class PreviewArea : public OpenConverterDialog {
+  protected:
+    void SetUp() override {
+        OpenConverterDialog::SetUp();
+        DemXmlParts west;
+        west.cols = 225;
+        west.rows = 150;
+        west.tuples = HillTuples(0);
+        DemXmlParts east = west;
+        east.meshCode = "52387401";
+        east.lowerCorner = "35.25 138.5125";
+        east.upperCorner = "35.258333333 138.525";
+        east.tuples = HillTuples(1);
+        input = folder.File("FG-GML-5238-74-DEM5A.zip");
+        std::ofstream(input, std::ios::binary)
+            << ZipBytes({{"FG-GML-5238-74-00-DEM5A-20161001.xml", DemXml(west)},
+                         {"FG-GML-5238-74-01-DEM5A-20161001.xml", DemXml(east)}});
+        chooser.Answer(input);
+        Click(dialog, IDC_INPUT);
+        ASSERT_TRUE(dialog->Grid().usable);
+        ASSERT_EQ(dialog->Grid().cols, 450);
+        ASSERT_NE(dialog->Preview(), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return dialog->Preview()->IsShown(); }));
+        Pump(5);
+    }
+
+    PreviewWindow* Preview() const { return dialog->Preview(); }
+    std::string AreaText() const { return Preview()->AreaField()->GetValue().utf8_string(); }
+
+    // Drags on the top view with the real pointer from grid place (x0, y0) to (x1, y1), in
+    // cells from the grid's north-west corner.
+    void Drag(double x0, double y0, double x1, double y1) {
+        TopView* top = Preview()->Top();
+        const wxPoint from = top->ClientToScreen(top->PixelOf(x0, y0));
+        const wxPoint to = top->ClientToScreen(top->PixelOf(x1, y1));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(from);
+        Pump(2);
+        mouse.MouseDown();
+        Pump(2);
+        for (int step = 1; step <= 4; ++step) {
+            mouse.MouseMove(from + (to - from) * step / 4);
+            Pump(2);
+        }
+        mouse.MouseUp();
+        Pump(3);
+    }
+
+    // Writes through "出力" to name in the test's folder, converts the same input and area
+    // with tarnquil-convert, and expects the same bytes; returns the file's bytes.
+    std::string WriteBoth(const std::string& name, const std::string& area) {
+        const std::string fromDialog = folder.File("dialog-" + name);
+        const std::string fromConverter = folder.File("converter-" + name);
+        chooser.Answer(fromDialog);
+        Click(dialog, IDC_OUTPUT);
+        EXPECT_EQ(RunConverter({"--area", area, "-o", fromConverter, input}), 0);
+        const std::string written = ReadFile(fromDialog);
+        EXPECT_FALSE(written.empty()) << name;
+        EXPECT_TRUE(written == ReadFile(fromConverter))
+            << name << " differs from tarnquil-convert --area " << area;
+        return written;
+    }
+
+    TempFolder folder;
+    std::string input;
+};
+
+TEST_F(PreviewArea, ADraggedAreaIsWrittenAsTheConverterWritesItsCorners) {
+    const std::string whole = AreaText();
+    EXPECT_EQ(whole, "35.25,138.5,35.258333333,138.525");
+    const std::vector<std::string> wholeFigures = Preview()->Figures();
+
+    // From the west tile's middle to the east tile's, across the border.
+    Drag(150.4, 30.4, 330.6, 110.6);
+    ASSERT_TRUE(dialog->Area().has_value()) << "the drag chose no area";
+    const GridArea area = *dialog->Area();
+    EXPECT_LT(area.firstCol, 225);
+    EXPECT_GT(area.firstCol + area.cols, 225);
+    EXPECT_NEAR(area.cols, 181, 3);
+    EXPECT_NEAR(area.rows, 81, 3);
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");  // proposed from the area: min(area, 80)
+    const std::string corners = AreaText();
+    EXPECT_NE(corners, whole);
+    EXPECT_EQ(Preview()->AreaSize().rfind(
+                  std::to_string(area.cols) + " × " + std::to_string(area.rows) + " 点", 0),
+              0u)
+        << Preview()->AreaSize();
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    const std::vector<std::string> figures = Preview()->Figures();
+    EXPECT_NE(figures, wholeFigures) << "the figures did not follow the area";
+
+    // The figures are the converter's, and the files' sizes.
+    const std::map<std::string, std::string> info = InfoOf(input, corners);
+    ASSERT_EQ(info.count("glb-bytes"), 1u);
+    const auto shows = [&](const std::string& text) {
+        for (const std::string& line : figures)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows("glTF " + GroupedDigits(std::stoull(info.at("glb-bytes"))) + " バイト"));
+    EXPECT_TRUE(shows("STL " + GroupedDigits(std::stoull(info.at("stl-bytes"))) + " バイト"));
+    EXPECT_TRUE(shows("VRML " + GroupedDigits(std::stoull(info.at("wrl-bytes"))) + " バイト"));
+
+    const std::string vrml = WriteBoth("area.wrl", corners);
+    const std::string glb = WriteBoth("area.glb", corners);
+    const std::string stl = WriteBoth("area.stl", corners);
+    EXPECT_TRUE(shows("glTF " + GroupedDigits(glb.size()) + " バイト"));
+    EXPECT_TRUE(shows("STL " + GroupedDigits(stl.size()) + " バイト"));
+    EXPECT_TRUE(shows("VRML " + GroupedDigits(vrml.size()) + " バイト"));
+
+    // Escape in the top view takes the whole grid again, and so is it written.
+    Preview()->Top()->SetFocus();
+    Pump(2);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Area().has_value(); }));
+    EXPECT_TRUE(Preview()->IsShown()) << "Escape in the top view closed the window";
+    EXPECT_EQ(AreaText(), whole);
+    WriteBoth("whole.wrl", whole);
+}
+
+TEST_F(PreviewArea, EdgesMoveByTheirGripAndTheWholeButtonTakesAllAgain) {
+    Drag(20.4, 20.4, 120.6, 100.6);
+    ASSERT_TRUE(dialog->Area().has_value());
+    const GridArea drawn = *dialog->Area();
+    // The east edge, taken where it is, dragged 60 cells further east: only it moves.
+    const double east = drawn.firstCol + drawn.cols;
+    const double middle = drawn.firstRow + drawn.rows / 2.0;
+    Drag(east - 0.2, middle, east + 59.8, middle + 5);
+    ASSERT_TRUE(dialog->Area().has_value());
+    const GridArea widened = *dialog->Area();
+    EXPECT_EQ(widened.firstCol, drawn.firstCol);
+    EXPECT_EQ(widened.firstRow, drawn.firstRow);
+    EXPECT_EQ(widened.rows, drawn.rows);
+    EXPECT_NEAR(widened.cols, drawn.cols + 60, 2);
+    // Inside, the area moves whole.
+    Drag(east + 20, middle, east + 20 - 10, middle + 10);
+    const GridArea moved = *dialog->Area();
+    EXPECT_EQ(moved.cols, widened.cols);
+    EXPECT_EQ(moved.rows, widened.rows);
+    EXPECT_NEAR(moved.firstCol, widened.firstCol - 10, 2);
+    EXPECT_NEAR(moved.firstRow, widened.firstRow + 10, 2);
+
+    wxUIActionSimulator mouse;
+    const wxRect button = Preview()->WholeButton()->GetScreenRect();
+    mouse.MouseMove(button.GetPosition() + wxPoint(button.width / 2, button.height / 2));
+    Pump(2);
+    mouse.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Area().has_value(); }));
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
+}
+
+TEST_F(PreviewArea, AnAreaTypedByItsCornersIsWrittenAsTheConverterWritesIt) {
+    const std::string typed = "35.2526, 138.5101, 35.2554, 138.5149";
+    wxTextCtrl* field = Preview()->AreaField();
+    field->SetFocus();
+    Pump(2);
+    field->SelectAll();
+    wxUIActionSimulator keys;
+    keys.Text(typed.c_str());
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return dialog->Area().has_value(); }));
+    // Snapped outward to whole cells of 0.2 seconds.
+    EXPECT_EQ(AreaText(), "35.252555556,138.510055556,35.255444444,138.514944444");
+    WriteBoth("typed.stl", "35.2526,138.5101,35.2554,138.5149");
+
+    // Outside the grid: refused with the grid's corners, the area kept.
+    const GridArea kept = *dialog->Area();
+    field->SelectAll();
+    keys.Text("36,139,36.1,139.1");
+    keys.Char(WXK_RETURN);
+    Pump(3);
+    EXPECT_NE(Preview()->AreaSize().find("35.25,138.5,35.258333333,138.525"), std::string::npos)
+        << Preview()->AreaSize();
+    ASSERT_TRUE(dialog->Area().has_value());
+    EXPECT_EQ(dialog->Area()->firstCol, kept.firstCol);
+}
+
+}  // namespace

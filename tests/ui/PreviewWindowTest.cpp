@@ -1,0 +1,241 @@
+// The preview window beside the dialog: when it opens, the 3D view of what "出力" would write
+// (not blank, following the sliders, the texture when one is set), the top view, and the
+// window without OpenGL.
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "ConverterDialog.h"
+#include "ImageCodec.h"
+#include "ModelCanvas.h"
+#include "PreviewWindow.h"
+#include "Resource.h"
+#include "ShadedRelief.h"
+#include "TopView.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+// How much two pictures of one size differ: the share of pixels whose colour differs by more
+// than a little in any channel.
+double ChangedShare(const wxImage& a, const wxImage& b) {
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return 1.0;
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    const long pixels = static_cast<long>(a.GetWidth()) * a.GetHeight();
+    long changed = 0;
+    for (long k = 0; k < pixels; ++k, p += 3, q += 3) {
+        if (std::abs(p[0] - q[0]) > 6 || std::abs(p[1] - q[1]) > 6 || std::abs(p[2] - q[2]) > 6)
+            ++changed;
+    }
+    return static_cast<double>(changed) / static_cast<double>(pixels);
+}
+
+// The share of a picture's pixels that are not its top left corner's colour (the background).
+double CoveredShare(const wxImage& image) {
+    if (!image.IsOk()) return 0.0;
+    const unsigned char* p = image.GetData();
+    const unsigned char background[3] = {p[0], p[1], p[2]};
+    const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    long covered = 0;
+    for (long k = 0; k < pixels; ++k, p += 3) {
+        if (p[0] != background[0] || p[1] != background[1] || p[2] != background[2]) ++covered;
+    }
+    return static_cast<double>(covered) / static_cast<double>(pixels);
+}
+
+// Pixels whose colour is near (r, g, b).
+long PixelsNear(const wxImage& image, int r, int g, int b, int tolerance) {
+    long count = 0;
+    const unsigned char* p = image.GetData();
+    const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    for (long k = 0; k < pixels; ++k, p += 3) {
+        if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+            std::abs(p[2] - b) <= tolerance)
+            ++count;
+    }
+    return count;
+}
+
+// Moves slider id of dialog to value as the keyboard does: the value set, then the scroll
+// event the toolkit sends.
+void MoveSlider(wxDialog* dialog, int id, int value) {
+    auto* slider = static_cast<wxSlider*>(dialog->FindWindow(id));
+    slider->SetValue(value);
+    wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, id, value, wxHORIZONTAL);
+    event.SetEventObject(slider);
+    slider->ProcessWindowEvent(event);
+}
+
+class PreviewWindowTest : public OpenConverterDialog {
+  protected:
+    void Load(const std::string& path) {
+        chooser.Answer(path);
+        Click(dialog, IDC_INPUT);
+    }
+    void LoadMesh(int cols, int rows) { Load(WriteTestMesh(folder, "terrain.mem", cols, rows)); }
+
+    PreviewWindow* Preview() const { return dialog->Preview(); }
+    bool IsChecked(int id) const {
+        return static_cast<wxCheckBox*>(dialog->FindWindow(id))->GetValue();
+    }
+
+    // The 3D view's picture once the window has shown it.
+    wxImage Picture() {
+        Pump(3);
+        ModelCanvas* canvas = Preview()->Canvas();
+        EXPECT_NE(canvas, nullptr);
+        return canvas ? canvas->Picture() : wxImage();
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(PreviewWindowTest, OpensAfterTheFirstLoadAndAgainByF2AndTheSystemMenu) {
+    SendHookKey(dialog, WXK_F2);
+    dialog->OnSysCommand(IDM_PREVIEW, 0);
+    EXPECT_EQ(Preview(), nullptr);  // nothing to show yet
+
+    LoadMesh(60, 50);
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    EXPECT_EQ(Preview()->GetTitle().utf8_string(), "プレビュー");
+    // Beside the dialog, not over it.
+    Pump(5);
+    EXPECT_FALSE(Preview()->GetScreenRect().Intersects(dialog->GetScreenRect()))
+        << "preview " << Preview()->GetScreenRect().x << "," << Preview()->GetScreenRect().y << " "
+        << Preview()->GetScreenRect().width << "x" << Preview()->GetScreenRect().height
+        << ", dialog " << dialog->GetScreenRect().x << "," << dialog->GetScreenRect().y << " "
+        << dialog->GetScreenRect().width << "x" << dialog->GetScreenRect().height;
+
+    // Closing hides it and nothing else; F2 and the system menu's item bring it back.
+    Preview()->Close();
+    Pump(3);
+    EXPECT_FALSE(Preview()->IsShown());
+    EXPECT_TRUE(dialog->IsShown());
+    SendHookKey(dialog, WXK_F2);
+    EXPECT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    Preview()->Close();
+    Pump(3);
+    dialog->OnSysCommand(IDM_PREVIEW, 0);
+    EXPECT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+
+    // A later load shows its grid in the same window.
+    PreviewWindow* first = Preview();
+    LoadMesh(30, 20);
+    EXPECT_EQ(Preview(), first);
+}
+
+TEST_F(PreviewWindowTest, TheModelIsDrawnAndFollowsTheSliders) {
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    const wxImage start = Picture();
+    ASSERT_TRUE(start.IsOk());
+    EXPECT_GT(CoveredShare(start), 0.15) << "the model covers little of the view";
+
+    MoveSlider(dialog, IDC_LIGHT_AZIMUTH, 90);
+    const wxImage turned = Picture();
+    EXPECT_GT(ChangedShare(start, turned), 0.1) << "the light's azimuth changed nothing";
+
+    MoveSlider(dialog, IDC_EXAGGERATION, 40);
+    const wxImage raised = Picture();
+    EXPECT_GT(ChangedShare(turned, raised), 0.05) << "the height factor changed nothing";
+
+    // Back to where it started, the picture is the first again.
+    MoveSlider(dialog, IDC_EXAGGERATION, 10);
+    MoveSlider(dialog, IDC_LIGHT_AZIMUTH, 180);
+    EXPECT_LT(ChangedShare(start, Picture()), 0.001);
+}
+
+TEST_F(PreviewWindowTest, TheTextureIsDrawnWhenOneIsSetWithTextureCoordinates) {
+    // A plain magenta picture, a colour no height tint or shading makes.
+    std::vector<unsigned char> pixels(64 * 64 * 3);
+    for (std::size_t k = 0; k < pixels.size(); k += 3) {
+        pixels[k] = 255;
+        pixels[k + 1] = 0;
+        pixels[k + 2] = 255;
+    }
+    std::string png;
+    ASSERT_TRUE(EncodePng(pixels.data(), 64, 64, 3, png));
+    const std::string texture = folder.File("magenta.png");
+    std::ofstream(texture, std::ios::binary) << png;
+
+    LoadMesh(80, 60);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    // Light from straight above at full strength keeps the colour near what it is.
+    MoveSlider(dialog, IDC_LIGHT_ALTITUDE, 90);
+    const wxImage tinted = Picture();
+    EXPECT_LT(PixelsNear(tinted, 255, 0, 255, 90), tinted.GetWidth() * tinted.GetHeight() / 100);
+
+    // Setting a texture turns texture coordinates on: the texture is drawn at once.
+    chooser.Answer(texture);
+    Click(dialog, IDC_TEXTURE_SET);
+    ASSERT_TRUE(IsChecked(IDC_WRITE_TEXCOORDS));
+    const wxImage textured = Picture();
+    EXPECT_GT(PixelsNear(textured, 255, 0, 255, 90),
+              textured.GetWidth() * textured.GetHeight() / 10)
+        << "the texture is not drawn";
+    EXPECT_EQ(Preview()->ViewNote(), "");
+    // Without texture coordinates the file has no texture to show: the tint again.
+    Click(dialog, IDC_WRITE_TEXCOORDS);
+    ASSERT_FALSE(IsChecked(IDC_WRITE_TEXCOORDS));
+    const wxImage untextured = Picture();
+    EXPECT_LT(PixelsNear(untextured, 255, 0, 255, 90),
+              untextured.GetWidth() * untextured.GetHeight() / 100);
+}
+
+// Sets an environment variable for a test's span.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
+    ~ScopedVariable() { unsetenv(m_name); }
+
+  private:
+    const char* m_name;
+};
+
+TEST_F(PreviewWindowTest, WithoutOpenGlTheTopViewAndFiguresStillWork) {
+    const ScopedVariable noOpenGl("TARNQUIL_NO_OPENGL", "1");
+    LoadMesh(120, 90);
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    Pump(3);
+    EXPECT_EQ(Preview()->Canvas(), nullptr);
+    ASSERT_NE(Preview()->NoOpenGlLine(), nullptr);
+    EXPECT_TRUE(Preview()->NoOpenGlLine()->IsShownOnScreen());
+    EXPECT_EQ(Preview()->NoOpenGlLine()->GetLabel().utf8_string(),
+              "3D 表示には OpenGL が必要です（この環境では使えません）。");
+    EXPECT_TRUE(Preview()->Top()->Picture().IsOk());
+    const std::vector<std::string> figures = Preview()->Figures();
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures[0].rfind("出力 80 × 80 点", 0), 0u) << figures[0];
+
+    // A real drag on the top view still chooses an area, and the figures follow it.
+    TopView* top = Preview()->Top();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(top->ClientToScreen(top->PixelOf(10.5, 10.5)));
+    Pump(2);
+    mouse.MouseDown();
+    Pump(2);
+    mouse.MouseMove(top->ClientToScreen(top->PixelOf(40.5, 30.5)));
+    Pump(2);
+    mouse.MouseUp();
+    ASSERT_TRUE(WaitFor([&] { return dialog->Area().has_value(); }));
+    EXPECT_NEAR(dialog->Area()->cols, 31, 2);
+    EXPECT_NEAR(dialog->Area()->rows, 21, 2);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    EXPECT_NE(Preview()->Figures(), figures);
+    EXPECT_EQ(Preview()->Figures()[0].rfind("出力 " + std::to_string(dialog->Area()->cols), 0), 0u)
+        << Preview()->Figures()[0];
+}
+
+}  // namespace
