@@ -29,14 +29,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The path in the system's wide characters; false when path is not UTF-8.
+// The path in the system's wide characters; false when path is not UTF-8. The conversion is
+// the system's own, so that a lack of memory (std::bad_alloc from the string, which goes on to
+// the caller) is never taken for a bad name.
 bool WidePath(const std::string& path, std::wstring& wide) {
-    try {
-        wide = fs::u8path(path).wstring();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    wide.clear();
+    if (path.empty()) return true;
+    if (path.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    const int bytes = static_cast<int>(path.size());
+    const int count =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), bytes, nullptr, 0);
+    if (count <= 0) return false;
+    wide.resize(static_cast<std::size_t>(count));
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), bytes, wide.data(),
+                                 count) == count;
 }
 
 // Six letters or digits that differ between processes and between calls.
