@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing need, when any is missing.
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev make libgtest-dev libgmock-dev libbenchmark-dev
-          libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool imagemagick fonts-ipafont-gothic
+          libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool openbox imagemagick
+          fonts-ipafont-gothic
           libexpat1-dev libzip-dev admesh assimp-utils libstb-dev libmeshoptimizer-dev)
 missing=()
 for p in "${packages[@]}"; do

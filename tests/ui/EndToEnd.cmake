@@ -59,4 +59,15 @@ foreach(scenario IN LISTS scenarios)
                        TIMEOUT 90
                        ENVIRONMENT "${environment}"
                        RESOURCE_LOCK tarnquil_display_focus)
+  # The help's scenarios once more under a window manager, which decides focus and stacking.
+  if(scenario MATCHES "^help")
+    add_test(NAME Openbox.${name}
+             COMMAND ${TARNQUIL_WINDOW_MANAGER_WRAPPER} ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end.sh
+                     ${scenario} $<TARGET_FILE:tarnquil> $<TARGET_FILE:tarnquil-genmesh>
+                     $<TARGET_FILE:tarnquil-convert>)
+    set_tests_properties(Openbox.${name} PROPERTIES
+                         TIMEOUT 90
+                         ENVIRONMENT "${environment}"
+                         RESOURCE_LOCK tarnquil_display_focus)
+  endif()
 endforeach()

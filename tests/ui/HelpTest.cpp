@@ -1,6 +1,5 @@
 // F1 in either dialog asks for that dialog's help context; without the book the user is told.
 // The program's book opens in a viewer that works beside the dialog and speaks Japanese.
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "HelpEngine.h"
 #include "Resource.h"
 #include "StringTable.h"
+#include "ToolWindow.h"
 #include "ToolkitLanguage.h"
 #include "UiTestSupport.h"
 #include "Version.h"
@@ -145,35 +145,6 @@ TEST(HelpBook, UnreadableBookFails) {
 // clicks are real input events (XTEST) to whichever window has the focus.
 namespace {
 
-// Runs action's checks on `dialog` from inside its modal run, like the program's, and ends the
-// run should the action not manage to; returns whether the run ended without that help.
-bool RunModally(ConverterDialog* dialog, const std::function<void()>& action) {
-    bool endedInTime = true;
-    Later act(400, action);
-    Later safety(30000, [&] {
-        endedInTime = false;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (window != dialog) window->Hide();
-        if (dialog->IsModal()) dialog->EndModal(wxID_ABORT);
-    });
-    dialog->ShowModal();
-    return endedInTime;
-}
-
-// Gives window the keyboard focus as a user's click on its caption would: through the X server
-// (xdotool), so that it does not depend on the program's own focus requests, which the X server
-// may refuse for their time stamps.
-void Activate(wxTopLevelWindow* window) {
-    const std::string title = window->GetTitle().utf8_string();
-    const std::string command =
-        "for w in $(xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
-        " --classname . 2>/dev/null); do [ \"$(xdotool getwindowname $w)\" = '" + title +
-        "' ] && xdotool windowfocus $w; done; true";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "xdotool failed";
-    WaitFor([window] { return window->IsActive(); });
-    EXPECT_TRUE(window->IsActive()) << title;
-}
-
 bool Shown(wxWindow* window) {
     return window && window->IsShown();
 }
@@ -190,11 +161,13 @@ class HelpWindow : public testing::Test {
         SetHelpEngine(nullptr);
         Pump(2);
     }
-    // F1 pressed on the dialog in front; whether the help viewer is then shown.
+    // F1 pressed on the dialog in front; whether the help viewer is then shown with the
+    // keyboard focus. A window manager hands a newly shown window the focus a moment after it
+    // is shown; the next step must not begin before.
     bool PressF1OnTheDialog(wxUIActionSimulator& input) {
         Activate(dialog);
         input.Char(WXK_F1);
-        return WaitFor([&] { return Shown(engine.Viewer()); });
+        return WaitFor([&] { return Shown(engine.Viewer()) && engine.Viewer()->IsActive(); });
     }
 
     HtmlHelpEngine engine{TARNQUIL_TEST_HELP_BOOK};
@@ -213,8 +186,8 @@ TEST_F(HelpWindow, DialogStaysUsableAndKeysInTheHelpStayThere) {
     bool returnStayedInHelp = false;
     const bool ended = RunModally(dialog, [&] {
         wxUIActionSimulator input;
-        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help";
-        wxFrame* viewer = engine.Viewer();
+        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help, or not in front";
+        ToolWindow* viewer = engine.Viewer();
         WaitFor([&] { return Title(viewer) == kConvertPageTitle; });
         firstTitle = Title(viewer);
         helpRect = viewer->GetScreenRect();
@@ -266,8 +239,8 @@ TEST_F(HelpWindow, EscapeClosesOnlyTheHelpAndF1RaisesItAgain) {
     bool hiddenByEscape = false, dialogKept = false, raisedAgain = false, reopened = false;
     const bool ended = RunModally(dialog, [&] {
         wxUIActionSimulator input;
-        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help";
-        wxFrame* viewer = engine.Viewer();
+        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help, or not in front";
+        ToolWindow* viewer = engine.Viewer();
 
         // Escape in the help closes the help and nothing else.
         Activate(viewer);
@@ -299,7 +272,7 @@ TEST_F(HelpWindow, ViewerSpeaksJapaneseWhileNumbersKeepTheirLocale) {
     EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numericBefore);
 
     ASSERT_TRUE(engine.ShowContext(dialog, kHelpContextBase + IDD_CONVERT_DIALOG));
-    wxFrame* viewer = engine.Viewer();
+    ToolWindow* viewer = engine.Viewer();
     ASSERT_NE(viewer, nullptr);
     WaitFor([&] { return Title(viewer) == kConvertPageTitle; });
     EXPECT_EQ(Title(viewer), kConvertPageTitle);

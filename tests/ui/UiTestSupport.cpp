@@ -13,6 +13,7 @@
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "ConverterDialog.h"
@@ -157,4 +158,83 @@ void OpenConverterDialog::TearDown() {
     if (dialog) dialog->Destroy();
     Pump(2);
     SetGridBlockSource(nullptr);
+}
+
+bool RunModally(wxDialog* dialog, const std::function<void()>& action) {
+    bool endedInTime = true;
+    Later act(400, action);
+    Later safety(30000, [&] {
+        endedInTime = false;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window != dialog) window->Hide();
+        if (dialog->IsModal()) dialog->EndModal(wxID_ABORT);
+    });
+    dialog->ShowModal();
+    return endedInTime;
+}
+
+namespace {
+
+// Runs a shell command line, without the toolkit's events; returns its standard output's lines.
+std::vector<std::string> ShellLines(const std::string& command, int* status = nullptr) {
+    wxArrayString output, errors;
+    const long result = wxExecute(wxString::FromUTF8("sh -c '" + command + "'"), output, errors,
+                                  wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    if (status) *status = static_cast<int>(result);
+    std::vector<std::string> lines;
+    for (const wxString& line : output) lines.push_back(line.utf8_string());
+    return lines;
+}
+
+}  // namespace
+
+bool WindowManagerRuns() {
+    int status = -1;
+    ShellLines("xdotool get_num_desktops", &status);
+    return status == 0;
+}
+
+std::vector<std::string> XWindowsTitled(const std::string& title) {
+    // The toolkit's windows carry their Japanese titles in _NET_WM_NAME, which "search --name"
+    // does not read; getwindowname does. The search lists them in stacking order, bottom first.
+    std::vector<std::string> ids;
+    for (const std::string& id :
+         ShellLines("xdotool search --onlyvisible --pid " + std::to_string(::getpid()) +
+                    " --classname . 2>/dev/null")) {
+        const std::vector<std::string> name = ShellLines("xdotool getwindowname " + id);
+        if (!name.empty() && name[0] == title) ids.push_back(id);
+    }
+    return ids;
+}
+
+void Activate(wxTopLevelWindow* window) {
+    const std::string title = window->GetTitle().utf8_string();
+    // The X server learns of a new title or a mapped window a little after the toolkit.
+    std::vector<std::string> ids;
+    for (int attempt = 0; attempt < 30 && ids.size() != 1; ++attempt) {
+        if (attempt > 0) Pump(10);
+        ids = XWindowsTitled(title);
+    }
+    ASSERT_EQ(ids.size(), 1u) << "no one shown window titled " << title;
+    const char* how = WindowManagerRuns() ? "windowactivate" : "windowfocus";
+    int status = -1;
+    ShellLines(std::string("xdotool ") + how + " " + ids[0], &status);
+    EXPECT_EQ(status, 0) << "xdotool " << how;
+    WaitFor([window] { return window->IsActive(); });
+    EXPECT_TRUE(window->IsActive()) << title;
+}
+
+bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower) {
+    const std::string upperTitle = upper->GetTitle().utf8_string();
+    const std::string lowerTitle = lower->GetTitle().utf8_string();
+    int upperAt = -1, lowerAt = -1, at = 0;
+    for (const std::string& id :
+         ShellLines("xdotool search --onlyvisible --pid " + std::to_string(::getpid()) +
+                    " --classname . 2>/dev/null")) {
+        const std::vector<std::string> name = ShellLines("xdotool getwindowname " + id);
+        if (!name.empty() && name[0] == upperTitle) upperAt = at;
+        if (!name.empty() && name[0] == lowerTitle) lowerAt = at;
+        ++at;
+    }
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
 }

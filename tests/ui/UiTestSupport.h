@@ -15,6 +15,7 @@
 
 class wxWindow;
 class wxDialog;
+class wxTopLevelWindow;
 class ConverterDialog;
 
 // Lets the toolkit handle everything queued (paints, focus changes, CallAfter calls) for a
@@ -126,3 +127,22 @@ class OpenConverterDialog : public testing::Test {
     ConverterDialog* dialog = nullptr;
     ScriptedChooser chooser;
 };
+
+// Runs action on dialog from inside its modal run, as the program runs it, and ends the run
+// should the action not manage to within 30 seconds; returns whether the run ended without that
+// help.
+bool RunModally(wxDialog* dialog, const std::function<void()>& action);
+
+// Whether a window manager manages the display (one that keeps the desktops of the display).
+bool WindowManagerRuns();
+
+// The X window ids of the shown top-level windows of this process whose title is title.
+std::vector<std::string> XWindowsTitled(const std::string& title);
+
+// Activates window as a user would from outside the program: through the window manager's
+// activation (as a task bar or Alt+Tab asks for it) when one runs, else through the X server's
+// focus; neither depends on the program's own focus requests. Expects it active afterwards.
+void Activate(wxTopLevelWindow* window);
+
+// Whether window upper stands in front of window lower in the display's stacking order.
+bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);

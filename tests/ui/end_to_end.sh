@@ -24,8 +24,10 @@
 #   close    the window manager's close request (what the close box and Alt+F4 send) must end
 #            the program with status 0.
 #   help     in the C locale, F1 must open the help viewer with its caption in Japanese
-#            ("ヘルプ: " and the page's title) beside the dialog, not over it; Escape in the
-#            dialog must then end the program with status 0.
+#            ("ヘルプ: " and the page's title) beside the dialog, not over it, at least 640
+#            pixels wide and on the screen, with the keyboard focus; a click on it and its
+#            activation must give it the focus back from the dialog, and Escape in it close it
+#            alone; Escape in the dialog must then end the program with status 0.
 #   sliderkeys Home and End pressed on the intensity and the height-factor slider: the
 #            dialog must look the same before and after the focus has moved away and back
 #            (the thumb drawn where the value puts it, not left at its old place).
@@ -36,6 +38,7 @@
 # Every wait is bounded; the program is always ended and the scratch folder removed. With
 # TARNQUIL_E2E_FAILURE_DIR set, a failure leaves a picture of the screen there. With
 # TARNQUIL_E2E_LAUNCHER set (Wine, for the Windows build), the program is started through it.
+# Run through with_window_manager.sh, the scenarios meet a window manager as users do.
 set -euo pipefail
 
 scenario="${1:?scenario}"
@@ -136,6 +139,16 @@ focus() {
         sleep 0.2
     done
     fail "window $id did not take the keyboard focus"
+}
+
+# Fails unless window $1 has the keyboard focus within a few seconds; $2 says what gave it.
+expect_focus() {
+    local id="$1" deadline=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        [ "$(xdotool getwindowfocus 2> /dev/null)" = "$id" ] && return 0
+        sleep 0.1
+    done
+    fail "$2 did not give window $id the keyboard focus (it is on $(xdotool getwindowfocus 2> /dev/null))"
 }
 
 # A virtual X server resets itself whenever its last client leaves and refuses connections
@@ -487,6 +500,26 @@ help)
         [ "$VY" -lt $((DY + DHEIGHT)) ] && [ "$DY" -lt $((VY + VHEIGHT)) ]; then
         fail "the help viewer (${VWIDTH}x${VHEIGHT}+$VX+$VY) covers the dialog (${DWIDTH}x${DHEIGHT}+$DX+$DY)"
     fi
+    # Wide enough for its contents beside a page whose lines all fit, and on the screen.
+    [ "$VWIDTH" -ge 640 ] || fail "the help viewer opened ${VWIDTH} pixels wide"
+    eval "$(xdotool getdisplaygeometry --shell | sed 's/^/S/')"
+    [ "$VX" -ge 0 ] && [ $((VX + VWIDTH)) -le "$SWIDTH" ] && [ "$DX" -ge 0 ] &&
+        [ $((DX + DWIDTH)) -le "$SWIDTH" ] ||
+        fail "the help viewer (${VWIDTH}x${VHEIGHT}+$VX+$VY) or the dialog (${DWIDTH}x${DHEIGHT}+$DX+$DY) leaves the screen"
+    # F1 hands the help the keyboard; a click on it and the window manager's activation
+    # (or, without one, the X server's focus) give it back after the dialog had it.
+    expect_focus "$viewer" "F1"
+    focus "$dialog"
+    xdotool mousemove $((VX + VWIDTH / 2)) $((VY + VHEIGHT / 2)) click 1
+    expect_focus "$viewer" "a click on the help viewer"
+    focus "$dialog"
+    focus "$viewer"
+    # Escape in the help hides the help alone.
+    xdotool key Escape
+    wait_gone "$viewer" 15 || fail "Escape in the help viewer did not close it"
+    sleep 1
+    kill -0 "$program_pid" 2> /dev/null || fail "Escape in the help viewer ended the program"
+    wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 1 > /dev/null || fail "Escape in the help viewer closed the dialog"
     focus "$dialog"
     xdotool key Escape
     expect_exit_zero 15
