@@ -6,7 +6,10 @@
 FileChooserRequest InputChooserRequest() {
     FileChooserRequest request;
     request.title = "数値地図ファイル選択";
-    request.filters = {{"  数値地図", "*.?em"},
+    // The first filter, selected when the chooser opens, shows every kind the dialog reads:
+    // a folder of GSI downloads holds no mesh file and must not look empty.
+    request.filters = {{"標高データ(*.?em;*.xml;*.zip)", "*.?em;*.xml;*.zip"},
+                       {"  数値地図", "*.?em"},
                        {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
                        {" すべてのファイル", "*.*"}};
     request.multiple = true;
