@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Conversion.h"
+#include "HalfWidth.h"
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
@@ -187,13 +188,15 @@ void SetFlag(bool Settings::*flag, Settings& settings) {
     settings.*flag = true;
 }
 
-// The size edits as typed, "COLSxROWS".
-void ParseSize(Settings& settings, const std::string& text) {
+// The size edits as typed, "COLSxROWS"; full-width digits, signs and "ｘ", as an input method
+// types them, read as ASCII.
+void ParseSize(Settings& settings, const std::string& typed) {
+    const std::string text = HalfWidthText(typed);
     const std::string::size_type x = text.find_first_of("xX");
     if (x == std::string::npos || !IsSizeText(text.substr(0, x)) ||
         !IsSizeText(text.substr(x + 1))) {
         throw UsageError{"--size: expected COLSxROWS (each " + Number(kMinOutputSize) + ".." +
-                         Number(kMaxOutputSize) + "), got '" + text + "'"};
+                         Number(kMaxOutputSize) + "), got '" + typed + "'"};
     }
     settings.colsText = text.substr(0, x);
     settings.rowsText = text.substr(x + 1);

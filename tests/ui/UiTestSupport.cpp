@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/process.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -222,6 +223,27 @@ void Activate(wxTopLevelWindow* window) {
     EXPECT_EQ(status, 0) << "xdotool " << how;
     WaitFor([window] { return window->IsActive(); });
     EXPECT_TRUE(window->IsActive()) << title;
+}
+
+void TypeText(const std::string& utf8) {
+    // The toolkit must take in each key while xdotool's mapping for it lasts: xdotool runs
+    // beside the event loop, not in place of it.
+    wxProcess process;
+    process.Redirect();  // its output goes nowhere
+    const wxString text = wxString::FromUTF8(utf8);
+    const wchar_t* const command[] = {L"xdotool", L"type",       L"--delay",
+                                      L"60",      text.wc_str(), nullptr};
+    bool ended = false;
+    int status = -1;
+    process.Bind(wxEVT_END_PROCESS, [&](wxProcessEvent& event) {
+        ended = true;
+        status = event.GetExitCode();
+    });
+    ASSERT_NE(wxExecute(command, wxEXEC_ASYNC, &process), 0) << "xdotool did not start";
+    for (int i = 0; i < 3000 && !ended; ++i) Pump(1);
+    EXPECT_TRUE(ended) << "xdotool type did not end";
+    EXPECT_EQ(status, 0) << "xdotool type " << utf8;
+    Pump(3);
 }
 
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower) {

@@ -144,5 +144,10 @@ std::vector<std::string> XWindowsTitled(const std::string& title);
 // focus; neither depends on the program's own focus requests. Expects it active afterwards.
 void Activate(wxTopLevelWindow* window);
 
+// Types utf8 into the window with the keyboard focus with real key presses (xdotool type); a
+// character the keyboard lacks is typed through a key mapped to it for the moment, as the text an
+// input method commits reaches the focused control.
+void TypeText(const std::string& utf8);
+
 // Whether window upper stands in front of window lower in the display's stacking order.
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);
