@@ -257,6 +257,11 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     std::vector<std::string> paths;
     if (!chooser.ChooseMany(this, InputChooserRequest(), paths)) return;
+    LoadInputs(paths);
+}
+
+void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
     RepaintNow();
     m_inputName.clear();
     const wxBusyCursor busy;

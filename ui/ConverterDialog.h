@@ -34,6 +34,12 @@ class ConverterDialog : public wxDialog {
     // after a failed one.
     const TerrainGrid& Grid() const { return m_grid; }
 
+    // Loads paths (UTF-8, full paths) as if they had been chosen together in the input chooser:
+    // one file, or DEM documents and archives to join. The label, the sizes and the grid show
+    // the result as after "入力"; a failed load empties the label and keeps the sizes. No paths:
+    // nothing happens.
+    void LoadInputs(const std::vector<std::string>& paths);
+
     // The settings as "出力" hands them to the writer: the numbers read back from the texts
     // the dialog shows, and the four flags.
     OutputOptions BuildOutputOptions() const;

@@ -366,4 +366,63 @@ TEST(ConverterAppRun, InitInstanceRunsTheDialogAndLeavesNoFile) {
     EXPECT_EQ(FilesBelow(home), before);
 }
 
+// "tarnquil FILE..." (what a desktop runs for files opened with the program) loads the files as
+// if they had been chosen together in the input chooser: DEM tiles are joined, and a relative
+// name is taken from the working folder, the label naming the first.
+TEST(ConverterAppRun, FilesOnTheCommandLineAreLoadedAsIfChosenTogether) {
+    TempFolder folder;
+    auto tile = [](const std::string& meshCode) {
+        DemXmlParts parts;
+        parts.meshCode = meshCode;
+        parts.cols = 100;
+        parts.rows = 60;
+        parts.tuples = LandTuples(100 * 60, 10, 0.25);
+        return DemXml(parts);
+    };
+    WriteBytes(folder.File("north.xml"), tile("52387410"));
+    WriteBytes(folder.File("south.xml"), tile("52387400"));
+    ResetTerrainGrid();
+    const wxString workingFolder = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(folder.Path())));
+
+    wxAppConsole* const installed = wxApp::GetInstance();
+    auto app = std::make_unique<ConverterApp>();
+    char program[] = "tarnquil";
+    char north[] = "north.xml";
+    std::string southPath = folder.File("south.xml");
+    char* arguments[] = {program, north, southPath.data(), nullptr};
+    app->argc = 3;
+    app->argv.Init(3, arguments);
+    std::string label, cols, rows, source;
+    Later check(300, [&] {
+        ConverterDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if ((dialog = dynamic_cast<ConverterDialog*>(window))) break;
+        if (!dialog) return;
+        WaitFor([&] { return !Text(dialog, IDC_INPUT_NAME).empty(); });
+        label = Text(dialog, IDC_INPUT_NAME);
+        cols = Text(dialog, IDC_OUT_COLS);
+        rows = Text(dialog, IDC_OUT_ROWS);
+        source = terrainGrid.sourcePath;
+        Click(dialog, IDC_EXIT);
+    });
+    Later safety(10000, [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                dialog->EndModal(wxID_ABORT);
+    });
+    EXPECT_FALSE(app->InitInstance());
+    app.reset();
+    wxApp::SetInstance(installed);
+    wxSetWorkingDirectory(workingFolder);
+    SetWaitCursorHook(nullptr);
+    Pump();
+
+    EXPECT_EQ(label, "north.xml 100X120");
+    EXPECT_EQ(cols, " 80");
+    EXPECT_EQ(rows, " 80");
+    EXPECT_EQ(source, folder.File("north.xml"));
+    ResetTerrainGrid();
+}
+
 }  // namespace

@@ -22,18 +22,21 @@ gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
 # native build's.
 set(scenarios escape return close smoke)
 set(environment "ASAN_OPTIONS=detect_leaks=0"
+                "TARNQUIL_E2E_DESKTOP_ENTRY=${PROJECT_SOURCE_DIR}/res/tarnquil.desktop"
                 "TARNQUIL_E2E_FAILURE_DIR=${CMAKE_CURRENT_BINARY_DIR}"
                 "TARNQUIL_E2E_PICTURE=${CMAKE_CURRENT_BINARY_DIR}/tarnquil-dialog.png")
 if(CMAKE_CROSSCOMPILING)
   list(APPEND environment "TARNQUIL_E2E_LAUNCHER=${CMAKE_CROSSCOMPILING_EMULATOR}")
 else()
-  list(APPEND scenarios convert dem settings help helpclose sliderkeys)
+  list(APPEND scenarios convert dem open settings help helpclose sliderkeys)
 endif()
 foreach(scenario IN LISTS scenarios)
   if(scenario STREQUAL "convert")
     set(name DesktopProgram.ConvertsByKeyboardAndExits)
   elseif(scenario STREQUAL "dem")
     set(name DesktopProgram.OpensADemZipThroughTheChooser)
+  elseif(scenario STREQUAL "open")
+    set(name DesktopProgram.OpensTheFilesItIsGivenJoined)
   elseif(scenario STREQUAL "settings")
     set(name DesktopProgram.SettingsByKeyboardReachTheFile)
   elseif(scenario STREQUAL "escape")

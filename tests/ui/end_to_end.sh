@@ -31,6 +31,11 @@
 #   sliderkeys Home and End pressed on the intensity and the height-factor slider: the
 #            dialog must look the same before and after the focus has moved away and back
 #            (the thumb drawn where the value puts it, not left at its old place).
+#   open     the desktop entry's command (its Exec line, from the file TARNQUIL_E2E_DESKTOP_ENTRY
+#            names) run for two 基盤地図情報 DEM documents side by side, made from
+#            DEM_DOCUMENT, as a desktop opens files with the program: the dialog must load them
+#            joined, and the file written through the save chooser must equal what
+#            tarnquil-convert --merge writes from the same two documents.
 #   helpclose F1, then the help viewer's close request: the viewer must go and the dialog stay;
 #            F1 must bring the viewer back, and Escape in the dialog end the program with
 #            status 0.
@@ -277,10 +282,10 @@ PYTHON
 start_program() {
     # The choosers open in the program's working folder, the one that holds the mesh file,
     # so names are typed without a folder: a long path typed into a chooser races its
-    # completion of folder names.
+    # completion of folder names. Arguments go to the program.
     local launcher=()
     [ -z "${TARNQUIL_E2E_LAUNCHER:-}" ] || launcher=("$TARNQUIL_E2E_LAUNCHER")
-    (cd "$maps" && exec "${launcher[@]}" "$tarnquil") > "$scratch/program.log" 2>&1 &
+    (cd "$maps" && exec "${launcher[@]}" "$tarnquil" "$@") > "$scratch/program.log" 2>&1 &
     program_pid=$!
     dialog="$(wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 60)" || fail "the dialog did not appear"
     focus "$dialog"
@@ -450,6 +455,40 @@ settings)
         --normals --no-sea -o "$scratch/reference.wrl" "$maps/hakone.mem" 2> /dev/null
     expect_same_file "$maps/settings.wrl" "$scratch/reference.wrl" \
         "the dialog's file differs from tarnquil-convert's with the settings made by keys"
+    focus "$dialog"
+    xdotool key Escape
+    expect_exit_zero 15
+    ;;
+open)
+    [ -f "$dem_document" ] || fail "no DEM document given"
+    entry="${TARNQUIL_E2E_DESKTOP_ENTRY:-}"
+    [ -f "$entry" ] || fail "TARNQUIL_E2E_DESKTOP_ENTRY names no desktop entry"
+    # The western tile as it is, and its eastern neighbour (the next mesh code).
+    cp "$dem_document" "$maps/west.xml"
+    sed 's|<mesh>52387400</mesh>|<mesh>52387401</mesh>|' "$dem_document" > "$maps/east.xml"
+    cmp -s "$maps/west.xml" "$maps/east.xml" && fail "the DEM document is not of mesh 52387400"
+    # The entry's command with the program's name and %F (the files, each a word) filled in.
+    exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+    read -r -a words <<< "$exec_line"
+    [ "${words[0]}" = tarnquil ] || fail "the desktop entry runs '${words[0]}', not tarnquil"
+    files=()
+    for word in "${words[@]:1}"; do
+        if [ "$word" = "%F" ]; then
+            files+=("$maps/west.xml" "$maps/east.xml")
+        else
+            fail "the desktop entry's command holds '$word' where the files belong"
+        fi
+    done
+    [ ${#files[@]} -eq 2 ] || fail "the desktop entry's command takes no files (%F): $exec_line"
+    start_program "${files[@]}"
+    # The files load once the dialog is shown; "出力" opens its chooser only with a grid.
+    sleep 1
+    xdotool key Tab
+    sleep 0.2
+    save_by_keyboard "joined model.wrl"
+    "$convert" --merge -o "$scratch/reference.wrl" "$maps/west.xml" "$maps/east.xml" 2> /dev/null
+    expect_same_file "$maps/joined model.wrl" "$scratch/reference.wrl" \
+        "the dialog's model of the files it was opened with differs from tarnquil-convert --merge's"
     focus "$dialog"
     xdotool key Escape
     expect_exit_zero 15
