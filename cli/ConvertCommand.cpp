@@ -19,6 +19,7 @@
 #include "SettingsText.h"
 #include "ShownSettings.h"
 #include "Version.h"
+#include "Wildcards.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         std::string argument = arguments[k];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            settings.inputs.push_back(argument);
+            for (std::string& input : ExpandWildcards(argument))
+                settings.inputs.push_back(std::move(input));
             continue;
         }
         if (argument == "--") {

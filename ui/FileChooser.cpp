@@ -30,10 +30,12 @@ FileChooserRequest OutputChooserRequest(const std::string& proposedName) {
     FileChooserRequest request;
     request.save = true;
     request.title = "VRML(1.0)ファイル保存";
-    // In the order FormatOfFilter gives their formats.
-    request.filters = {{"VRMLファイル(*.WRL)", "*.WRL"},
-                       {"glTFバイナリ(*.GLB)", "*.GLB"},
-                       {"STLファイル(*.STL)", "*.STL"},
+    // In the order FormatOfFilter gives their formats. The patterns are in lower case: the
+    // Windows chooser appends the selected pattern's extension, as it is written, to a name
+    // typed without one ("地形モデル" under "*.STL" would become 地形モデル.STL).
+    request.filters = {{"VRMLファイル(*.WRL)", "*.wrl"},
+                       {"glTFバイナリ(*.GLB)", "*.glb"},
+                       {"STLファイル(*.STL)", "*.stl"},
                        {"すべてのファイル", "*.*"}};
     request.initialName = proposedName;
     return request;

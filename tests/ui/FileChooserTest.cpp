@@ -37,9 +37,9 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     const FileChooserRequest output = OutputChooserRequest("a.b.wrl");
     EXPECT_TRUE(output.save);
     EXPECT_EQ(output.title, "VRML(1.0)ファイル保存");
-    EXPECT_EQ(output.filters, (Filters{{"VRMLファイル(*.WRL)", "*.WRL"},
-                                       {"glTFバイナリ(*.GLB)", "*.GLB"},
-                                       {"STLファイル(*.STL)", "*.STL"},
+    EXPECT_EQ(output.filters, (Filters{{"VRMLファイル(*.WRL)", "*.wrl"},
+                                       {"glTFバイナリ(*.GLB)", "*.glb"},
+                                       {"STLファイル(*.STL)", "*.stl"},
                                        {"すべてのファイル", "*.*"}}));
     EXPECT_EQ(output.initialName, "a.b.wrl");
 }
@@ -48,7 +48,7 @@ TEST(FileChooser, EachOutputFilterWritesTheFormatItsPatternNames) {
     const FileChooserRequest output = OutputChooserRequest("a.wrl");
     for (std::size_t k = 0; k < output.filters.size(); ++k) {
         const std::string& pattern = output.filters[k].second;
-        // "*.GLB" names what "model.GLB" is written as; "*.*" names no format: VRML.
+        // "*.glb" names what "model.glb" is written as; "*.*" names no format: VRML.
         EXPECT_EQ(FormatOfFilter(static_cast<int>(k)),
                   FormatOfName("model" + pattern.substr(1), OutputFormat::Vrml))
             << pattern;
