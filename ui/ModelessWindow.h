@@ -17,8 +17,8 @@ void KeepOutsideModalRuns(wxTopLevelWindow* window);
 // Tells the window manager that window serves owner: it stands in front of owner, goes and
 // comes back with it when owner is minimised and restored, and may take the focus from owner
 // when the program shows it (a window manager refuses that to a window of another group that
-// is unrelated to the focused one, to keep it from stealing the user's keys). Keeps
-// window outside the modal runs as KeepOutsideModalRuns does. Nothing for the toolkit's own
-// event handling: window's keys and commands still never reach owner. owner null ends the
-// relation.
+// is unrelated to the focused one, to keep it from stealing the user's keys). The relation is
+// the window manager's alone: the toolkit's own would put window into owner's groups again and,
+// once window was hidden, leave owner without its keys. window's keys and commands never reach
+// owner. owner null ends the relation. Call after KeepOutsideModalRuns, as often as needed.
 void ServeBeside(wxTopLevelWindow* window, wxTopLevelWindow* owner);
