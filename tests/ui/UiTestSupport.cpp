@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,10 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -225,25 +230,118 @@ void Activate(wxTopLevelWindow* window) {
     EXPECT_TRUE(window->IsActive()) << title;
 }
 
-void TypeText(const std::string& utf8) {
-    // The toolkit must take in each key while xdotool's mapping for it lasts: xdotool runs
-    // beside the event loop, not in place of it.
+namespace {
+
+// Runs xdotool with arguments beside the event loop (the toolkit must take in each key while
+// xdotool's mapping for it lasts); returns its exit status.
+int RunXdotoolBeside(const std::vector<wxString>& arguments) {
     wxProcess process;
     process.Redirect();  // its output goes nowhere
-    const wxString text = wxString::FromUTF8(utf8);
-    const wchar_t* const command[] = {L"xdotool", L"type",       L"--delay",
-                                      L"60",      text.wc_str(), nullptr};
+    std::vector<const wchar_t*> command{L"xdotool"};
+    for (const wxString& argument : arguments) command.push_back(argument.wc_str());
+    command.push_back(nullptr);
     bool ended = false;
     int status = -1;
     process.Bind(wxEVT_END_PROCESS, [&](wxProcessEvent& event) {
         ended = true;
         status = event.GetExitCode();
     });
-    ASSERT_NE(wxExecute(command, wxEXEC_ASYNC, &process), 0) << "xdotool did not start";
+    if (wxExecute(command.data(), wxEXEC_ASYNC, &process) == 0) return -1;
     for (int i = 0; i < 3000 && !ended; ++i) Pump(1);
-    EXPECT_TRUE(ended) << "xdotool type did not end";
+    return ended ? status : -1;
+}
+
+}  // namespace
+
+#ifdef __WXGTK__
+namespace {
+
+// Maps each character of text that the keyboard lacks to a key of its own (one with no
+// symbols) for the lifetime of the object, through the X server, as a keyboard layout that has
+// them would: keys for them then arrive as any other, and xdotool types them without mapping a
+// key of its own for each press (which loses a character typed twice in a row). The toolkit
+// has loaded Xlib already; its entry points are looked up there.
+class KeysForCharacters {
+  public:
+    explicit KeysForCharacters(const wxString& text) {
+        const auto entry = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+        m_open = reinterpret_cast<void* (*)(const char*)>(entry("XOpenDisplay"));
+        m_close = reinterpret_cast<int (*)(void*)>(entry("XCloseDisplay"));
+        m_codes = reinterpret_cast<int (*)(void*, int*, int*)>(entry("XDisplayKeycodes"));
+        m_get = reinterpret_cast<unsigned long* (*)(void*, unsigned char, int, int*)>(
+            entry("XGetKeyboardMapping"));
+        m_change = reinterpret_cast<int (*)(void*, int, int, unsigned long*, int)>(
+            entry("XChangeKeyboardMapping"));
+        m_free = reinterpret_cast<int (*)(void*)>(entry("XFree"));
+        m_sync = reinterpret_cast<int (*)(void*, int)>(entry("XSync"));
+        if (!m_open || !m_close || !m_codes || !m_get || !m_change || !m_free || !m_sync) return;
+        m_display = m_open(nullptr);
+        if (!m_display) return;
+        int low = 0, high = 0;
+        m_codes(m_display, &low, &high);
+        int perCode = 0;
+        unsigned long* map =
+            m_get(m_display, static_cast<unsigned char>(low), high - low + 1, &perCode);
+        if (!map) return;
+        std::vector<int> spare;
+        for (int code = high; code >= low; --code) {
+            bool empty = true;
+            for (int k = 0; k < perCode; ++k) empty = empty && map[(code - low) * perCode + k] == 0;
+            if (empty) spare.push_back(code);
+        }
+        m_free(map);
+        for (const wxUniChar character : text) {
+            const unsigned long symbol = 0x1000000ul | character.GetValue();
+            if (character.GetValue() < 0x100 || spare.empty()) continue;
+            if (std::find(m_symbols.begin(), m_symbols.end(), symbol) != m_symbols.end()) continue;
+            std::vector<unsigned long> symbols(static_cast<std::size_t>(perCode), 0);
+            symbols[0] = symbol;
+            if (perCode > 1) symbols[1] = symbol;
+            m_change(m_display, spare.back(), perCode, symbols.data(), 1);
+            m_mapped.push_back(spare.back());
+            m_symbols.push_back(symbol);
+            spare.pop_back();
+        }
+        m_perCode = perCode;
+        m_sync(m_display, 0);
+        Pump(10);  // the toolkit takes in the new mapping
+    }
+    ~KeysForCharacters() {
+        if (!m_display) return;
+        std::vector<unsigned long> none(static_cast<std::size_t>(m_perCode), 0);
+        for (const int code : m_mapped) m_change(m_display, code, m_perCode, none.data(), 1);
+        m_sync(m_display, 0);
+        m_close(m_display);
+        Pump(5);
+    }
+    KeysForCharacters(const KeysForCharacters&) = delete;
+    KeysForCharacters& operator=(const KeysForCharacters&) = delete;
+
+  private:
+    void* (*m_open)(const char*) = nullptr;
+    int (*m_close)(void*) = nullptr;
+    int (*m_codes)(void*, int*, int*) = nullptr;
+    unsigned long* (*m_get)(void*, unsigned char, int, int*) = nullptr;
+    int (*m_change)(void*, int, int, unsigned long*, int) = nullptr;
+    int (*m_free)(void*) = nullptr;
+    int (*m_sync)(void*, int) = nullptr;
+    void* m_display = nullptr;
+    int m_perCode = 0;
+    std::vector<int> m_mapped;
+    std::vector<unsigned long> m_symbols;
+};
+
+}  // namespace
+#endif
+
+void TypeText(const std::string& utf8) {
+    const wxString text = wxString::FromUTF8(utf8);
+#ifdef __WXGTK__
+    const KeysForCharacters keys(text);
+#endif
+    const int status = RunXdotoolBeside({"type", "--delay", "40", text});
     EXPECT_EQ(status, 0) << "xdotool type " << utf8;
-    Pump(3);
+    Pump(5);
 }
 
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower) {
