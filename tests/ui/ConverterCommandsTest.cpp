@@ -381,7 +381,6 @@ TEST(ConverterAppRun, FilesOnTheCommandLineAreLoadedAsIfChosenTogether) {
     };
     WriteBytes(folder.File("north.xml"), tile("52387410"));
     WriteBytes(folder.File("south.xml"), tile("52387400"));
-    ResetTerrainGrid();
     const wxString workingFolder = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(folder.Path())));
 
@@ -393,7 +392,8 @@ TEST(ConverterAppRun, FilesOnTheCommandLineAreLoadedAsIfChosenTogether) {
     char* arguments[] = {program, north, southPath.data(), nullptr};
     app->argc = 3;
     app->argv.Init(3, arguments);
-    std::string label, cols, rows, source;
+    std::string label, cols, rows;
+    int gridCols = 0, gridRows = 0;
     Later check(300, [&] {
         ConverterDialog* dialog = nullptr;
         for (wxWindow* window : wxTopLevelWindows)
@@ -403,7 +403,8 @@ TEST(ConverterAppRun, FilesOnTheCommandLineAreLoadedAsIfChosenTogether) {
         label = Text(dialog, IDC_INPUT_NAME);
         cols = Text(dialog, IDC_OUT_COLS);
         rows = Text(dialog, IDC_OUT_ROWS);
-        source = terrainGrid.sourcePath;
+        gridCols = dialog->Grid().cols;
+        gridRows = dialog->Grid().rows;
         Click(dialog, IDC_EXIT);
     });
     Later safety(10000, [] {
@@ -415,14 +416,13 @@ TEST(ConverterAppRun, FilesOnTheCommandLineAreLoadedAsIfChosenTogether) {
     app.reset();
     wxApp::SetInstance(installed);
     wxSetWorkingDirectory(workingFolder);
-    SetWaitCursorHook(nullptr);
     Pump();
 
     EXPECT_EQ(label, "north.xml 100X120");
     EXPECT_EQ(cols, " 80");
     EXPECT_EQ(rows, " 80");
-    EXPECT_EQ(source, folder.File("north.xml"));
-    ResetTerrainGrid();
+    EXPECT_EQ(gridCols, 100);
+    EXPECT_EQ(gridRows, 120);
 }
 
 }  // namespace

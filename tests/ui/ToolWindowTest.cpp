@@ -25,7 +25,6 @@ std::string Describe(const wxRect& r) {
 class ToolWindowBesideTheDialog : public testing::Test {
   protected:
     void SetUp() override {
-        ResetTerrainGrid();
         dialog = new ConverterDialog;
         ASSERT_TRUE(dialog->IsBuilt());
         // Not shown: a window of the toolkit's own is not a tool window until it is shown.
