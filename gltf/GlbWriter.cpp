@@ -141,7 +141,6 @@ void PutPadding(OutputBuffer& out, uint64_t length, char fill) {
     for (uint64_t k = length; k < Padded(length); ++k) out.Append(std::string_view(&fill, 1));
 }
 
-
 // What the document holds and where: decided once, then written section by section.
 struct Plan {
     int64_t vertexCount = 0;

@@ -182,6 +182,10 @@ class Reader {
     void Text(std::string_view text);
     bool Feed(std::string_view bytes, bool last);
     void Refuse(std::string reason);
+    // The result of a refused read, with the refusal's kind and details.
+    DemDocumentResult Refused() const {
+        return {DemDocumentKind::Refused, reason_, faultKind_, details_};
+    }
     // The line the parser is at in the document, counting the lines of a tuple list that was
     // read straight from the bytes instead of being handed to the parser.
     unsigned long Line();
@@ -198,6 +202,8 @@ class Reader {
     XML_Parser parser_;
     std::vector<DemTile> tiles_;
     std::string reason_;
+    FaultKind faultKind_ = FaultKind::BadContent;  // what kind of fault the refusal is
+    std::vector<std::string> details_;
     bool refused_ = false;
     bool headOnly_ = false;  // reading only up to the first DEM's tuple list (ReadHead)
     bool headRead_ = false;  // ... and that head has been read
@@ -402,6 +408,7 @@ bool Reader::CheckHead() {
         const std::string claim = name + " claims " + std::to_string(cols) + "x" +
                                   std::to_string(rows) + " points, more than ";
         const std::string most = std::to_string(largest.cols) + "x" + std::to_string(largest.rows);
+        faultKind_ = FaultKind::TooLarge;
         if (largest.spacing.empty()) {
             Refuse(claim + "a tile of a type not known (\"" + Excerpt(tile.type) +
                    "\") may have (" + most + ")");
@@ -412,6 +419,7 @@ bool Reader::CheckHead() {
         return false;
     }
     if (cols * rows > kMaxGridPoints) {
+        faultKind_ = FaultKind::TooLarge;
         Refuse(name + " has " + std::to_string(cols * rows) + " cells, more than 100 million");
         return false;
     }
@@ -499,7 +507,9 @@ bool Reader::Feed(std::string_view bytes, bool last) {
         if (XML_Parse(parser_, bytes.data(), static_cast<int>(piece), final) != XML_STATUS_OK) {
             if (!refused_ && XML_GetErrorCode(parser_) != XML_ERROR_ABORTED) {
                 refused_ = true;
-                reason_ = "not well-formed XML (line " + std::to_string(Line()) + ": " +
+                faultKind_ = FaultKind::NotWellFormed;
+                details_ = {std::to_string(Line())};
+                reason_ = "not well-formed XML (line " + details_[0] + ": " +
                           XML_ErrorString(XML_GetErrorCode(parser_)) + ")";
             }
             return false;
@@ -515,7 +525,9 @@ constexpr std::string_view kOtherFgd =
     "another package, such as 基本項目";
 
 DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& tiles) {
-    if (!parser_) return {DemDocumentKind::Refused, "not enough memory"};
+    if (!parser_) {
+        return {DemDocumentKind::Refused, "not enough memory", FaultKind::NotEnoughMemory, {}};
+    }
     if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) == 0xFE ||
                               static_cast<unsigned char>(bytes[0]) == 0xFF)) {
         rawForm_ = TupleText::Parsed;  // a UTF-16 byte order mark
@@ -528,18 +540,17 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
     const RawTupleList raw = FindRawTupleList(bytes);
     bool fed = false;
     if (raw.found) {
-        if (!Feed(bytes.substr(0, raw.bodyStart), false))
-            return {DemDocumentKind::Refused, reason_};
+        if (!Feed(bytes.substr(0, raw.bodyStart), false)) return Refused();
         const std::string_view body = bytes.substr(raw.bodyStart, raw.bodyEnd - raw.bodyStart);
         bool deferred = true;
         if (rawForm_ != TupleText::Parsed && field_ == Field::TupleList &&
             tupleBodyStart_ == static_cast<XML_Index>(raw.bodyStart)) {
             deferred = false;
-            if (!ReadTuples(body, rawForm_, &deferred)) return {DemDocumentKind::Refused, reason_};
+            if (!ReadTuples(body, rawForm_, &deferred)) return Refused();
             dem_.tuplesRead = !deferred;
         }
         if (deferred) {
-            if (!Feed(body, false)) return {DemDocumentKind::Refused, reason_};
+            if (!Feed(body, false)) return Refused();
         } else {
             skippedList_ = body;  // the parser's line numbers from here on miss its lines
         }
@@ -547,17 +558,22 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
     } else {
         fed = Feed(bytes, true);
     }
-    if (!fed || refused_) return {DemDocumentKind::Refused, reason_};
-    if (!rootSeen_ || !rootIsDataset_) return {DemDocumentKind::NotFgd, std::string(kNotFgd)};
-    if (tiles_.empty()) return {DemDocumentKind::OtherFgd, std::string(kOtherFgd)};
+    if (!fed || refused_) return Refused();
+    if (!rootSeen_ || !rootIsDataset_) {
+        return {DemDocumentKind::NotFgd, std::string(kNotFgd), FaultKind::NotAnInput, {}};
+    }
+    if (tiles_.empty()) {
+        return {DemDocumentKind::OtherFgd, std::string(kOtherFgd), FaultKind::OtherPackage, {}};
+    }
     for (DemTile& tile : tiles_) tiles.push_back(std::move(tile));
-    return {DemDocumentKind::Dem, {}};
+    return {DemDocumentKind::Dem, {}, FaultKind::None, {}};
 }
 
 DemHead Reader::ReadHead(std::string_view bytes, bool whole) {
     DemHead head;
     if (!parser_) {
         head.reason = "not enough memory";
+        head.faultKind = FaultKind::NotEnoughMemory;
         return head;
     }
     headOnly_ = true;
@@ -574,6 +590,8 @@ DemHead Reader::ReadHead(std::string_view bytes, bool whole) {
     }
     if (refused_) {
         head.reason = reason_;
+        head.faultKind = faultKind_;
+        head.details = details_;
         return head;
     }
     if (rootSeen_ && !rootIsDataset_) {

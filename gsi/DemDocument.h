@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Fault.h"
+
 // One DEM of a 基盤地図情報 (FG-GML) document: the grid of one mesh tile and the heights its
 // tuple list holds.
 struct DemTile {
@@ -30,6 +32,10 @@ enum class DemDocumentKind {
 struct DemDocumentResult {
     DemDocumentKind kind = DemDocumentKind::Refused;
     std::string reason;  // for Refused, OtherFgd and NotFgd: what is wrong, for the user
+    // For Refused, the kind of fault: NotWellFormed (details: {line}), TooLarge (a grid
+    // larger than its type and mesh allow), NotEnoughMemory, else BadContent.
+    FaultKind faultKind = FaultKind::BadContent;
+    std::vector<std::string> details;
 };
 
 // Reads one FG-GML document held in bytes and appends each DEM it holds to tiles (their source
@@ -57,6 +63,8 @@ struct DemHead {
     DemDocumentKind kind = DemDocumentKind::Refused;
     bool needsMore = false;  // the bytes end before the answer: call again with more of them
     std::string reason;      // for OtherFgd, NotFgd and Refused, as ReadDemDocument words it
+    FaultKind faultKind = FaultKind::BadContent;  // for Refused, as ReadDemDocument gives it
+    std::vector<std::string> details;
     DemTile tile;
 };
 

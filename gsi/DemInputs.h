@@ -1,21 +1,42 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "DemDocument.h"
+#include "Fault.h"
 
-// Reads the DEMs of one input held in bytes, an FG-GML document or a zip archive (told by
-// content; zips inside zips are followed, up to four deep), and appends them to tiles, each
-// with its source: the input's name given as source, and in an archive ": " and the member's
-// path (ZipMember::Path). Archives are walked within UnpackLimits (ZipArchive.h): each XML
-// member is judged by its head (ReadDemHead) before it is unpacked further, and a DEM
-// document is unpacked whole only up to kMaxDemDocumentBytes. In an archive, members that
-// are neither XML nor zip, and XML documents without a DEM, are passed over. Returns an empty
-// string when at least one DEM was read, otherwise why not: not XML or zip, a document that
-// is not well formed or whose DEM cannot be read (naming the archive member), a limit met, a
-// 基盤地図情報 document without a DEM (the 基本項目 package, say), an archive with no DEM at
-// all. tiles is left as it was unless the whole input was read.
-std::string CollectDemTiles(std::string_view bytes, std::vector<DemTile>& tiles,
-                            std::string_view source = {});
+// The DEMs of one input, an FG-GML document or a zip archive of them (told by content; zips
+// inside zips are followed within UnpackLimits, ZipArchive.h). An input is read in two passes
+// so that a joined grid costs no more than its own points: first the head of every DEM
+// document, to learn the tiles' meshes and grids before any grid memory is taken; then each
+// document whole, one at a time, its heights handed on and dropped. Both passes meet the
+// documents in the same order. In an archive, members that are neither XML nor zip, and XML
+// documents without a DEM, are passed over; a DEM document is unpacked whole only up to
+// kMaxDemDocumentBytes. Every tile knows its source: source as given, and in an archive ": "
+// and the member's path (ZipMember::Path).
+//
+// The faults, with their kinds: not XML or zip (NotAnInput), a document that is not well formed
+// (NotWellFormed, details {line}) or whose DEM cannot be read (BadContent; TooLarge for a grid
+// larger than its type and mesh allow), naming the archive member; a limit of the walk met
+// (TooLarge); a 基盤地図情報 document without a DEM (OtherPackage: the 基本項目 package, say);
+// an archive with no DEM at all (NoDem, or OtherPackage when it held such documents).
+
+// Pass one: the head of every DEM document of the input held in bytes, appended to heads as a
+// tile without heights (type, meshCode, cols, rows, source). A lone document may be given by
+// its first bytes only (at least kMaxDemHeadBytes of them, or all when whole): its head is all
+// that is read. A document's later DEMs, if it has several, are not seen here.
+Fault SurveyDemInput(std::string_view bytes, bool whole, std::string_view source,
+                     std::vector<DemTile>& heads);
+
+// Pass two: every DEM of the input held in bytes, read whole one document at a time and handed
+// to take with its heights, in the order SurveyDemInput met them. take returns a fault to stop.
+Fault ReadDemInput(std::string_view bytes, std::string_view source,
+                   const std::function<Fault(DemTile& tile)>& take);
+
+// Both passes' tiles at once: every DEM of the input held in bytes appended to tiles, with
+// its heights. tiles is left as it was unless the whole input was read.
+Fault CollectDemTiles(std::string_view bytes, std::vector<DemTile>& tiles,
+                      std::string_view source = {});

@@ -19,47 +19,7 @@ std::string Named(const DemTile& tile) {
     return tile.source.empty() ? "the tile of " + mesh : SourceOf(tile) + " (" + mesh + ")";
 }
 
-bool SameContent(const DemTile& a, const DemTile& b) {
-    return a.type == b.type && a.cols == b.cols && a.rows == b.rows && a.start == b.start &&
-           a.heights == b.heights;
-}
-
 }  // namespace
-
-Fault CheckOneTilePerMesh(const std::vector<DemTile>& tiles) {
-    struct Keyed {
-        MeshBounds bounds;
-        std::size_t index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(tiles.size());
-    for (std::size_t k = 0; k < tiles.size(); ++k) {
-        MeshBounds bounds{};
-        if (MeshCodeBounds(tiles[k].meshCode, bounds)) keyed.push_back({bounds, k});
-    }
-    // In input order within one mesh, so that the first two different tiles are named.
-    auto key = [](const Keyed& t) {
-        return std::make_tuple(t.bounds.south, t.bounds.west, t.bounds.north, t.bounds.east,
-                               t.index);
-    };
-    std::sort(keyed.begin(), keyed.end(),
-              [&](const Keyed& a, const Keyed& b) { return key(a) < key(b); });
-    for (std::size_t first = 0, k = 1; k < keyed.size(); ++k) {
-        const MeshBounds& a = keyed[first].bounds;
-        const MeshBounds& b = keyed[k].bounds;
-        if (a.south != b.south || a.west != b.west || a.north != b.north || a.east != b.east) {
-            first = k;
-            continue;
-        }
-        const DemTile& earlier = tiles[keyed[first].index];
-        const DemTile& later = tiles[keyed[k].index];
-        if (SameContent(earlier, later)) continue;
-        return MakeFault(FaultKind::BadContent, "two different tiles have the mesh code " +
-                                                    PrintableText(earlier.meshCode) + ": " +
-                                                    SourceOf(earlier) + " and " + SourceOf(later));
-    }
-    return {};
-}
 
 Fault CheckJoinSpread(const std::vector<TilePlace>& places, int64_t gridCols, int64_t gridRows) {
     if (places.empty() || gridCols < 1 || gridRows < 1) return {};

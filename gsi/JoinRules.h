@@ -6,17 +6,9 @@
 #include "DemDocument.h"
 #include "Fault.h"
 
-// What tiles may be joined into one grid, beyond lining up: each mesh holds one tile, and the
-// grid that covers them stays near the points they hold. Both are judged from the layout,
-// before the grid's memory is taken.
-
-// Refuses two tiles of one mesh code that hold different heights (type, grid, startPoint or
-// a height differs): which one the grid should show is not for the reader to guess. Tiles
-// that hold the same are one tile given twice (a download given twice, say) and pass.
-// Fault (BadContent): "two different tiles have the mesh code C: "first source" and "second
-// source"", sources shown with PrintableText. Tiles whose mesh code is not one are not
-// judged here.
-Fault CheckOneTilePerMesh(const std::vector<DemTile>& tiles);
+// What tiles may be joined into one grid, beyond lining up: the grid that covers them stays
+// near the points they hold, judged from the layout before the grid's memory is taken. (That
+// each mesh holds one tile is judged as the tiles are placed, TileJoin::Place.)
 
 // Where a tile lies in the joined grid: the grid row and column of its first point.
 struct TilePlace {

@@ -43,21 +43,6 @@ std::string ReadRest(std::FILE* file, std::string& bytes) {
     return {};
 }
 
-// The kind of a DEM reader's refusal, told by its words, until the DEM reader reports faults
-// of its own kinds.
-FaultKind DemFaultKind(const std::string& reason) {
-    if (reason.find("not well-formed") != std::string::npos) return FaultKind::NotWellFormed;
-    if (reason.find("without elevation data") != std::string::npos) return FaultKind::OtherPackage;
-    if (reason.find("no DEM") != std::string::npos) return FaultKind::NoDem;
-    if (reason.find("more than 100 million") != std::string::npos) return FaultKind::TooLarge;
-    if (reason == "not enough memory") return FaultKind::NotEnoughMemory;
-    if (reason.rfind("cannot open", 0) == 0) return FaultKind::CannotOpen;
-    if (reason.rfind("cannot read", 0) == 0) return FaultKind::CannotRead;
-    if (reason.rfind("neither", 0) == 0) return FaultKind::NotAnInput;
-    if (reason.rfind("larger than", 0) == 0) return FaultKind::TooLarge;
-    return FaultKind::BadContent;
-}
-
 // An input that turned out to be an elevation mesh file: the open file and the first bytes
 // already read from it, which the mesh reader takes before the rest.
 struct MeshInput {
@@ -65,71 +50,157 @@ struct MeshInput {
     std::string head;
 };
 
-// Reads the DEMs of the file at path into tiles, bytes its buffer; an empty fault when they
-// were read or when the file is not a DEM (mesh then holds it open for the mesh reader, which
-// takes it only as the single input). The kind is told by the first bytes; only a DEM is read
-// on, whole into memory, so a pipe or a device is read once and never held in memory as a
-// mesh file (whose reader bounds what it reads).
-Fault CollectFile(const std::string& path, bool single, std::string& bytes,
-                  std::vector<DemTile>& tiles, MeshInput& mesh) {
+// A DEM input between the two passes: where it is, and its bytes when it cannot be read
+// again (a pipe or a device is read once, front to back).
+struct DemInput {
+    std::string path;
+    std::string held;
+    bool readAgain = true;
+};
+
+Fault CannotOpen(const std::string& path) {
+    return SystemFault(FaultKind::CannotOpen, "cannot open",
+                       std::error_code(errno, std::generic_category()), path);
+}
+
+Fault CannotRead(const std::string& path) {
+    return SystemFault(FaultKind::CannotRead, "cannot read",
+                       std::error_code(errno ? errno : EIO, std::generic_category()), path);
+}
+
+// Opens path for reading, a folder refused.
+Result<std::unique_ptr<std::FILE, FileCloser>> OpenInput(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::status(path, error))) {
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
         return SystemFault(FaultKind::CannotOpen, "cannot open",
                            std::make_error_code(std::errc::is_a_directory), path);
     }
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return SystemFault(FaultKind::CannotOpen, "cannot open",
-                           std::error_code(errno, std::generic_category()), path);
-    }
-    bytes.clear();
+    if (!file) return CannotOpen(path);
+    return file;
+}
+
+// Pass one for the file at path: its kind told by its first bytes; a DEM's heads appended to
+// heads, only as much of it read as that takes (a lone document's head; an archive whole, to
+// walk it), and its bytes kept in input.held when it cannot be read again. An elevation mesh
+// file is left open in mesh for the mesh reader, which takes it only as the single input.
+Fault SurveyFile(const std::string& path, bool single, DemInput& input, std::vector<DemTile>& heads,
+                 MeshInput& mesh) {
+    Result<std::unique_ptr<std::FILE, FileCloser>> opened = OpenInput(path);
+    if (!opened) return opened.Failure();
+    std::unique_ptr<std::FILE, FileCloser> file = std::move(opened.Value());
+    std::error_code error;
+    input.path = path;
+    input.readAgain = std::filesystem::is_regular_file(std::filesystem::status(path, error));
+    std::string bytes;
     std::size_t got = 0;
-    if (!ReadMore(file.get(), bytes, kSniffBytes, got)) {
-        return SystemFault(FaultKind::CannotRead, "cannot read",
-                           std::error_code(errno ? errno : EIO, std::generic_category()), path);
-    }
-    if (SniffInputKind(bytes) == InputKind::Other) {
+    if (!ReadMore(file.get(), bytes, kSniffBytes, got)) return CannotRead(path);
+    const InputKind kind = SniffInputKind(bytes);
+    if (kind == InputKind::Other) {
         if (!single) {
             return MakeFault(FaultKind::NotAnInput,
                              "not a 基盤地図情報 DEM (XML or zip); mesh files load one at a time",
                              path);
         }
         mesh.file = std::move(file);
-        mesh.head = bytes;
+        mesh.head = std::move(bytes);
         return {};
     }
-    std::string reason = ReadRest(file.get(), bytes);
-    if (reason.empty()) reason = CollectDemTiles(bytes, tiles, path);
-    if (!reason.empty()) return MakeFault(DemFaultKind(reason), reason, path);
+    bool whole = true;
+    if (kind == InputKind::Xml && input.readAgain) {
+        // A lone document's head is all the first pass needs: its first few KB.
+        if (!ReadMore(file.get(), bytes, kMaxDemHeadBytes - bytes.size(), got)) {
+            return CannotRead(path);
+        }
+        whole = bytes.size() < kMaxDemHeadBytes;
+    } else {
+        const std::string reason = ReadRest(file.get(), bytes);
+        if (reason == "cannot read") return CannotRead(path);
+        if (!reason.empty()) return MakeFault(FaultKind::TooLarge, reason, path);
+    }
+    Fault fault = SurveyDemInput(bytes, whole, path, heads);
+    if (fault) {
+        fault.path = path;
+        return fault;
+    }
+    if (!input.readAgain) input.held = std::move(bytes);
     return {};
 }
 
+// Pass two for one DEM input: read whole again (or taken from what pass one held), each
+// document's heights put into their place in grid. A fault of the join itself (two different
+// tiles of one mesh) is returned as the join's, in joinFault: it names its tiles itself.
+Fault ReadFile(DemInput& input, TileJoin& join, TerrainGrid& grid, Fault& joinFault) {
+    std::string bytes = std::move(input.held);
+    if (input.readAgain) {
+        Result<std::unique_ptr<std::FILE, FileCloser>> opened = OpenInput(input.path);
+        if (!opened) return opened.Failure();
+        const std::string reason = ReadRest(opened.Value().get(), bytes);
+        if (reason == "cannot read") return CannotRead(input.path);
+        if (!reason.empty()) return MakeFault(FaultKind::TooLarge, reason, input.path);
+    }
+    Fault fault = ReadDemInput(bytes, input.path, [&](DemTile& tile) {
+        joinFault = join.Place(grid, tile);
+        return joinFault;
+    });
+    if (joinFault) return {};
+    if (fault && fault.path.empty()) fault.path = input.path;
+    return fault;
+}
+
 // Reads every input of paths: a single mesh file through the mesh reader, DEMs joined into
-// one grid. The first fault stops it. Inputs are read whole into memory, so a lack of memory
-// while reading one is a fault of that file.
+// one grid in two passes (DemInputs.h), so that the heads of every document decide the grid
+// before its memory is taken and then each document's heights go straight into it, one
+// document in memory at a time. The first fault stops it. A lack of memory while reading an
+// input is a fault of that file.
 Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths) {
-    std::vector<DemTile> tiles;
-    std::string bytes;
-    for (const std::string& path : paths) {
+    std::vector<DemTile> heads;
+    std::vector<DemInput> inputs(paths.size());
+    for (std::size_t k = 0; k < paths.size(); ++k) {
         MeshInput mesh;
         Fault fault;
         try {
-            fault = CollectFile(path, paths.size() == 1, bytes, tiles, mesh);
+            fault = SurveyFile(paths[k], paths.size() == 1, inputs[k], heads, mesh);
         } catch (const std::bad_alloc&) {
-            fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", path);
+            fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", paths[k]);
         }
         if (fault) return fault;
         if (mesh.file) {
             Result<TerrainGrid> grid = ReadElevation(mesh.file.get(), mesh.head);
-            if (!grid) grid.Failure().path = path;
+            if (!grid) grid.Failure().path = paths[k];
             return grid;
         }
     }
-    bytes = std::string();  // the last input's bytes are not needed for the join
-    Result<TerrainGrid> joined = JoinDemTiles(tiles);
-    if (!joined && paths.size() == 1) joined.Failure().path = paths[0];
-    return joined;
+    const std::string joinPath = paths.size() == 1 ? paths[0] : std::string();
+    Result<TileJoin> join = TileJoin::Plan(heads);
+    heads = std::vector<DemTile>();
+    if (!join) {
+        join.Failure().path = joinPath;
+        return join.Failure();
+    }
+    Result<TerrainGrid> grid = join->MakeGrid();
+    if (!grid) {
+        grid.Failure().path = joinPath;
+        return grid;
+    }
+    for (DemInput& input : inputs) {
+        Fault fault;
+        Fault joinFault;
+        try {
+            fault = ReadFile(input, join.Value(), grid.Value(), joinFault);
+        } catch (const std::bad_alloc&) {
+            fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory", input.path);
+        }
+        if (joinFault) {
+            joinFault.path = joinPath;
+            return joinFault;
+        }
+        if (fault) return fault;
+    }
+    grid->usable = true;
+    return grid;
 }
 
 }  // namespace

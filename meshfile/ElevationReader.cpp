@@ -124,7 +124,7 @@ class LineReader {
     // stream.
     LineReader(std::FILE* stream, std::string_view head) : stream_(stream) {
         end_ = head.size() < kChunkSize ? head.size() : kChunkSize;
-        std::memcpy(chunk_, head.data(), end_);
+        if (end_ > 0) std::memcpy(chunk_, head.data(), end_);
     }
 
     // The next line without its LF or CR LF, cut to kMaxRecordLength. The view stays valid

@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when any is missing.
+# Sets the machine up for building, running and testing (scripts/run.sh and scripts/test.sh
+# call it first): installs the Debian 12 packages that are missing (apt-get, as root or through
+# sudo) and the Khronos glTF validator (an npm package) into build/tools, where the model
+# tests look for it. When everything is there it only looks, offline, and changes nothing.
+# The Windows cross build sets up its own tools: scripts/windows.sh deps.
 set -euo pipefail
-packages=(cmake g++ clang libclang-rt-14-dev make libgtest-dev libgmock-dev libbenchmark-dev
-          libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool openbox imagemagick
-          fonts-ipafont-gothic
-          libexpat1-dev libzip-dev admesh assimp-utils libstb-dev libmeshoptimizer-dev)
+cd "$(dirname "$0")/.."
+
+# Building (cmake, g++, ccache), the dialog (wx), the readers (expat, libzip, stb,
+# meshoptimizer), the tests (GoogleTest, the sanitizers' runtime for clang, Coin3D, admesh,
+# assimp, a virtual X server with a window manager and key presses, pictures, Japanese fonts),
+# the benchmarks (Google Benchmark, hyperfine) and the format check (clang-format 14).
+packages=(cmake g++ clang libclang-rt-14-dev make ccache clang-format libgtest-dev libgmock-dev
+          libbenchmark-dev hyperfine libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool
+          openbox imagemagick fonts-ipafont-gothic libexpat1-dev libzip-dev libmeshoptimizer-dev
+          admesh assimp-utils libstb-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -16,6 +26,18 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"
     sudo_cmd=""
     [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    $sudo_cmd apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q "${missing[@]}"
+    $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 update -q
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+        "${missing[@]}"
+fi
+
+# The validator, in the version the tests were written against; another version found there is
+# replaced.
+validator=gltf-validator
+validator_version=2.0.0-dev.3.10
+validator_manifest=build/tools/node_modules/$validator/package.json
+if ! grep -q "\"version\": *\"$validator_version\"" "$validator_manifest" 2> /dev/null; then
+    echo "installing: $validator@$validator_version (npm) into build/tools"
+    npm install --prefix build/tools --no-audit --no-fund --loglevel=error \
+        "$validator@$validator_version"
 fi

@@ -1,57 +1,87 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a Release build (which also builds the benchmarks, never
-# run here), an AddressSanitizer + UndefinedBehaviorSanitizer build, then the Windows build
-# under Wine (scripts/windows.sh all; TARNQUIL_WINDOWS=OFF leaves it out). GUI tests run
-# in a virtual X server.
+# The test loop: the Release build (which also builds the benchmarks, never run here) and its
+# tests, then the AddressSanitizer + UndefinedBehaviorSanitizer build and its tests. GUI tests
+# run in a virtual X server. scripts/deps.sh runs first and sets the machine up; once it is,
+# nothing here reaches the network or changes anything outside the work tree. The Windows
+# build and its tests are scripts/windows.sh's; CI (.ci/run) runs this, then that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stages.sh
+if [ -n "${TARNQUIL_WINDOWS:-}" ]; then
+    echo "TARNQUIL_WINDOWS is no longer read: test.sh never builds Windows; windows.sh does" >&2
+fi
+stage_begin deps
 scripts/deps.sh
-# The Khronos glTF validator that the model tests read .glb files with (an npm package).
-[ -f build/tools/node_modules/gltf-validator/package.json ] ||
-    npm install --prefix build/tools --no-audit --no-fund --loglevel=error gltf-validator@2.0.0-dev.3.10
+stage_end
 jobs="$(nproc)"
 # CI builds treat warnings as errors.
 werror=OFF
 if [ -n "${CI:-}" ]; then werror=ON; fi
+# ccache, when there, makes a rebuild after switching branches or touching a header cheap.
+launcher=
+if command -v ccache > /dev/null; then launcher=ccache; fi
 
-# The throwaway HOMEs go however the script ends: a failed test ends it through set -e.
-homes=()
-remove_homes() {
-    if [ ${#homes[@]} -gt 0 ]; then rm -rf "${homes[@]}"; fi
+# The throwaway HOMEs and listings go however the script ends: a failed test ends it through
+# set -e.
+scratch=()
+remove_scratch() {
+    if [ ${#scratch[@]} -gt 0 ]; then rm -rf "${scratch[@]}"; fi
 }
-trap remove_homes EXIT
+trap remove_scratch EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-run_ctest() {
-    # The dialog tests need an X display of their own and a HOME that nothing else uses.
-    # A build that holds no test is a failure, not a pass (--no-tests=error).
-    local dir="$1"
+# Runs a command with an X display of its own and a HOME that nothing else uses (the dialog
+# tests need both).
+in_test_session() {
     local home
     home="$(mktemp -d)"
-    homes+=("$home")
+    scratch+=("$home")
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" GSETTINGS_BACKEND=memory \
-        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-        ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
+}
+
+# Every test carries a label (unit, readers, gui, install, scripts: see README), so that
+# "ctest -L unit" is the whole fast part; a test without one would silently fall out of it.
+check_labels() {
+    local dir="$1" listing
+    listing="$(mktemp)"
+    scratch+=("$listing")
+    # -LE . leaves out every test that has a label.
+    in_test_session ctest --test-dir "$dir" -N -LE . > "$listing"
+    if grep -qE '^ +Test +#' "$listing"; then
+        echo "tests without a label in $dir (give each one where it is declared):" >&2
+        grep -E '^ +Test +#' "$listing" >&2
+        return 1
+    fi
+}
+
+# A build that holds no test is a failure, not a pass (--no-tests=error).
+run_ctest() {
+    in_test_session ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 # Every option is given: scripts/run.sh configures build/release without tests, and a
 # folder configured by hand may hold anything.
+stage_begin "Release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTARNQUIL_GUI=ON -DTARNQUIL_TESTS=ON \
       -DTARNQUIL_BENCH=ON -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE= -DTARNQUIL_WERROR="$werror" \
-      > /dev/null
+      -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" > /dev/null
 cmake --build build/release -j "$jobs"
+stage_end
+stage_begin "Release tests"
+check_labels build/release
 run_ctest build/release
+stage_end
 
+stage_begin "sanitizer build"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTARNQUIL_GUI=ON -DTARNQUIL_TESTS=ON \
       -DTARNQUIL_BENCH=OFF -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE=address,undefined \
-      -DTARNQUIL_WERROR="$werror" > /dev/null
+      -DTARNQUIL_WERROR="$werror" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" > /dev/null
 cmake --build build/asan -j "$jobs"
+stage_end
+stage_begin "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/asan
-
-# The Windows programs, cross-built and tested under Wine, packed and installed.
-if [ "${TARNQUIL_WINDOWS:-ON}" != OFF ]; then
-    scripts/windows.sh all
-fi
+stage_end

@@ -8,6 +8,7 @@
 #          cache outside the repository, keyed by version and options, so later runs skip them
 # build    cross-builds both programs and the tests into build/windows
 # test     runs the tests under Wine and compares the converter's files with the native ones
+#          (from a native build without the dialog, which is also installed and checked here)
 # package  packs build/windows/tarnquil-<version>-win64.zip and tarnquil-<version>-setup.exe,
 #          then installs the setup silently under Wine and runs the installed converter
 # all      every step above, in order
@@ -17,6 +18,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 root="$PWD"
+source scripts/stages.sh
 stage="${1:-all}"
 
 triple=x86_64-w64-mingw32
@@ -24,12 +26,18 @@ jobs="$(nproc)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tarnquil/windows"
 gui="${TARNQUIL_WINDOWS_GUI:-ON}"
 build="$root/build/windows"
+# CI builds treat warnings as errors, as scripts/test.sh does.
+werror=OFF
+if [ -n "${CI:-}" ]; then werror=ON; fi
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs the Debian packages the cross build, Wine and packaging need, when any is missing.
+# Installs the Debian packages the cross build, Wine and packaging need, when any is missing,
+# and the Japanese locale the tests run Wine in.
 install_packages() {
     local packages=(cmake make dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
                     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++ wine wine64 nsis zip
@@ -43,6 +51,14 @@ install_packages() {
         as_root apt-get -o DPkg::Lock::Timeout=600 update -q
         DEBIAN_FRONTEND=noninteractive as_root apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
     fi
+    if ! has_japanese_locale; then
+        as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        as_root locale-gen > /dev/null
+    fi
+}
+
+has_japanese_locale() {
+    locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'
 }
 
 # Source packages come from the same archives as the installed binaries: every enabled
@@ -205,8 +221,6 @@ build_dependencies() {
 # libraries here: their headers must not ask for DLL imports, and libzip needs zlib and the
 # system's cryptography library after it on the link line.
 build_programs() {
-    local launcher=()
-    command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$root" -B "$build/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DTARNQUIL_GUI="$gui" \
         -DCMAKE_CXX_FLAGS="-DXML_STATIC -DZIP_STATIC" \
@@ -221,10 +235,7 @@ build_programs() {
 # test program starts Wine again). Japanese locale, so the dialog runs as its users see it.
 start_wine() {
     export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then
-        as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-        as_root locale-gen > /dev/null
-    fi
+    has_japanese_locale || { echo "no ja_JP.UTF-8 locale: run $0 deps first" >&2; return 1; }
     export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
     mkdir -p "$WINEPREFIX"
     # Wine updates a prefix on the first start in another locale, which would take longer than
@@ -255,13 +266,19 @@ run_tests() {
         ctest --test-dir "$build/cross" --output-on-failure -j "$jobs" --repeat until-pass:2
 }
 
-# The native converter, to compare the Windows one with.
+# The native converter, to compare the Windows one with, from a build without the dialog. That
+# build is installed and its programs run here too: a build without the dialog must still
+# install the command-line programs, and this is the one native build CI makes without it.
+# Its compiler options are scripts/test.sh's Release ones, so that ccache, when it is there,
+# hands it that build's objects.
 build_native_converter() {
-    local launcher=()
-    command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Release -DTARNQUIL_GUI=OFF \
-        -DTARNQUIL_TESTS=OFF "${launcher[@]}" > /dev/null
-    cmake --build "$build/native" -j "$jobs" --target tarnquil-convert
+        -DTARNQUIL_TESTS=OFF -DTARNQUIL_BENCH=OFF -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE= \
+        -DTARNQUIL_WERROR="$werror" "${launcher[@]}" > /dev/null
+    cmake --build "$build/native" -j "$jobs" --target tarnquil-convert tarnquil-genmesh
+    cmake -DBUILD="$build/native" -DPREFIX="$build/native-install" -DGUI=OFF \
+        -DVERSION="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/native/CMakeCache.txt")" \
+        -P "$root/tests/InstallCheck.cmake"
 }
 
 # Runs a command in a locale whose ANSI code page has no Japanese, so that only the programs'
@@ -473,17 +490,27 @@ package)
     install_and_run
     ;;
 all)
+    stage_begin "Windows deps"
     install_packages
     enable_source_packages
     build_dependencies
+    stage_end
+    stage_begin "Windows build"
     start_wine
     trap stop_wine EXIT
     build_programs
+    stage_end
+    stage_begin "Windows tests"
     run_tests
+    stage_end
+    stage_begin "Windows comparison (native build without the dialog)"
     build_native_converter
     compare_converters "$build/cross/cli/tarnquil-convert.exe"
+    stage_end
+    stage_begin "Windows package"
     package
     install_and_run
+    stage_end
     ;;
 *)
     echo "usage: $0 [deps|build|test|package|all]" >&2

@@ -1,37 +1,21 @@
 # Installs a build into an empty folder and runs every installed program with --version.
 #
 #   cmake -DBUILD=<build folder> -DPREFIX=<empty or missing folder> -DGUI=ON|OFF
-#         -DVERSION=<project version> [-DSOURCE=<source folder> -DLAUNCHER=<compiler launcher>]
+#         -DVERSION=<project version>
 #         [-DWINDOWS=ON -DEMULATOR=<program that runs Windows programs>] -P InstallCheck.cmake
 #
-# With SOURCE, BUILD is first configured from it with GUI (normally OFF) and built, tests left
-# out: a build without the dialog must still install the command-line programs.
-# Without the GUI only the two command-line programs may be there; with it the dialog program,
-# its help book, its desktop entry and its icon too (on Windows: the programs as .exe, the help
-# book and the toolkit's Japanese catalogue); the licence notices of the libraries built in
-# always. The dialog program answers --version
-# before its toolkit starts, so it runs here without a display.
+# GUI says whether BUILD was configured with the dialog (TARNQUIL_GUI). Without it only the two
+# command-line programs may be there (a build without the dialog must still install them); with
+# it the dialog program, its help book, its desktop entry and its icon too (on Windows: the
+# programs as .exe, the help book and the toolkit's Japanese catalogue); the licence notices of
+# the libraries built in always. The dialog program answers --version before its toolkit
+# starts, so it runs here without a display.
 
 foreach(required BUILD PREFIX GUI VERSION)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "InstallCheck: -D${required}=... is required")
   endif()
 endforeach()
-
-if(DEFINED SOURCE)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${BUILD}" -DCMAKE_BUILD_TYPE=Release
-                          -DTARNQUIL_GUI=${GUI} -DTARNQUIL_TESTS=OFF -DTARNQUIL_BENCH=OFF
-                          -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}
-                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "configuring ${BUILD} failed (${status}):\n${errors}")
-  endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD}"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "building ${BUILD} failed (${status}):\n${output}\n${errors}")
-  endif()
-endif()
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"

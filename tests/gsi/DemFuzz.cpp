@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 "the head and the whole read disagree");
     }
     Require(!head.needsMore, "a whole document needs more");
-    const std::string fault = CollectDemTiles(bytes, tiles);
-    if (!fault.empty()) {
+    const Fault fault = CollectDemTiles(bytes, tiles);
+    if (fault) {
         Require(tiles.empty(), "refused but tiles kept");
         return 0;
     }
@@ -51,5 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     Require(grid->rowWithoutData.empty(), "a join marked rows without data");
     RequireSoundGrid(grid.Value());
+
+    // The two passes the loader makes (heads, then each document into its place) give the
+    // grid the tiles held at once give.
+    std::vector<DemTile> heads;
+    Require(!SurveyDemInput(bytes, true, {}, heads), "read whole but its heads refused");
+    Result<TileJoin> join = TileJoin::Plan(heads);
+    Require(join.Ok(), "joined whole but its plan refused");
+    SetGridBlockSource(&kPoisonedBlocks);
+    Result<TerrainGrid> placed = join->MakeGrid();
+    SetGridBlockSource(nullptr);
+    Require(placed.Ok(), "no grid for the plan");
+    const Fault read =
+        ReadDemInput(bytes, {}, [&](DemTile& tile) { return join->Place(placed.Value(), tile); });
+    Require(!read, "joined whole but not in two passes");
+    Require(placed->cols == grid->cols && placed->rows == grid->rows, "the passes' grid differs");
+    for (std::size_t k = 0; k < grid->PointCount(); ++k) {
+        Require(placed->heights[k] == grid->heights[k] ||
+                    (std::isnan(placed->heights[k]) && std::isnan(grid->heights[k])),
+                "the passes' heights differ");
+    }
     return 0;
 }

@@ -29,7 +29,7 @@ struct Collected {
 Collected Collect(const std::string& bytes) {
     Collected collected;
     TakePeakHeldBytes();
-    collected.reason = CollectDemTiles(bytes, collected.tiles);
+    collected.reason = CollectDemTiles(bytes, collected.tiles).text;
     collected.peak = TakePeakHeldBytes();
     return collected;
 }

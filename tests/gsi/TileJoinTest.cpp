@@ -188,12 +188,14 @@ TEST_F(TileJoin, OneTilePerMeshCode) {
          "two different tiles have the mesh code 52387400: \"5b.xml\" and "
          "\"FG-GML-5238-74-DEM5A.zip: FG-GML-5238-74-00-DEM5A-20161001.xml\""},
     };
+    // Which tile a mesh holds is known only from the heights, read after the grid is taken
+    // (one document at a time); the grid of a refused join is given back at once.
     for (const auto& c : cases) {
         const Result<TerrainGrid> refused = JoinDemTiles(c.tiles);
         ASSERT_FALSE(refused) << c.reason;
         EXPECT_EQ(refused.Failure().text, c.reason);
+        EXPECT_EQ(takes, returned) << c.reason;
     }
-    EXPECT_EQ(takes, 0) << "refused before a block is taken";
 }
 
 // A covering grid stays near its tiles: tiles far apart are refused before any memory is
@@ -302,10 +304,6 @@ TEST_F(TileJoin, Refusals) {
          FaultKind::TooLarge,
          "the joined grid would have 20000x6000 points, more than 100 million",
          {}},
-        {{overfull},
-         FaultKind::BadContent,
-         "5mメッシュ（標高） (mesh 52387400, 4x3) holds more heights than its grid",
-         {}},
     };
     for (const auto& c : cases) {
         const Result<TerrainGrid> joined = JoinDemTiles(c.tiles);
@@ -316,6 +314,14 @@ TEST_F(TileJoin, Refusals) {
         EXPECT_TRUE(joined.Failure().path.empty()) << "the tiles name no file";
     }
     EXPECT_EQ(takes, 0) << "every refusal comes before a block is taken";
+    // A tile's heights are looked at only as they are placed: one that holds more than its
+    // grid is refused then, and its grid given back.
+    const Result<TerrainGrid> joined = JoinDemTiles({overfull});
+    ASSERT_FALSE(joined);
+    EXPECT_EQ(joined.Failure().kind, FaultKind::BadContent);
+    EXPECT_EQ(joined.Failure().text,
+              "5mメッシュ（標高） (mesh 52387400, 4x3) holds more heights than its grid");
+    EXPECT_EQ(takes, returned);
 }
 
 // A block that cannot be had fails the join in its own words, and nothing is given back.

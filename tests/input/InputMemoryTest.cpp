@@ -3,6 +3,7 @@
 // ahead for what it claims but does not hold (AllocationControl.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -80,6 +81,34 @@ TEST_F(InputMemory, ClaimedSizesTakeNoMemoryAhead) {
     TakeLargestAllocation();
     const Result<TerrainGrid> grid = LoadTerrainInputs({path});
     EXPECT_LT(TakeLargestAllocation(), std::size_t{100} << 20) << grid.Failure().text;
+}
+
+// Documents are read one at a time, each placed in the grid and dropped: what a join holds
+// beside its grid (whose block is not counted here) is one document's, however many there are.
+TEST_F(InputMemory, DocumentsAreHeldOneAtATime) {
+    auto peakFor = [](int count) {
+        std::vector<std::string> paths;
+        for (int k = 0; k < count; ++k) {
+            DemXmlParts parts;
+            parts.meshCode = "523874" + std::to_string(k / 10) + std::to_string(k % 10);
+            parts.cols = 225;
+            parts.rows = 150;
+            parts.tuples = LandTuples(225 * 150, 10 + k, 0.01);
+            paths.push_back(GsiTempPath("tile" + std::to_string(k) + ".xml"));
+            WriteBytes(paths.back(), DemXml(parts));
+        }
+        TakePeakHeldBytes();
+        const Result<TerrainGrid> grid = LoadTerrainInputs(paths);
+        const std::size_t peak = TakePeakHeldBytes();
+        EXPECT_TRUE(grid) << grid.Failure().text;
+        EXPECT_EQ(grid->cols, 225 * std::min(count, 10));
+        return peak;
+    };
+    const std::size_t two = peakFor(2);
+    const std::size_t twenty = peakFor(20);
+    // Twenty documents of 33 750 heights (135 KB each as floats, 660 KB as text): held all at
+    // once they would take 2.7 MB of heights more than two do.
+    EXPECT_LT(twenty, two + (std::size_t{256} << 10)) << "2 tiles: " << two << " bytes";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ target_compile_definitions(dialog_e2e_tests PRIVATE
 add_dependencies(dialog_e2e_tests tarnquil-convert)
 tarnquil_warnings(dialog_e2e_tests)
 gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST
-                     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
+                     PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                 RESOURCE_LOCK tarnquil_display_focus)
 
 # The built program under real keyboard events. One display, one keyboard focus: these take
@@ -59,6 +59,7 @@ foreach(scenario IN LISTS scenarios)
                    $<TARGET_FILE:tarnquil-genmesh> $<TARGET_FILE:tarnquil-convert>
                    ${PROJECT_SOURCE_DIR}/tests/gsi/data/FG-GML-5238-74-00-DEM5A-head.xml)
   set_tests_properties(${name} PROPERTIES
+                       LABELS gui
                        TIMEOUT 90
                        ENVIRONMENT "${environment}"
                        RESOURCE_LOCK tarnquil_display_focus)
@@ -69,6 +70,7 @@ foreach(scenario IN LISTS scenarios)
                      ${scenario} $<TARGET_FILE:tarnquil> $<TARGET_FILE:tarnquil-genmesh>
                      $<TARGET_FILE:tarnquil-convert>)
     set_tests_properties(Openbox.${name} PROPERTIES
+                         LABELS gui
                          TIMEOUT 90
                          ENVIRONMENT "${environment}"
                          RESOURCE_LOCK tarnquil_display_focus)

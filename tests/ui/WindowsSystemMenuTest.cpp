@@ -99,8 +99,8 @@ TEST(WindowsVersionBlock, NamesTheVersionTheAboutBoxShows) {
     wchar_t* text = nullptr;
     const std::wstring key =
         L"\\StringFileInfo\\" + Wide(TARNQUIL_VERSION_BLOCK) + L"\\ProductVersion";
-    ASSERT_TRUE(::VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&text),
-                                 &length));
+    ASSERT_TRUE(
+        ::VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&text), &length));
     EXPECT_EQ(std::wstring(text), Wide(TARNQUIL_PRODUCT_VERSION_TEXT));
 }
 
