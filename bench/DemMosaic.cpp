@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "DemDocument.h"
+#include "HeightGaps.h"
 #include "SurfaceCheck.h"
 
 namespace {
@@ -73,6 +74,9 @@ DemMosaic MakeDemMosaic(const std::string& tilePath, int32_t repeat) {
         for (int32_t k = 0; k < repeat; ++k)
             std::copy(source, source + kTileCols, row + k * kTileCols);
     }
+    // Points without data stay at the sea marker (DemMosaic.h), gaps kept rather than filled:
+    // the simplification is measured on the surface its earlier figures were measured on.
+    FillHeightGaps(mosaic.heightsKm.data(), mosaic.cols, mosaic.rows, true);
     return mosaic;
 }
 

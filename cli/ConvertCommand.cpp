@@ -61,6 +61,9 @@ constexpr const char* kUsage =
     "  --normals             write normals\n"
     "  --no-sea              leave out triangles whose three corners are all at sea\n"
     "                        (not with STL: a solid keeps every triangle)\n"
+    "  --keep-gaps           DEM inputs: leave points without data (rivers and lakes\n"
+    "                        without a height, gaps in the survey) at sea level, as holes,\n"
+    "                        instead of filling them from the ground around them\n"
     "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
     "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
     "  -h, --help            show this help\n"
@@ -105,6 +108,7 @@ struct Settings {
     std::optional<std::string> rowsText;
     ShownSettings shown = InitialShownSettings();  // what the dialog would show for the options
     bool merge = false;
+    LoadOptions load;
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;
@@ -264,6 +268,8 @@ const OptionRule kOptions[] = {
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeNormals = true; }},
     {"--no-sea", "", false,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeSea = false; }},
+    {"--keep-gaps", "", false,
+     [](Settings& s, const std::string&, const std::string&) { s.load.keepGaps = true; }},
     {"--merge", "", false,
      [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::merge, s); }},
     {"--help", "-h", false,
@@ -355,7 +361,7 @@ void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallba
 // Converts inputs into one model at output; returns whether its file was written.
 bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inputs,
                    const std::string& output, std::ostream& err) {
-    const Result<TerrainGrid> grid = LoadTerrain(inputs);
+    const Result<TerrainGrid> grid = LoadTerrain(inputs, settings.load);
     if (!grid) {
         PrintFault(err, grid.Failure());
         return false;

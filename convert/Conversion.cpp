@@ -99,8 +99,8 @@ Result<WriteReport> WriteChecked(const TerrainGrid& grid, const ModelRequest& re
 
 }  // namespace
 
-Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths) {
-    return LoadTerrainInputs(paths);
+Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths, const LoadOptions& options) {
+    return LoadTerrainInputs(paths, options);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -9,14 +9,17 @@
 #include "OutputOptions.h"
 #include "PrintOptions.h"
 #include "TerrainGrid.h"
+#include "TerrainInput.h"
 
 // The conversion service: the one place where inputs become a grid and a grid becomes a model
 // file. tarnquil-convert and the dialog are thin fronts over it, so the same settings give the
 // same bytes from either.
 
 // Loads paths (elevation mesh file, or 基盤地図情報 DEM documents and archives, joined) into a
-// new grid; see LoadTerrainInputs for the rules and the faults.
-Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths);
+// new grid, DEM gaps filled unless options keep them; see LoadTerrainInputs for the rules and
+// the faults.
+Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths,
+                                const LoadOptions& options = {});
 
 // One model file to write.
 struct ModelRequest {

@@ -16,8 +16,9 @@ struct DemTile {
     int32_t cols = 0;      // cells per row, west to east
     int32_t rows = 0;      // rows, north to south
     int64_t start = 0;     // cell index (row * cols + column) of the first height
-    // Heights in km from start on, row by row from the north, each row west to east; no-data
-    // and sea cells hold kNoHeightKm. Cells before start and after the last height have no data.
+    // Heights in km from start on, row by row from the north, each row west to east; sea cells
+    // hold kNoHeightKm, cells without data kWaterGapKm or kDataGapKm (ReadTupleList). Cells
+    // before start and after the last height have no data.
     std::vector<float> heights;
 };
 

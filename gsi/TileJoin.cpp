@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GridLayout.h"
+#include "HeightGaps.h"
 #include "JoinRules.h"
 #include "PrintableText.h"
 
@@ -191,7 +192,12 @@ Fault TileJoin::Place(TerrainGrid& grid, const DemTile& tile) {
     return {};
 }
 
-Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles) {
+void TileJoin::Finish(TerrainGrid& grid, bool keepGaps) const {
+    FillHeightGaps(grid.heights.get(), grid.cols, grid.rows, keepGaps);
+    grid.usable = true;
+}
+
+Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles, bool keepGaps) {
     Result<TileJoin> join = TileJoin::Plan(tiles);
     if (!join) return join.Failure();
     Result<TerrainGrid> grid = join->MakeGrid();
@@ -199,6 +205,6 @@ Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles) {
     for (const DemTile& tile : tiles) {
         if (Fault fault = join->Place(grid.Value(), tile)) return fault;
     }
-    grid->usable = true;
+    join->Finish(grid.Value(), keepGaps);
     return grid;
 }

@@ -14,7 +14,9 @@
 // cells that no tile covers, or whose tile stores no height there, hold kNoHeightKm. The
 // spacing is that of a mesh file whose first corner is the grid's south-west corner and whose
 // second is its north-east corner. Where tiles of different meshes overlap, the later one's
-// heights win.
+// heights win. Last, the points the tiles hold without data are filled as FillHeightGaps
+// does, across tile edges (a cell without a tile is never filled, and gaps beside one stay as
+// gaps beside the sea do), or with keepGaps all left at kNoHeightKm: the grid holds no marker.
 //
 // A join is planned from the tiles' heads alone (their type, mesh code and grid size), so that
 // every refusal comes before the grid's memory is taken and the heights can then be read one
@@ -38,6 +40,11 @@ class TileJoin {
     // "two different tiles have the mesh code C: "first source" and "second source"". The same
     // tile given twice is placed once.
     Fault Place(TerrainGrid& grid, const DemTile& tile);
+
+    // Once every tile is placed: fills the gaps (or with keepGaps leaves them without a
+    // height) and makes the grid usable. A lack of memory for the fill's scratch (a few bytes
+    // a point of the largest gap) throws std::bad_alloc.
+    void Finish(TerrainGrid& grid, bool keepGaps) const;
 
     int64_t Cols() const { return cols_; }
     int64_t Rows() const { return rows_; }
@@ -66,6 +73,6 @@ class TileJoin {
     std::vector<MeshPlace> places_;
 };
 
-// Plans, makes and fills the grid of tiles held with their heights; the refusals of Plan and
-// Place, and NotEnoughMemory.
-Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles);
+// Plans, makes, fills and finishes the grid of tiles held with their heights; the refusals of
+// Plan and Place, and NotEnoughMemory.
+Result<TerrainGrid> JoinDemTiles(const std::vector<DemTile>& tiles, bool keepGaps = false);

@@ -20,9 +20,20 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Labels whose points have no height, whatever their value.
-bool IsNoHeightLabel(std::string_view label) {
-    return label == "海水面" || label == "データなし" || label == "その他";
+// What a label says of its points; any label not named here labels measured ground (その他
+// included: in real downloads it carries heights like the 地表面 around it).
+enum class LabelKind {
+    Height,  // a height, unless the value is the no-data value
+    Sea,     // 海水面: the sea, never a height
+    NoData,  // データなし: no data, whatever the value
+    Water,   // 内水面: inland water; a height, or water to fill when the value is no data
+};
+
+LabelKind KindOf(std::string_view label) {
+    if (label == "海水面") return LabelKind::Sea;
+    if (label == "データなし") return LabelKind::NoData;
+    if (label == "内水面") return LabelKind::Water;
+    return LabelKind::Height;
 }
 
 // Whether text may stand as it is in XML character data and means itself: valid UTF-8 of XML
@@ -117,7 +128,7 @@ TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t
     const char* const end = p + text.size();
     // Runs of points share a label; the last one's verdicts are kept.
     std::string_view lastLabel;
-    bool lastNoHeight = false;
+    LabelKind lastKind = LabelKind::Height;
     std::string decoded;  // a code page 932 label in UTF-8
     auto fault = [&](TupleListStatus status, const char* start, const char* stop) {
         const std::string_view tuple(start, static_cast<std::size_t>(stop - start));
@@ -144,7 +155,7 @@ TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t
             if (form != TupleText::Parsed && !IsPlainText(meaning))
                 return fault(TupleListStatus::NeedsParser, start, p);
             lastLabel = label;
-            lastNoHeight = IsNoHeightLabel(meaning);
+            lastKind = KindOf(meaning);
         }
         double metres = 0.0;
         if (!ReadDecimal(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)),
@@ -152,8 +163,12 @@ TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t
             return fault(TupleListStatus::NotANumber, start, p);
         }
         if (heights.size() >= maxTuples) return fault(TupleListStatus::TooMany, start, p);
-        if (lastNoHeight || metres == kNoDataValue) {
+        if (lastKind == LabelKind::Sea) {
             heights.push_back(kNoHeightKm);
+            continue;
+        }
+        if (lastKind == LabelKind::NoData || metres == kNoDataValue) {
+            heights.push_back(lastKind == LabelKind::Water ? kWaterGapKm : kDataGapKm);
             continue;
         }
         if (!(std::fabs(metres) <= kMaxHeightMetres))

@@ -33,13 +33,15 @@ struct TupleListResult {
 };
 
 // Reads the text of a tuple list: tuples "label,value" separated by white space (blank, tab,
-// CR, LF). Appends one height per tuple to heights, in km as float (metres x 0.001): the labels
-// 海水面 (sea), データなし and その他 (no data), and any value of -9999, give kNoHeightKm;
-// every other label, known or not, carries its value as a height, which must lie within
-// kMaxHeightMetres of sea level (OutOfRange otherwise). A value is a decimal number
-// with an optional sign, fraction and exponent ("inf", "nan" and hexadecimal are not numbers).
-// At most maxTuples heights are taken; one more is TooMany. On any status but Read, heights
-// holds the tuples read before the one at fault.
+// CR, LF). Appends one height per tuple to heights, in km as float (metres x 0.001): 海水面
+// (sea) gives kNoHeightKm and データなし (no data) kDataGapKm, whatever the value; a value of
+// -9999 under any other label is no data too, kWaterGapKm under 内水面 (inland water) and
+// kDataGapKm under the rest (the markers are filled or cleared when the grid is made,
+// FillHeightGaps); every other label, その他 and unknown ones included, carries its value as a
+// height, which must lie within kMaxHeightMetres of sea level (OutOfRange otherwise). A value
+// is a decimal number with an optional sign, fraction and exponent ("inf", "nan" and
+// hexadecimal are not numbers). At most maxTuples heights are taken; one more is TooMany. On
+// any status but Read, heights holds the tuples read before the one at fault.
 //
 // Raw text comes straight from the document's bytes rather than from the XML parser, so it has
 // not been checked as character data. Any tuple that is not plain text (an "&" that could

@@ -155,7 +155,7 @@ Fault ReadFile(DemInput& input, TileJoin& join, TerrainGrid& grid, Fault& joinFa
 // before its memory is taken and then each document's heights go straight into it, one
 // document in memory at a time. The first fault stops it. A lack of memory while reading an
 // input is a fault of that file.
-Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths) {
+Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, const LoadOptions& options) {
     std::vector<DemTile> heads;
     std::vector<DemInput> inputs(paths.size());
     for (std::size_t k = 0; k < paths.size(); ++k) {
@@ -199,18 +199,19 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths) {
         }
         if (fault) return fault;
     }
-    grid->usable = true;
+    join->Finish(grid.Value(), options.keepGaps);
     return grid;
 }
 
 }  // namespace
 
-Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths) {
+Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
+                                      const LoadOptions& options) {
     if (paths.empty()) return MakeFault(FaultKind::NotAnInput, "no input");
     // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,
     // not a crash.
     try {
-        Result<TerrainGrid> grid = LoadInputs(paths);
+        Result<TerrainGrid> grid = LoadInputs(paths, options);
         if (grid) grid->sourcePath = paths[0];
         return grid;
     } catch (const std::bad_alloc&) {

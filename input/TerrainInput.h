@@ -8,6 +8,13 @@
 
 // Loading any input into a grid: the one entry both fronts' conversions go through.
 
+// How a load treats what it reads.
+struct LoadOptions {
+    // DEM points without data (inland water without a height, gaps in the survey) keep no
+    // height, as the sea has none, instead of being filled from the ground around them.
+    bool keepGaps = false;
+};
+
 // Loads paths into one new grid. Each file's kind is told by its content: 基盤地図情報 DEM
 // inputs (FG-GML documents and zip archives of them, any number) are joined into one grid;
 // anything else is read by the elevation mesh reader, which takes a single file only. Pipes
@@ -16,4 +23,7 @@
 // names the input at fault in its path (empty when the fault lies in joining several):
 // "cannot open: ..." (the system's reason), what the mesh reader found ("header rejected",
 // "file ends before its last row", "not enough memory", ...) or what the DEM reader refused.
-Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths);
+// Points of a DEM grid without data are filled, or with options.keepGaps kept without a
+// height, as JoinDemTiles says; options do not touch a mesh file.
+Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
+                                      const LoadOptions& options = {});

@@ -9,6 +9,13 @@
 // The height, in km, of a point without height: the sea, or no data at all.
 inline constexpr float kNoHeightKm = static_cast<float>(-0.001);
 
+// Points that a reader found without a height, marked while the grid is being made: far below
+// any height a terrain can have, so no height is ever taken for one. FillHeightGaps
+// (HeightGaps.h) fills them or turns them into kNoHeightKm; no grid a reader returns holds
+// either.
+inline constexpr float kWaterGapKm = -1.0e6f;  // inland water without a height: always filled
+inline constexpr float kDataGapKm = -2.0e6f;   // any other point without data: filled if enclosed
+
 // Returns a block that TakeHeightBlock gave to the source it came from.
 struct HeightBlockRelease {
     void (*give)(void* block) = nullptr;

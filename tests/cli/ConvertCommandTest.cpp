@@ -153,6 +153,7 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
         {{"--frobnicate", input}, "unknown option '--frobnicate'"},
         {{"-o", Path("x.wrl"), input, input}, "-o/--output: only with one INPUT or with --merge"},
         {{"--merge=all", input}, "--merge: takes no value"},
+        {{"--keep-gaps=yes", input}, "--keep-gaps: takes no value"},
         {{"--format", "obj", input}, "--format: expected wrl, glb or stl, got 'obj'"},
         {{"--format", "STL", input}, "--format: expected wrl, glb or stl, got 'STL'"},
         {{"--print-size", "100", input}, "--print-size: only with STL output"},
@@ -191,7 +192,7 @@ TEST_F(ConvertCommand, HelpAndVersionGoToStandardOutput) {
         for (const char* listed :
              {"--output", "--size", "--intensity", "--azimuth", "--altitude", "--exaggeration",
               "--texture", "--texcoords", "--hypsometric", "--normals", "--no-sea", "--version",
-              "--format", "--print-size", "--base"}) {
+              "--format", "--print-size", "--base", "--keep-gaps"}) {
             EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
         }
     }

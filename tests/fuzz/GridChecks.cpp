@@ -40,8 +40,11 @@ void RequireSoundGrid(const TerrainGrid& grid) {
     Require(grid.rowWithoutData.empty() ||
                 grid.rowWithoutData.size() == static_cast<std::size_t>(grid.rows),
             "rows without data marked for some rows only");
-    for (std::size_t k = 0; k < grid.PointCount(); ++k)
+    for (std::size_t k = 0; k < grid.PointCount(); ++k) {
         Require(std::isfinite(grid.heights[k]), "height not finite");
+        Require(grid.heights[k] != kWaterGapKm && grid.heights[k] != kDataGapKm,
+                "a gap marker left in the grid");
+    }
     for (int32_t j = 0; j < grid.rows; ++j) {
         for (int32_t i = 0; i < grid.cols; ++i) {
             const GridVertex p = GridPoint(grid, j, i);

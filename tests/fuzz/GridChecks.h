@@ -12,7 +12,8 @@ void Require(bool condition, const char* what);
 
 // Requires of a grid a reader returned what every successful read gives: usable, a block,
 // finite spacing, every height finite (a height the reader left unset reads as NaN when the
-// block came from kPoisonedBlocks), rows without data marked for every row or for none, and
+// block came from kPoisonedBlocks) and none a gap marker (kWaterGapKm, kDataGapKm: the fill
+// leaves none), rows without data marked for every row or for none, and
 // every point as a model takes it (GridPoint) finite with a normal of unit length.
 void RequireSoundGrid(const TerrainGrid& grid);
 

@@ -18,7 +18,7 @@ constexpr const char* kHeadShiftJis = "FG-GML-5238-74-00-DEM5A-head-sjis.xml";
 constexpr const char* kOneTuple = "FG-GML-3624-30-98-DEM5B-20170202.xml";
 
 // The heights of a document's tuple lines, read here line by line as a check on the reader:
-// "label,value" with the value in metres.
+// "label,value" with the value in metres, -9999 marking a gap (inland water under 内水面).
 std::vector<float> HeightsOfLines(const std::string& document) {
     std::vector<float> heights;
     std::size_t begin = document.find("<gml:tupleList>");
@@ -33,7 +33,8 @@ std::vector<float> HeightsOfLines(const std::string& document) {
         const char* last = line.data() + line.size() - (line.back() == '\r' ? 1 : 0);
         EXPECT_EQ(std::from_chars(line.data() + comma + 1, last, metres).ptr, last) << line;
         const std::string label = line.substr(0, comma);
-        heights.push_back(metres == -9999.0 ? kNoHeightKm : static_cast<float>(metres / 1000));
+        const float gap = label == "内水面" ? kWaterGapKm : kDataGapKm;
+        heights.push_back(metres == -9999.0 ? gap : static_cast<float>(metres / 1000));
     }
     return heights;
 }
@@ -59,7 +60,7 @@ TEST(ReadDemDocument, RealTileAtFullResolution) {
     ASSERT_EQ(expected.size(), 675u);
     EXPECT_EQ(tile.heights, expected);
     EXPECT_EQ(tile.heights[0], static_cast<float>(145.30 / 1000));
-    EXPECT_EQ(tile.heights[226], kNoHeightKm);  // the first 内水面 point
+    EXPECT_EQ(tile.heights[226], kWaterGapKm);  // the first 内水面 point
 }
 
 TEST(ReadDemDocument, RealTileWithAStartPointAndOneTuple) {
@@ -122,7 +123,7 @@ TEST(ReadDemDocument, SpellingsOfOneDocument) {
         ASSERT_EQ(result.kind, DemDocumentKind::Dem) << result.reason << "\n" << text;
         ASSERT_EQ(tiles.size(), 1u);
         EXPECT_EQ(tiles[0].heights,
-                  (std::vector<float>{static_cast<float>(10.5 / 1000), kNoHeightKm,
+                  (std::vector<float>{static_cast<float>(10.5 / 1000), kWaterGapKm,
                                       static_cast<float>(12.25 / 1000)}))
             << text;
     }

@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Fault read =
         ReadDemInput(bytes, {}, [&](DemTile& tile) { return join->Place(placed.Value(), tile); });
     Require(!read, "joined whole but not in two passes");
+    join->Finish(placed.Value(), false);
     Require(placed->cols == grid->cols && placed->rows == grid->rows, "the passes' grid differs");
     for (std::size_t k = 0; k < grid->PointCount(); ++k) {
         Require(placed->heights[k] == grid->heights[k] ||

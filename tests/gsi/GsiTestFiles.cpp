@@ -137,6 +137,35 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& mem
     return TakeFile(path);
 }
 
+std::string UnzipOnlyMember(const std::string& zipBytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);
+    EXPECT_NE(source, nullptr);
+    if (!source) return {};
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    EXPECT_NE(archive, nullptr);
+    if (!archive) {
+        zip_source_free(source);
+        return {};
+    }
+    EXPECT_EQ(zip_get_num_entries(archive, 0), 1);
+    zip_stat_t stat;
+    std::string bytes;
+    if (zip_stat_index(archive, 0, 0, &stat) == 0) {
+        bytes.resize(stat.size);
+        zip_file_t* member = zip_fopen_index(archive, 0, 0);
+        EXPECT_NE(member, nullptr);
+        if (member) {
+            EXPECT_EQ(zip_fread(member, bytes.data(), bytes.size()),
+                      static_cast<zip_int64_t>(bytes.size()));
+            zip_fclose(member);
+        }
+    }
+    zip_close(archive);
+    return bytes;
+}
+
 namespace {
 
 // Writes a GeneratedMember's bytes as libzip asks for them.

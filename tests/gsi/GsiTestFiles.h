@@ -40,6 +40,9 @@ std::string Utf16(std::string_view utf8, bool bigEndian, bool bom);
 // A zip archive of the named members (stored or deflated by libzip's default), as bytes.
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members);
 
+// The bytes of the one member of a zip archive held in zipBytes.
+std::string UnzipOnlyMember(const std::string& zipBytes);
+
 // A member of a zip made at test time whose bytes are generated as the archive is written, so
 // that members of many megabytes cost no memory to make: head, then fillBytes copies of fill,
 // then tail.

@@ -19,12 +19,20 @@ TEST(ReadTupleList, EveryLabelKind) {
         {"内水面,2.25", static_cast<float>(2.25 * 0.001)},
         {"海水底面,-30.1", static_cast<float>(-30.1 * 0.001)},
         {"内水底面,-4", static_cast<float>(-4.0 * 0.001)},
-        {"海水面,0.00", kNoHeightKm},
-        {"データなし,-9999.", kNoHeightKm},
-        {"その他,-9999.00", kNoHeightKm},
-        {"その他,12.0", kNoHeightKm},
-        {"地表面,-9999", kNoHeightKm},  // -9999 is no data whatever the label
-        {"内水面,-9999.", kNoHeightKm},
+        {"海水面,0.00", kNoHeightKm},  // the sea, whatever its value
+        {"海水面,-9999.", kNoHeightKm},
+        {"海水面,3.5", kNoHeightKm},
+        {"海水面,1e9", kNoHeightKm},
+        {"データなし,-9999.", kDataGapKm},  // no data, whatever its value
+        {"データなし,12.0", kDataGapKm},
+        {"データなし,1e9", kDataGapKm},
+        {"その他,12.0", static_cast<float>(12.0 * 0.001)},  // measured ground
+        {"その他,0.00", 0.0f},
+        {"その他,-9999.00", kDataGapKm},
+        {"地表面,-9999", kDataGapKm},  // -9999 is no data whatever the label
+        {"表層面,-9999.0", kDataGapKm},
+        {"未知の面,-9999.", kDataGapKm},
+        {"内水面,-9999.", kWaterGapKm},  // inland water without a height, to be filled
         {"未知の面,55.5", static_cast<float>(55.5 * 0.001)},  // an unknown label is a height
         {",55.5", static_cast<float>(55.5 * 0.001)},          // so is an empty one
         {"地表面,-9998.9", static_cast<float>(-9998.9 * 0.001)},
@@ -79,6 +87,7 @@ TEST(ReadTupleList, FaultsNameTheTuple) {
         {"地表面,3.4e38", TupleListStatus::OutOfRange, 0, "地表面,3.4e38"},
         {"地表面,100000.001", TupleListStatus::OutOfRange, 0, "地表面,100000.001"},
         {"地表面,1 表層面,-100001", TupleListStatus::OutOfRange, 12, "表層面,-100001"},
+        {"その他,1e6", TupleListStatus::OutOfRange, 0, "その他,1e6"},  // a height like any other
         {"a,1 a,2 a,3 a,4", TupleListStatus::TooMany, 12, "a,4"},
     };
     for (const auto& c : cases) {
@@ -140,7 +149,7 @@ TEST(ReadTupleList, RawShiftJisReadsAsItsUtf8Spelling) {
          "\x83\x66\x81\x5b\x83\x5e\x82\xc8\x82\xb5,-9999.\r\n"           // データなし
          "\x82\xbb\x82\xcc\x91\xbc,12.0\r\n\x92\x6e\x95\x5c\x96\xca,2",  // その他, 地表面
          TupleListStatus::Read,
-         {0.001f, kNoHeightKm, kNoHeightKm, kNoHeightKm, 0.002f}},
+         {0.001f, kNoHeightKm, kDataGapKm, 0.012f, 0.002f}},
         {"\x92,1", TupleListStatus::NeedsParser, {}},                        // a lead byte alone
         {"\x85\x40,1", TupleListStatus::NeedsParser, {}},                    // an unassigned pair
         {"\xa0,1", TupleListStatus::NeedsParser, {}},                        // no character

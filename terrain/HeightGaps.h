@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// Gives the points of a grid that were read without a height the height of the ground around
+// them, where the ground around them says enough, and marks the rest as having no height.
+//
+// heightsKm holds cols * rows values, row-major (row r, column c at r * cols + c): heights in
+// km, kNoHeightKm (the sea, or a cell no input covers), kWaterGapKm (inland water without a
+// height) or kDataGapKm (any other point without data). On return it holds no marker:
+// - every kWaterGapKm point is filled;
+// - a kDataGapKm point is filled when its region (its 4-connected kDataGapKm points) is
+//   enclosed: no point of it lies on the grid's outer edge or beside a kNoHeightKm point;
+//   the points of every other such region become kNoHeightKm;
+// - the points filled together (4-connected points of either marker) take the membrane
+//   (Laplace) surface spanned by the heights beside them: each point is the mean of its
+//   neighbours, where beyond the grid's edge and at kNoHeightKm points the surface is left
+//   free. No filled height lies outside the lowest and highest height beside its region; a
+//   single point is the mean of its neighbours' heights. A region beside no height at all
+//   becomes kNoHeightKm.
+// With keepGaps nothing is filled: every marker becomes kNoHeightKm.
+// A grid without a marker is read once and left as it is. cols or rows below 1: nothing is
+// done. Scratch memory grows with the largest region filled (about 30 bytes a point), not
+// with the grid. Time is bounded: the smoothing of all regions together takes at most 64
+// million point updates and 16 more per point of the grid, though every region gets 16 sweeps;
+// a region cut short (only very wide ones, hundreds of points across, need that many) keeps a
+// smoothed start rather than the exact surface.
+void FillHeightGaps(float* heightsKm, int32_t cols, int32_t rows, bool keepGaps);
