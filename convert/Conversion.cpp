@@ -20,9 +20,8 @@ namespace {
 constexpr int64_t kMaxVrmlVertices = INT32_MAX;
 
 // The glb's image: read from where the request says, before the output file is created. A
-// texture that cannot be read leaves the model referring to it by name; a lack of memory
-// ends the write as any other does.
-std::optional<GlbImage> ReadGlbImage(const ModelRequest& request) {
+// lack of memory ends the write as any other does; any other fault is the image's own.
+Result<GlbImage> ReadGlbImage(const ModelRequest& request) {
     const std::string path =
         request.texturePath.empty()
             ? request.path.substr(0, FileNameStart(request.path)) + request.options.textureName
@@ -30,7 +29,7 @@ std::optional<GlbImage> ReadGlbImage(const ModelRequest& request) {
     Result<EmbeddedImage> image = ReadTextureImage(path);
     if (!image) {
         if (image.Failure().kind == FaultKind::NotEnoughMemory) throw std::bad_alloc();
-        return std::nullopt;
+        return image.Failure();
     }
     return GlbImage{std::move(image->bytes), image->mimeType};
 }
@@ -81,8 +80,13 @@ Result<WriteReport> WriteChecked(const TerrainGrid& grid, const ModelRequest& re
     report.path = request.path;
     std::optional<GlbImage> image;
     if (request.format == OutputFormat::Glb && GlbWantsImage(options)) {
-        image = ReadGlbImage(request);
-        if (!image) report.unreadTexture = options.textureName;
+        Result<GlbImage> read = ReadGlbImage(request);
+        if (read)
+            image = std::move(read.Value());
+        else if (request.textureRequired)
+            return read.Failure();
+        else
+            report.unreadTexture = options.textureName;
     }
     const PreparedMesh mesh = PrepareMesh(grid, options);
     const Result<uint64_t> written = WriteNewFile(request.path, [&](OutputBuffer& out) {

@@ -30,6 +30,10 @@ struct ModelRequest {
     // Where the glb's texture image is read from; empty: the texture name in the
     // destination's folder, where a viewer of the VRML file looks for it too.
     std::string texturePath;
+    // Whether a glb's texture that cannot be read fails the write (TextureUnreadable, nothing
+    // written), as the dialog wants: its user chose the image. Otherwise the model refers to
+    // the image by name and the report says so, as the converter wants.
+    bool textureRequired = false;
     // The files the grid was read from: none of them may be replaced by the model.
     std::vector<std::string> inputs;
 };
@@ -49,9 +53,10 @@ struct WriteReport {
 
 // Writes grid as request asks. Returns the report, or why nothing was written: SameAsInput
 // ("cannot write: it is the input") when path names one of the inputs (through links and
-// other names too), NoExtent when an STL solid cannot be made, TooLarge when the output
-// cannot be addressed, and the faults of WriteNewFile (CannotWrite, NotEnoughMemory: also when
-// the checks or the report lack memory). On every failure the destination is left as it was.
+// other names too), TextureUnreadable (ReadTextureImage's fault) when a glb's texture cannot be
+// read and request.textureRequired, NoExtent when an STL solid cannot be made, TooLarge when the
+// output cannot be addressed, and the faults of WriteNewFile (CannotWrite, NotEnoughMemory: also
+// when the checks or the report lack memory). On every failure the destination is left as it was.
 Result<WriteReport> WriteModel(const TerrainGrid& grid, const ModelRequest& request);
 
 // Whether a and b name the same existing file, through links and other names for it too.
