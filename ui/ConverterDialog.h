@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
+#include "Fault.h"
 #include "OutputOptions.h"
 #include "ShownSettings.h"
 #include "TerrainGrid.h"
@@ -36,8 +37,10 @@ class ConverterDialog : public wxDialog {
 
     // Loads paths (UTF-8, full paths) as if they had been chosen together in the input chooser:
     // one file, or DEM documents and archives to join. The label, the sizes and the grid show
-    // the result as after "入力"; a failed load empties the label and keeps the sizes. No paths:
-    // nothing happens.
+    // the result as after "入力": the label shows the first file's name (shortened in the middle
+    // when it does not fit, "他 N 件" for the others of a join) and the grid's size, and its
+    // tooltip lists every file; a failed load empties the label, keeps the sizes and puts the
+    // reason, in Japanese, in the label's tooltip. No paths: nothing happens.
     void LoadInputs(const std::vector<std::string>& paths);
 
     // The settings as "出力" hands them to the writer: the numbers read back from the texts
@@ -84,6 +87,8 @@ class ConverterDialog : public wxDialog {
     void SetControlText(int id, const std::string& text);
     bool IsChecked(int id) const;
     void SetCheck(int id, bool checked);
+    void ShowInputLabel(const std::vector<std::string>& paths);
+    void ShowWriteFailure(const Fault& fault);
 
     wxSlider* m_exaggerationSlider = nullptr;
     wxSlider* m_altitudeSlider = nullptr;
@@ -95,6 +100,8 @@ class ConverterDialog : public wxDialog {
     std::string m_inputName;  // the file name and extension of the first input
     TerrainGrid m_grid;
     std::vector<std::string> m_inputs;  // the files m_grid was read from
+    std::string m_texturePath;          // where the chosen texture is (UTF-8), empty for none
+    int m_inputLabelWidth = 0;          // the label's width in pixels, as the template sets it
     wxIcon m_hIcon;
 
     bool m_built = false;

@@ -3,6 +3,9 @@
 #include <wx/filedlg.h>
 #include <wx/string.h>
 
+#include "ChooserFilter.h"
+#include "OutputFormat.h"
+
 FileChooserRequest InputChooserRequest() {
     FileChooserRequest request;
     request.title = "数値地図ファイル選択";
@@ -22,11 +25,13 @@ FileChooserRequest TextureChooserRequest() {
     request.filters = {{"GIFファイル(*.GIF)", "*.GIF"},
                        {"BMPファイル(*.BMP)", "*.BMP"},
                        {"JPEGファイル(*.JPG)", "*.JP*"},
+                       {"PNGファイル(*.PNG)", "*.PNG"},
                        {"すべてのファイル", "*.*"}};
     return request;
 }
 
-FileChooserRequest OutputChooserRequest(const std::string& proposedName) {
+FileChooserRequest OutputChooserRequest(const std::string& proposedName,
+                                        const std::string& folder) {
     FileChooserRequest request;
     request.save = true;
     request.title = "VRML(1.0)ファイル保存";
@@ -38,6 +43,11 @@ FileChooserRequest OutputChooserRequest(const std::string& proposedName) {
                        {"STLファイル(*.STL)", "*.stl"},
                        {"すべてのファイル", "*.*"}};
     request.initialName = proposedName;
+    request.initialFolder = folder;
+    request.nameForFilter = [](const std::string& name, int filter) {
+        if (filter < 0 || filter >= kEveryFileFilter || name.empty()) return name;
+        return NameWithFormatExtension(name, FormatOfFilter(filter));
+    };
     return request;
 }
 
@@ -85,7 +95,8 @@ bool FileChooser::ChooseMany(wxWindow* parent, const FileChooserRequest& request
 
 bool PlatformFileChooser::ChooseMany(wxWindow* parent, const FileChooserRequest& request,
                                      std::vector<std::string>& paths) {
-    wxFileDialog dialog(parent, wxString::FromUTF8(request.title), wxString(),
+    wxFileDialog dialog(parent, wxString::FromUTF8(request.title),
+                        wxString::FromUTF8(request.initialFolder),
                         wxString::FromUTF8(request.initialName), ChooserWildcard(request),
                         request.multiple ? wxFD_OPEN | wxFD_MULTIPLE : wxFD_OPEN);
     dialog.SetFilterIndex(0);
@@ -103,9 +114,11 @@ bool PlatformFileChooser::Choose(wxWindow* parent, const FileChooserRequest& req
     // No wxFD_FILE_MUST_EXIST: the open choosers accept any name typed, and the commands cope
     // with a file that does not open.
     const long style = request.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN;
-    wxFileDialog dialog(parent, wxString::FromUTF8(request.title), wxString(),
+    wxFileDialog dialog(parent, wxString::FromUTF8(request.title),
+                        wxString::FromUTF8(request.initialFolder),
                         wxString::FromUTF8(request.initialName), ChooserWildcard(request), style);
     dialog.SetFilterIndex(0);
+    const FilterFollower follower(dialog, request.nameForFilter);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = dialog.GetPath().utf8_string();
     m_chosenFilter = dialog.GetFilterIndex();

@@ -32,6 +32,7 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     EXPECT_EQ(texture.filters, (Filters{{"GIFファイル(*.GIF)", "*.GIF"},
                                         {"BMPファイル(*.BMP)", "*.BMP"},
                                         {"JPEGファイル(*.JPG)", "*.JP*"},
+                                        {"PNGファイル(*.PNG)", "*.PNG"},
                                         {"すべてのファイル", "*.*"}}));
 
     const FileChooserRequest output = OutputChooserRequest("a.b.wrl");

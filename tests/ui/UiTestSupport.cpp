@@ -16,6 +16,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
 #include <wx/process.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -193,6 +194,13 @@ std::vector<std::string> ShellLines(const std::string& command, int* status = nu
 }
 
 }  // namespace
+
+int MessageCatcher::Enter(wxDialog* dialog) {
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (!box) return wxID_NONE;
+    messages.push_back({box->GetTitle().utf8_string(), box->GetMessage().utf8_string()});
+    return wxID_OK;
+}
 
 bool WindowManagerRuns() {
     int status = -1;

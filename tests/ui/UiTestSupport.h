@@ -91,6 +91,21 @@ class AboutCounter : public wxModalDialogHook {
     int otherDialogs = 0;
 };
 
+// Keeps the text and caption of every message box that would open, answering it with OK
+// without showing it; every other modal dialog (a real file chooser) runs as it would.
+class MessageCatcher : public wxModalDialogHook {
+  public:
+    MessageCatcher() { Register(); }
+    ~MessageCatcher() override { Unregister(); }
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+    struct Message {
+        std::string caption;
+        std::string text;
+    };
+    std::vector<Message> messages;
+};
+
 // Runs action after delayMs from the toolkit's event loop, modal loops included. The action
 // is dropped if the returned holder goes away first.
 class Later {
