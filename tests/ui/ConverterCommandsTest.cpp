@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/filedlg.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
@@ -538,6 +539,78 @@ TEST_F(ConverterCommands, GlbEmbedsTheChosenTextureOrFailsWithItsReason) {
         EXPECT_TRUE(std::filesystem::exists(folder.File("model.wrl")));
     }
 }
+
+#ifdef __WXGTK__
+// GTK's own save chooser, as the program opens it: it opens in the input's folder with the
+// input's name and the first filter's extension, selecting glTF's filter turns the name's
+// extension into .glb as the user watches, and a name typed without an extension is saved
+// with the filter's, in its format.
+TEST_F(ConverterCommands, RealSaveChooserFollowsItsFilter) {
+    std::filesystem::create_directory(folder.File("maps"));
+    Load(WriteTestMesh(folder, "maps/ab.mem", 30, 20));
+    dialog->SetFileChooser(nullptr);
+    const auto entry = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    const auto currentFolder =
+        reinterpret_cast<char* (*)(void*)>(entry("gtk_file_chooser_get_current_folder"));
+    const auto currentName =
+        reinterpret_cast<char* (*)(void*)>(entry("gtk_file_chooser_get_current_name"));
+    const auto listFilters =
+        reinterpret_cast<void* (*)(void*)>(entry("gtk_file_chooser_list_filters"));
+    const auto nth = reinterpret_cast<void* (*)(void*, unsigned)>(entry("g_slist_nth_data"));
+    const auto setFilter =
+        reinterpret_cast<void (*)(void*, void*)>(entry("gtk_file_chooser_set_filter"));
+    ASSERT_TRUE(currentFolder && currentName && listFilters && nth && setFilter);
+    // The toolkit's file dialog is no top-level window of its list; its modal run shows it.
+    struct ChooserSeen : public wxModalDialogHook {
+        ChooserSeen() { Register(); }
+        ~ChooserSeen() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) shown = chooser;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { shown = nullptr; }
+        wxFileDialog* shown = nullptr;
+    } seen;
+    const auto chooserShown = [&seen] { return seen.shown; };
+    std::string openedIn, proposed, renamed;
+    bool reached = false;
+    // The chooser runs its own modal loop; the steps run from there once it is up.
+    std::vector<std::unique_ptr<Later>> waits;
+    std::function<void()> act = [&] {
+        wxFileDialog* saver = chooserShown();
+        if (!saver || !currentName(saver->GetHandle())) {
+            waits.push_back(std::make_unique<Later>(100, act));
+            return;
+        }
+        reached = true;
+        void* handle = saver->GetHandle();
+        const auto text = [](const char* value) { return std::string(value ? value : "(none)"); };
+        WaitFor([&] { return currentFolder(handle) != nullptr; });
+        openedIn = text(currentFolder(handle));
+        proposed = text(currentName(handle));
+        // What choosing "glTFバイナリ(*.GLB)" in the chooser's list does.
+        setFilter(handle, nth(listFilters(handle), 1));
+        Pump(5);
+        renamed = text(currentName(handle));
+        ActivateTitled("VRML(1.0)ファイル保存");
+        PressKeys({"ctrl+a"});
+        TypeText("typed");
+        PressKeys({"Return"});
+    };
+    waits.push_back(std::make_unique<Later>(300, act));
+    Later safety(20000, [&] {
+        if (wxFileDialog* saver = chooserShown()) saver->EndModal(wxID_CANCEL);
+    });
+    Click(dialog, IDC_OUTPUT);
+    ASSERT_TRUE(reached) << "no chooser opened";
+    EXPECT_EQ(openedIn, folder.File("maps"));
+    EXPECT_EQ(proposed, "ab.wrl");
+    EXPECT_EQ(renamed, "ab.glb");
+    const std::string written = FileContent(folder.File("maps/typed.glb"));
+    EXPECT_EQ(written.rfind("glTF", 0), 0u) << written.substr(0, 16);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("maps/typed")));
+}
+#endif
 
 TEST_F(ConverterCommands, GridIsReleasedOnceWhenTheDialogGoes) {
     SetGridBlockSource(&kCountingSource);

@@ -221,8 +221,7 @@ std::vector<std::string> XWindowsTitled(const std::string& title) {
     return ids;
 }
 
-void Activate(wxTopLevelWindow* window) {
-    const std::string title = window->GetTitle().utf8_string();
+void ActivateTitled(const std::string& title) {
     // The X server learns of a new title or a mapped window a little after the toolkit.
     std::vector<std::string> ids;
     for (int attempt = 0; attempt < 30 && ids.size() != 1; ++attempt) {
@@ -234,8 +233,19 @@ void Activate(wxTopLevelWindow* window) {
     int status = -1;
     ShellLines(std::string("xdotool ") + how + " " + ids[0], &status);
     EXPECT_EQ(status, 0) << "xdotool " << how;
+    const auto focused = [&ids] {
+        const std::vector<std::string> focus = ShellLines("xdotool getwindowfocus");
+        return !focus.empty() && focus[0] == ids[0];
+    };
+    WaitFor(focused);
+    EXPECT_TRUE(focused()) << title;
+    Pump(5);  // the toolkit takes in the focus change before keys arrive
+}
+
+void Activate(wxTopLevelWindow* window) {
+    ActivateTitled(window->GetTitle().utf8_string());
     WaitFor([window] { return window->IsActive(); });
-    EXPECT_TRUE(window->IsActive()) << title;
+    EXPECT_TRUE(window->IsActive()) << window->GetTitle().utf8_string();
 }
 
 namespace {
@@ -349,6 +359,13 @@ void TypeText(const std::string& utf8) {
 #endif
     const int status = RunXdotoolBeside({"type", "--delay", "40", text});
     EXPECT_EQ(status, 0) << "xdotool type " << utf8;
+    Pump(5);
+}
+
+void PressKeys(const std::vector<std::string>& keys) {
+    std::vector<wxString> arguments{"key", "--delay", "60"};
+    for (const std::string& key : keys) arguments.push_back(wxString::FromUTF8(key));
+    EXPECT_EQ(RunXdotoolBeside(arguments), 0) << "xdotool key";
     Pump(5);
 }
 

@@ -159,10 +159,18 @@ std::vector<std::string> XWindowsTitled(const std::string& title);
 // focus; neither depends on the program's own focus requests. Expects it active afterwards.
 void Activate(wxTopLevelWindow* window);
 
+// Activates the one shown window of this process titled title as Activate does, also a window
+// the toolkit does not list (its file dialogs); expects it to hold the X keyboard focus after.
+void ActivateTitled(const std::string& title);
+
 // Types utf8 into the window with the keyboard focus with real key presses (xdotool type); a
 // character the keyboard lacks is typed through a key mapped to it for the moment, as the text an
 // input method commits reaches the focused control.
 void TypeText(const std::string& utf8);
+
+// Presses the keys named (xdotool's names, e.g. "ctrl+a Return") on the window with the keyboard
+// focus, one after another, with real key presses.
+void PressKeys(const std::vector<std::string>& keys);
 
 // Whether window upper stands in front of window lower in the display's stacking order.
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);
