@@ -28,7 +28,7 @@ set(environment "ASAN_OPTIONS=detect_leaks=0"
 if(CMAKE_CROSSCOMPILING)
   list(APPEND environment "TARNQUIL_E2E_LAUNCHER=${CMAKE_CROSSCOMPILING_EMULATOR}")
 else()
-  list(APPEND scenarios convert dem open settings help helpclose sliderkeys)
+  list(APPEND scenarios convert dem open settings help helpclose sliderkeys saveover)
 endif()
 foreach(scenario IN LISTS scenarios)
   if(scenario STREQUAL "convert")
@@ -51,6 +51,8 @@ foreach(scenario IN LISTS scenarios)
     set(name DesktopProgram.HelpOpensBesideInJapaneseAndEscapeStillEnds)
   elseif(scenario STREQUAL "helpclose")
     set(name DesktopProgram.ClosingTheHelpKeepsTheDialog)
+  elseif(scenario STREQUAL "saveover")
+    set(name DesktopProgram.RefusesToSaveOverTheInputWithAMessage)
   else()
     set(name DesktopProgram.HomeAndEndMoveTheDrawnThumb)
   endif()
@@ -63,8 +65,9 @@ foreach(scenario IN LISTS scenarios)
                        TIMEOUT 90
                        ENVIRONMENT "${environment}"
                        RESOURCE_LOCK tarnquil_display_focus)
-  # The help's scenarios once more under a window manager, which decides focus and stacking.
-  if(scenario MATCHES "^help")
+  # The help's scenarios and the message box once more under a window manager, which decides
+  # focus and stacking.
+  if(scenario MATCHES "^help|^saveover")
     add_test(NAME Openbox.${name}
              COMMAND ${TARNQUIL_WINDOW_MANAGER_WRAPPER} ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end.sh
                      ${scenario} $<TARGET_FILE:tarnquil> $<TARGET_FILE:tarnquil-genmesh>

@@ -36,6 +36,10 @@
 #            DEM_DOCUMENT, as a desktop opens files with the program: the dialog must load them
 #            joined, and the file written through the save chooser must equal what
 #            tarnquil-convert --merge writes from the same two documents.
+#   saveover a mesh file loaded through the open chooser, then in the save chooser the name of a
+#            link to it typed and GTK's question whether to replace it answered yes: the program
+#            must refuse with a message box of its own, and the mesh file, the link and the
+#            folder stay as they were; the dialog goes on, Escape ends it with status 0.
 #   helpclose F1, then the help viewer's close request: the viewer must go and the dialog stay;
 #            F1 must bring the viewer back, and Escape in the dialog end the program with
 #            status 0.
@@ -329,6 +333,23 @@ save_by_keyboard() {
     [ "$size" -gt 0 ] || fail "no file was written at $maps/$1"
 }
 
+# Prints the id of the first visible window of the program that is none of $2..., waiting at
+# most $1 seconds.
+wait_other_window() {
+    local deadline=$((SECONDS + $1)) id known
+    shift
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -0 "$program_pid" 2> /dev/null || return 1
+        for id in $(xdotool search --onlyvisible --pid "$program_pid" --classname . 2> /dev/null); do
+            for known in "$@"; do [ "$id" = "$known" ] && continue 2; done
+            echo "$id"
+            return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 # Fails unless the file $1 equals the file $2 that tarnquil-convert wrote, showing where the
 # two begin to differ.
 expect_same_file() {
@@ -489,6 +510,40 @@ open)
     "$convert" --merge -o "$scratch/reference.wrl" "$maps/west.xml" "$maps/east.xml" 2> /dev/null
     expect_same_file "$maps/joined model.wrl" "$scratch/reference.wrl" \
         "the dialog's model of the files it was opened with differs from tarnquil-convert --merge's"
+    focus "$dialog"
+    xdotool key Escape
+    expect_exit_zero 15
+    ;;
+saveover)
+    "$genmesh" --cols 60 --rows 40 --seed 3 "$maps/hakone.mem" > /dev/null
+    ln -s hakone.mem "$maps/model.wrl"
+    cp "$maps/hakone.mem" "$scratch/hakone.before"
+    listing="$(ls -l "$maps")"
+    start_program
+    load_by_keyboard hakone.mem
+    xdotool key Tab
+    sleep 0.2
+    xdotool key space
+    saver="$(wait_window "VRML(1.0)ファイル保存" 15)" ||
+        fail "space on 出力 opened no save chooser (did the file load?)"
+    focus "$saver"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "model.wrl"
+    sleep 0.3
+    xdotool key Return
+    # GTK asks whether to replace the file; its default answer replaces it.
+    question="$(wait_other_window 15 "$dialog" "$saver")" || fail "GTK did not ask to replace model.wrl"
+    focus "$question"
+    xdotool key Return
+    wait_gone "$saver" 15 || fail "the save chooser did not close"
+    message="$(wait_other_window 15 "$dialog")" || fail "no message box refused saving over the input"
+    [ "$(xdotool getwindowname "$message")" = "数値地図 ＞ ＶＲＭＬ(1.0) 変換" ] ||
+        fail "the window that opened is titled '$(xdotool getwindowname "$message")'"
+    focus "$message"
+    xdotool key Return
+    wait_gone "$message" 15 || fail "Return did not close the message box"
+    cmp -s "$maps/hakone.mem" "$scratch/hakone.before" || fail "the input was written over"
+    [ "$(ls -l "$maps")" = "$listing" ] || fail "the folder changed: $(ls -l "$maps")"
     focus "$dialog"
     xdotool key Escape
     expect_exit_zero 15
