@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <utility>
+
 #include <wx/filedlg.h>
 
 #include "ChooserFilter.h"

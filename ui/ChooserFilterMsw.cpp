@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <wx/filedlg.h>
 
 #include "ChooserFilter.h"
