@@ -796,7 +796,7 @@ TEST(ConverterAppRun, FilesOnTheCommandLineAreLoadedAsIfChosenTogether) {
     wxSetWorkingDirectory(workingFolder);
     Pump();
 
-    EXPECT_EQ(label, "north.xml 100X120");
+    EXPECT_TRUE(ShowsName(label, "north.xml", " 他 1 件 100X120")) << label;
     EXPECT_EQ(cols, " 80");
     EXPECT_EQ(rows, " 80");
     EXPECT_EQ(gridCols, 100);
