@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "SettingDefaults.h"
 #include "SettingsText.h"
 #include "ShownSettings.h"
+#include "TermProgress.h"
 #include "Version.h"
 #include "Wildcards.h"
 
@@ -66,8 +68,34 @@ constexpr const char* kUsage =
     "                        instead of filling them from the ground around them\n"
     "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
     "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
+    "  --area LAT1,LON1,LAT2,LON2\n"
+    "                        convert only this area of the (joined) grid: two opposite\n"
+    "                        corners in degrees (JGD2011), widened to whole grid cells;\n"
+    "                        the proposed size and --size apply to the area\n"
+    "  --mesh CODE           convert only the area of a 1st, 2nd or 3rd mesh code\n"
+    "                        (4, 6 or 8 digits, e.g. 53380400)\n"
+    "  --info                write nothing; print what the conversion would make, one\n"
+    "                        \"key: value\" line each (below)\n"
     "  -h, --help            show this help\n"
-    "  --version             show the version\n";
+    "  --version             show the version\n"
+    "\n"
+    "--info prints for each conversion, a blank line between two:\n"
+    "  input: FILE               each input, followed by\n"
+    "  input-kind: KIND          DEM document, DEM zip archive or elevation mesh file\n"
+    "  grid-size: COLSxROWS      the grid loaded (DEM tiles joined)\n"
+    "  grid-bounds: S,W,N,E      its outer cell edges in degrees, as --area takes them\n"
+    "  area-size: COLSxROWS      the part converted (the whole grid without --area, --mesh)\n"
+    "  area-bounds: S,W,N,E\n"
+    "  output-size: COLSxROWS    the output mesh size\n"
+    "  triangles: N              the triangles of the VRML and glb files\n"
+    "  extent-km: WIDTHxDEPTH    from the first to the last output point\n"
+    "  heights-m: LOWEST..HIGHEST  of the output points, before the height factor\n"
+    "  wrl-bytes: N, glb-bytes: N, stl-bytes: N   each format's file size (0: cannot be\n"
+    "                            written); VRML's and glb's as written, STL's too\n"
+    "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
+    "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
+    "\n"
+    "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
 std::string UsageText() {
     const auto range = [](const SettingRange& r) {
@@ -101,13 +129,16 @@ std::string UsageText() {
 
 struct Settings {
     std::optional<std::string> output;
-    std::optional<OutputFormat> format;  // as given; see OutputFormatOf
+    std::optional<std::array<double, 4>> area;  // --area: LAT1, LON1, LAT2, LON2 in degrees
+    std::optional<std::string> meshCode;        // --mesh
+    std::optional<OutputFormat> format;         // as given; see OutputFormatOf
     std::optional<double> printSize;
     std::optional<double> base;
     std::optional<std::string> colsText;  // the size edits as typed; shown once the grid is known
     std::optional<std::string> rowsText;
     ShownSettings shown = InitialShownSettings();  // what the dialog would show for the options
     bool merge = false;
+    bool info = false;
     LoadOptions load;
     bool help = false;
     bool version = false;
@@ -180,6 +211,37 @@ double ParseMillimetres(const std::string& option, const std::string& text) {
 bool IsSizeText(std::string_view text) {
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
     return IsDigits(text);
+}
+
+// --area's value: four decimal numbers separated by commas, two latitudes (-90..90) and two
+// longitudes (-180..180) in degrees.
+std::array<double, 4> ParseArea(const std::string& option, const std::string& text) {
+    const UsageError error{option + ": expected LAT1,LON1,LAT2,LON2 in degrees, got '" + text +
+                           "'"};
+    std::array<double, 4> corners{};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        if (k > 0) {
+            if (p == end || *p != ',') throw error;
+            ++p;
+        }
+        const std::from_chars_result r =
+            std::from_chars(p, end, corners[k], std::chars_format::fixed);
+        const double limit = k % 2 == 0 ? 90.0 : 180.0;
+        if (r.ec != std::errc() || r.ptr == p || !(std::fabs(corners[k]) <= limit)) throw error;
+        p = r.ptr;
+    }
+    if (p != end) throw error;
+    return corners;
+}
+
+// --mesh's value: 4, 6 or 8 digits (whether they name a mesh is told with the grid).
+std::string ParseMeshCode(const std::string& option, const std::string& text) {
+    if (!IsDigits(text) || (text.size() != 4 && text.size() != 6 && text.size() != 8)) {
+        throw UsageError{option + ": expected a mesh code of 4, 6 or 8 digits, got '" + text + "'"};
+    }
+    return text;
 }
 
 // The format every output is written in: --format, else the extension of -o, else VRML.
@@ -268,6 +330,16 @@ const OptionRule kOptions[] = {
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeNormals = true; }},
     {"--no-sea", "", false,
      [](Settings& s, const std::string&, const std::string&) { s.shown.writeSea = false; }},
+    {"--area", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.area = ParseArea(option, value);
+     }},
+    {"--mesh", "", true,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.meshCode = ParseMeshCode(option, value);
+     }},
+    {"--info", "", false,
+     [](Settings& s, const std::string&, const std::string&) { SetFlag(&Settings::info, s); }},
     {"--keep-gaps", "", false,
      [](Settings& s, const std::string&, const std::string&) { s.load.keepGaps = true; }},
     {"--merge", "", false,
@@ -330,26 +402,13 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
     if (settings.output && settings.inputs.size() > 1 && !settings.merge) {
         throw UsageError{"-o/--output: only with one INPUT or with --merge"};
     }
-    if (OutputFormatOf(settings) != OutputFormat::Stl) {
+    // --info tells every format's figures, the STL solid's among them.
+    if (OutputFormatOf(settings) != OutputFormat::Stl && !settings.info) {
         if (settings.printSize) throw UsageError{"--print-size: only with STL output"};
         if (settings.base) throw UsageError{"--base: only with STL output"};
     }
+    if (settings.area && settings.meshCode) throw UsageError{"--area and --mesh: give one"};
     return settings;
-}
-
-// The options as the dialog would hand them to the writer: the size edits as it shows them
-// for the loaded grid, read back with everything else it shows.
-OutputOptions DialogOptions(const Settings& settings, const TerrainGrid& grid) {
-    ShownSettings shown = settings.shown;
-    shown.outColsText =
-        settings.colsText
-            ? FormatOutputSize(NormaliseOutputSize(*settings.colsText, grid.usable, grid.cols))
-            : ProposedOutputSize(grid.cols);
-    shown.outRowsText =
-        settings.rowsText
-            ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, grid.usable, grid.rows))
-            : ProposedOutputSize(grid.rows);
-    return OptionsFromShownSettings(shown);
 }
 
 // "tarnquil-convert: " and the fault, after the file at fault (or fallback) when there is one.
@@ -358,21 +417,111 @@ void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallba
     err << kProgram << ": " << (path.empty() ? "" : path + ": ") << fault.text << "\n";
 }
 
-// Converts inputs into one model at output; returns whether its file was written.
+// The options as the dialog would hand them to the writer: the size edits as it shows them
+// for the area of the loaded grid, read back with everything else it shows.
+OutputOptions DialogOptions(const Settings& settings, const GridArea& area, bool usable) {
+    ShownSettings shown = settings.shown;
+    shown.outColsText =
+        settings.colsText
+            ? FormatOutputSize(NormaliseOutputSize(*settings.colsText, usable, area.cols))
+            : ProposedOutputSize(area.cols);
+    shown.outRowsText =
+        settings.rowsText
+            ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, usable, area.rows))
+            : ProposedOutputSize(area.rows);
+    return OptionsFromShownSettings(shown);
+}
+
+// The area that settings choose of grid: --area's, --mesh's, or none (the whole grid).
+Result<std::optional<GridArea>> ChosenArea(const Settings& settings, const TerrainGrid& grid) {
+    if (settings.area) {
+        const std::array<double, 4>& c = *settings.area;
+        Result<GridArea> area = AreaOfDegrees(grid, c[0], c[1], c[2], c[3]);
+        if (!area) return area.Failure();
+        return std::optional<GridArea>(area.Value());
+    }
+    if (settings.meshCode) {
+        Result<GridArea> area = AreaOfMeshCode(grid, *settings.meshCode);
+        if (!area) return area.Failure();
+        return std::optional<GridArea>(area.Value());
+    }
+    return std::optional<GridArea>();
+}
+
+// value with the given number of decimals, without the locale.
+std::string Fixed(double value, int decimals) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
+}
+
+// A rectangle's edges in degrees as --area takes them: south, west, north, east.
+std::string DegreesText(const GeoBounds& b) {
+    return FormatDegrees(b.south) + "," + FormatDegrees(b.west) + "," + FormatDegrees(b.north) +
+           "," + FormatDegrees(b.east);
+}
+
+// --info: the facts of one conversion, one "key: value" line each (see the usage text).
+bool PrintInfo(std::ostream& out, std::ostream& err, const std::vector<std::string>& inputs,
+               const TerrainGrid& grid, const GridArea& area, const ModelRequest& request) {
+    const Result<ModelEstimate> estimate = EstimateModel(grid, request);
+    if (!estimate) {
+        PrintFault(err, estimate.Failure(), inputs[0]);
+        return false;
+    }
+    const ModelEstimate& e = estimate.Value();
+    std::string text;
+    for (const std::string& input : inputs) {
+        text += "input: " + input + "\n";
+        text += "input-kind: " + InputKindName(input) + "\n";
+    }
+    text += "grid-size: " + std::to_string(grid.cols) + "x" + std::to_string(grid.rows) + "\n";
+    text += "grid-bounds: " + DegreesText(grid.bounds) + "\n";
+    text += "area-size: " + std::to_string(area.cols) + "x" + std::to_string(area.rows) + "\n";
+    text += "area-bounds: " + DegreesText(BoundsOfArea(grid, area)) + "\n";
+    text += "output-size: " + std::to_string(e.outCols) + "x" + std::to_string(e.outRows) + "\n";
+    text += "triangles: " + std::to_string(e.triangles) + "\n";
+    text += "extent-km: " + Fixed(e.widthKm, 3) + "x" + Fixed(e.depthKm, 3) + "\n";
+    text += "heights-m: " + Fixed(e.lowestMetres, 2) + ".." + Fixed(e.highestMetres, 2) + "\n";
+    text += "wrl-bytes: " + std::to_string(e.vrmlBytes) + "\n";
+    text += "glb-bytes: " + std::to_string(e.glbBytes) + "\n";
+    text += "stl-bytes: " + std::to_string(e.stlBytes) + "\n";
+    text += "stl-facets: " + std::to_string(e.stlFacets) + "\n";
+    text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
+            Fixed(e.printHeightMm, 2) + "\n";
+    out << text;
+    return true;
+}
+
+// Converts inputs into one model at output (with --info, tells of it on out instead); returns
+// whether its file was written (told). With showProgress, the load's progress goes to err.
 bool ConvertInputs(const Settings& settings, const std::vector<std::string>& inputs,
-                   const std::string& output, std::ostream& err) {
-    const Result<TerrainGrid> grid = LoadTerrain(inputs, settings.load);
+                   const std::string& output, std::ostream& out, std::ostream& err,
+                   bool showProgress) {
+    TermProgress progress(err);
+    const Result<TerrainGrid> grid =
+        LoadTerrain(inputs, settings.load, showProgress ? &progress : nullptr);
+    if (showProgress) progress.Finish(grid.Ok());
     if (!grid) {
         PrintFault(err, grid.Failure());
         return false;
     }
+    const Result<std::optional<GridArea>> chosen = ChosenArea(settings, grid.Value());
+    if (!chosen) {
+        PrintFault(err, chosen.Failure(), inputs[0]);
+        return false;
+    }
+    const GridArea area = chosen.Value() ? *chosen.Value() : WholeGrid(grid.Value());
     ModelRequest request;
     request.path = output;
     request.format = OutputFormatOf(settings);
-    request.options = DialogOptions(settings, grid.Value());
+    request.options = DialogOptions(settings, area, grid->usable);
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
     request.inputs = inputs;
+    request.area = chosen.Value();
+    if (settings.info) return PrintInfo(out, err, inputs, grid.Value(), area, request);
     const Result<WriteReport> report = WriteModel(grid.Value(), request);
     if (!report) {
         PrintFault(err, report.Failure(), inputs[0]);
@@ -400,7 +549,7 @@ std::string DefaultOutputPath(const std::string& input, OutputFormat format) {
 }
 
 int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                      std::ostream& err) {
+                      std::ostream& err, bool showProgress) {
     Settings settings;
     try {
         settings = ParseArguments(arguments);
@@ -418,20 +567,21 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
         return 0;
     }
     const OutputFormat format = OutputFormatOf(settings);
-    if (format == OutputFormat::Stl && !settings.shown.writeSea) {
+    if (format == OutputFormat::Stl && !settings.shown.writeSea && !settings.info) {
         err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
     }
     bool allWritten = true;
     if (settings.merge) {
         const std::string output =
             settings.output ? *settings.output : DefaultOutputPath(settings.inputs[0], format);
-        allWritten = ConvertInputs(settings, settings.inputs, output, err);
+        allWritten = ConvertInputs(settings, settings.inputs, output, out, err, showProgress);
     }
     for (std::size_t k = 0; !settings.merge && k < settings.inputs.size(); ++k) {
         const std::string& input = settings.inputs[k];
         const std::string output =
             settings.output ? *settings.output : DefaultOutputPath(input, format);
-        if (!ConvertInputs(settings, {input}, output, err)) allWritten = false;
+        if (settings.info && k > 0) out << "\n";
+        if (!ConvertInputs(settings, {input}, output, out, err, showProgress)) allWritten = false;
     }
     return allWritten ? 0 : 1;
 }

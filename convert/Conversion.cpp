@@ -1,17 +1,22 @@
 #include "Conversion.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <optional>
 
 #include "GlbWriter.h"
+#include "InputKind.h"
+#include "MeshCode.h"
 #include "NewFile.h"
 #include "PathSyntax.h"
 #include "PrepareMesh.h"
+#include "PrintableText.h"
 #include "StlWriter.h"
 #include "TerrainInput.h"
 #include "TextureImage.h"
 #include "Triangles.h"
+#include "VrmlSize.h"
 #include "VrmlWriter.h"
 
 namespace {
@@ -58,8 +63,32 @@ Fault Encode(OutputBuffer& out, const PreparedMesh& mesh, const ModelRequest& re
     return {};
 }
 
+Fault NoGrid(const ModelRequest& request) {
+    return MakeFault(FaultKind::CannotWrite, "cannot write: no grid is loaded", request.path);
+}
+
+// The grid a request's model is made of: grid itself, or the grid of the request's area,
+// which part then holds. The part's heights are a copy of the area's alone; an area of the
+// whole grid is the grid itself (its crop would equal it), so it copies nothing.
+Result<const TerrainGrid*> ModelGrid(const TerrainGrid& grid, const ModelRequest& request,
+                                     std::optional<TerrainGrid>& part) {
+    if (!request.area) return &grid;
+    const GridArea& area = *request.area;
+    if (area.firstRow == 0 && area.firstCol == 0 && area.rows == grid.rows &&
+        area.cols == grid.cols) {
+        return &grid;
+    }
+    Result<TerrainGrid> cropped = CropGrid(grid, area);
+    if (!cropped) {
+        cropped.Failure().path = request.path;
+        return cropped.Failure();
+    }
+    part = std::move(cropped.Value());
+    return &*part;
+}
+
 // WriteModel without its catch of a lack of memory.
-Result<WriteReport> WriteChecked(const TerrainGrid& grid, const ModelRequest& request) {
+Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& request) {
     for (const std::string& input : request.inputs) {
         if (SameFile(input, request.path)) {
             return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", request.path,
@@ -67,14 +96,16 @@ Result<WriteReport> WriteChecked(const TerrainGrid& grid, const ModelRequest& re
         }
     }
     const OutputOptions& options = request.options;
-    if (!grid.usable || !grid.heights) {
-        return MakeFault(FaultKind::CannotWrite, "cannot write: no grid is loaded", request.path);
-    }
+    if (!whole.usable || !whole.heights) return NoGrid(request);
     if (request.format == OutputFormat::Vrml && options.outCols > 0 && options.outRows > 0 &&
         static_cast<int64_t>(options.outCols) * options.outRows > kMaxVrmlVertices) {
         return MakeFault(FaultKind::TooLarge, "cannot write: the model is too large for VRML",
                          request.path);
     }
+    std::optional<TerrainGrid> part;
+    const Result<const TerrainGrid*> modelGrid = ModelGrid(whole, request, part);
+    if (!modelGrid) return modelGrid.Failure();
+    const TerrainGrid& grid = *modelGrid.Value();
     WriteReport report;
     report.format = request.format;
     report.path = request.path;
@@ -101,10 +132,92 @@ Result<WriteReport> WriteChecked(const TerrainGrid& grid, const ModelRequest& re
     return report;
 }
 
+// EstimateModel without its catch of a lack of memory.
+Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelRequest& request) {
+    if (!whole.usable || !whole.heights) return NoGrid(request);
+    std::optional<TerrainGrid> part;
+    const Result<const TerrainGrid*> modelGrid = ModelGrid(whole, request, part);
+    if (!modelGrid) return modelGrid.Failure();
+    const OutputOptions& options = request.options;
+    const PreparedMesh mesh = PrepareMesh(*modelGrid.Value(), options);
+    ModelEstimate estimate;
+    estimate.outCols = mesh.outCols;
+    estimate.outRows = mesh.outRows;
+    estimate.triangles = TriangleCount(mesh);
+    if (static_cast<int64_t>(options.outCols) * options.outRows <= kMaxVrmlVertices)
+        estimate.vrmlBytes = VrmlDocumentBytes(mesh, options);
+    std::optional<GlbImage> image;
+    bool glbWritable = true;
+    if (GlbWantsImage(options)) {
+        Result<GlbImage> read = ReadGlbImage(request);
+        if (read)
+            image = std::move(read.Value());
+        else
+            glbWritable = !request.textureRequired;  // WriteModel would refuse the glb
+    }
+    if (glbWritable) estimate.glbBytes = GlbDocumentBytes(mesh, options, image ? &*image : nullptr);
+    StlSolidSize solid;
+    if (MeasureStlSolid(mesh, request.print, solid)) {
+        estimate.stlFacets = StlFacetCount(mesh);
+        estimate.stlBytes = 84 + 50 * static_cast<uint64_t>(estimate.stlFacets);
+        estimate.printWidthMm = solid.widthMm;
+        estimate.printDepthMm = solid.depthMm;
+        estimate.printHeightMm = solid.heightMm;
+    }
+    if (mesh.Empty()) return estimate;
+    estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;
+    estimate.depthKm = (mesh.GridRow(mesh.outRows - 1) - mesh.GridRow(0)) * mesh.cellSizeY * 0.001;
+    estimate.lowestMetres = estimate.highestMetres = mesh.vertices[0].y * 1000.0;
+    for (const GridVertex& v : mesh.vertices) {
+        const double metres = v.y * 1000.0;
+        if (metres < estimate.lowestMetres) estimate.lowestMetres = metres;
+        if (metres > estimate.highestMetres) estimate.highestMetres = metres;
+    }
+    return estimate;
+}
+
 }  // namespace
 
-Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths, const LoadOptions& options) {
-    return LoadTerrainInputs(paths, options);
+Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths, const LoadOptions& options,
+                                LoadProgress* progress) {
+    return LoadTerrainInputs(paths, options, progress);
+}
+
+std::string InputKindName(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error)) return "stream";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "unreadable";
+    char head[kSniffBytes];
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    switch (SniffInputKind(std::string_view(head, got))) {
+        case InputKind::Xml:
+            return "DEM document";
+        case InputKind::Zip:
+            return "DEM zip archive";
+        case InputKind::Other:
+            break;
+    }
+    return "elevation mesh file";
+}
+
+Result<GridArea> AreaOfMeshCode(const TerrainGrid& grid, std::string_view code) {
+    MeshBounds mesh{};
+    if (!MeshCodeBounds(code, mesh)) {
+        return MakeFault(FaultKind::BadArea,
+                         "\"" + PrintableText(code) + "\" is not a mesh code (4, 6 or 8 digits)");
+    }
+    return AreaOfSeconds(grid, static_cast<double>(mesh.south), static_cast<double>(mesh.west),
+                         static_cast<double>(mesh.north), static_cast<double>(mesh.east));
+}
+
+Result<ModelEstimate> EstimateModel(const TerrainGrid& grid, const ModelRequest& request) {
+    try {
+        return EstimateChecked(grid, request);
+    } catch (const std::bad_alloc&) {
+        return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
+    }
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

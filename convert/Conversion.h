@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Fault.h"
+#include "GridArea.h"
+#include "LoadProgress.h"
 #include "OutputFormat.h"
 #include "OutputOptions.h"
 #include "PrintOptions.h"
@@ -17,9 +21,21 @@
 
 // Loads paths (elevation mesh file, or 基盤地図情報 DEM documents and archives, joined) into a
 // new grid, DEM gaps filled unless options keep them; see LoadTerrainInputs for the rules and
-// the faults.
+// the faults. With progress, the load reports how far it has come (LoadProgress) and stops
+// when asked: it then returns a fault of kind Cancelled ("cancelled") and nothing else,
+// whatever it had read.
 Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths,
-                                const LoadOptions& options = {});
+                                const LoadOptions& options = {}, LoadProgress* progress = nullptr);
+
+// The kind of input path is, told by its first bytes as the load tells it: "DEM document",
+// "DEM zip archive" or "elevation mesh file"; "stream" for anything but a regular file
+// (whose bytes a second look would take from the load), "unreadable" when it cannot be read.
+std::string InputKindName(const std::string& path);
+
+// The area of grid that a mesh code covers (GridArea.h's AreaOfSeconds on its exact bounds):
+// a 1st, 2nd or 3rd mesh, 4, 6 or 8 digits. Refused (BadArea): a code that is not one, a
+// mesh that does not reach into the grid (with the grid's corners), a grid without extent.
+Result<GridArea> AreaOfMeshCode(const TerrainGrid& grid, std::string_view code);
 
 // One model file to write.
 struct ModelRequest {
@@ -36,6 +52,9 @@ struct ModelRequest {
     bool textureRequired = false;
     // The files the grid was read from: none of them may be replaced by the model.
     std::vector<std::string> inputs;
+    // The part of the grid the model shows (GridArea.h), as a grid of that part alone would
+    // give it (CropGrid); absent: the whole grid. options' output size applies to it.
+    std::optional<GridArea> area;
 };
 
 // What a written model holds.
@@ -53,11 +72,43 @@ struct WriteReport {
 
 // Writes grid as request asks. Returns the report, or why nothing was written: SameAsInput
 // ("cannot write: it is the input") when path names one of the inputs (through links and
-// other names too), TextureUnreadable (ReadTextureImage's fault) when a glb's texture cannot be
-// read and request.textureRequired, NoExtent when an STL solid cannot be made, TooLarge when the
-// output cannot be addressed, and the faults of WriteNewFile (CannotWrite, NotEnoughMemory: also
-// when the checks or the report lack memory). On every failure the destination is left as it was.
+// other names too), BadArea when request's area does not lie within grid, TextureUnreadable
+// (ReadTextureImage's fault) when a glb's texture cannot be read and request.textureRequired,
+// NoExtent when an STL solid cannot be made, TooLarge when the output cannot be addressed, and
+// the faults of WriteNewFile (CannotWrite, NotEnoughMemory: also when the checks, the area's
+// grid or the report lack memory). On every failure the destination is left as it was.
 Result<WriteReport> WriteModel(const TerrainGrid& grid, const ModelRequest& request);
+
+// What a request would write, found without writing: the figures a preview shows and the
+// converter's --info prints, each equal to that of the file WriteModel then writes.
+struct ModelEstimate {
+    int32_t outCols = 0;  // the output size
+    int32_t outRows = 0;
+    int64_t triangles = 0;  // the triangles a VRML or glb file carries
+    int64_t stlFacets = 0;  // the facets of the STL solid: surface, walls and base
+    // Each format's file size in bytes; 0 for a format in which the request cannot be
+    // written (a VRML or glb file too large to address, a glb without the texture it requires,
+    // an STL solid without extent).
+    uint64_t vrmlBytes = 0;
+    uint64_t glbBytes = 0;
+    uint64_t stlBytes = 0;
+    double widthKm = 0;  // from the first to the last output point, west to east
+    double depthKm = 0;  // ... north to south
+    // The lowest and highest output point, metres, before the height factor (points without
+    // height at their marker, -1 m, as the files hold them).
+    double lowestMetres = 0;
+    double highestMetres = 0;
+    // The STL solid's outer measures, millimetres, with the base (0 when it cannot be made).
+    double printWidthMm = 0;
+    double printDepthMm = 0;
+    double printHeightMm = 0;
+};
+
+// Estimates what WriteModel(grid, request) would write, in every format at once (request's
+// format is not looked at; its options, print, area and texture are). The texture is read
+// as the glb writer reads it. Refused as WriteModel refuses: CannotWrite when no grid is
+// loaded, BadArea for an area not within the grid, NotEnoughMemory.
+Result<ModelEstimate> EstimateModel(const TerrainGrid& grid, const ModelRequest& request);
 
 // Whether a and b name the same existing file, through links and other names for it too.
 // Throws std::bad_alloc when the memory to compare them cannot be had: not knowing is not "no".

@@ -1,5 +1,9 @@
 #include "OutputFormat.h"
 
+#include <string>
+
+#include "PathParts.h"
+
 namespace {
 
 bool SameIgnoringCase(std::string_view text, std::string_view lower) {
@@ -22,11 +26,7 @@ std::optional<OutputFormat> FormatNamed(std::string_view word) {
 }
 
 std::optional<OutputFormat> FormatOfExtension(std::string_view path) {
-    const std::string_view::size_type separator = path.find_last_of("/\\");
-    if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
-    const std::string_view::size_type dot = path.rfind('.');
-    if (dot == std::string_view::npos) return std::nullopt;
-    const std::string_view extension = path.substr(dot);
+    const std::string extension = SplitPath(path).ext;
     if (SameIgnoringCase(extension, ".wrl")) return OutputFormat::Vrml;
     if (SameIgnoringCase(extension, ".glb")) return OutputFormat::Glb;
     if (SameIgnoringCase(extension, ".stl")) return OutputFormat::Stl;

@@ -13,7 +13,7 @@ std::optional<OutputFormat> FormatNamed(std::string_view word);
 
 // The format an output file name asks for by its extension, in any case: ".glb" and ".stl"
 // their formats, ".wrl" VRML; nullopt for any other extension or none. Only the final
-// component counts ("maps.glb/a" has no extension); "/" and "\" both separate folders.
+// component counts ("maps.glb/a" has no extension), split as SplitPath splits paths.
 std::optional<OutputFormat> FormatOfExtension(std::string_view path);
 
 // The format a chosen output name is written in: the one its extension asks for, else

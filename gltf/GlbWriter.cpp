@@ -451,10 +451,24 @@ void WriteBinaryChunk(OutputBuffer& out, const PreparedMesh& mesh, const Plan& p
     }
 }
 
+// The whole file: the header, the JSON chunk padded, the binary chunk, each chunk with its
+// 8-byte header.
+uint64_t FileBytes(const Plan& plan, const std::string& json) {
+    return 12 + 8 + Padded(json.size()) + 8 + plan.layout.total;
+}
+
 }  // namespace
 
 bool GlbWantsImage(const OutputOptions& options) {
     return options.writeTexCoords && IsUsableTextureName(options.textureName);
+}
+
+uint64_t GlbDocumentBytes(const PreparedMesh& mesh, const OutputOptions& options,
+                          const GlbImage* image) {
+    if (mesh.Empty() || mesh.VertexCount() > INT32_MAX) return 0;
+    const Plan plan = MakePlan(mesh, options, image);
+    const uint64_t total = FileBytes(plan, JsonChunk(plan, options));
+    return total > UINT32_MAX ? 0 : total;
 }
 
 bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
@@ -462,7 +476,7 @@ bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputO
     if (mesh.Empty() || mesh.VertexCount() > INT32_MAX) return false;
     const Plan plan = MakePlan(mesh, options, image);
     const std::string text = JsonChunk(plan, options);
-    const uint64_t total = 12 + 8 + Padded(text.size()) + 8 + plan.layout.total;
+    const uint64_t total = FileBytes(plan, text);
     if (total > UINT32_MAX) return false;
 
     // The header, the JSON chunk padded with blanks, the binary chunk's header.

@@ -38,5 +38,11 @@ struct GlbImage {
 bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
                       const GlbImage* image);
 
+// The size in bytes of the file WriteGlbDocument writes for the same arguments, found without
+// encoding the vertices (the JSON chunk is made, the binary chunk counted); 0 when it would
+// write nothing. Throws std::bad_alloc as WriteGlbDocument does.
+uint64_t GlbDocumentBytes(const PreparedMesh& mesh, const OutputOptions& options,
+                          const GlbImage* image);
+
 // Whether a glb of options needs an image: texture coordinates with a usable texture name.
 bool GlbWantsImage(const OutputOptions& options);

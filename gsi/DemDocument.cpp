@@ -1,5 +1,7 @@
 #include "DemDocument.h"
 
+#include "XmlSpace.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "CountWords.h"
 #include "DemTileSize.h"
 #include "MeshCode.h"
 #include "PrintableText.h"
@@ -23,6 +26,9 @@ constexpr std::string_view kGmlNamespace = "http://www.opengis.net/gml/3.2";
 
 // The largest piece handed to expat at once (its lengths are int).
 constexpr std::size_t kMaxFeed = std::size_t{1} << 30;
+
+// The piece handed to expat between two reports of progress.
+constexpr std::size_t kReportFeed = std::size_t{4} << 20;
 
 // The texts of a DEM that the reader keeps.
 enum class Field { None, Type, Mesh, Low, High, StartPoint, TupleList };
@@ -53,13 +59,9 @@ bool IsName(std::string_view name, std::string_view space, std::string_view loca
            name.compare(space.size() + 1, local.size(), local) == 0;
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -69,9 +71,9 @@ bool ReadPair(std::string_view text, int64_t& first, int64_t& second) {
     const char* p = text.data();
     const char* const end = p + text.size();
     std::from_chars_result r = std::from_chars(p, end, first);
-    if (r.ec != std::errc() || r.ptr == end || !IsSpace(*r.ptr)) return false;
+    if (r.ec != std::errc() || r.ptr == end || !IsXmlSpace(*r.ptr)) return false;
     p = r.ptr;
-    while (p != end && IsSpace(*p)) ++p;
+    while (p != end && IsXmlSpace(*p)) ++p;
     r = std::from_chars(p, end, second);
     return r.ec == std::errc() && r.ptr == end && first >= 0 && second >= 0 && first <= INT32_MAX &&
            second <= INT32_MAX;
@@ -124,7 +126,7 @@ RawTupleList FindRawTupleList(std::string_view bytes) {
     std::string_view rest = bytes.substr(bodyEnd);
     if (rest.substr(0, 2) != "</" || rest.substr(2, qualified.size()) != qualified) return {};
     rest.remove_prefix(2 + qualified.size());
-    while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && IsXmlSpace(rest.front())) rest.remove_prefix(1);
     if (rest.empty() || rest.front() != '>') return {};
     return RawTupleList{true, bodyStart, bodyEnd};
 }
@@ -163,7 +165,8 @@ class Reader {
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    DemDocumentResult Read(std::string_view bytes, std::vector<DemTile>& tiles);
+    DemDocumentResult Read(std::string_view bytes, std::vector<DemTile>& tiles,
+                           LoadProgress* progress);
     DemHead ReadHead(std::string_view bytes, bool whole);
 
   private:
@@ -181,6 +184,9 @@ class Reader {
     void End();
     void Text(std::string_view text);
     bool Feed(std::string_view bytes, bool last);
+    // Counts bytes as read and reports the part of the document read so far; false (the
+    // document refused) when the progress asks to stop.
+    bool Report(std::size_t bytes);
     void Refuse(std::string reason);
     // The result of a refused read, with the refusal's kind and details.
     DemDocumentResult Refused() const {
@@ -200,6 +206,9 @@ class Reader {
     void FinishDem();
 
     XML_Parser parser_;
+    LoadProgress* progress_ = nullptr;  // where the whole document's reading is reported
+    std::size_t documentBytes_ = 0;
+    std::size_t readBytes_ = 0;
     std::vector<DemTile> tiles_;
     std::string reason_;
     FaultKind faultKind_ = FaultKind::BadContent;  // what kind of fault the refusal is
@@ -420,7 +429,8 @@ bool Reader::CheckHead() {
     }
     if (cols * rows > kMaxGridPoints) {
         faultKind_ = FaultKind::TooLarge;
-        Refuse(name + " has " + std::to_string(cols * rows) + " cells, more than 100 million");
+        Refuse(name + " has " + std::to_string(cols * rows) + " cells, more than " +
+               MillionCount(kMaxGridPoints));
         return false;
     }
     dem_.lowX = lowX;
@@ -500,9 +510,19 @@ void Reader::FinishDem() {
     tiles_.push_back(std::move(tile));
 }
 
+bool Reader::Report(std::size_t bytes) {
+    readBytes_ += bytes;
+    if (!progress_ || documentBytes_ == 0) return true;
+    if (progress_->Advance(static_cast<double>(readBytes_) / static_cast<double>(documentBytes_)))
+        return true;
+    Refuse("cancelled");
+    faultKind_ = FaultKind::Cancelled;
+    return false;
+}
+
 bool Reader::Feed(std::string_view bytes, bool last) {
     do {
-        const std::size_t piece = std::min(bytes.size(), kMaxFeed);
+        const std::size_t piece = std::min(bytes.size(), progress_ ? kReportFeed : kMaxFeed);
         const bool final = last && piece == bytes.size();
         if (XML_Parse(parser_, bytes.data(), static_cast<int>(piece), final) != XML_STATUS_OK) {
             if (!refused_ && XML_GetErrorCode(parser_) != XML_ERROR_ABORTED) {
@@ -515,6 +535,7 @@ bool Reader::Feed(std::string_view bytes, bool last) {
             return false;
         }
         bytes.remove_prefix(piece);
+        if (!Report(piece)) return false;
     } while (!bytes.empty());
     return true;
 }
@@ -524,10 +545,13 @@ constexpr std::string_view kOtherFgd =
     "a 基盤地図情報 document without elevation data: this is not the 数値標高モデル (DEM) but "
     "another package, such as 基本項目";
 
-DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& tiles) {
+DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& tiles,
+                               LoadProgress* progress) {
     if (!parser_) {
         return {DemDocumentKind::Refused, "not enough memory", FaultKind::NotEnoughMemory, {}};
     }
+    progress_ = progress;
+    documentBytes_ = bytes.size();
     if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) == 0xFE ||
                               static_cast<unsigned char>(bytes[0]) == 0xFF)) {
         rawForm_ = TupleText::Parsed;  // a UTF-16 byte order mark
@@ -548,6 +572,7 @@ DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& til
             deferred = false;
             if (!ReadTuples(body, rawForm_, &deferred)) return Refused();
             dem_.tuplesRead = !deferred;
+            if (!deferred && !Report(body.size())) return Refused();
         }
         if (deferred) {
             if (!Feed(body, false)) return Refused();
@@ -620,9 +645,10 @@ DemHead Reader::ReadHead(std::string_view bytes, bool whole) {
 
 }  // namespace
 
-DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles) {
+DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles,
+                                  LoadProgress* progress) {
     const auto reader = std::make_unique<Reader>();
-    return reader->Read(bytes, tiles);
+    return reader->Read(bytes, tiles, progress);
 }
 
 DemHead ReadDemHead(std::string_view bytes, bool whole) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Fault.h"
+#include "LoadProgress.h"
 
 // One DEM of a 基盤地図情報 (FG-GML) document: the grid of one mesh tile and the heights its
 // tuple list holds.
@@ -52,8 +53,11 @@ struct DemDocumentResult {
 // a value that is not a number or a height beyond kMaxHeightMetres (TupleList.h), a tuple
 // list longer than the grid from its startPoint, a startPoint outside the grid. Names from
 // the document are shown with PrintableText. Tiles are appended only when the whole document
-// was read.
-DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles);
+// was read. With progress, the part of the bytes read is reported every few MB and after the
+// tuple list; when progress asks to stop, the document is Refused with the reason
+// "cancelled" (Cancelled).
+DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles,
+                                  LoadProgress* progress = nullptr);
 
 // What the head of a document says: its first DEM's type, mesh code and grid size, read from
 // the document's start up to that DEM's tuple list.

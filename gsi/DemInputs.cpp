@@ -23,16 +23,18 @@ class DemWalk {
             const std::function<Fault(DemTile&)>* take)
         : source_(source), heads_(heads), take_(take) {}
 
-    // Walks bytes (the whole input, or a lone document's first bytes when !whole).
-    Fault Walk(std::string_view bytes, bool whole) {
+    // Walks bytes (the whole input, or a lone document's first bytes when !whole), reporting
+    // to progress (may be null): an archive by its members, a document by its XML (pass two).
+    Fault Walk(std::string_view bytes, bool whole, LoadProgress* progress) {
         Fault fault;
         switch (SniffInputKind(bytes.substr(0, kSniffBytes))) {
             case InputKind::Zip:
-                fault = WalkZipArchive(bytes, UnpackLimits{},
-                                       [this](ZipMember& member) { return Member(member); });
+                fault = WalkZipArchive(
+                    bytes, UnpackLimits{}, [this](ZipMember& member) { return Member(member); },
+                    progress);
                 break;
             case InputKind::Xml:
-                return LoneDocument(bytes, whole);
+                return LoneDocument(bytes, whole, progress);
             case InputKind::Other:
                 return MakeFault(FaultKind::NotAnInput, std::string(kNeither));
         }
@@ -63,10 +65,10 @@ class DemWalk {
         return {};
     }
 
-    // A whole document as pass two hands it on.
-    Fault TakeDocument(std::string_view bytes, std::string_view member) {
+    // A whole document as pass two hands it on, its reading reported to progress.
+    Fault TakeDocument(std::string_view bytes, std::string_view member, LoadProgress* progress) {
         std::vector<DemTile> tiles;
-        const DemDocumentResult result = ReadDemDocument(bytes, tiles);
+        const DemDocumentResult result = ReadDemDocument(bytes, tiles, progress);
         if (result.kind != DemDocumentKind::Dem) {
             return Refusal(result.reason, result.faultKind, result.details);
         }
@@ -78,7 +80,7 @@ class DemWalk {
         return {};
     }
 
-    Fault LoneDocument(std::string_view bytes, bool whole) {
+    Fault LoneDocument(std::string_view bytes, bool whole, LoadProgress* progress) {
         if (heads_ != nullptr) {
             DemHead head = ReadDemHead(bytes, whole);
             if (head.kind == DemDocumentKind::Dem) return TakeHead(head, {});
@@ -90,7 +92,7 @@ class DemWalk {
                              head.reason);
         }
         std::vector<DemTile> tiles;
-        const DemDocumentResult result = ReadDemDocument(bytes, tiles);
+        const DemDocumentResult result = ReadDemDocument(bytes, tiles, progress);
         switch (result.kind) {
             case DemDocumentKind::Dem:
                 break;
@@ -135,7 +137,7 @@ class DemWalk {
             }
             return fault;
         }
-        return TakeDocument(bytes, member.Path());
+        return TakeDocument(bytes, member.Path(), &member.Progress());
     }
 
     std::string_view source_;
@@ -148,18 +150,18 @@ class DemWalk {
 }  // namespace
 
 Fault SurveyDemInput(std::string_view bytes, bool whole, std::string_view source,
-                     std::vector<DemTile>& heads) {
+                     std::vector<DemTile>& heads, LoadProgress* progress) {
     std::vector<DemTile> found;
     DemWalk walk(source, &found, nullptr);
-    if (Fault fault = walk.Walk(bytes, whole)) return fault;
+    if (Fault fault = walk.Walk(bytes, whole, progress)) return fault;
     for (DemTile& tile : found) heads.push_back(std::move(tile));
     return {};
 }
 
 Fault ReadDemInput(std::string_view bytes, std::string_view source,
-                   const std::function<Fault(DemTile& tile)>& take) {
+                   const std::function<Fault(DemTile& tile)>& take, LoadProgress* progress) {
     DemWalk walk(source, nullptr, &take);
-    return walk.Walk(bytes, true);
+    return walk.Walk(bytes, true, progress);
 }
 
 Fault CollectDemTiles(std::string_view bytes, std::vector<DemTile>& tiles,

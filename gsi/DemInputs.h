@@ -7,6 +7,7 @@
 
 #include "DemDocument.h"
 #include "Fault.h"
+#include "LoadProgress.h"
 
 // The DEMs of one input, an FG-GML document or a zip archive of them (told by content; zips
 // inside zips are followed within UnpackLimits, ZipArchive.h). An input is read in two passes
@@ -23,18 +24,23 @@
 // larger than its type and mesh allow), naming the archive member; a limit of the walk met
 // (TooLarge); a 基盤地図情報 document without a DEM (OtherPackage: the 基本項目 package, say);
 // an archive with no DEM at all (NoDem, or OtherPackage when it held such documents).
+//
+// With progress, a pass reports how far it has come: an archive by its members
+// (WalkZipArchive), a document of pass two by its XML (ReadDemDocument). When progress asks
+// to stop, the pass ends with a Cancelled fault.
 
 // Pass one: the head of every DEM document of the input held in bytes, appended to heads as a
 // tile without heights (type, meshCode, cols, rows, source). A lone document may be given by
 // its first bytes only (at least kMaxDemHeadBytes of them, or all when whole): its head is all
 // that is read. A document's later DEMs, if it has several, are not seen here.
 Fault SurveyDemInput(std::string_view bytes, bool whole, std::string_view source,
-                     std::vector<DemTile>& heads);
+                     std::vector<DemTile>& heads, LoadProgress* progress = nullptr);
 
 // Pass two: every DEM of the input held in bytes, read whole one document at a time and handed
 // to take with its heights, in the order SurveyDemInput met them. take returns a fault to stop.
 Fault ReadDemInput(std::string_view bytes, std::string_view source,
-                   const std::function<Fault(DemTile& tile)>& take);
+                   const std::function<Fault(DemTile& tile)>& take,
+                   LoadProgress* progress = nullptr);
 
 // Both passes' tiles at once: every DEM of the input held in bytes appended to tiles, with
 // its heights. tiles is left as it was unless the whole input was read.

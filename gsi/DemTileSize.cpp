@@ -1,5 +1,7 @@
 #include "DemTileSize.h"
 
+#include "XmlSpace.h"
+
 namespace {
 
 // Spacings in units of 0.04", the finest: 1 m types 1 unit, 5 m 5 units, 10 m 10 units.
@@ -17,10 +19,6 @@ constexpr KnownType kKnownTypes[] = {
     {"5m", 5, "0.2\""},
 };
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 int64_t Ceiling(int64_t value, int64_t divisor) {
     return (value + divisor - 1) / divisor;
 }
@@ -28,7 +26,7 @@ int64_t Ceiling(int64_t value, int64_t divisor) {
 }  // namespace
 
 TileSizeLimit LargestTileGrid(std::string_view type, const MeshBounds& mesh) {
-    while (!type.empty() && IsBlank(type.front())) type.remove_prefix(1);
+    while (!type.empty() && IsXmlSpace(type.front())) type.remove_prefix(1);
     for (const KnownType& known : kKnownTypes) {
         if (type.substr(0, known.prefix.size()) != known.prefix) continue;
         return TileSizeLimit{Ceiling((mesh.east - mesh.west) * kUnitsPerSecond, known.units),

@@ -1,12 +1,10 @@
 #include "InputKind.h"
 
+#include "XmlSpace.h"
+
 #include <string>
 
 namespace {
-
-bool IsXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 bool StartsXml(std::string_view text) {
     while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);

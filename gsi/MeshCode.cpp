@@ -1,16 +1,10 @@
 #include "MeshCode.h"
 
-namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-}  // namespace
+#include "XmlSpace.h"
 
 bool MeshCodeBounds(std::string_view code, MeshBounds& bounds) {
-    while (!code.empty() && IsBlank(code.front())) code.remove_prefix(1);
-    while (!code.empty() && IsBlank(code.back())) code.remove_suffix(1);
+    while (!code.empty() && IsXmlSpace(code.front())) code.remove_prefix(1);
+    while (!code.empty() && IsXmlSpace(code.back())) code.remove_suffix(1);
     if (code.size() != 4 && code.size() != 6 && code.size() != 8) return false;
     int digits[8] = {};
     for (std::size_t k = 0; k < code.size(); ++k) {

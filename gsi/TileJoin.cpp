@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "CountWords.h"
 #include "GridLayout.h"
 #include "HeightGaps.h"
 #include "JoinRules.h"
@@ -102,7 +103,8 @@ Result<TileJoin> TileJoin::Plan(const std::vector<DemTile>& heads) {
     if (rows > kMaxGridPoints || cols > kMaxGridPoints || rows * cols > kMaxGridPoints) {
         return MakeFault(FaultKind::TooLarge, "the joined grid would have " + std::to_string(cols) +
                                                   "x" + std::to_string(rows) +
-                                                  " points, more than 100 million");
+                                                  " points, more than " +
+                                                  MillionCount(kMaxGridPoints));
     }
     for (std::size_t k = 0; k < heads.size(); ++k) {
         const bool known =

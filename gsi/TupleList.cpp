@@ -1,5 +1,7 @@
 #include "TupleList.h"
 
+#include "XmlSpace.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,10 +13,6 @@
 namespace {
 
 constexpr double kNoDataValue = -9999.0;
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -137,14 +135,14 @@ TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t
         return TupleListResult{status, static_cast<std::size_t>(start - text.data()), tuple};
     };
     for (;;) {
-        while (p != end && IsSpace(*p)) ++p;
+        while (p != end && IsXmlSpace(*p)) ++p;
         if (p == end) break;
         const char* const start = p;
-        while (p != end && *p != ',' && !IsSpace(*p)) ++p;
+        while (p != end && *p != ',' && !IsXmlSpace(*p)) ++p;
         const std::string_view label(start, static_cast<std::size_t>(p - start));
         if (p == end || *p != ',') return fault(TupleListStatus::NotANumber, start, p);
         const char* const valueStart = ++p;
-        while (p != end && !IsSpace(*p)) ++p;
+        while (p != end && !IsXmlSpace(*p)) ++p;
         if (label != lastLabel) {
             std::string_view meaning = label;
             if (form == TupleText::RawShiftJis) {

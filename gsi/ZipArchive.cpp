@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "ByteCount.h"
 #include "InputKind.h"
@@ -19,12 +20,16 @@ struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+// Bytes unpacked between two reports of the members done.
+constexpr uint64_t kReportBytes = uint64_t{4} << 20;
+
 // What one walk has used of its limits so far.
 struct WalkState {
     const UnpackLimits& limits;
     const ZipDocumentVisitor& visit;
     uint64_t unpacked = 0;  // bytes unpacked from every member so far
     uint64_t held = 0;      // bytes of inner archives held in memory now
+    uint64_t reported = 0;  // unpacked bytes at the last report of progress
 };
 
 // Room taken ahead for bytes a member's directory entry says it holds, when they are no more
@@ -35,12 +40,19 @@ constexpr uint64_t kPlausibleRatio = 16;
 
 class Member final : public ZipMember {
   public:
-    Member(zip_file_t* file, std::string path, uint64_t packed, uint64_t stated, WalkState& walk)
-        : file_(file), path_(std::move(path)), packed_(packed), stated_(stated), walk_(walk) {}
+    Member(zip_file_t* file, std::string path, uint64_t packed, uint64_t stated, WalkState& walk,
+           ProgressSpan& progress)
+        : file_(file),
+          path_(std::move(path)),
+          packed_(packed),
+          stated_(stated),
+          walk_(walk),
+          progress_(progress) {}
 
     const std::string& Path() const override { return path_; }
     Result<std::size_t> Read(char* buffer, std::size_t count) override;
     Fault ReadRest(std::string& bytes, std::size_t maxBytes) override;
+    LoadProgress& Progress() override { return progress_; }
 
     // Reads the first count bytes (fewer if the member is shorter), which the next reads hand
     // out again.
@@ -58,6 +70,7 @@ class Member final : public ZipMember {
     uint64_t packed_;  // its packed size, at most the archive's
     uint64_t stated_;  // the unpacked size its directory entry states (not trusted)
     WalkState& walk_;
+    ProgressSpan& progress_;
     uint64_t unpacked_ = 0;
     std::string head_;          // the first bytes, read to tell the member's kind
     std::size_t headRead_ = 0;  // how many of them a reader has taken again
@@ -160,11 +173,12 @@ Fault AtMember(const std::string& path, Fault fault) {
     return fault;
 }
 
-Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, WalkState& walk);
+Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, WalkState& walk,
+           ProgressSpan& progress);
 
 // Walks one member: a document is handed to the visitor, an archive walked in its place.
 Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, uint64_t archiveBytes,
-                 int depth, WalkState& walk) {
+                 int depth, WalkState& walk, ProgressSpan& progress) {
     std::unique_ptr<zip_file_t, FileCloser> opened(zip_fopen_index(archive, index, 0));
     if (!opened) return AtMember(path, MakeFault(FaultKind::BadContent, zip_strerror(archive)));
     zip_stat_t stat;
@@ -174,7 +188,7 @@ Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, ui
                                 ? std::min<uint64_t>(stat.comp_size, archiveBytes)
                                 : archiveBytes;
     const uint64_t stated = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
-    Member member(opened.release(), path, packed, stated, walk);
+    Member member(opened.release(), path, packed, stated, walk, progress);
     if (Fault fault = member.ReadHead(kSniffBytes)) return AtMember(path, std::move(fault));
     switch (SniffInputKind(member.Head())) {
         case InputKind::Xml: {
@@ -201,7 +215,7 @@ Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, ui
                                               ByteCount(walk.limits.heldZipBytes) + " at once"));
             }
             walk.held += inner.size();
-            Fault fault = Walk(inner, path, depth + 1, walk);
+            Fault fault = Walk(inner, path, depth + 1, walk, progress);
             walk.held -= inner.size();
             return fault;
         }
@@ -211,7 +225,23 @@ Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, ui
     return {};
 }
 
-Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, WalkState& walk) {
+// The packed bytes of each member of archive (0 for folders and members without a stated
+// size), by which the members share the archive's progress.
+std::vector<uint64_t> PackedSizes(zip_t* archive, zip_int64_t count) {
+    std::vector<uint64_t> sizes(static_cast<std::size_t>(count));
+    for (zip_int64_t k = 0; k < count; ++k) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(k), 0, &stat) == 0 &&
+            (stat.valid & ZIP_STAT_COMP_SIZE) != 0) {
+            sizes[static_cast<std::size_t>(k)] = stat.comp_size;
+        }
+    }
+    return sizes;
+}
+
+Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, WalkState& walk,
+           ProgressSpan& progress) {
     auto unreadable = [&outerPath](zip_error_t& error) {
         std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
@@ -230,15 +260,29 @@ Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, Walk
     }
     zip_error_fini(&error);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const std::vector<uint64_t> packed = PackedSizes(archive.get(), count);
+    double total = 0;
+    for (uint64_t size : packed) total += static_cast<double>(size);
+    double done = 0;
     for (zip_int64_t k = 0; k < count; ++k) {
         const zip_uint64_t index = static_cast<zip_uint64_t>(k);
+        const double from = total > 0 ? done / total : 0.0;
+        done += static_cast<double>(packed[static_cast<std::size_t>(k)]);
+        const double to = total > 0 ? done / total : 0.0;
         const char* rawName = zip_get_name(archive.get(), index, 0);
         const std::string name = rawName ? rawName : "(member " + std::to_string(k + 1) + ")";
         if (!name.empty() && name.back() == '/') continue;
         const std::string shown = PrintableText(name);
         const std::string path = outerPath.empty() ? shown : outerPath + ": " + shown;
-        if (Fault fault = WalkMember(archive.get(), index, path, bytes.size(), depth, walk))
+        ProgressSpan member = progress.Part(from, to);
+        if (Fault fault = WalkMember(archive.get(), index, path, bytes.size(), depth, walk, member))
             return fault;
+        // The members done, every few MB unpacked: a report per small document would cost
+        // more than it tells.
+        if (walk.unpacked - walk.reported >= kReportBytes || k + 1 == count) {
+            walk.reported = walk.unpacked;
+            if (!progress.Advance(to)) return CancelledFault();
+        }
     }
     return {};
 }
@@ -246,7 +290,8 @@ Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, Walk
 }  // namespace
 
 Fault WalkZipArchive(std::string_view bytes, const UnpackLimits& limits,
-                     const ZipDocumentVisitor& visit) {
+                     const ZipDocumentVisitor& visit, LoadProgress* progress) {
     WalkState walk{limits, visit};
-    return Walk(bytes, {}, 0, walk);
+    ProgressSpan whole(progress, 0.0, 1.0);
+    return Walk(bytes, {}, 0, walk, whole);
 }

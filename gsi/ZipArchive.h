@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Fault.h"
+#include "LoadProgress.h"
 
 // Walking the zip archives that elevation data is downloaded in: members are unpacked as they
 // are read, in memory, never onto disk, and only as far as their reader asks, within limits
@@ -51,6 +52,10 @@ class ZipMember {
     // maxBytes: more is refused ("unpacks to more than ...", TooLarge) once maxBytes + 1 are
     // there, before any more memory is taken. Fails as Read does.
     virtual Fault ReadRest(std::string& bytes, std::size_t maxBytes) = 0;
+
+    // Where reading the member is reported: its own 0..1 within the walk's progress (never
+    // null; a walk without progress hears nothing of it).
+    virtual LoadProgress& Progress() = 0;
 };
 
 // Called for each XML document of a walk; reads as much of the member as it needs (its first
@@ -67,5 +72,8 @@ using ZipDocumentVisitor = std::function<Fault(ZipMember& member)>;
 // cannot be opened ("not a readable zip archive (...)", BadContent), a member that cannot be
 // unpacked (a password, an unknown method, a bad checksum: BadContent), one of the limits
 // met (TooLarge: nesting, held archives, the total, the ratio), or the visitor's own fault.
+// With progress, each member takes the part of it that its packed bytes take of its archive
+// (ZipMember::Progress), and the walk reports the members done every few MB unpacked; when
+// progress asks to stop, the walk ends with CancelledFault().
 Fault WalkZipArchive(std::string_view bytes, const UnpackLimits& limits,
-                     const ZipDocumentVisitor& visit);
+                     const ZipDocumentVisitor& visit, LoadProgress* progress = nullptr);

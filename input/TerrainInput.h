@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Fault.h"
+#include "LoadProgress.h"
 #include "TerrainGrid.h"
 
 // Loading any input into a grid: the one entry both fronts' conversions go through.
@@ -24,6 +25,10 @@ struct LoadOptions {
 // "cannot open: ..." (the system's reason), what the mesh reader found ("header rejected",
 // "file ends before its last row", "not enough memory", ...) or what the DEM reader refused.
 // Points of a DEM grid without data are filled, or with options.keepGaps kept without a
-// height, as JoinDemTiles says; options do not touch a mesh file.
+// height, as JoinDemTiles says; options do not touch a mesh file. With progress, the load
+// reports as it reads (the bytes of each input, a DEM's XML, a mesh file's rows; each input's
+// part of the whole by its size) and stops as soon as progress asks it to: it then returns
+// Cancelled ("cancelled", no path) and nothing else.
 Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
-                                      const LoadOptions& options = {});
+                                      const LoadOptions& options = {},
+                                      LoadProgress* progress = nullptr);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BlockAllocator.h"
 #include "OutputOptions.h"
 
 // value limited to the finite range of a 32-bit float (beyond it, the largest float of the
@@ -59,7 +60,7 @@ struct PreparedMesh {
     std::vector<int32_t> gridRows;
     std::vector<int32_t> gridCols;
     // The grid point of each output vertex, in output order: vertex (r, c) is r * outCols + c.
-    std::vector<GridVertex> vertices;
+    std::vector<GridVertex, BlockAllocator<GridVertex>> vertices;
     double exaggeration = 1.0;  // the factor heights are multiplied by
     double cellSizeX = 0.0;     // the grid's spacing, metres
     double cellSizeY = 0.0;

@@ -252,7 +252,8 @@ void ParseDataRow(TerrainGrid& grid, int32_t j, std::string_view line) {
     FillRow(grid, j, line);
 }
 
-Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head) {
+Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head,
+                                  LoadProgress* progress) {
     // The header stays in its own buffer while the rows are read: its flags are consulted as
     // each row is reached, and the reader's chunk is overwritten meanwhile.
     static_assert(kFlagColumn + 999 <= kMaxRecordLength, "every row flag fits in a header");
@@ -280,7 +281,14 @@ Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head) {
     const int32_t lon2 = ArcSeconds(header, kLon2Column);
     SetGridSpacing(grid, lat1, lon1, lat2, lon2);
 
+    // A hundredth of the rows between reports: a slow stream is still heard, a file pays
+    // nothing it could measure.
+    const int32_t reportRows = rows < 100 ? 1 : rows / 100;
     for (int32_t j = 0; j < rows; ++j) {
+        if (progress && j % reportRows == 0 &&
+            !progress->Advance(static_cast<double>(j) / static_cast<double>(rows))) {
+            return CancelledFault();
+        }
         const std::size_t flagColumn = kFlagColumn + static_cast<std::size_t>(j);
         if (flagColumn >= header.size() || header[flagColumn] != '1') {
             // A row without a data line lies where the grid puts it, at the sea marker.

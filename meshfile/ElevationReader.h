@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Fault.h"
+#include "LoadProgress.h"
 #include "TerrainGrid.h"
 
 // The longest record of the format: 9 leading characters and 999 five-character heights.
@@ -37,8 +38,11 @@ Result<TerrainGrid> LoadElevationFile(const std::string& path);
 // is skipped. The header is rejected when there is no header line, its point count (columns
 // 23-25) is below 10 or its row count (columns 26-28) below 1. A row flagged "1" (header
 // column 225 + j) takes the next line; when none is left the file is truncated. Lines end in
-// LF or CR LF; lines longer than kMaxRecordLength are cut there.
-Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head = {});
+// LF or CR LF; lines longer than kMaxRecordLength are cut there. With progress, the part of
+// the rows read is reported every hundredth of them; when progress asks to stop, the read
+// ends with CancelledFault().
+Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head = {},
+                                  LoadProgress* progress = nullptr);
 
 // Turns one data line into the heights of row j of grid: the height of column i is read from
 // line columns 9 + 5i to 13 + 5i as atof reads decimal numbers (tenths of a metre; a field

@@ -68,7 +68,19 @@ int64_t StlFacetCount(const PreparedMesh& mesh) {
     return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;
 }
 
-bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
+namespace {
+
+// How the solid's millimetres follow from the mesh: the scales and the lowest surface point.
+// Measured and written from this one frame, so the measures are the written ones.
+struct SolidFrame {
+    double scale = 0;     // mm per metre, horizontally
+    double vertical = 0;  // mm per metre of height: scale times the exaggeration
+    double lowest = 0;    // the lowest surface point, metres
+    double highest = 0;   // the highest, metres
+};
+
+// The frame of mesh for print; false when no solid can be made.
+bool MakeSolidFrame(const PreparedMesh& grid, const PrintOptions& print, SolidFrame& frame) {
     const int32_t cols = grid.outCols;
     const int32_t rows = grid.outRows;
     const double cellX = grid.cellSizeX;
@@ -77,27 +89,59 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
         !std::isfinite(cellY) || !StrictlyRising(grid.gridCols) || !StrictlyRising(grid.gridRows)) {
         return false;
     }
-
     // Column 0 lies west and row 0 north; the outline's south-west corner is the origin.
     const double width = grid.GridCol(cols - 1) * cellX;
     const double depth = grid.GridRow(rows - 1) * cellY;
-    const double scale = print.printSize / std::max(width, depth);  // mm per metre
-    const double vertical = scale * grid.exaggeration;
+    frame.scale = print.printSize / std::max(width, depth);
+    frame.vertical = frame.scale * grid.exaggeration;
+    frame.lowest = HeightMetres(grid.Vertex(0, 0));
+    frame.highest = frame.lowest;
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < cols; ++c) {
+            const double height = HeightMetres(grid.Vertex(r, c));
+            frame.lowest = std::min(frame.lowest, height);
+            frame.highest = std::max(frame.highest, height);
+        }
+    }
+    return true;
+}
+
+// The height of a surface point above the base's bottom, mm, as written: a height the factor
+// carries beyond the float range stays the largest float.
+float TopZ(const SolidFrame& frame, const PrintOptions& print, double heightMetres) {
+    return static_cast<float>(
+        ClampToFloatRange(print.base + (heightMetres - frame.lowest) * frame.vertical));
+}
+
+}  // namespace
+
+bool MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print, StlSolidSize& size) {
+    SolidFrame frame;
+    if (!MakeSolidFrame(mesh, print, frame)) return false;
+    const int32_t lastCol = mesh.outCols - 1;
+    const int32_t lastRow = mesh.outRows - 1;
+    size.widthMm = static_cast<float>(mesh.GridCol(lastCol) * mesh.cellSizeX * frame.scale);
+    size.depthMm = static_cast<float>((mesh.GridRow(lastRow) - mesh.GridRow(0)) * mesh.cellSizeY *
+                                      frame.scale);
+    size.heightMm = TopZ(frame, print, frame.highest);
+    return true;
+}
+
+bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
+    SolidFrame frame;
+    if (!MakeSolidFrame(grid, print, frame)) return false;
+    const int32_t cols = grid.outCols;
+    const int32_t rows = grid.outRows;
+    const double cellX = grid.cellSizeX;
+    const double cellY = grid.cellSizeY;
+    const double scale = frame.scale;
     std::vector<float> xs(static_cast<std::size_t>(cols));
     for (int32_t c = 0; c < cols; ++c) xs[c] = static_cast<float>(grid.GridCol(c) * cellX * scale);
     auto northing = [&](int32_t r) {
         return static_cast<float>((grid.GridRow(rows - 1) - grid.GridRow(r)) * cellY * scale);
     };
-    double lowest = HeightMetres(grid.Vertex(0, 0));
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < cols; ++c)
-            lowest = std::min(lowest, HeightMetres(grid.Vertex(r, c)));
-    }
     auto top = [&](int32_t r, int32_t c, float y) {
-        // A height the factor carries beyond the float range stays the largest float.
-        return Point{xs[c], y,
-                     static_cast<float>(ClampToFloatRange(
-                         print.base + (HeightMetres(grid.Vertex(r, c)) - lowest) * vertical))};
+        return Point{xs[c], y, TopZ(frame, print, HeightMetres(grid.Vertex(r, c)))};
     };
 
     const int64_t outline = 2 * static_cast<int64_t>(cols - 1) + 2 * static_cast<int64_t>(rows - 1);

@@ -26,3 +26,17 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
 // The number of facets WriteStlDocument writes for mesh: 2 (C-1)(R-1) + 3 (2 (C-1) + 2 );
 // 0 for fewer than two output rows or columns.
 int64_t StlFacetCount(const PreparedMesh& mesh);
+
+// The outer measures of the solid WriteStlDocument writes, in millimetres, from the very
+// floats it writes: width west to east, depth south to north, height from the base's bottom
+// to the highest surface point. Floats, as the file holds them: a double rounded through a
+// float is a round trip that GCC 12's vectorizer drops when two lie side by side.
+struct StlSolidSize {
+    float widthMm = 0;
+    float depthMm = 0;
+    float heightMm = 0;
+};
+
+// Measures the solid WriteStlDocument would write for mesh and print into size. Returns false,
+// leaving size as it was, when it would write none.
+bool MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print, StlSolidSize& size);

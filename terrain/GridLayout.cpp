@@ -1,5 +1,6 @@
 #include "GridLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,4 +30,7 @@ void SetGridSpacing(TerrainGrid& grid, double lat1, double lon1, double lat2, do
     LimitCellRatio(grid.cellSizeX, grid.cellSizeY);
     grid.halfWidth = grid.cellSizeX * grid.cols * 0.0005;
     grid.halfDepth = grid.cellSizeY * grid.rows * 0.0005;
+    grid.bounds = GeoBounds{std::min(lat1, lat2), std::min(lon1, lon2), std::max(lat1, lat2),
+                            std::max(lon1, lon2)};
+    grid.scaledAtNorth = lat1 > lat2;
 }

@@ -14,6 +14,8 @@
 // allowed; the corners may come in either order). The longitude span is scaled by the cosine
 // of lat1. Cells more than twice as long one way as the other are made square with the row
 // spacing; equal latitudes give zero spacing both ways. cols and rows must be at least 1.
+// Sets grid's bounds from the same corners, whichever order they come in, and scaledAtNorth
+// when lat1 is the northern one: the one rule by which every reader places a grid.
 void SetGridSpacing(TerrainGrid& grid, double lat1, double lon1, double lat2, double lon2);
 
 // x (km) of column i: halfWidth for column 0, each further column cellSizeX / 1000 km lower.

@@ -25,6 +25,17 @@ struct HeightBlockRelease {
 };
 using HeightBlock = std::unique_ptr<float[], HeightBlockRelease>;
 
+// Where a grid lies on the earth: the outer edges of its cells, in seconds of arc (JGD2011).
+// Point (row j, column i) stands for the cell from west + i * (east - west) / cols to the next
+// column's edge, rows counted from north down. A grid whose corners give no extent one way
+// (equal latitudes in a mesh file) has north == south or east == west.
+struct GeoBounds {
+    double south = 0;
+    double west = 0;
+    double north = 0;
+    double east = 0;
+};
+
 // An elevation grid as a reader makes it: the heights of cols x rows points, row-major, and
 // the spacing that places them. The readers return one; whoever asked owns it, passes it on
 // by reference and may move it; nothing else keeps it. Positions, normals and texture
@@ -37,6 +48,11 @@ struct TerrainGrid {
     double cellSizeY = 50.0;  // metres between neighbouring rows
     double halfWidth = 0.0;   // km, cellSizeX * cols * 0.0005
     double halfDepth = 0.0;   // km, cellSizeY * rows * 0.0005
+    GeoBounds bounds;         // where the cells lie, set with the spacing (SetGridSpacing)
+    // The longitude spacing was scaled at the north edge: the first corner of a mesh file's
+    // header was its north one. A part of the grid is scaled on the same edge, as a file of
+    // that part from the same source would be.
+    bool scaledAtNorth = false;
     // The height of each point in km, kNoHeightKm for the sea and points without data;
     // cols * rows floats, row after row. Null while the grid holds no points.
     HeightBlock heights;

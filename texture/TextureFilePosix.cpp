@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "ByteCount.h"
+
 // O_NONBLOCK makes the open of a pipe or device return at once instead of waiting for its
 // other end; it changes nothing for a regular file, whose reads never wait. fstat then asks
 // the open file itself, so the file checked is the file read. (A stat before the open would
@@ -41,7 +43,7 @@ class Descriptor {
 };
 
 Fault TooLarge(uint64_t maxBytes) {
-    return Unreadable("larger than " + std::to_string(maxBytes >> 20) + " MiB");
+    return Unreadable("larger than " + ByteCount(maxBytes));
 }
 
 }  // namespace

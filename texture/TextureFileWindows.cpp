@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ByteCount.h"
+
 // The path goes to the wide-character call, so that a Japanese name works whatever the
 // process's ANSI code page is. Opening never waits here: a named pipe without a free instance
 // refuses at once, and a device opens as a device. GetFileType then asks the open handle
@@ -38,7 +40,7 @@ class Handle {
 };
 
 Fault TooLarge(uint64_t maxBytes) {
-    return Unreadable("larger than " + std::to_string(maxBytes >> 20) + " MiB");
+    return Unreadable("larger than " + ByteCount(maxBytes));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "ByteCount.h"
 #include "CodecMemory.h"
 #include "ImageCodec.h"
 #include "ImageStructure.h"
@@ -35,7 +36,7 @@ Fault CodecFault(ImageType type, const CodecMemoryBudget& budget, const TextureL
     if (budget.Exhausted()) return OutOfMemory();
     if (budget.Exceeded())
         return Unreadable(ImageText(type, "does not decode within ") +
-                          std::to_string(limits.codecBytes >> 20) + " MiB");
+                          ByteCount(limits.codecBytes));
     return Unreadable(ImageText(type, "does not decode") +
                       (*reason ? std::string(": ") + reason : std::string()));
 }
