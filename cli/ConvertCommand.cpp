@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Conversion.h"
+#include "HalfWidth.h"
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
@@ -20,6 +21,7 @@
 #include "ShownSettings.h"
 #include "TermProgress.h"
 #include "Version.h"
+#include "Wildcards.h"
 
 namespace {
 
@@ -304,13 +306,15 @@ void SetFlag(bool Settings::*flag, Settings& settings) {
     settings.*flag = true;
 }
 
-// The size edits as typed, "COLSxROWS".
-void ParseSize(Settings& settings, const std::string& text) {
+// The size edits as typed, "COLSxROWS"; full-width digits, signs and "ｘ", as an input method
+// types them, read as ASCII.
+void ParseSize(Settings& settings, const std::string& typed) {
+    const std::string text = HalfWidthText(typed);
     const std::string::size_type x = text.find_first_of("xX");
     if (x == std::string::npos || !IsSizeText(text.substr(0, x)) ||
         !IsSizeText(text.substr(x + 1))) {
         throw UsageError{"--size: expected COLSxROWS (each " + Number(kMinOutputSize) + ".." +
-                         Number(kMaxOutputSize) + "), got '" + text + "'"};
+                         Number(kMaxOutputSize) + "), got '" + typed + "'"};
     }
     settings.colsText = text.substr(0, x);
     settings.rowsText = text.substr(x + 1);
@@ -433,7 +437,8 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         std::string argument = arguments[k];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            settings.inputs.push_back(argument);
+            for (std::string& input : ExpandWildcards(argument))
+                settings.inputs.push_back(std::move(input));
             continue;
         }
         if (argument == "--") {

@@ -32,9 +32,8 @@ namespace {
 constexpr int64_t kMaxVrmlVertices = INT32_MAX;
 
 // The glb's image: read from where the request says, before the output file is created. A
-// texture that cannot be read leaves the model referring to it by name; a lack of memory
-// ends the write as any other does.
-std::optional<GlbImage> ReadGlbImage(const ModelRequest& request) {
+// lack of memory ends the write as any other does; any other fault is the image's own.
+Result<GlbImage> ReadGlbImage(const ModelRequest& request) {
     const std::string path =
         request.texturePath.empty()
             ? request.path.substr(0, FileNameStart(request.path)) + request.options.textureName
@@ -42,7 +41,7 @@ std::optional<GlbImage> ReadGlbImage(const ModelRequest& request) {
     Result<EmbeddedImage> image = ReadTextureImage(path);
     if (!image) {
         if (image.Failure().kind == FaultKind::NotEnoughMemory) throw std::bad_alloc();
-        return std::nullopt;
+        return image.Failure();
     }
     return GlbImage{std::move(image->bytes), image->mimeType};
 }
@@ -160,8 +159,13 @@ Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& r
         options.hypsometric = true;
         image = HeightRampImage(grid, request);
     } else if (request.format == OutputFormat::Glb && GlbWantsImage(options)) {
-        image = ReadGlbImage(request);
-        if (!image) report.unreadTexture = options.textureName;
+        Result<GlbImage> read = ReadGlbImage(request);
+        if (read)
+            image = std::move(read.Value());
+        else if (request.textureRequired)
+            return read.Failure();
+        else
+            report.unreadTexture = options.textureName;
     }
     const PreparedMesh mesh =
         simplified ? PrepareSimplifiedMesh(grid, options) : PrepareMesh(grid, options);
@@ -201,12 +205,17 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
         estimate.vrmlBytes = VrmlDocumentBytes(mesh, options);
     OutputOptions glbOptions = options;
     std::optional<GlbImage> image;
+    bool glbWritable = true;
     if (GlbWantsRamp(glbOptions)) {
         glbOptions.writeTexCoords = true;
         glbOptions.hypsometric = true;
         image = HeightRampImage(grid, request);
     } else if (GlbWantsImage(glbOptions)) {
-        image = ReadGlbImage(request);
+        Result<GlbImage> read = ReadGlbImage(request);
+        if (read)
+            image = std::move(read.Value());
+        else
+            glbWritable = !request.textureRequired;  // WriteModel would refuse the glb
     }
     // A simplified glb and solid are simplified here as they will be: the glb without its sea
     // when the sea is left out, the solid always with it.
@@ -224,7 +233,8 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
     }
     const PreparedMesh& glb = glbMesh ? *glbMesh : mesh;
     const PreparedMesh& stl = stlMesh ? *stlMesh : glb;
-    estimate.glbBytes = GlbDocumentBytes(glb, glbOptions, image ? &*image : nullptr);
+    if (glbWritable)
+        estimate.glbBytes = GlbDocumentBytes(glb, glbOptions, image ? &*image : nullptr);
     StlSolidSize solid;
     if (MeasureStlSolid(stl, request.print, solid)) {
         estimate.stlFacets = StlFacetCount(stl);

@@ -47,6 +47,10 @@ struct ModelRequest {
     // Where the glb's texture image is read from; empty: the texture name in the
     // destination's folder, where a viewer of the VRML file looks for it too.
     std::string texturePath;
+    // Whether a glb's texture that cannot be read fails the write (TextureUnreadable, nothing
+    // written), as the dialog wants: its user chose the image. Otherwise the model refers to
+    // the image by name and the report says so, as the converter wants.
+    bool textureRequired = false;
     // The files the grid was read from: none of them may be replaced by the model.
     std::vector<std::string> inputs;
     // glb only: the height colours, when GlbWantsRamp(options) asks for them; unset: the
@@ -78,10 +82,11 @@ struct WriteReport {
 
 // Writes grid as request asks. Returns the report, or why nothing was written: SameAsInput
 // ("cannot write: it is the input") when path names one of the inputs (through links and
-// other names too), BadArea when request's area does not lie within grid, NoExtent when an
-// STL solid cannot be made, TooLarge when the output cannot be addressed, and the faults of
-// WriteNewFile (CannotWrite, NotEnoughMemory: also when the checks, the area's grid or the
-// report lack memory). On every failure the destination is left as it was.
+// other names too), BadArea when request's area does not lie within grid, TextureUnreadable
+// (ReadTextureImage's fault) when a glb's texture cannot be read and request.textureRequired,
+// NoExtent when an STL solid cannot be made, TooLarge when the output cannot be addressed, and
+// the faults of WriteNewFile (CannotWrite, NotEnoughMemory: also when the checks, the area's
+// grid or the report lack memory). On every failure the destination is left as it was.
 Result<WriteReport> WriteModel(const TerrainGrid& grid, const ModelRequest& request);
 
 // What a request would write, found without writing: the figures a preview shows and the
@@ -92,7 +97,8 @@ struct ModelEstimate {
     int64_t triangles = 0;  // the triangles a VRML or glb file carries
     int64_t stlFacets = 0;  // the facets of the STL solid: surface, walls and base
     // Each format's file size in bytes; 0 for a format in which the request cannot be
-    // written (a VRML or glb file too large to address, an STL solid without extent).
+    // written (a VRML or glb file too large to address, a glb without the texture it requires,
+    // an STL solid without extent).
     uint64_t vrmlBytes = 0;
     uint64_t glbBytes = 0;
     uint64_t stlBytes = 0;

@@ -59,3 +59,9 @@ const char* FormatExtension(OutputFormat format) {
     }
     return ".wrl";
 }
+
+std::string NameWithFormatExtension(std::string_view path, OutputFormat format) {
+    std::string name(path);
+    if (FormatOfExtension(path)) name.erase(name.rfind('.'));
+    return name + FormatExtension(format);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The model formats the converter writes. VRML V1.0 ascii is the default; binary glTF and
@@ -25,3 +26,9 @@ OutputFormat FormatOfFilter(int index);
 
 // The extension a new file of format takes: ".wrl", ".glb" or ".stl".
 const char* FormatExtension(OutputFormat format);
+
+// path with the extension of format: a model extension (".wrl", ".glb", ".stl" in any case) is
+// replaced by format's, and a name without one gets format's appended ("地形" and "地形.v2"
+// under glTF become "地形.glb" and "地形.v2.glb"), so the name always says what the file
+// holds. Only the final component counts; "/" and "\" both separate folders.
+std::string NameWithFormatExtension(std::string_view path, OutputFormat format);

@@ -19,6 +19,9 @@ set(TARNQUIL_HELP_FILES
     tarnquil.hhc
     tarnquil.hhk
     convert.html
+    input.html
+    formats.html
+    trouble.html
     about.html)
 
 # Builds <target's output directory>/<target's file base name>.htb after <target> is built, again

@@ -334,13 +334,50 @@ compare_converters() {
         "基盤地図.xml") || { echo "the Windows converter failed on a DEM document" >&2; return 1; }
     cmp "$work/native/dem.wrl" "$work/windows/dem.wrl" ||
         { echo "the Windows converter read the DEM document otherwise" >&2; return 1; }
+    # Wildcards as cmd.exe hands them over, unexpanded: every match is converted.
+    mkdir -p "$work/wild"
+    cp "$root/examples/sample.mem" "$work/wild/北.mem"
+    cp "$root/examples/sample.mem" "$work/wild/南.MEM"
+    cp "$root/examples/sample.mem" "$work/wild/notes.txt"
+    (cd "$work" && in_western_locale wine "$windows_convert" 'wild\*.mem') 2> "$work/wild.log" ||
+        { echo "the Windows converter failed on wild\\*.mem" >&2; cat "$work/wild.log" >&2; return 1; }
+    cmp "$work/native/0.wrl" "$work/wild/北.wrl" && cmp "$work/native/0.wrl" "$work/wild/南.wrl" &&
+        [ ! -e "$work/wild/notes.wrl" ] ||
+        { echo "wild\\*.mem did not convert exactly the two mesh files" >&2; return 1; }
+    # Messages to a file or a pipe are UTF-8, Japanese names included.
+    (cd "$work" && wine "$windows_convert" "無い.mem") 2> "$work/missing.log" && return 1
+    grep -q "^tarnquil-convert: 無い.mem: cannot open" "$work/missing.log" ||
+        { echo "the message about 無い.mem did not arrive in UTF-8:" >&2; cat "$work/missing.log" >&2; return 1; }
     echo "the Windows converter writes the native converter's bytes (${#option_sets[@]} option" \
-         "sets, a DEM document)"
+         "sets, a DEM document), expands wildcards and writes UTF-8 messages to a pipe"
 }
 
 # The program's version, as CMake has it.
 project_version() {
     sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/cross/CMakeCache.txt"
+}
+
+# Fails unless the zip $1 holds the readme under its Japanese name, marked as UTF-8, and the
+# licence notices, all in the folder $2.
+check_zip() {
+    python3 - "$1" "$2" "$root/res/licenses" << 'PYTHON'
+import os
+import sys
+import zipfile
+
+archive, folder, notices = sys.argv[1], sys.argv[2], sys.argv[3]
+with zipfile.ZipFile(archive) as z:
+    members = {info.filename: info for info in z.infolist()}
+readme = folder + "/はじめにお読みください.txt"
+if readme not in members:
+    sys.exit("the zip holds no " + readme + ": " + ", ".join(members))
+if not members[readme].flag_bits & 0x800:
+    sys.exit("the zip does not mark the readme's name as UTF-8")
+for name in os.listdir(notices):
+    if folder + "/licenses/" + name not in members:
+        sys.exit("the zip lacks the licence notice " + name)
+print("the zip names its members in UTF-8 and carries the licence notices")
+PYTHON
 }
 
 # The zip and the installer.
@@ -367,7 +404,13 @@ package() {
     # Notepad reads UTF-8 surely with a byte order mark, and wants CR LF line ends.
     { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/packaging/windows/readme-ja.txt"; } \
         > "$stage/tarnquil-$version/はじめにお読みください.txt"
-    (cd "$stage" && zip -q -X -r "$zip" "tarnquil-$version")
+    # The licence notices of the libraries built in travel with the programs.
+    mkdir -p "$stage/tarnquil-$version/licenses"
+    cp "$root/res/licenses/"*.txt "$stage/tarnquil-$version/licenses/"
+    # Member names in UTF-8, marked so (the language encoding flag): Explorer and archivers in
+    # code page 932 then unpack the Japanese name as it is.
+    (cd "$stage" && zip -q -X -r -UN=UTF8 "$zip" "tarnquil-$version")
+    check_zip "$zip" "tarnquil-$version"
     cp "$root/res/tarnquil.ico" "$stage/tarnquil-$version/"
     makensis -V2 -DVERSION="$version" -DSTAGE="$stage/tarnquil-$version" -DOUTFILE="$setup" \
         "$root/packaging/windows/tarnquil.nsi"
@@ -394,14 +437,31 @@ install_and_run() {
     "$build/native/cli/tarnquil-convert" --normals -o "$build/installed/native.wrl" \
         "$build/installed/標高.mem" 2> /dev/null
     cmp "$build/installed/native.wrl" "$build/installed/標高.wrl"
-    find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'アンインストール.lnk' | grep -q . ||
-        { echo "the installer made no Start-menu entry" >&2; return 1; }
+    # Installed for every user: the Start-menu entry is every user's, and the installed-programs
+    # list shows the dialog's icon.
+    find "$WINEPREFIX/drive_c/ProgramData" -path '*Start Menu*' -name 'アンインストール.lnk' |
+        grep -q . || { echo "the installer made no Start-menu entry for every user" >&2; return 1; }
+    ! find "$WINEPREFIX/drive_c/users" -path '*Start Menu*' -name 'アンインストール.lnk' |
+        grep -q . || { echo "the installer put its Start-menu entry in one user's menu" >&2; return 1; }
+    local icon
+    icon="$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\tarnquil' \
+        /v DisplayIcon | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')"
+    [ "$icon" = 'C:\tarnquil-test\tarnquil.ico' ] && [ -f "$folder/tarnquil.ico" ] &&
+        cmp -s "$folder/tarnquil.ico" "$root/res/tarnquil.ico" ||
+        { echo "the installed-programs entry shows no dialog icon ('$icon')" >&2; return 1; }
+    local notice
+    for notice in "$root/res/licenses/"*.txt; do
+        cmp -s "$notice" "$folder/licenses/$(basename "$notice")" ||
+            { echo "the installer left out the licence notice $(basename "$notice")" >&2; return 1; }
+    done
     wine "$folder/uninstall.exe" /S
     # The uninstaller copies itself away and returns at once; give it time to finish.
     local wait
     for wait in $(seq 30); do [ -e "$folder" ] && sleep 1; done
     [ ! -e "$folder" ] || { echo "the uninstaller left $folder" >&2; return 1; }
-    echo "installed silently, converted with the installed converter, uninstalled"
+    ! find "$WINEPREFIX/drive_c/ProgramData" -path '*Start Menu*' -name 'アンインストール.lnk' |
+        grep -q . || { echo "the uninstaller left the Start-menu entry" >&2; return 1; }
+    echo "installed silently for every user, converted with the installed converter, uninstalled"
 }
 
 # ---- main

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "HalfWidth.h"
 #include "SettingDefaults.h"
 
 double LeadingDecimal(std::string_view text) {
@@ -34,7 +35,7 @@ double LeadingDecimal(std::string_view text) {
 }
 
 int NormaliseOutputSize(std::string_view text, bool gridLoaded, int gridSize) {
-    int value = std::clamp(LeadingInt(text), kMinOutputSize, kMaxOutputSize);
+    int value = std::clamp(LeadingInt(HalfWidthText(text)), kMinOutputSize, kMaxOutputSize);
     if (gridLoaded && gridSize < value) value = gridSize;
     return value;
 }

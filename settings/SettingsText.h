@@ -17,6 +17,7 @@ double LeadingDecimal(std::string_view text);
 
 // Normalises an output size edit: its leading integer, limited to 10..1000, then to
 // gridSize when a grid is loaded and gridSize is smaller (a grid under 10 wins over 10).
+// Full-width digits, signs and blanks read as their ASCII forms (HalfWidthText): "２００" is 200.
 int NormaliseOutputSize(std::string_view text, bool gridLoaded, int gridSize);
 
 // "% d": a blank, then the digits (the size edits after normalisation).

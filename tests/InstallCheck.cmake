@@ -7,8 +7,9 @@
 # GUI says whether BUILD was configured with the dialog (TARNQUIL_GUI). Without it only the two
 # command-line programs may be there (a build without the dialog must still install them); with
 # it the dialog program, its help book, its desktop entry and its icon too (on Windows: the
-# programs as .exe, the help book and the toolkit's Japanese catalogue). The dialog program
-# answers --version before its toolkit starts, so it runs here without a display.
+# programs as .exe, the help book and the toolkit's Japanese catalogue); the licence notices of
+# the libraries built in always. The dialog program answers --version before its toolkit
+# starts, so it runs here without a display.
 
 foreach(required BUILD PREFIX GUI VERSION)
   if(NOT DEFINED ${required})
@@ -29,6 +30,15 @@ if(WINDOWS)
 endif()
 set(programs tarnquil-convert tarnquil-genmesh)
 set(expected bin/tarnquil-convert${suffix} bin/tarnquil-genmesh${suffix})
+# The licence notices of every library built in, whatever is installed.
+set(notices README.txt expat.txt libzip.txt zlib.txt stb.txt meshoptimizer.txt wxWidgets.txt)
+if(WINDOWS)
+  list(APPEND notices mingw-w64.txt)
+  list(TRANSFORM notices PREPEND bin/licenses/)
+else()
+  list(TRANSFORM notices PREPEND share/doc/tarnquil/licenses/)
+endif()
+list(APPEND expected ${notices})
 if(GUI)
   list(APPEND programs tarnquil)
   list(APPEND expected bin/tarnquil${suffix} bin/tarnquil.htb)

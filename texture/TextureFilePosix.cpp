@@ -17,8 +17,11 @@
 
 namespace {
 
-Fault Unreadable(std::string text) {
-    return MakeFault(FaultKind::TextureUnreadable, std::move(text));
+Fault Unreadable(std::string text, int error = 0) {
+    Fault fault = MakeFault(FaultKind::TextureUnreadable, std::move(text));
+    // The system's reason as a code too, so that a front can word it in its own language.
+    if (error != 0) fault.system = std::error_code(error, std::generic_category());
+    return fault;
 }
 
 std::string Reason(int error) {
@@ -50,7 +53,10 @@ Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) 
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Unreadable("cannot open: " + Reason(errno));
+    if (fd < 0) {
+        const int error = errno;
+        return Unreadable("cannot open: " + Reason(error), error);
+    }
     const Descriptor file(fd);
     struct stat status {};
     if (::fstat(fd, &status) != 0) return Unreadable("cannot read: " + Reason(errno));

@@ -1,5 +1,10 @@
 #include "ConverterApp.h"
 
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
 #include "ConverterDialog.h"
 #include "GtkSettings.h"
 #include "ToolkitLanguage.h"
@@ -16,10 +21,19 @@ int ConverterApp::OnRun() {
 bool ConverterApp::InitInstance() {
     DisableRecentFiles();
     UseJapaneseToolkitTexts();
+    std::vector<std::string> inputs;
+    for (int k = 1; k < argc; ++k) {
+        wxFileName name(argv[k]);
+        name.MakeAbsolute();
+        inputs.push_back(name.GetFullPath().utf8_string());
+    }
     {
         ConverterDialog dlg;
         if (dlg.IsBuilt()) {
             SetTopWindow(&dlg);
+            // Loaded from inside the dialog's run: the window is shown first, the wait cursor
+            // over it.
+            if (!inputs.empty()) dlg.CallAfter([&dlg, inputs] { dlg.LoadInputs(inputs); });
             dlg.ShowModal();
             SetTopWindow(nullptr);
         }

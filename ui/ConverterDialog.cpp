@@ -1,9 +1,11 @@
 #include "ConverterDialog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -13,6 +15,7 @@
 #include "AppIcon.h"
 #include "Conversion.h"
 #include "DialogTemplates.h"
+#include "FaultWords.h"
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "IconPlacement.h"
@@ -90,6 +93,7 @@ void ConverterDialog::DoDataExchange() {
     m_intensitySlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_INTENSITY));
     SetCheck(IDC_WRITE_NORMALS, m_shown.writeNormals);
     SetControlText(IDC_INPUT_NAME, m_inputName);
+    m_inputLabelWidth = FindWindow(IDC_INPUT_NAME)->GetSize().x;
     SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
     SetControlText(IDC_OUT_COLS, m_shown.outColsText);
     static_cast<wxTextCtrl*>(FindWindow(IDC_OUT_COLS))->SetMaxLength(kMaxTextLength);
@@ -269,6 +273,11 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     std::vector<std::string> paths;
     if (!chooser.ChooseMany(this, InputChooserRequest(), paths)) return;
+    LoadInputs(paths);
+}
+
+void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
     RepaintNow();
     const wxBusyCursor busy;
     // Several files chosen at once are DEM tiles to join; the label names the first. A failed
@@ -283,19 +292,26 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
     m_grid = loaded ? std::move(loaded.Value()) : TerrainGrid();
     m_inputs = loaded ? paths : std::vector<std::string>();
     m_area.reset();
-    std::string label;
-    if (m_grid.usable) {
-        m_inputName = FileNameAndExtension(paths[0]);
-        label = m_inputName + " " + std::to_string(m_grid.cols) + "X" + std::to_string(m_grid.rows);
-        m_shown.outColsText = ProposedOutputSize(m_grid.cols);
-        SetControlText(IDC_OUT_COLS, m_shown.outColsText);
-        m_shown.outRowsText = ProposedOutputSize(m_grid.rows);
-        SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
+    if (!m_grid.usable) {
+        // No message box: the empty label says that nothing is loaded, and the reason is at
+        // hand where the eye already is.
+        SetControlText(IDC_INPUT_NAME, std::string());
+        FindWindow(IDC_INPUT_NAME)
+            ->SetToolTip(
+                wxString::FromUTF8(loaded ? std::string() : FaultInJapanese(loaded.Failure())));
+        m_previewStale = true;
+        UpdatePreview();
+        return;
     }
-    SetControlText(IDC_INPUT_NAME, label);
+    m_inputName = FileNameAndExtension(paths[0]);
+    ShowInputLabel(paths);
+    m_shown.outColsText = ProposedOutputSize(m_grid.cols);
+    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
+    m_shown.outRowsText = ProposedOutputSize(m_grid.rows);
+    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
 
     // The first grid opens the preview; later ones are shown in it.
-    if (!m_preview && m_grid.usable) {
+    if (!m_preview) {
         PreviewWindow::Handlers handlers;
         handlers.printChosen = [this](const PrintOptions& print) {
             m_print = print;
@@ -314,10 +330,35 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
     UpdatePreview();
 }
 
+void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths) {
+    // The grid's size always shows: a name too long for the label loses its middle, where long
+    // GSI names differ least, and a join names its first file and how many others.
+    wxControl* label = static_cast<wxControl*>(FindWindow(IDC_INPUT_NAME));
+    const std::string others =
+        paths.size() > 1 ? " 他 " + std::to_string(paths.size() - 1) + " 件" : std::string();
+    const std::string size = " " + std::to_string(m_grid.cols) + "X" + std::to_string(m_grid.rows);
+    wxClientDC dc(label);
+    dc.SetFont(label->GetFont());
+    const int room = m_inputLabelWidth - dc.GetTextExtent(wxString::FromUTF8(others + size)).x;
+    const wxString name =
+        wxControl::Ellipsize(wxString::FromUTF8(m_inputName), dc, wxELLIPSIZE_MIDDLE,
+                             std::max(room, 1), wxELLIPSIZE_FLAGS_NONE);
+    SetControlText(IDC_INPUT_NAME, name.utf8_string() + others + size);
+    std::string every;
+    for (const std::string& path : paths) every += (every.empty() ? "" : "\n") + path;
+    label->SetToolTip(wxString::FromUTF8(every));
+}
+
+void ConverterDialog::ShowWriteFailure(const Fault& fault) {
+    // A save that failed would otherwise look exactly like one that worked.
+    wxMessageBox(wxString::FromUTF8(FaultInJapanese(fault)), GetTitle(), wxOK | wxICON_ERROR, this);
+}
+
 void ConverterDialog::OnTextureSet(wxCommandEvent&) {
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     std::string path;
     if (chooser.Choose(this, TextureChooserRequest(), path)) {
+        // VRML names the image without its folder; a glb embeds it from where it was chosen.
         m_shown.textureName = FileNameAndExtension(path);
         m_texturePath = path;
         SetCheck(IDC_WRITE_TEXCOORDS, true);
@@ -329,6 +370,7 @@ void ConverterDialog::OnTextureSet(wxCommandEvent&) {
 
 void ConverterDialog::OnTextureClear(wxCommandEvent&) {
     m_shown.textureName.clear();
+    m_texturePath.clear();
     SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
     SetCheck(IDC_WRITE_TEXCOORDS, false);
     m_shown.writeTexCoords = false;
@@ -346,6 +388,7 @@ ModelRequest ConverterDialog::CurrentRequest() const {
     request.print = m_print;
     request.inputs = m_inputs;
     request.area = m_area;
+    request.texturePath = m_texturePath;
     return request;
 }
 
@@ -368,11 +411,8 @@ void ConverterDialog::UpdatePreview() {
         m_preview->ShowTerrain(m_grid);
         m_previewStale = false;
     }
-    // The preview shows the texture from where it was chosen; the file written looks for it
-    // beside itself, as a viewer of the VRML file does.
-    ModelRequest request = CurrentRequest();
-    request.texturePath = m_texturePath;
-    m_preview->ShowRequest(m_grid, request);
+    // The preview shows the texture from where it was chosen, as the glb written embeds it.
+    m_preview->ShowRequest(m_grid, CurrentRequest());
 }
 
 void ConverterDialog::OpenPreview() {
@@ -384,18 +424,32 @@ void ConverterDialog::OpenPreview() {
 void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (!m_grid.usable) return;
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
+    // The chooser opens beside the input, with its name and the first filter's extension.
+    const PathParts source = SplitPath(m_grid.sourcePath);
+    FileChooserRequest asked = OutputChooserRequest(
+        source.fname + FormatExtension(FormatOfFilter(0)), source.drive + source.dir);
     std::string path;
-    if (!chooser.Choose(this, OutputChooserRequest(FileNameOnly(m_grid.sourcePath) + ".wrl"), path))
-        return;
-    // The chosen name's extension decides the format; a name without one of the formats'
-    // extensions is written in the selected filter's.
-    RepaintNow();
+    if (!chooser.Choose(this, asked, path)) return;
+    // A format's filter decides the format, and the name takes its extension where the chooser
+    // did not already give it; under "すべてのファイル" the name's extension decides.
     ModelRequest request = CurrentRequest();
-    request.path = path;
-    request.format = FormatOfName(path, FormatOfFilter(chooser.ChosenFilter()));
-    const wxBusyCursor busy;
-    // Nothing is reported: a file that was not written simply is not there.
-    WriteModel(m_grid, request);
+    const int filter = chooser.ChosenFilter();
+    if (filter >= 0 && filter < kEveryFileFilter) {
+        request.format = FormatOfFilter(filter);
+        request.path = asked.nameForFilter(path, filter);
+    } else {
+        request.format = FormatOfName(path, OutputFormat::Vrml);
+        request.path = path;
+    }
+    RepaintNow();
+    // The texture is read from where it was chosen, and a glb without it is not the model the
+    // user asked for.
+    request.textureRequired = true;
+    Result<WriteReport> written = [&] {
+        const wxBusyCursor busy;
+        return WriteModel(m_grid, request);
+    }();
+    if (!written) ShowWriteFailure(written.Failure());
 }
 
 void ConverterDialog::OnExit(wxCommandEvent&) {

@@ -8,6 +8,7 @@
 #include <wx/icon.h>
 
 #include "Conversion.h"
+#include "Fault.h"
 #include "OutputOptions.h"
 #include "PrintOptions.h"
 #include "ShownSettings.h"
@@ -37,6 +38,14 @@ class ConverterDialog : public wxDialog {
     // The grid the dialog holds: usable after a successful load, empty before any load and
     // after a failed one.
     const TerrainGrid& Grid() const { return m_grid; }
+
+    // Loads paths (UTF-8, full paths) as if they had been chosen together in the input chooser:
+    // one file, or DEM documents and archives to join. The label, the sizes and the grid show
+    // the result as after "入力": the label shows the first file's name (shortened in the middle
+    // when it does not fit, "他 N 件" for the others of a join) and the grid's size, and its
+    // tooltip lists every file; a failed load empties the label, keeps the sizes and puts the
+    // reason, in Japanese, in the label's tooltip. No paths: nothing happens.
+    void LoadInputs(const std::vector<std::string>& paths);
 
     // The settings as "出力" hands them to the writer: the numbers read back from the texts
     // the dialog shows, and the four flags.
@@ -100,6 +109,8 @@ class ConverterDialog : public wxDialog {
     void SetCheck(int id, bool checked);
     void UpdatePreview();
     void ChooseArea(const GridArea& area);
+    void ShowInputLabel(const std::vector<std::string>& paths);
+    void ShowWriteFailure(const Fault& fault);
 
     wxSlider* m_exaggerationSlider = nullptr;
     wxSlider* m_altitudeSlider = nullptr;
@@ -111,7 +122,8 @@ class ConverterDialog : public wxDialog {
     std::string m_inputName;  // the file name and extension of the first input
     TerrainGrid m_grid;
     std::vector<std::string> m_inputs;  // the files m_grid was read from
-    std::string m_texturePath;          // where the texture shown by name was chosen
+    std::string m_texturePath;          // where the chosen texture is (UTF-8), empty for none
+    int m_inputLabelWidth = 0;          // the label's width in pixels, as the template sets it
     PrintOptions m_print;               // the STL measures, set in the preview window
     // The part of m_grid to convert, chosen in the preview window; absent: the whole grid.
     std::optional<GridArea> m_area;

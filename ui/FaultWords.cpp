@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <utility>
 
 #include "PathParts.h"
 
@@ -30,7 +31,7 @@ const KindWords kWords[] = {
     {FaultKind::BadContent, "{file} の内容を読み取れません（{text}）"},
     {FaultKind::CannotWrite, "{file} を保存できませんでした（{why}）"},
     {FaultKind::NoExtent, "東西または南北の広がりがないため、STLの立体を作れません"},
-    {FaultKind::TextureUnreadable, "テクスチャ画像 {1} を読み込めません"},
+    {FaultKind::TextureUnreadable, "テクスチャ画像 {1} を読み込めません（{why}）"},
     {FaultKind::SameAsInput, "{file} は入力ファイルです。入力ファイルには保存できません"},
 };
 
@@ -46,6 +47,19 @@ std::string Why(const Fault& fault) {
     if (error == std::errc::read_only_file_system) return "書き込みできない場所です";
     if (error == std::errc::filename_too_long) return "名前が長すぎます";
     if (error) return error.message();
+    if (fault.kind == FaultKind::TextureUnreadable) {
+        // The image reader's own reasons, which carry no system code.
+        const std::pair<const char*, const char*> reasons[] = {
+            {"not a regular file", "ファイルではありません"},
+            {"larger than", "ファイルが大きすぎます"},
+            {"not an image of a known type", "PNG・JPEG・GIF・BMP のどの画像でもありません"},
+            {"image too large", "画像が大きすぎます"},
+            {"image truncated", "画像が途中で切れています"},
+            {"does not decode", "画像が壊れています"},
+        };
+        for (const auto& [words, japanese] : reasons)
+            if (fault.text.find(words) != std::string::npos) return japanese;
+    }
     return fault.text;
 }
 

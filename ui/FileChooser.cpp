@@ -3,10 +3,16 @@
 #include <wx/filedlg.h>
 #include <wx/string.h>
 
+#include "ChooserFilter.h"
+#include "OutputFormat.h"
+
 FileChooserRequest InputChooserRequest() {
     FileChooserRequest request;
     request.title = "数値地図ファイル選択";
-    request.filters = {{"  数値地図", "*.?em"},
+    // The first filter, selected when the chooser opens, shows every kind the dialog reads:
+    // a folder of GSI downloads holds no mesh file and must not look empty.
+    request.filters = {{"標高データ(*.?em;*.xml;*.zip)", "*.?em;*.xml;*.zip"},
+                       {"  数値地図", "*.?em"},
                        {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
                        {" すべてのファイル", "*.*"}};
     request.multiple = true;
@@ -19,20 +25,29 @@ FileChooserRequest TextureChooserRequest() {
     request.filters = {{"GIFファイル(*.GIF)", "*.GIF"},
                        {"BMPファイル(*.BMP)", "*.BMP"},
                        {"JPEGファイル(*.JPG)", "*.JP*"},
+                       {"PNGファイル(*.PNG)", "*.PNG"},
                        {"すべてのファイル", "*.*"}};
     return request;
 }
 
-FileChooserRequest OutputChooserRequest(const std::string& proposedName) {
+FileChooserRequest OutputChooserRequest(const std::string& proposedName,
+                                        const std::string& folder) {
     FileChooserRequest request;
     request.save = true;
     request.title = "VRML(1.0)ファイル保存";
-    // In the order FormatOfFilter gives their formats.
-    request.filters = {{"VRMLファイル(*.WRL)", "*.WRL"},
-                       {"glTFバイナリ(*.GLB)", "*.GLB"},
-                       {"STLファイル(*.STL)", "*.STL"},
+    // In the order FormatOfFilter gives their formats. The patterns are in lower case: the
+    // Windows chooser appends the selected pattern's extension, as it is written, to a name
+    // typed without one ("地形モデル" under "*.STL" would become 地形モデル.STL).
+    request.filters = {{"VRMLファイル(*.WRL)", "*.wrl"},
+                       {"glTFバイナリ(*.GLB)", "*.glb"},
+                       {"STLファイル(*.STL)", "*.stl"},
                        {"すべてのファイル", "*.*"}};
     request.initialName = proposedName;
+    request.initialFolder = folder;
+    request.nameForFilter = [](const std::string& name, int filter) {
+        if (filter < 0 || filter >= kEveryFileFilter || name.empty()) return name;
+        return NameWithFormatExtension(name, FormatOfFilter(filter));
+    };
     return request;
 }
 
@@ -80,7 +95,8 @@ bool FileChooser::ChooseMany(wxWindow* parent, const FileChooserRequest& request
 
 bool PlatformFileChooser::ChooseMany(wxWindow* parent, const FileChooserRequest& request,
                                      std::vector<std::string>& paths) {
-    wxFileDialog dialog(parent, wxString::FromUTF8(request.title), wxString(),
+    wxFileDialog dialog(parent, wxString::FromUTF8(request.title),
+                        wxString::FromUTF8(request.initialFolder),
                         wxString::FromUTF8(request.initialName), ChooserWildcard(request),
                         request.multiple ? wxFD_OPEN | wxFD_MULTIPLE : wxFD_OPEN);
     dialog.SetFilterIndex(0);
@@ -98,9 +114,11 @@ bool PlatformFileChooser::Choose(wxWindow* parent, const FileChooserRequest& req
     // No wxFD_FILE_MUST_EXIST: the open choosers accept any name typed, and the commands cope
     // with a file that does not open.
     const long style = request.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN;
-    wxFileDialog dialog(parent, wxString::FromUTF8(request.title), wxString(),
+    wxFileDialog dialog(parent, wxString::FromUTF8(request.title),
+                        wxString::FromUTF8(request.initialFolder),
                         wxString::FromUTF8(request.initialName), ChooserWildcard(request), style);
     dialog.SetFilterIndex(0);
+    const FilterFollower follower(dialog, request.nameForFilter);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = dialog.GetPath().utf8_string();
     m_chosenFilter = dialog.GetFilterIndex();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,15 +14,27 @@ struct FileChooserRequest {
     bool save = false;  // a save chooser (asks before replacing a file) or an open chooser
     std::string title;  // UTF-8
     std::vector<std::pair<std::string, std::string>>
-        filters;              // description, pattern; first selected
-    std::string initialName;  // proposed file name, empty for none
-    bool multiple = false;    // an open chooser in which several files may be chosen at once
+        filters;                // description, pattern; first selected
+    std::string initialName;    // proposed file name, empty for none
+    std::string initialFolder;  // the folder the chooser opens in (UTF-8), empty for the default
+    bool multiple = false;      // an open chooser in which several files may be chosen at once
+    // A save chooser's name as the filter at index is selected: called with the name in the
+    // chooser whenever the user selects another filter, the chooser then shows what it
+    // returns. Empty: the name stays as typed.
+    std::function<std::string(const std::string& name, int filter)> nameForFilter;
 };
+
+// The save chooser's last filter, "すべてのファイル": the name's extension decides the format.
+constexpr int kEveryFileFilter = 3;
 
 // The three choosers of the conversion dialog.
 FileChooserRequest InputChooserRequest();
 FileChooserRequest TextureChooserRequest();
-FileChooserRequest OutputChooserRequest(const std::string& proposedName);
+// The save chooser of a model: opens in folder with proposedName (its extension the first
+// filter's), and as the user selects another format's filter the name takes that format's
+// extension (NameWithFormatExtension); under "すべてのファイル" it stays.
+FileChooserRequest OutputChooserRequest(const std::string& proposedName,
+                                        const std::string& folder = std::string());
 
 // The point where the dialog asks for a path. Tests install their own to answer without a
 // window; the program uses the platform's file dialog.
@@ -41,7 +54,9 @@ class FileChooser {
     virtual int ChosenFilter() const = 0;
 };
 
-// The platform's standard file dialog (wxFileDialog): no initial folder, no default extension.
+// The platform's standard file dialog (wxFileDialog): opens in the request's folder, with no
+// default extension of its own; a save chooser renames as its request says when the filter
+// changes, where the platform tells of that (GTK).
 class PlatformFileChooser : public FileChooser {
   public:
     bool Choose(wxWindow* parent, const FileChooserRequest& request, std::string& path) override;

@@ -1,6 +1,5 @@
 #include "HelpEngine.h"
 
-#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/frame.h>
@@ -13,8 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
-#include "HelpPlacement.h"
-#include "ModelessWindow.h"
+#include "ToolWindow.h"
 
 const char* const kHelpFailedMessage = "ﾍﾙﾌﾟの起動に失敗しました。";
 
@@ -40,8 +38,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(HelpEngineModule, wxModule);
 // The viewer's size when the screen has the room.
 constexpr int kViewerWidth = 720;
 constexpr int kViewerHeight = 560;
-// Narrower than this, the contents and the page beside it are of no use.
-constexpr int kViewerMinWidth = 400;
 
 // The controller, building its help window into the viewer (embedded: it then runs no loop of
 // its own, where its own frame would grab the input while a modal dialog runs). The help window
@@ -67,19 +63,6 @@ class ViewerController : public wxHtmlHelpController {
   private:
     wxFrame* m_viewer;
 };
-
-// Puts viewer beside owner on owner's screen, covering none of it where the screen allows.
-void PlaceBeside(wxFrame* viewer, wxWindow* owner) {
-    const wxRect ownerRect = owner->GetScreenRect();
-    const int display = wxDisplay::GetFromWindow(owner);
-    const wxRect area =
-        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned int>(display)).GetClientArea();
-    const wxSize size = viewer->GetSize();
-    const ScreenRect place = HelpWindowRect(
-        ScreenRect{ownerRect.x, ownerRect.y, ownerRect.width, ownerRect.height}, size.x, size.y,
-        ScreenRect{area.x, area.y, area.width, area.height}, kViewerMinWidth);
-    viewer->SetSize(place.x, place.y, place.width, place.height);
-}
 
 HelpEngine& CurrentHelpEngine() {
     if (installedEngine) return *installedEngine;
@@ -109,23 +92,8 @@ bool HtmlHelpEngine::OpenBook() {
 
     // The viewer has no owner: an owned window would hand its keys and commands on to the
     // dialog that owns it (Return would move that dialog's focus instead of searching).
-    m_viewer = new wxFrame(nullptr, wxID_ANY, _("Help"), wxDefaultPosition,
-                           wxSize(kViewerWidth, kViewerHeight));
-    KeepOutsideModalRuns(m_viewer);
+    m_viewer = new ToolWindow(_("Help"), wxSize(kViewerWidth, kViewerHeight), kHelpMinWidth);
     m_viewer->CreateStatusBar();
-    m_viewer->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (event.CanVeto())
-            m_viewer->Hide();  // kept for the next request, with its place and search
-        else
-            event.Skip();
-    });
-    m_viewer->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
-            m_viewer->Close();
-            return;
-        }
-        event.Skip();
-    });
     m_viewer->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == m_viewer) m_viewer = nullptr;
         event.Skip();
@@ -147,12 +115,7 @@ bool HtmlHelpEngine::ShowContext(wxWindow* parent, int context) {
     }
     if (!m_bookAdded || !m_controller->Display(context)) return false;
 
-    if (!m_viewer->IsShown()) {
-        if (parent) PlaceBeside(m_viewer, wxGetTopLevelParent(parent));
-        m_viewer->Show();
-    }
-    if (m_viewer->IsIconized()) m_viewer->Iconize(false);
-    m_viewer->Raise();
+    m_viewer->ShowBeside(parent);
     return true;
 }
 

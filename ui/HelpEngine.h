@@ -4,8 +4,8 @@
 #include <string>
 
 class wxWindow;
-class wxFrame;
 class wxHtmlHelpController;
+class ToolWindow;
 
 // The program's help: a book beside the executable, named after it with the extension ".htb".
 // The seam lets tests see which context was asked for without opening a help window.
@@ -17,6 +17,9 @@ class HelpEngine {
     virtual bool ShowContext(wxWindow* parent, int context) = 0;
 };
 
+// The narrowest the help viewer opens at: its contents beside a page whose lines all fit.
+constexpr int kHelpMinWidth = 640;
+
 // Path of the help book: the executable's path with its extension replaced by ".htb".
 std::string HelpBookPath();
 
@@ -24,10 +27,10 @@ std::string HelpBookPath();
 // own. The book is opened on the first request; a book that is missing or does not open makes
 // every request fail.
 //
-// The viewer is modeless: it has no owner, takes its own input even while a modal dialog runs
-// (see ModelessWindow.h), and its keys never reach the dialog that asked. It opens beside the
-// asking window (HelpPlacement.h); a later request shows the page in the same viewer and raises
-// it. Closing it (close box, Escape) hides it until the next request.
+// The viewer is a tool window (ToolWindow.h): it takes its own input even while the dialog that
+// asked runs modally, its keys never reach that dialog, and it opens beside it, at least
+// kHelpMinWidth pixels wide. A later request shows the page in the same viewer and brings it to
+// the front. Closing it (close box, Escape) hides it until the next request.
 class HtmlHelpEngine : public HelpEngine {
   public:
     explicit HtmlHelpEngine(std::string bookPath = HelpBookPath());
@@ -35,13 +38,13 @@ class HtmlHelpEngine : public HelpEngine {
     bool ShowContext(wxWindow* parent, int context) override;
 
     // The viewer window once a request has built it, shown or hidden; null before that.
-    wxFrame* Viewer() const { return m_viewer; }
+    ToolWindow* Viewer() const { return m_viewer; }
 
   private:
     bool OpenBook();
 
     std::string m_bookPath;
-    wxFrame* m_viewer = nullptr;  // owned by the toolkit; null once it is destroyed
+    ToolWindow* m_viewer = nullptr;  // owned by the toolkit; null once it is destroyed
     std::unique_ptr<wxHtmlHelpController> m_controller;
     bool m_bookAdded = false;
 };

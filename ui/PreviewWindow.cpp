@@ -14,9 +14,9 @@
 #include <wx/textctrl.h>
 
 #include "AreaField.h"
+#include "BesidePlacement.h"
 #include "FaultWords.h"
 #include "FigureText.h"
-#include "HelpPlacement.h"
 #include "ModelCanvas.h"
 #include "ModelessWindow.h"
 #include "PrepareMesh.h"
@@ -181,11 +181,13 @@ void PreviewWindow::OnCharHook(wxKeyEvent& event) {
 }
 
 void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
+    auto* top = owner ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(owner)) : nullptr;
+    // As the help window: the window manager keeps it in front of the dialog it serves.
+    if (top) ServeBeside(this, top);
     if (!IsShown()) {
-        if (owner) {
+        if (top) {
             // As the help window: beside the dialog, narrowed to the room there rather than
-            // over it.
-            wxWindow* top = wxGetTopLevelParent(owner);
+            // over it, the dialog stepping aside when only that makes room.
             const wxRect ownerRect = top->GetScreenRect();
             const int display = wxDisplay::GetFromWindow(top);
             const wxRect area =
@@ -193,10 +195,11 @@ void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
                     .GetClientArea();
             const ScreenRect owned{ownerRect.x, ownerRect.y, ownerRect.width, ownerRect.height};
             const ScreenRect room{area.x, area.y, area.width, area.height};
-            ScreenRect place = HelpWindowRect(owned, kWidth, kHeight, room, kMinWidth);
-            if (place.width < kSideBySide)
-                place = HelpWindowRect(owned, place.width, kTallHeight, room, kMinWidth);
-            SetSize(place.x, place.y, place.width, place.height);
+            BesidePlacement place = PlaceBeside(owned, kWidth, kHeight, room, kMinWidth);
+            if (place.window.width < kSideBySide)
+                place = PlaceBeside(owned, place.window.width, kTallHeight, room, kMinWidth);
+            if (place.owner.x != ownerRect.x) top->Move(place.owner.x, place.owner.y);
+            SetSize(place.window.x, place.window.y, place.window.width, place.window.height);
         }
         if (!activate) {
             // Opened by a load: the keyboard stays where the user works, in the dialog.

@@ -1,5 +1,7 @@
-; The Windows installer of tarnquil: both programs and the help book in one folder, a
-; Start-menu entry, and an uninstaller listed among the installed programs. Japanese pages.
+; The Windows installer of tarnquil: both programs, the help book and the licence notices in
+; one folder, a Start-menu entry, and an uninstaller listed among the installed programs with
+; the dialog's icon. It installs for every user of the machine (Program Files, the machine's
+; registry), so its Start-menu entry is every user's too. Japanese pages.
 ;
 ;   makensis -DVERSION=<version> -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe> tarnquil.nsi
 ; A 64-bit installer for the 64-bit programs: it runs where they run, and sees the 64-bit
@@ -36,13 +38,18 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (C) 2026 tarnquil develop
 !insertmacro MUI_LANGUAGE "Japanese"
 
 Section "tarnquil"
+  ; Shortcuts go where the programs go: to every user's Start menu.
+  SetShellVarContext all
   SetOutPath "$INSTDIR"
   File /nonfatal "${STAGE}\tarnquil.exe"
   File "${STAGE}\tarnquil-convert.exe"
   File /nonfatal "${STAGE}\tarnquil.htb"
   File "${STAGE}\はじめにお読みください.txt"
+  File "${STAGE}\tarnquil.ico"
   SetOutPath "$INSTDIR\ja"
   File /nonfatal "${STAGE}\ja\wxstd.mo"
+  SetOutPath "$INSTDIR\licenses"
+  File "${STAGE}\licenses\*.txt"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -57,7 +64,8 @@ Section "tarnquil"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "tarnquil developers"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tarnquil-convert.exe"
+  ; The dialog's icon, also when the dialog is left out of the package.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tarnquil.ico"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
@@ -65,12 +73,16 @@ Section "tarnquil"
 SectionEnd
 
 Section "Uninstall"
+  SetShellVarContext all
   Delete "$INSTDIR\tarnquil.exe"
   Delete "$INSTDIR\tarnquil-convert.exe"
   Delete "$INSTDIR\tarnquil.htb"
   Delete "$INSTDIR\はじめにお読みください.txt"
+  Delete "$INSTDIR\tarnquil.ico"
   Delete "$INSTDIR\ja\wxstd.mo"
   RMDir "$INSTDIR\ja"
+  Delete "$INSTDIR\licenses\*.txt"
+  RMDir "$INSTDIR\licenses"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   RMDir /r "$SMPROGRAMS\${TITLE}"

@@ -140,6 +140,7 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
          "--exaggeration: expected a height factor from 0.0 to 10.0 in steps of 0.1, got '1,5'"},
         {{"--size", "80", input}, "--size: expected COLSxROWS (each 10..1000), got '80'"},
         {{"--size", "ax20", input}, "--size: expected COLSxROWS (each 10..1000), got 'ax20'"},
+        {{"--size", "２００", input}, "--size: expected COLSxROWS (each 10..1000), got '２００'"},
         {{"--intensity"}, "--intensity: missing value"},
         {{input, "--texture"}, "--texture: missing value"},
         {{"--texture", "relief\n.gif", input},
@@ -408,6 +409,9 @@ TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {
     third.outRows = 90;  // 2000 is lowered to 1000, then to the grid's 90
     third.textureName = "地図.gif";
     third.writeTexCoords = true;
+    OutputOptions fullWidth = defaults;  // sizes typed as a Japanese input method types them
+    fullWidth.outCols = 30;
+    fullWidth.outRows = 90;  // 1000 lowered to the grid's 90
     OutputOptions driveFolder = defaults;
     driveFolder.textureName = "relief.gif";
     driveFolder.writeTexCoords = true;
@@ -423,6 +427,8 @@ TEST_F(ConvertCommand, WritesWhatTheDialogWrites) {
         {{"--size=5x2000", "--exaggeration=0.3", "--intensity=0", "--texture=地図.gif",
           "--texcoords"},
          third},
+        {{"--size", "３０ｘ１０００"}, fullWidth},
+        {{"--size=＋３０X１０００"}, fullWidth},
         // A drive and folders of either kind are dropped, as the dialog drops them.
         {{"--texture", "C:\\maps\\relief.gif", "--texcoords"}, driveFolder},
         {{"--texture=D:relief.gif", "--texcoords"}, driveFolder},

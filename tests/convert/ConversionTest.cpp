@@ -234,6 +234,46 @@ TEST_F(Conversion, GlbTextureIsReadBesideTheModelOrWhereAsked) {
     }
 }
 
+// The dialog's user chose the image: one that cannot be read fails a glb's write with the
+// image's own fault, and the destination stays as it was; VRML and STL only name it.
+TEST_F(Conversion, RequiredTextureThatCannotBeReadFailsTheGlb) {
+    const std::string folder = FreshFolder("required-texture");
+    PutFile(folder + "/broken.gif", "GIF89a and nothing more");
+    PutFile(folder + "/model.glb", "the earlier model");
+    const struct {
+        std::string texturePath;
+        const char* reason;
+    } cases[] = {
+        {folder + "/missing.png", "cannot open"},
+        {folder + "/broken.gif", "GIF"},
+        {folder, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texturePath);
+        OutputOptions options = Options();
+        options.textureName = "shown.png";
+        options.writeTexCoords = true;
+        ModelRequest request = Request(folder + "/model.glb", OutputFormat::Glb, options);
+        request.texturePath = c.texturePath;
+        request.textureRequired = true;
+        const Result<WriteReport> report = WriteModel(grid_, request);
+        ASSERT_FALSE(report);
+        EXPECT_EQ(report.Failure().kind, FaultKind::TextureUnreadable);
+        EXPECT_NE(report.Failure().text.find(c.reason), std::string::npos) << report.Failure().text;
+        EXPECT_EQ(ReadWholeFile(folder + "/model.glb"), "the earlier model");
+        for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Stl}) {
+            request.format = format;
+            request.path = folder + "/" + ModelName(format);
+            EXPECT_TRUE(WriteModel(grid_, request)) << FormatExtension(format);
+        }
+    }
+    std::filesystem::remove(folder + "/" + ModelName(OutputFormat::Vrml));
+    std::filesystem::remove(folder + "/" + ModelName(OutputFormat::Stl));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              2);  // nothing left behind: the two files put there
+}
+
 TEST(SameFile, NamesOfOneFileAndOfOthers) {
     const std::string folder = FreshFolder("same");
     PutFile(folder + "/a.mem", "a");

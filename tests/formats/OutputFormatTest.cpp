@@ -54,3 +54,23 @@ TEST(OutputFormat, NamesAndExtensionsRoundTrip) {
     EXPECT_EQ(FormatNamed("vrml"), std::nullopt);
     EXPECT_EQ(FormatNamed(""), std::nullopt);
 }
+
+TEST(OutputFormat, NameTakesTheFormatsExtension) {
+    const struct {
+        const char* path;
+        OutputFormat format;
+        const char* named;
+    } cases[] = {
+        {"/maps/地形", OutputFormat::Glb, "/maps/地形.glb"},
+        {"/maps/地形.wrl", OutputFormat::Glb, "/maps/地形.glb"},
+        {"/maps/地形.GLB", OutputFormat::Stl, "/maps/地形.stl"},
+        {"/maps/地形.stl", OutputFormat::Stl, "/maps/地形.stl"},
+        {"/maps/地形.v2", OutputFormat::Vrml, "/maps/地形.v2.wrl"},
+        {"/maps/FG-GML-5238-74-DEM5A.zip", OutputFormat::Vrml,
+         "/maps/FG-GML-5238-74-DEM5A.zip.wrl"},
+        {"/maps.glb/model", OutputFormat::Stl, "/maps.glb/model.stl"},
+        {"C:\\maps.stl\\model", OutputFormat::Glb, "C:\\maps.stl\\model.glb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameWithFormatExtension(c.path, c.format), c.named) << c.path;
+}

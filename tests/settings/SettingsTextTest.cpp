@@ -71,13 +71,28 @@ TEST(SettingsText, NormaliseOutputSizeLikeTheDialog) {
         int gridSize;
         int value;
     } cases[] = {
-        {"abc", false, 0, 10},        {"", true, 200, 10},
-        {"-5", true, 200, 10},        {" 9", true, 200, 10},
-        {"10", true, 200, 10},        {"80", true, 200, 80},
-        {"1000", false, 0, 1000},     {"1001", false, 0, 1000},
-        {"5000", true, 999, 999},     {"300", true, 200, 200},
-        {"300", false, 200, 300},     {"50", true, 5, 5},
-        {"  120abc", true, 999, 120}, {"99999999999", true, 999, 999},
+        {"abc", false, 0, 10},
+        {"", true, 200, 10},
+        {"-5", true, 200, 10},
+        {" 9", true, 200, 10},
+        {"10", true, 200, 10},
+        {"80", true, 200, 80},
+        {"1000", false, 0, 1000},
+        {"1001", false, 0, 1000},
+        {"5000", true, 999, 999},
+        {"300", true, 200, 200},
+        {"300", false, 200, 300},
+        {"50", true, 5, 5},
+        {"  120abc", true, 999, 120},
+        {"99999999999", true, 999, 999},
+        // As a Japanese input method types them: full-width digits, signs and blanks.
+        {"２００", false, 0, 200},
+        {"２００", true, 150, 150},
+        {"　１２０", true, 999, 120},
+        {"－５", false, 0, 10},
+        {"＋３０", false, 0, 30},
+        {"２０００", false, 0, 1000},
+        {"１２ａｂｃ", false, 0, 12},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NormaliseOutputSize(c.text, c.loaded, c.gridSize), c.value)

@@ -11,12 +11,18 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/filedlg.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include "Conversion.h"
 #include "ConverterApp.h"
 #include "ConverterDialog.h"
+#include "FaultWords.h"
+#include "FileChooser.h"
 #include "GsiTestFiles.h"
+#include "PathParts.h"
 #include "PrepareMesh.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
@@ -39,6 +45,20 @@ const GridBlockSource kCountingSource{TakeCountedBlock, GiveCountedBlock};
 std::string FileContent(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Whether label shows name, whole or shortened in its middle ("FG-GML...5A.zip"), followed by
+// tail.
+bool ShowsName(const std::string& label, const std::string& name, const std::string& tail) {
+    if (label.size() < tail.size() || label.compare(label.size() - tail.size(), tail.size(), tail))
+        return false;
+    const std::string shown = label.substr(0, label.size() - tail.size());
+    if (shown == name) return true;
+    const std::size_t dots = shown.find("...");
+    if (dots == std::string::npos || dots == 0 || dots + 3 == shown.size()) return false;
+    const std::string head = shown.substr(0, dots), end = shown.substr(dots + 3);
+    return shown.size() < name.size() + 3 && name.rfind(head, 0) == 0 &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
 class ConverterCommands : public OpenConverterDialog {
@@ -120,7 +140,8 @@ TEST_F(ConverterCommands, DemFilesChosenTogetherAreJoined) {
     ASSERT_EQ(chooser.requests.size(), 1u);
     EXPECT_TRUE(chooser.requests[0].multiple);
     EXPECT_TRUE(dialog->Grid().usable);
-    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "FG-GML-5238-74-DEM5A.zip 200X60");
+    EXPECT_TRUE(ShowsName(Text(dialog, IDC_INPUT_NAME), "FG-GML-5238-74-DEM5A.zip", " 200X60"))
+        << Text(dialog, IDC_INPUT_NAME);
     EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
     EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 60");
     chooser.Answer(std::nullopt);
@@ -134,7 +155,8 @@ TEST_F(ConverterCommands, DemFilesChosenTogetherAreJoined) {
     WriteBytes(south, tile("52387400"));
     chooser.AnswerMany({north, south});
     Click(dialog, IDC_INPUT);
-    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "north.xml 100X120");
+    EXPECT_TRUE(ShowsName(Text(dialog, IDC_INPUT_NAME), "north.xml", " 他 1 件 100X120"))
+        << Text(dialog, IDC_INPUT_NAME);
     EXPECT_EQ(dialog->Grid().sourcePath, north);
 
     // A refused set fails as any load does.
@@ -196,8 +218,8 @@ TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
     // Clicking "出力" takes the focus first, which normalises the edit.
     dialog->FindWindow(IDC_OUTPUT)->SetFocus();
     Pump(2);
-    const std::string destination = folder.File("chosen name");
-    chooser.Answer(destination);
+    const std::string destination = folder.File("chosen name.wrl");
+    chooser.Answer(folder.File("chosen name"));
     Click(dialog, IDC_OUTPUT);
 
     ASSERT_EQ(chooser.requests.size(), 2u);
@@ -205,7 +227,7 @@ TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.title, "VRML(1.0)ファイル保存");
     EXPECT_EQ(request.initialName, "a.b.wrl");
-    // Written at the name as typed (no extension added), with the settings shown: 10 columns
+    // Written at the name typed with the filter's extension, with the settings shown: 10 columns
     // from "abc", 80 rows, the light and factor the read-outs show, every triangle.
     const std::string written = FileContent(destination);
     ASSERT_FALSE(written.empty());
@@ -243,13 +265,369 @@ TEST_F(ConverterCommands, OutputThroughTheRealWriterProducesTheFile) {
                               std::istreambuf_iterator<char>());
     EXPECT_EQ(content.rfind("#VRML V1.0 ascii", 0), 0u) << content.substr(0, 40);
 
-    // A destination that cannot be created gives no file and no message.
-    const std::string impossible = folder.File("no/such/folder/x.wrl");
-    chooser.Answer(impossible);
-    Click(dialog, IDC_OUTPUT);
-    EXPECT_FALSE(std::filesystem::exists(impossible));
     EXPECT_TRUE(dialog->IsShown());
 }
+
+// Every file in folder, by name.
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The reasons as the system gives them: the common ones in Japanese words of the dialog's own
+// (on Windows the run-time may hand the system's own text over instead).
+#ifdef _WIN32
+constexpr const char* kMissingFolder = "x.wrl を保存できませんでした（";
+constexpr const char* kFolder = "フォルダ.wrl を保存できませんでした（";
+constexpr const char* kMissingFile = "missing.mem を開けません（";
+constexpr const char* kMissingImage = "テクスチャ画像 relief.png を読み込めません（";
+#else
+constexpr const char* kMissingFolder = "x.wrl を保存できませんでした（ファイルがありません）";
+constexpr const char* kFolder = "フォルダ.wrl を保存できませんでした（フォルダです）";
+constexpr const char* kMissingFile = "missing.mem を開けません（ファイルがありません）";
+constexpr const char* kMissingImage =
+    "テクスチャ画像 relief.png を読み込めません（ファイルがありません）";
+#endif
+
+// A save that fails says why in a message box of its own, in Japanese and naming the file, and
+// leaves nothing behind; without it the chooser would close as after a save that worked.
+TEST_F(ConverterCommands, FailedSaveSaysWhyAndLeavesNothing) {
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    std::filesystem::create_directory(folder.File("フォルダ.wrl"));
+    const std::set<std::string> before = FilesIn(folder.Path());
+    const struct {
+        std::string path;
+        int filter;
+        const char* message;
+    } cases[] = {
+        {folder.File("no/such/folder/x.wrl"), 0, kMissingFolder},
+        {folder.File("フォルダ.wrl"), kEveryFileFilter, kFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        MessageCatcher catcher;
+        chooser.Answer(c.path, c.filter);
+        Click(dialog, IDC_OUTPUT);
+        ASSERT_EQ(catcher.messages.size(), 1u);
+        EXPECT_EQ(catcher.messages[0].text.rfind(c.message, 0), 0u) << catcher.messages[0].text;
+        EXPECT_EQ(catcher.messages[0].caption, dialog->GetTitle().utf8_string());
+        EXPECT_EQ(FilesIn(folder.Path()), before);
+        EXPECT_FALSE(wxIsBusy());
+    }
+    // A save that works says nothing.
+    MessageCatcher catcher;
+    chooser.Answer(folder.File("ab.wrl"));
+    Click(dialog, IDC_OUTPUT);
+    EXPECT_TRUE(catcher.messages.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.File("ab.wrl")));
+}
+
+// Saving over an input is refused, whatever name reaches it: the input itself, a name with
+// "." and ".." in it, a link to it, any file of a join. The input stays as it was.
+TEST_F(ConverterCommands, SavingOverAnInputIsRefusedWithItsName) {
+    auto tile = [](const std::string& meshCode) {
+        DemXmlParts parts;
+        parts.meshCode = meshCode;
+        parts.cols = 20;
+        parts.rows = 10;
+        parts.tuples = LandTuples(20 * 10, 10, 0.25);
+        return DemXml(parts);
+    };
+    const std::string west = folder.File("west.xml");
+    const std::string east = folder.File("east.xml");
+    WriteBytes(west, tile("52387400"));
+    WriteBytes(east, tile("52387401"));
+    const std::string westBytes = FileContent(west);
+    const std::string eastBytes = FileContent(east);
+    std::filesystem::create_directory(folder.File("sub"));
+    std::vector<std::pair<std::string, std::string>> names = {
+        {west, "west.xml"},
+        {east, "east.xml"},
+        {folder.Path() + "/sub/../././east.xml", "east.xml"},
+    };
+    std::error_code linkError;
+    std::filesystem::create_symlink(east, folder.File("link.wrl"), linkError);
+    if (!linkError) names.push_back({folder.File("link.wrl"), "link.wrl"});
+    chooser.AnswerMany({west, east});
+    Click(dialog, IDC_INPUT);
+    ASSERT_TRUE(dialog->Grid().usable);
+    const std::set<std::string> before = FilesIn(folder.Path());
+    for (const auto& [path, shown] : names) {
+        SCOPED_TRACE(path);
+        MessageCatcher catcher;
+        chooser.Answer(path, kEveryFileFilter);
+        Click(dialog, IDC_OUTPUT);
+        ASSERT_EQ(catcher.messages.size(), 1u);
+        EXPECT_EQ(catcher.messages[0].text,
+                  shown + " は入力ファイルです。入力ファイルには保存できません");
+        EXPECT_EQ(FileContent(west), westBytes);
+        EXPECT_EQ(FileContent(east), eastBytes);
+        EXPECT_EQ(FilesIn(folder.Path()), before);
+    }
+}
+
+// A failed load shows no message box: the label empties, the sizes stay, and the label's
+// tooltip holds the reason in Japanese. A load that works lists its files there instead.
+TEST_F(ConverterCommands, FailedLoadPutsTheReasonInTheLabelsTooltip) {
+    const std::string good = WriteTestMesh(folder, "ab.mem", 200, 150);
+    const std::string junk = folder.File("junk.mem");
+    std::ofstream(junk) << "not an elevation file\n";
+    const std::string empty = folder.File("empty.xml");
+    std::ofstream(empty).close();
+    wxWindow* label = dialog->FindWindow(IDC_INPUT_NAME);
+    const auto tooltip = [label] {
+        return label->GetToolTip() ? label->GetToolTip()->GetTip().utf8_string() : std::string();
+    };
+    const struct {
+        std::string path;
+        const char* says;  // what the tooltip must hold
+    } cases[] = {
+        {folder.File("missing.mem"), kMissingFile},
+        {junk, "junk.mem"},
+        {empty, "empty.xml"},
+        {folder.Path(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Load(good);
+        EXPECT_EQ(tooltip(), good);
+        MessageCatcher catcher;
+        Load(c.path);
+        EXPECT_TRUE(catcher.messages.empty());
+        EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "");
+        EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
+        const Result<TerrainGrid> failed = LoadTerrain({c.path});
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(tooltip(), FaultInJapanese(failed.Failure()));
+        EXPECT_NE(tooltip().find(c.says), std::string::npos) << tooltip();
+#ifndef _WIN32
+        // Japanese words, not the converter's English.
+        EXPECT_EQ(tooltip().find("cannot"), std::string::npos) << tooltip();
+#endif
+        EXPECT_FALSE(tooltip().empty());
+    }
+}
+
+// The label keeps the grid's size in view: a long name loses its middle, a join says how many
+// other files it holds, and the tooltip lists every file.
+TEST_F(ConverterCommands, LabelShortensLongNamesAndCountsAJoin) {
+    wxWindow* label = dialog->FindWindow(IDC_INPUT_NAME);
+    const int width = label->GetSize().x;
+    const auto fits = [&](const std::string& text) {
+        wxClientDC dc(label);
+        dc.SetFont(label->GetFont());
+        return dc.GetTextExtent(wxString::FromUTF8(text)).x <= width;
+    };
+    const std::string longName = "FG-GML-5238-74-00-DEM5A-20161001-with-a-long-tail.mem";
+    Load(WriteTestMesh(folder, longName, 800, 150));
+    std::string shown = Text(dialog, IDC_INPUT_NAME);
+    EXPECT_TRUE(ShowsName(shown, longName, " 800X150")) << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    EXPECT_TRUE(fits(shown)) << shown;
+    EXPECT_EQ(label->GetToolTip()->GetTip().utf8_string(), folder.File(longName));
+
+    auto tile = [](const std::string& meshCode) {
+        DemXmlParts parts;
+        parts.meshCode = meshCode;
+        parts.cols = 20;
+        parts.rows = 10;
+        parts.tuples = LandTuples(20 * 10, 10, 0.25);
+        return DemXml(parts);
+    };
+    std::vector<std::string> tiles;
+    for (const char* code : {"52387400", "52387401", "52387402"}) {
+        tiles.push_back(folder.File("FG-GML-5238-74-" + std::string(code).substr(6) +
+                                    "-DEM5A-20161001-with-a-long-tail.xml"));
+        WriteBytes(tiles.back(), tile(code));
+    }
+    chooser.AnswerMany(tiles);
+    Click(dialog, IDC_INPUT);
+    ASSERT_TRUE(dialog->Grid().usable);
+    shown = Text(dialog, IDC_INPUT_NAME);
+    EXPECT_TRUE(ShowsName(shown, FileNameAndExtension(tiles[0]), " 他 2 件 60X10")) << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    EXPECT_TRUE(fits(shown)) << shown;
+    EXPECT_EQ(label->GetToolTip()->GetTip().utf8_string(),
+              tiles[0] + "\n" + tiles[1] + "\n" + tiles[2]);
+
+    // A short name stays whole.
+    Load(WriteTestMesh(folder, "ab.mem", 20, 12));
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "ab.mem 20X12");
+}
+
+// The save chooser opens beside the input with its name and the first filter's extension; a
+// format's filter decides the format and the name's extension, "すべてのファイル" leaves both
+// to the name.
+TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
+    std::filesystem::create_directory(folder.File("maps"));
+    Load(WriteTestMesh(folder, "maps/a.b.mem", 30, 20));
+    const struct {
+        const char* typed;
+        int filter;
+        const char* saved;
+        const char* start;
+    } cases[] = {
+        {"m1", 1, "m1.glb", "glTF"},
+        {"m2.wrl", 2, "m2.stl", "tarnquil "},
+        {"m3.GLB", 0, "m3.wrl", "#VRML V1.0 ascii"},
+        {"m4.txt", 1, "m4.txt.glb", "glTF"},
+        {"m5.stl", kEveryFileFilter, "m5.stl", "tarnquil "},
+        {"m6", kEveryFileFilter, "m6", "#VRML V1.0 ascii"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        chooser.Answer(folder.File(c.typed), c.filter);
+        Click(dialog, IDC_OUTPUT);
+        const FileChooserRequest& asked = chooser.requests.back();
+        EXPECT_EQ(asked.initialFolder, folder.File("maps/"));
+        EXPECT_EQ(asked.initialName, "a.b.wrl");
+        const std::string written = FileContent(folder.File(c.saved));
+        EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
+        if (std::string(c.typed) != c.saved) {
+            EXPECT_FALSE(std::filesystem::exists(folder.File(c.typed)));
+        }
+    }
+    // The name the chooser shows as the filter changes.
+    const FileChooserRequest& asked = chooser.requests.back();
+    ASSERT_TRUE(asked.nameForFilter);
+    EXPECT_EQ(asked.nameForFilter("a.b.wrl", 1), "a.b.glb");
+    EXPECT_EQ(asked.nameForFilter("a.b.glb", 2), "a.b.stl");
+    EXPECT_EQ(asked.nameForFilter("a.b.stl", kEveryFileFilter), "a.b.stl");
+    EXPECT_EQ(asked.nameForFilter("", 1), "");
+}
+
+// The glb embeds the texture from where it was chosen, not from beside the model; an image
+// that cannot be read then fails the save with its message.
+TEST_F(ConverterCommands, GlbEmbedsTheChosenTextureOrFailsWithItsReason) {
+    std::filesystem::create_directory(folder.File("images"));
+    const std::string image = folder.File("images/relief.png");
+    {
+        static const unsigned char kPng[] = {
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+            0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+            0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78,
+            0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xC9, 0xFE, 0x92,
+            0xEF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    }
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    chooser.Answer(image);
+    Click(dialog, IDC_TEXTURE_SET);
+    EXPECT_EQ(Text(dialog, IDC_TEXTURE_NAME), "relief.png");
+    {
+        MessageCatcher catcher;
+        chooser.Answer(folder.File("model.glb"), 1);
+        Click(dialog, IDC_OUTPUT);
+        EXPECT_TRUE(catcher.messages.empty());
+    }
+    const std::string glb = FileContent(folder.File("model.glb"));
+    EXPECT_NE(glb.find("\"mimeType\":\"image/png\""), std::string::npos);
+    EXPECT_NE(glb.find("\x89PNG"), std::string::npos);
+    std::filesystem::remove(folder.File("model.glb"));
+
+    const struct {
+        const char* content;  // nullptr: the image is gone
+        const char* message;
+    } cases[] = {
+        {nullptr, kMissingImage},
+        {"GIF89a and nothing more", "テクスチャ画像 relief.png を読み込めません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(image);
+        if (c.content) std::ofstream(image) << c.content;
+        MessageCatcher catcher;
+        chooser.Answer(folder.File("model.glb"), 1);
+        Click(dialog, IDC_OUTPUT);
+        ASSERT_EQ(catcher.messages.size(), 1u);
+        EXPECT_EQ(catcher.messages[0].text.rfind(c.message, 0), 0u) << catcher.messages[0].text;
+#ifndef _WIN32
+        EXPECT_EQ(catcher.messages[0].text.find("image"), std::string::npos)
+            << catcher.messages[0].text;
+#endif
+        EXPECT_FALSE(std::filesystem::exists(folder.File("model.glb")));
+        // VRML only names the image: it is written.
+        chooser.Answer(folder.File("model.wrl"), 0);
+        Click(dialog, IDC_OUTPUT);
+        EXPECT_EQ(catcher.messages.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(folder.File("model.wrl")));
+    }
+}
+
+#ifdef __WXGTK__
+// GTK's own save chooser, as the program opens it: it opens in the input's folder with the
+// input's name and the first filter's extension, selecting glTF's filter turns the name's
+// extension into .glb as the user watches, and a name typed without an extension is saved
+// with the filter's, in its format.
+TEST_F(ConverterCommands, RealSaveChooserFollowsItsFilter) {
+    std::filesystem::create_directory(folder.File("maps"));
+    Load(WriteTestMesh(folder, "maps/ab.mem", 30, 20));
+    dialog->SetFileChooser(nullptr);
+    const auto entry = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    const auto currentFolder =
+        reinterpret_cast<char* (*)(void*)>(entry("gtk_file_chooser_get_current_folder"));
+    const auto currentName =
+        reinterpret_cast<char* (*)(void*)>(entry("gtk_file_chooser_get_current_name"));
+    const auto listFilters =
+        reinterpret_cast<void* (*)(void*)>(entry("gtk_file_chooser_list_filters"));
+    const auto nth = reinterpret_cast<void* (*)(void*, unsigned)>(entry("g_slist_nth_data"));
+    const auto setFilter =
+        reinterpret_cast<void (*)(void*, void*)>(entry("gtk_file_chooser_set_filter"));
+    ASSERT_TRUE(currentFolder && currentName && listFilters && nth && setFilter);
+    // The toolkit's file dialog is no top-level window of its list; its modal run shows it.
+    struct ChooserSeen : public wxModalDialogHook {
+        ChooserSeen() { Register(); }
+        ~ChooserSeen() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) shown = chooser;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { shown = nullptr; }
+        wxFileDialog* shown = nullptr;
+    } seen;
+    const auto chooserShown = [&seen] { return seen.shown; };
+    std::string openedIn, proposed, renamed;
+    bool reached = false;
+    // The chooser runs its own modal loop; the steps run from there once it is up.
+    std::vector<std::unique_ptr<Later>> waits;
+    std::function<void()> act = [&] {
+        wxFileDialog* saver = chooserShown();
+        if (!saver || !currentName(saver->GetHandle())) {
+            waits.push_back(std::make_unique<Later>(100, act));
+            return;
+        }
+        reached = true;
+        void* handle = saver->GetHandle();
+        const auto text = [](const char* value) { return std::string(value ? value : "(none)"); };
+        WaitFor([&] { return currentFolder(handle) != nullptr; });
+        openedIn = text(currentFolder(handle));
+        proposed = text(currentName(handle));
+        // What choosing "glTFバイナリ(*.GLB)" in the chooser's list does.
+        setFilter(handle, nth(listFilters(handle), 1));
+        Pump(5);
+        renamed = text(currentName(handle));
+        ActivateTitled("VRML(1.0)ファイル保存");
+        PressKeys({"ctrl+a"});
+        TypeText("typed");
+        PressKeys({"Return"});
+    };
+    waits.push_back(std::make_unique<Later>(300, act));
+    Later safety(20000, [&] {
+        if (wxFileDialog* saver = chooserShown()) saver->EndModal(wxID_CANCEL);
+    });
+    Click(dialog, IDC_OUTPUT);
+    ASSERT_TRUE(reached) << "no chooser opened";
+    EXPECT_EQ(openedIn, folder.File("maps"));
+    EXPECT_EQ(proposed, "ab.wrl");
+    EXPECT_EQ(renamed, "ab.glb");
+    const std::string written = FileContent(folder.File("maps/typed.glb"));
+    EXPECT_EQ(written.rfind("glTF", 0), 0u) << written.substr(0, 16);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("maps/typed")));
+}
+#endif
 
 TEST_F(ConverterCommands, GridIsReleasedOnceWhenTheDialogGoes) {
     SetGridBlockSource(&kCountingSource);
@@ -364,6 +742,65 @@ TEST(ConverterAppRun, InitInstanceRunsTheDialogAndLeavesNoFile) {
     Pump();
 
     EXPECT_EQ(FilesBelow(home), before);
+}
+
+// "tarnquil FILE..." (what a desktop runs for files opened with the program) loads the files as
+// if they had been chosen together in the input chooser: DEM tiles are joined, and a relative
+// name is taken from the working folder, the label naming the first.
+TEST(ConverterAppRun, FilesOnTheCommandLineAreLoadedAsIfChosenTogether) {
+    TempFolder folder;
+    auto tile = [](const std::string& meshCode) {
+        DemXmlParts parts;
+        parts.meshCode = meshCode;
+        parts.cols = 100;
+        parts.rows = 60;
+        parts.tuples = LandTuples(100 * 60, 10, 0.25);
+        return DemXml(parts);
+    };
+    WriteBytes(folder.File("north.xml"), tile("52387410"));
+    WriteBytes(folder.File("south.xml"), tile("52387400"));
+    const wxString workingFolder = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(folder.Path())));
+
+    wxAppConsole* const installed = wxApp::GetInstance();
+    auto app = std::make_unique<ConverterApp>();
+    char program[] = "tarnquil";
+    char north[] = "north.xml";
+    std::string southPath = folder.File("south.xml");
+    char* arguments[] = {program, north, southPath.data(), nullptr};
+    app->argc = 3;
+    app->argv.Init(3, arguments);
+    std::string label, cols, rows;
+    int gridCols = 0, gridRows = 0;
+    Later check(300, [&] {
+        ConverterDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if ((dialog = dynamic_cast<ConverterDialog*>(window))) break;
+        if (!dialog) return;
+        WaitFor([&] { return !Text(dialog, IDC_INPUT_NAME).empty(); });
+        label = Text(dialog, IDC_INPUT_NAME);
+        cols = Text(dialog, IDC_OUT_COLS);
+        rows = Text(dialog, IDC_OUT_ROWS);
+        gridCols = dialog->Grid().cols;
+        gridRows = dialog->Grid().rows;
+        Click(dialog, IDC_EXIT);
+    });
+    Later safety(10000, [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                dialog->EndModal(wxID_ABORT);
+    });
+    EXPECT_FALSE(app->InitInstance());
+    app.reset();
+    wxApp::SetInstance(installed);
+    wxSetWorkingDirectory(workingFolder);
+    Pump();
+
+    EXPECT_TRUE(ShowsName(label, "north.xml", " 他 1 件 100X120")) << label;
+    EXPECT_EQ(cols, " 80");
+    EXPECT_EQ(rows, " 80");
+    EXPECT_EQ(gridCols, 100);
+    EXPECT_EQ(gridRows, 120);
 }
 
 }  // namespace

@@ -217,6 +217,36 @@ TEST_F(ConverterDialogState, SizeEditsNormaliseToTheLoadedGrid) {
         EXPECT_EQ(Normalise(c.id, c.typed), c.shown) << c.id << " " << c.typed;
 }
 
+// A Japanese input method in its usual mode types digits, signs and blanks full-width; a size
+// typed so is the same number, in the edit and in what "出力" hands over.
+TEST_F(ConverterDialogState, SizeEditsReadFullWidthDigitsAsTheNumbersTheyAre) {
+    FakeGrid(300, 150);
+    const struct {
+        int id;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {IDC_OUT_COLS, "２００", " 200"}, {IDC_OUT_ROWS, "２００", " 150"},  // the grid's rows
+        {IDC_OUT_ROWS, "　９９", " 99"},  // after an ideographic space
+        {IDC_OUT_COLS, "－５", " 10"},    {IDC_OUT_COLS, "１２０ｘ", " 120"},
+    };
+    wxUIActionSimulator keys;
+    for (const auto& c : cases) {
+        wxTextCtrl* edit = Edit(dialog, c.id);
+        edit->SetFocus();
+        edit->ChangeValue("");
+        WaitFor([&] { return wxWindow::FindFocus() == edit; });
+        TypeText(c.typed);
+        WaitFor([&] { return edit->GetValue() == wxString::FromUTF8(c.typed); });
+        EXPECT_EQ(edit->GetValue().utf8_string(), c.typed) << "the keys did not arrive";
+        keys.Char(WXK_TAB);  // leaving the edit normalises it
+        WaitFor([&] { return wxWindow::FindFocus() != edit; });
+        EXPECT_EQ(Text(dialog, c.id), c.shown) << c.typed;
+    }
+    EXPECT_EQ(dialog->BuildOutputOptions().outCols, 120);
+    EXPECT_EQ(dialog->BuildOutputOptions().outRows, 99);
+}
+
 TEST_F(ConverterDialogState, SmallGridWinsOverTheLowerLimit) {
     FakeGrid(12, 5);
     EXPECT_EQ(Normalise(IDC_OUT_ROWS, "1"), " 5");

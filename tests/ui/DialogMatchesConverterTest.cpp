@@ -6,6 +6,7 @@
 // against what the dialog showed, so a setting that both fronts lost alike is caught too.
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -412,28 +413,32 @@ INSTANTIATE_TEST_SUITE_P(Settings, DialogMatchesConverter, testing::ValuesIn(kCa
                              return param.param.name;
                          });
 
-// The formats the save chooser offers. The chosen name's extension decides the format; a
-// name with none of the three extensions is written in the selected filter's format.
+// The formats the save chooser offers. A format's filter decides the format, and the name
+// takes its extension (a model extension replaced, else appended); under "すべてのファイル" the
+// name's extension decides, VRML for any other.
 struct FormatCase {
     const char* name;
     const char* chosenName;  // as typed into the save chooser
     int filter;              // the filter selected there
-    bool texture;            // "指定" relief.png (found beside the output), normals, no sea
+    const char* savedName;   // the file the dialog writes
+    bool texture;            // "指定" relief.png (embedded from there), normals, no sea
     std::vector<std::string> arguments;
     const char* start;  // the file's first bytes
 };
 
 // clang-format off
 const FormatCase kFormatCases[] = {
-    {"GlbByExtension", "model.glb", 0, true,
+    {"GlbByExtensionUnderEveryFile", "model.glb", 3, "model.glb", true,
      {"--texture", "relief.png", "--texcoords", "--normals", "--no-sea"}, "glTF"},
-    {"GlbByFilter", "model", 1, false, {"--format", "glb"}, "glTF"},
-    {"StlByExtensionInCapitals", "model.STL", 0, false, {}, "tarnquil "},
-    {"StlByFilterWithTextureChosen", "model", 2, true,
+    {"GlbByFilter", "model", 1, "model.glb", false, {"--format", "glb"}, "glTF"},
+    {"StlByExtensionInCapitals", "model.STL", 3, "model.STL", false, {}, "tarnquil "},
+    {"StlByFilterWithTextureChosen", "model", 2, "model.stl", true,
      {"--format", "stl", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
      "tarnquil "},
-    {"VrmlByExtensionUnderStlFilter", "model.wrl", 2, false, {}, "#VRML V1.0 ascii\n"},
-    {"VrmlUnderEveryFile", "model.txt", 3, true,
+    {"StlFilterRenamesAVrmlName", "model.wrl", 2, "model.stl", false, {}, "tarnquil "},
+    {"VrmlFilterAppendsItsExtension", "model.txt", 0, "model.txt.wrl", false, {},
+     "#VRML V1.0 ascii\n"},
+    {"VrmlUnderEveryFile", "model.txt", 3, "model.txt", true,
      {"--format", "wrl", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
      "#VRML V1.0 ascii\n"},
 };
@@ -469,9 +474,9 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
         std::ofstream(texture, std::ios::binary)
             .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
     }
-    const std::string dialogFile = folder.File(c.chosenName);
-    const std::string commandFile = folder.File(std::string("command-") + c.chosenName);
-    const std::string programFile = folder.File(std::string("program-") + c.chosenName);
+    const std::string dialogFile = folder.File(c.savedName);
+    const std::string commandFile = folder.File(std::string("command-") + c.savedName);
+    const std::string programFile = folder.File(std::string("program-") + c.savedName);
 
     dialog = new ConverterDialog;
     ASSERT_TRUE(dialog->IsBuilt());
@@ -486,12 +491,15 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
         Click(dialog, IDC_WRITE_NORMALS);
         Click(dialog, IDC_WRITE_SEA);
     }
-    chooser.Answer(dialogFile, c.filter);
+    chooser.Answer(folder.File(c.chosenName), c.filter);
     Click(dialog, IDC_OUTPUT);
     const std::string written = ReadFile(dialogFile);
     ASSERT_FALSE(written.empty()) << "the dialog wrote no file";
     EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
     ASSERT_EQ(chooser.requests.back().filters.size(), 4u);
+    if (std::string(c.savedName) != c.chosenName) {
+        EXPECT_FALSE(std::filesystem::exists(folder.File(c.chosenName)));
+    }
 
     // The same from the command line: in this process and as its own program. The names
     // differ only by a prefix, so the extension asks for the same format.

@@ -40,18 +40,21 @@ endif()
 # native build's.
 set(scenarios escape return close smoke)
 set(environment "ASAN_OPTIONS=detect_leaks=0"
+                "TARNQUIL_E2E_DESKTOP_ENTRY=${PROJECT_SOURCE_DIR}/res/tarnquil.desktop"
                 "TARNQUIL_E2E_FAILURE_DIR=${CMAKE_CURRENT_BINARY_DIR}"
                 "TARNQUIL_E2E_PICTURE=${CMAKE_CURRENT_BINARY_DIR}/tarnquil-dialog.png")
 if(CMAKE_CROSSCOMPILING)
   list(APPEND environment "TARNQUIL_E2E_LAUNCHER=${CMAKE_CROSSCOMPILING_EMULATOR}")
 else()
-  list(APPEND scenarios convert dem settings help helpclose sliderkeys)
+  list(APPEND scenarios convert dem open settings help helpclose sliderkeys saveover)
 endif()
 foreach(scenario IN LISTS scenarios)
   if(scenario STREQUAL "convert")
     set(name DesktopProgram.ConvertsByKeyboardAndExits)
   elseif(scenario STREQUAL "dem")
     set(name DesktopProgram.OpensADemZipThroughTheChooser)
+  elseif(scenario STREQUAL "open")
+    set(name DesktopProgram.OpensTheFilesItIsGivenJoined)
   elseif(scenario STREQUAL "settings")
     set(name DesktopProgram.SettingsByKeyboardReachTheFile)
   elseif(scenario STREQUAL "escape")
@@ -66,6 +69,8 @@ foreach(scenario IN LISTS scenarios)
     set(name DesktopProgram.HelpOpensBesideInJapaneseAndEscapeStillEnds)
   elseif(scenario STREQUAL "helpclose")
     set(name DesktopProgram.ClosingTheHelpKeepsTheDialog)
+  elseif(scenario STREQUAL "saveover")
+    set(name DesktopProgram.RefusesToSaveOverTheInputWithAMessage)
   else()
     set(name DesktopProgram.HomeAndEndMoveTheDrawnThumb)
   endif()
@@ -78,4 +83,17 @@ foreach(scenario IN LISTS scenarios)
                        TIMEOUT 90
                        ENVIRONMENT "${environment}"
                        RESOURCE_LOCK tarnquil_display_focus)
+  # The help's scenarios and the message box once more under a window manager, which decides
+  # focus and stacking.
+  if(scenario MATCHES "^help|^saveover")
+    add_test(NAME Openbox.${name}
+             COMMAND ${TARNQUIL_WINDOW_MANAGER_WRAPPER} ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end.sh
+                     ${scenario} $<TARGET_FILE:tarnquil> $<TARGET_FILE:tarnquil-genmesh>
+                     $<TARGET_FILE:tarnquil-convert>)
+    set_tests_properties(Openbox.${name} PROPERTIES
+                         LABELS gui
+                         TIMEOUT 90
+                         ENVIRONMENT "${environment}"
+                         RESOURCE_LOCK tarnquil_display_focus)
+  endif()
 endforeach()

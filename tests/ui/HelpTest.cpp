@@ -1,13 +1,15 @@
 // F1 in either dialog asks for that dialog's help context; without the book the user is told.
 // The program's book opens in a viewer that works beside the dialog and speaks Japanese.
-#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -24,9 +26,15 @@
 
 #include "AboutDialog.h"
 #include "ConverterDialog.h"
+#include "FileChooser.h"
 #include "HelpEngine.h"
+#include "OutputFormat.h"
+#include "PrintOptions.h"
 #include "Resource.h"
+#include "SettingDefaults.h"
+#include "SettingsText.h"
 #include "StringTable.h"
+#include "ToolWindow.h"
 #include "ToolkitLanguage.h"
 #include "UiTestSupport.h"
 #include "Version.h"
@@ -145,35 +153,6 @@ TEST(HelpBook, UnreadableBookFails) {
 // clicks are real input events (XTEST) to whichever window has the focus.
 namespace {
 
-// Runs action's checks on `dialog` from inside its modal run, like the program's, and ends the
-// run should the action not manage to; returns whether the run ended without that help.
-bool RunModally(ConverterDialog* dialog, const std::function<void()>& action) {
-    bool endedInTime = true;
-    Later act(400, action);
-    Later safety(30000, [&] {
-        endedInTime = false;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (window != dialog) window->Hide();
-        if (dialog->IsModal()) dialog->EndModal(wxID_ABORT);
-    });
-    dialog->ShowModal();
-    return endedInTime;
-}
-
-// Gives window the keyboard focus as a user's click on its caption would: through the X server
-// (xdotool), so that it does not depend on the program's own focus requests, which the X server
-// may refuse for their time stamps.
-void Activate(wxTopLevelWindow* window) {
-    const std::string title = window->GetTitle().utf8_string();
-    const std::string command =
-        "for w in $(xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
-        " --classname . 2>/dev/null); do [ \"$(xdotool getwindowname $w)\" = '" + title +
-        "' ] && xdotool windowfocus $w; done; true";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "xdotool failed";
-    WaitFor([window] { return window->IsActive(); });
-    EXPECT_TRUE(window->IsActive()) << title;
-}
-
 bool Shown(wxWindow* window) {
     return window && window->IsShown();
 }
@@ -190,11 +169,13 @@ class HelpWindow : public testing::Test {
         SetHelpEngine(nullptr);
         Pump(2);
     }
-    // F1 pressed on the dialog in front; whether the help viewer is then shown.
+    // F1 pressed on the dialog in front; whether the help viewer is then shown with the
+    // keyboard focus. A window manager hands a newly shown window the focus a moment after it
+    // is shown; the next step must not begin before.
     bool PressF1OnTheDialog(wxUIActionSimulator& input) {
         Activate(dialog);
         input.Char(WXK_F1);
-        return WaitFor([&] { return Shown(engine.Viewer()); });
+        return WaitFor([&] { return Shown(engine.Viewer()) && engine.Viewer()->IsActive(); });
     }
 
     HtmlHelpEngine engine{TARNQUIL_TEST_HELP_BOOK};
@@ -213,8 +194,8 @@ TEST_F(HelpWindow, DialogStaysUsableAndKeysInTheHelpStayThere) {
     bool returnStayedInHelp = false;
     const bool ended = RunModally(dialog, [&] {
         wxUIActionSimulator input;
-        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help";
-        wxFrame* viewer = engine.Viewer();
+        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help, or not in front";
+        ToolWindow* viewer = engine.Viewer();
         WaitFor([&] { return Title(viewer) == kConvertPageTitle; });
         firstTitle = Title(viewer);
         helpRect = viewer->GetScreenRect();
@@ -266,8 +247,8 @@ TEST_F(HelpWindow, EscapeClosesOnlyTheHelpAndF1RaisesItAgain) {
     bool hiddenByEscape = false, dialogKept = false, raisedAgain = false, reopened = false;
     const bool ended = RunModally(dialog, [&] {
         wxUIActionSimulator input;
-        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help";
-        wxFrame* viewer = engine.Viewer();
+        ASSERT_TRUE(PressF1OnTheDialog(input)) << "F1 opened no help, or not in front";
+        ToolWindow* viewer = engine.Viewer();
 
         // Escape in the help closes the help and nothing else.
         Activate(viewer);
@@ -293,13 +274,58 @@ TEST_F(HelpWindow, EscapeClosesOnlyTheHelpAndF1RaisesItAgain) {
     EXPECT_TRUE(raisedAgain);
 }
 
+// The pages of the book (as its project file lists them).
+std::vector<std::string> BookPages() {
+    std::ifstream in(std::string(TARNQUIL_TEST_HELP_SOURCE) + "/tarnquil.hhp");
+    std::vector<std::string> pages;
+    std::string line;
+    bool files = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            files = line == "[FILES]";
+        else if (files && !line.empty())
+            pages.push_back(line);
+    }
+    return pages;
+}
+
+// The viewer at the narrowest width it opens at still shows every line of every page whole:
+// the page needs no scrolling sideways. (Japanese lines break only where the text has a blank,
+// so a long run without one would be cut.)
+TEST_F(HelpWindow, NoPageIsCutAtTheNarrowestWidth) {
+    ASSERT_TRUE(engine.ShowContext(dialog, kHelpContextBase + IDD_CONVERT_DIALOG));
+    ToolWindow* viewer = engine.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->MinWidth(), kHelpMinWidth);
+    viewer->SetSize(kHelpMinWidth, 560);
+    wxHtmlHelpWindow* help = nullptr;
+    for (wxWindow* child : viewer->GetChildren())
+        if ((help = dynamic_cast<wxHtmlHelpWindow*>(child))) break;
+    ASSERT_NE(help, nullptr);
+    WaitFor([&] { return viewer->GetSize().x == kHelpMinWidth; });
+    Pump(5);
+    const std::vector<std::string> pages = BookPages();
+    ASSERT_GE(pages.size(), 2u);
+    for (const std::string& page : pages) {
+        ASSERT_TRUE(help->Display(wxString::FromUTF8(page))) << page;
+        wxHtmlWindow* html = help->GetHtmlWindow();
+        WaitFor([&] { return html->GetOpenedPage().EndsWith(wxString::FromUTF8(page)); });
+        Pump(5);
+        EXPECT_LE(html->GetVirtualSize().x, html->GetClientSize().x)
+            << page << " is " << html->GetVirtualSize().x << " pixels wide in a page of "
+            << html->GetClientSize().x;
+    }
+    viewer->Close();
+}
+
 TEST_F(HelpWindow, ViewerSpeaksJapaneseWhileNumbersKeepTheirLocale) {
     const std::string numericBefore = std::setlocale(LC_NUMERIC, nullptr);
     UseJapaneseToolkitTexts();
     EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numericBefore);
 
     ASSERT_TRUE(engine.ShowContext(dialog, kHelpContextBase + IDD_CONVERT_DIALOG));
-    wxFrame* viewer = engine.Viewer();
+    ToolWindow* viewer = engine.Viewer();
     ASSERT_NE(viewer, nullptr);
     WaitFor([&] { return Title(viewer) == kConvertPageTitle; });
     EXPECT_EQ(Title(viewer), kConvertPageTitle);
@@ -338,6 +364,198 @@ TEST(HelpBook, AboutPageAgreesWithTheBoxAndTellsHowToReachIt) {
     for (const char* way : {"右クリック", "アプリケーション (メニュー) キー", "Shift+F10",
                             "Alt+Space", "Windows: タイトルバー"})
         EXPECT_NE(page.find(way), std::string::npos) << way;
+}
+
+}  // namespace
+
+// The book against the program: what the pages say of the choosers, the formats and the
+// numbers must be what the program does.
+namespace {
+
+// The page's source with its line ends taken out: the pages break their lines at clauses, which
+// the viewer shows as one run of text.
+std::string PageText(const std::string& name) {
+    std::ifstream in(std::string(TARNQUIL_TEST_HELP_SOURCE) + "/" + name);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        text += line;
+    }
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// Whether the text quoted in page from open (its 「) to close (its 」) reads as a chooser's
+// filter: a description holding its pattern, one followed by its pattern, or "すべてのファイル".
+bool LooksLikeAFilter(const std::string& page, std::size_t open, std::size_t close) {
+    const std::string quoted = page.substr(open + 3, close - open - 3);
+    return quoted.find("(*.") != std::string::npos || page.compare(close + 3, 3, "(*.") == 0 ||
+           quoted == "すべてのファイル";
+}
+
+// The texts quoted 「so」 in page from the first occurrence of 「title」 on, as long as they read
+// as filters.
+std::vector<std::string> FiltersNamedAfter(const std::string& page, const std::string& title) {
+    std::vector<std::string> named;
+    std::size_t at = page.find("「" + title + "」");
+    if (at == std::string::npos) return named;
+    at += title.size();
+    for (;;) {
+        const std::size_t open = page.find("「", at);
+        if (open == std::string::npos) break;
+        const std::size_t close = page.find("」", open);
+        if (close == std::string::npos) break;
+        if (!LooksLikeAFilter(page, open, close)) break;
+        named.push_back(page.substr(open + 3, close - open - 3));
+        at = close;
+    }
+    return named;
+}
+
+std::vector<std::string> Descriptions(const FileChooserRequest& request) {
+    std::vector<std::string> descriptions;
+    for (const auto& filter : request.filters) descriptions.push_back(Trimmed(filter.first));
+    return descriptions;
+}
+
+TEST(HelpBook, NamesEachChoosersFiltersAsTheProgramHasThem) {
+    const std::string page = PageText("convert.html");
+    ASSERT_FALSE(page.empty());
+    for (const FileChooserRequest& request :
+         {InputChooserRequest(), TextureChooserRequest(), OutputChooserRequest("a.wrl")}) {
+        EXPECT_EQ(FiltersNamedAfter(page, request.title), Descriptions(request)) << request.title;
+    }
+}
+
+// Every filter the book quotes anywhere is one a chooser has.
+TEST(HelpBook, QuotesNoFilterTheProgramLacks) {
+    std::set<std::string> known;
+    for (const FileChooserRequest& request :
+         {InputChooserRequest(), TextureChooserRequest(), OutputChooserRequest("a.wrl")})
+        for (const std::string& description : Descriptions(request)) known.insert(description);
+    for (const std::string& name : BookPages()) {
+        const std::string page = PageText(name);
+        for (std::size_t open = page.find("「"); open != std::string::npos;
+             open = page.find("「", open + 3)) {
+            const std::size_t close = page.find("」", open);
+            ASSERT_NE(close, std::string::npos) << name;
+            const std::string quoted = page.substr(open + 3, close - open - 3);
+            if (LooksLikeAFilter(page, open, close)) {
+                EXPECT_EQ(known.count(quoted), 1u) << name << ": 「" << quoted << "」";
+            }
+        }
+    }
+}
+
+// The formats page's table: one row a format the program writes, with the extension that writes
+// it and the save chooser's filter that writes it.
+TEST(HelpBook, FormatsTableHoldsTheFormatsWritten) {
+    const std::string page = PageText("formats.html");
+    const FileChooserRequest output = OutputChooserRequest("a.wrl");
+    std::set<OutputFormat> formats;
+    int rows = 0;
+    const std::string rowStart = "<tr><td>";
+    for (std::size_t at = page.find(rowStart); at != std::string::npos;
+         at = page.find(rowStart, at + 1)) {
+        const std::size_t end = page.find("</tr>", at);
+        ASSERT_NE(end, std::string::npos);
+        std::vector<std::string> cells;
+        for (std::size_t cell = page.find("<td>", at); cell != std::string::npos && cell < end;
+             cell = page.find("<td>", cell + 4)) {
+            cells.push_back(page.substr(cell + 4, page.find("</td>", cell) - cell - 4));
+        }
+        ASSERT_EQ(cells.size(), 3u) << page.substr(at, end - at);
+        ++rows;
+        const std::optional<OutputFormat> byExtension = FormatOfExtension("model" + cells[1]);
+        ASSERT_TRUE(byExtension.has_value()) << cells[1] << " is no format the program writes";
+        EXPECT_EQ(FormatExtension(*byExtension), cells[1]);
+        formats.insert(*byExtension);
+        int filter = -1;
+        for (std::size_t k = 0; k < output.filters.size(); ++k)
+            if ("「" + output.filters[k].first + "」" == cells[2]) filter = static_cast<int>(k);
+        ASSERT_GE(filter, 0) << cells[2] << " is no filter of the save chooser";
+        EXPECT_EQ(FormatOfFilter(filter), *byExtension) << cells[2];
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(formats,
+              (std::set<OutputFormat>{OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl}));
+}
+
+// The numbers the pages give are the program's.
+TEST(HelpBook, NumbersAreThoseTheProgramUses) {
+    const std::string convert = PageText("convert.html");
+    const auto row = [](const char* name, const SettingRange& range) {
+        return std::string("<tr><td>") + name + "</td><td>" + std::to_string(range.lowest) + "～" +
+               std::to_string(range.highest) + "</td><td>" + std::to_string(range.initial) +
+               "</td></tr>";
+    };
+    const std::string expected[] = {
+        row("強度", kIntensityRange),
+        row("方位", kAzimuthRange),
+        row("高度", kAltitudeRange),
+        std::to_string(kMinOutputSize) + " より小さい値は " + std::to_string(kMinOutputSize) +
+            " に、" + std::to_string(kMaxOutputSize) + " より大きい値は " +
+            std::to_string(kMaxOutputSize) + " になります。",
+        "格子の大きさ (ただし最大 " + std::to_string(kMaxProposedOutputSize) + ") が",
+        FormatExaggeration(kExaggerationStepRange.lowest) + "～" +
+            FormatExaggeration(kExaggerationStepRange.highest) + " の範囲で",
+        "初期値は " + FormatExaggeration(kExaggerationStepRange.initial) + " (実際の高さ) です。",
+    };
+    for (const std::string& text : expected)
+        EXPECT_NE(convert.find(text), std::string::npos) << "convert.html: " << text;
+
+    // The dialog writes STL at the default print measures.
+    const std::string formats = PageText("formats.html");
+    const PrintOptions print;
+    const auto millimetres = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g mm", value);
+        return std::string(text);
+    };
+    EXPECT_NE(formats.find("長いほうの辺が" + millimetres(print.printSize) + " になります"),
+              std::string::npos)
+        << millimetres(print.printSize);
+    EXPECT_NE(formats.find("最も低い点の " + millimetres(print.base) + " 下に"), std::string::npos)
+        << millimetres(print.base);
+}
+
+// Every entry of the contents and the index leads to a page of the book and a place on it, and
+// the index has the words a user of today's program looks for.
+TEST(HelpBook, ContentsAndIndexLeadToPlacesThatExist) {
+    const std::vector<std::string> pages = BookPages();
+    std::set<std::string> indexNames;
+    for (const char* list : {"tarnquil.hhc", "tarnquil.hhk"}) {
+        const std::string text = PageText(list);
+        ASSERT_FALSE(text.empty()) << list;
+        const std::string local = "<param name=\"Local\" value=\"";
+        int entries = 0;
+        for (std::size_t at = text.find(local); at != std::string::npos;
+             at = text.find(local, at + 1)) {
+            const std::size_t start = at + local.size();
+            const std::string target = text.substr(start, text.find('"', start) - start);
+            const std::size_t hash = target.find('#');
+            const std::string page = target.substr(0, hash);
+            ++entries;
+            ASSERT_NE(std::find(pages.begin(), pages.end(), page), pages.end())
+                << list << ": " << target;
+            if (hash != std::string::npos) {
+                EXPECT_NE(PageText(page).find("name=\"" + target.substr(hash + 1) + "\""),
+                          std::string::npos)
+                    << list << ": " << target;
+            }
+        }
+        EXPECT_GT(entries, 0) << list;
+    }
+    const std::string index = PageText("tarnquil.hhk");
+    for (const char* word : {"glTF", "STL", "基盤地図情報", "結合", "数値標高モデル", "VRML"}) {
+        EXPECT_NE(index.find("<param name=\"Name\" value=\"" + std::string(word) + "\">"),
+                  std::string::npos)
+            << word;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 class wxWindow;
 class wxDialog;
+class wxTopLevelWindow;
 class ConverterDialog;
 
 // Lets the toolkit handle everything queued (paints, focus changes, CallAfter calls) for a
@@ -90,6 +91,21 @@ class AboutCounter : public wxModalDialogHook {
     int otherDialogs = 0;
 };
 
+// Keeps the text and caption of every message box that would open, answering it with OK
+// without showing it; every other modal dialog (a real file chooser) runs as it would.
+class MessageCatcher : public wxModalDialogHook {
+  public:
+    MessageCatcher() { Register(); }
+    ~MessageCatcher() override { Unregister(); }
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+    struct Message {
+        std::string caption;
+        std::string text;
+    };
+    std::vector<Message> messages;
+};
+
 // Runs action after delayMs from the toolkit's event loop, modal loops included. The action
 // is dropped if the returned holder goes away first.
 class Later {
@@ -126,3 +142,35 @@ class OpenConverterDialog : public testing::Test {
     ConverterDialog* dialog = nullptr;
     ScriptedChooser chooser;
 };
+
+// Runs action on dialog from inside its modal run, as the program runs it, and ends the run
+// should the action not manage to within 30 seconds; returns whether the run ended without that
+// help.
+bool RunModally(wxDialog* dialog, const std::function<void()>& action);
+
+// Whether a window manager manages the display (one that keeps the desktops of the display).
+bool WindowManagerRuns();
+
+// The X window ids of the shown top-level windows of this process whose title is title.
+std::vector<std::string> XWindowsTitled(const std::string& title);
+
+// Activates window as a user would from outside the program: through the window manager's
+// activation (as a task bar or Alt+Tab asks for it) when one runs, else through the X server's
+// focus; neither depends on the program's own focus requests. Expects it active afterwards.
+void Activate(wxTopLevelWindow* window);
+
+// Activates the one shown window of this process titled title as Activate does, also a window
+// the toolkit does not list (its file dialogs); expects it to hold the X keyboard focus after.
+void ActivateTitled(const std::string& title);
+
+// Types utf8 into the window with the keyboard focus with real key presses (xdotool type); a
+// character the keyboard lacks is typed through a key mapped to it for the moment, as the text an
+// input method commits reaches the focused control.
+void TypeText(const std::string& utf8);
+
+// Presses the keys named (xdotool's names, e.g. "ctrl+a Return") on the window with the keyboard
+// focus, one after another, with real key presses.
+void PressKeys(const std::vector<std::string>& keys);
+
+// Whether window upper stands in front of window lower in the display's stacking order.
+bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);

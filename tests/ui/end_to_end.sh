@@ -24,11 +24,22 @@
 #   close    the window manager's close request (what the close box and Alt+F4 send) must end
 #            the program with status 0.
 #   help     in the C locale, F1 must open the help viewer with its caption in Japanese
-#            ("ヘルプ: " and the page's title) beside the dialog, not over it; Escape in the
-#            dialog must then end the program with status 0.
+#            ("ヘルプ: " and the page's title) beside the dialog, not over it, at least 640
+#            pixels wide and on the screen, with the keyboard focus; a click on it and its
+#            activation must give it the focus back from the dialog, and Escape in it close it
+#            alone; Escape in the dialog must then end the program with status 0.
 #   sliderkeys Home and End pressed on the intensity and the height-factor slider: the
 #            dialog must look the same before and after the focus has moved away and back
 #            (the thumb drawn where the value puts it, not left at its old place).
+#   open     the desktop entry's command (its Exec line, from the file TARNQUIL_E2E_DESKTOP_ENTRY
+#            names) run for two 基盤地図情報 DEM documents side by side, made from
+#            DEM_DOCUMENT, as a desktop opens files with the program: the dialog must load them
+#            joined, and the file written through the save chooser must equal what
+#            tarnquil-convert --merge writes from the same two documents.
+#   saveover a mesh file loaded through the open chooser, then in the save chooser the name of a
+#            link to it typed and GTK's question whether to replace it answered yes: the program
+#            must refuse with a message box of its own, and the mesh file, the link and the
+#            folder stay as they were; the dialog goes on, Escape ends it with status 0.
 #   helpclose F1, then the help viewer's close request: the viewer must go and the dialog stay;
 #            F1 must bring the viewer back, and Escape in the dialog end the program with
 #            status 0.
@@ -36,6 +47,7 @@
 # Every wait is bounded; the program is always ended and the scratch folder removed. With
 # TARNQUIL_E2E_FAILURE_DIR set, a failure leaves a picture of the screen there. With
 # TARNQUIL_E2E_LAUNCHER set (Wine, for the Windows build), the program is started through it.
+# Run through with_window_manager.sh, the scenarios meet a window manager as users do.
 set -euo pipefail
 
 scenario="${1:?scenario}"
@@ -136,6 +148,16 @@ focus() {
         sleep 0.2
     done
     fail "window $id did not take the keyboard focus"
+}
+
+# Fails unless window $1 has the keyboard focus within a few seconds; $2 says what gave it.
+expect_focus() {
+    local id="$1" deadline=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        [ "$(xdotool getwindowfocus 2> /dev/null)" = "$id" ] && return 0
+        sleep 0.1
+    done
+    fail "$2 did not give window $id the keyboard focus (it is on $(xdotool getwindowfocus 2> /dev/null))"
 }
 
 # A virtual X server resets itself whenever its last client leaves and refuses connections
@@ -264,10 +286,10 @@ PYTHON
 start_program() {
     # The choosers open in the program's working folder, the one that holds the mesh file,
     # so names are typed without a folder: a long path typed into a chooser races its
-    # completion of folder names.
+    # completion of folder names. Arguments go to the program.
     local launcher=()
     [ -z "${TARNQUIL_E2E_LAUNCHER:-}" ] || launcher=("$TARNQUIL_E2E_LAUNCHER")
-    (cd "$maps" && exec "${launcher[@]}" "$tarnquil") > "$scratch/program.log" 2>&1 &
+    (cd "$maps" && exec "${launcher[@]}" "$tarnquil" "$@") > "$scratch/program.log" 2>&1 &
     program_pid=$!
     dialog="$(wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 60)" || fail "the dialog did not appear"
     focus "$dialog"
@@ -309,6 +331,23 @@ save_by_keyboard() {
         sleep 0.2
     done
     [ "$size" -gt 0 ] || fail "no file was written at $maps/$1"
+}
+
+# Prints the id of the first visible window of the program that is none of $2..., waiting at
+# most $1 seconds.
+wait_other_window() {
+    local deadline=$((SECONDS + $1)) id known
+    shift
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -0 "$program_pid" 2> /dev/null || return 1
+        for id in $(xdotool search --onlyvisible --pid "$program_pid" --classname . 2> /dev/null); do
+            for known in "$@"; do [ "$id" = "$known" ] && continue 2; done
+            echo "$id"
+            return 0
+        done
+        sleep 0.1
+    done
+    return 1
 }
 
 # Fails unless the file $1 equals the file $2 that tarnquil-convert wrote, showing where the
@@ -441,6 +480,74 @@ settings)
     xdotool key Escape
     expect_exit_zero 15
     ;;
+open)
+    [ -f "$dem_document" ] || fail "no DEM document given"
+    entry="${TARNQUIL_E2E_DESKTOP_ENTRY:-}"
+    [ -f "$entry" ] || fail "TARNQUIL_E2E_DESKTOP_ENTRY names no desktop entry"
+    # The western tile as it is, and its eastern neighbour (the next mesh code).
+    cp "$dem_document" "$maps/west.xml"
+    sed 's|<mesh>52387400</mesh>|<mesh>52387401</mesh>|' "$dem_document" > "$maps/east.xml"
+    cmp -s "$maps/west.xml" "$maps/east.xml" && fail "the DEM document is not of mesh 52387400"
+    # The entry's command with the program's name and %F (the files, each a word) filled in.
+    exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+    read -r -a words <<< "$exec_line"
+    [ "${words[0]}" = tarnquil ] || fail "the desktop entry runs '${words[0]}', not tarnquil"
+    files=()
+    for word in "${words[@]:1}"; do
+        if [ "$word" = "%F" ]; then
+            files+=("$maps/west.xml" "$maps/east.xml")
+        else
+            fail "the desktop entry's command holds '$word' where the files belong"
+        fi
+    done
+    [ ${#files[@]} -eq 2 ] || fail "the desktop entry's command takes no files (%F): $exec_line"
+    start_program "${files[@]}"
+    # The files load once the dialog is shown; "出力" opens its chooser only with a grid.
+    sleep 1
+    xdotool key Tab
+    sleep 0.2
+    save_by_keyboard "joined model.wrl"
+    "$convert" --merge -o "$scratch/reference.wrl" "$maps/west.xml" "$maps/east.xml" 2> /dev/null
+    expect_same_file "$maps/joined model.wrl" "$scratch/reference.wrl" \
+        "the dialog's model of the files it was opened with differs from tarnquil-convert --merge's"
+    focus "$dialog"
+    xdotool key Escape
+    expect_exit_zero 15
+    ;;
+saveover)
+    "$genmesh" --cols 60 --rows 40 --seed 3 "$maps/hakone.mem" > /dev/null
+    ln -s hakone.mem "$maps/model.wrl"
+    cp "$maps/hakone.mem" "$scratch/hakone.before"
+    listing="$(ls -l "$maps")"
+    start_program
+    load_by_keyboard hakone.mem
+    xdotool key Tab
+    sleep 0.2
+    xdotool key space
+    saver="$(wait_window "VRML(1.0)ファイル保存" 15)" ||
+        fail "space on 出力 opened no save chooser (did the file load?)"
+    focus "$saver"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "model.wrl"
+    sleep 0.3
+    xdotool key Return
+    # GTK asks whether to replace the file; its default answer replaces it.
+    question="$(wait_other_window 15 "$dialog" "$saver")" || fail "GTK did not ask to replace model.wrl"
+    focus "$question"
+    xdotool key Return
+    wait_gone "$saver" 15 || fail "the save chooser did not close"
+    message="$(wait_other_window 15 "$dialog")" || fail "no message box refused saving over the input"
+    [ "$(xdotool getwindowname "$message")" = "数値地図 ＞ ＶＲＭＬ(1.0) 変換" ] ||
+        fail "the window that opened is titled '$(xdotool getwindowname "$message")'"
+    focus "$message"
+    xdotool key Return
+    wait_gone "$message" 15 || fail "Return did not close the message box"
+    cmp -s "$maps/hakone.mem" "$scratch/hakone.before" || fail "the input was written over"
+    [ "$(ls -l "$maps")" = "$listing" ] || fail "the folder changed: $(ls -l "$maps")"
+    focus "$dialog"
+    xdotool key Escape
+    expect_exit_zero 15
+    ;;
 escape)
     start_program
     xdotool key Escape
@@ -487,6 +594,26 @@ help)
         [ "$VY" -lt $((DY + DHEIGHT)) ] && [ "$DY" -lt $((VY + VHEIGHT)) ]; then
         fail "the help viewer (${VWIDTH}x${VHEIGHT}+$VX+$VY) covers the dialog (${DWIDTH}x${DHEIGHT}+$DX+$DY)"
     fi
+    # Wide enough for its contents beside a page whose lines all fit, and on the screen.
+    [ "$VWIDTH" -ge 640 ] || fail "the help viewer opened ${VWIDTH} pixels wide"
+    eval "$(xdotool getdisplaygeometry --shell | sed 's/^/S/')"
+    [ "$VX" -ge 0 ] && [ $((VX + VWIDTH)) -le "$SWIDTH" ] && [ "$DX" -ge 0 ] &&
+        [ $((DX + DWIDTH)) -le "$SWIDTH" ] ||
+        fail "the help viewer (${VWIDTH}x${VHEIGHT}+$VX+$VY) or the dialog (${DWIDTH}x${DHEIGHT}+$DX+$DY) leaves the screen"
+    # F1 hands the help the keyboard; a click on it and the window manager's activation
+    # (or, without one, the X server's focus) give it back after the dialog had it.
+    expect_focus "$viewer" "F1"
+    focus "$dialog"
+    xdotool mousemove $((VX + VWIDTH / 2)) $((VY + VHEIGHT / 2)) click 1
+    expect_focus "$viewer" "a click on the help viewer"
+    focus "$dialog"
+    focus "$viewer"
+    # Escape in the help hides the help alone.
+    xdotool key Escape
+    wait_gone "$viewer" 15 || fail "Escape in the help viewer did not close it"
+    sleep 1
+    kill -0 "$program_pid" 2> /dev/null || fail "Escape in the help viewer ended the program"
+    wait_window "数値地図 ＞ ＶＲＭＬ(1.0) 変換" 1 > /dev/null || fail "Escape in the help viewer closed the dialog"
     focus "$dialog"
     xdotool key Escape
     expect_exit_zero 15

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include <wx/frame.h>
+
+// A window that serves the conversion dialog from beside it (the help viewer): it has no owner
+// among the toolkit's windows, so its keys and commands never reach the dialog; it takes the
+// keyboard and the mouse while the dialog runs modally, by click and by the window manager's
+// activation, and stands in front of the dialog (ModelessWindow.h); it opens beside the dialog
+// at a width it can be read at; and closing it (its close box, Escape) only hides it, with its
+// place and contents kept for the next ShowBeside. The toolkit owns it, as every top-level
+// window.
+class ToolWindow : public wxFrame {
+  public:
+    // A hidden window titled title that would like size (pixels) and is of use no narrower
+    // than minWidth pixels.
+    ToolWindow(const wxString& title, const wxSize& size, int minWidth);
+    ~ToolWindow() override;
+
+    // Shows the window, serving owner's top-level window, and gives it the keyboard focus.
+    // Hidden until now, it is first placed
+    // beside owner's top-level window on owner's screen at the size it has (the one asked for,
+    // or the user's since), narrowed no further than minWidth (BesidePlacement.h); owner steps
+    // aside when the screen holds the two side by side only so. Shown already, it keeps its
+    // place and comes to the front. A minimised window is restored. owner may be null: no
+    // placing then.
+    void ShowBeside(wxWindow* owner);
+
+    // The width below which the window is of no use.
+    int MinWidth() const { return m_minWidth; }
+
+  private:
+    class ClickActivation;
+
+    void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void PlaceBeside(wxTopLevelWindow* owner);
+
+    int m_minWidth;
+    std::unique_ptr<ClickActivation> m_clickActivation;
+
+    wxDECLARE_EVENT_TABLE();
+};
