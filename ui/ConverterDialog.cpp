@@ -349,6 +349,13 @@ void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths) {
     label->SetToolTip(wxString::FromUTF8(every));
 }
 
+bool ConverterDialog::ConfirmReplace(const std::string& path) {
+    const std::string question =
+        "「" + FileNameAndExtension(path) + "」はすでにあります。置き換えますか?";
+    return wxMessageBox(wxString::FromUTF8(question), GetTitle(),
+                        wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES;
+}
+
 void ConverterDialog::ShowWriteFailure(const Fault& fault) {
     // A save that failed would otherwise look exactly like one that worked.
     wxMessageBox(wxString::FromUTF8(FaultInJapanese(fault)), GetTitle(), wxOK | wxICON_ERROR, this);
@@ -440,6 +447,12 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     } else {
         request.format = FormatOfName(path, OutputFormat::Vrml);
         request.path = path;
+    }
+    // The chooser asked before replacing the name it returned; a name that took its extension
+    // only now is asked about here, so that no file is ever replaced unasked.
+    if (request.path != path && wxFileExists(wxString::FromUTF8(request.path)) &&
+        !ConfirmReplace(request.path)) {
+        return;
     }
     RepaintNow();
     // The texture is read from where it was chosen, and a glb without it is not the model the

@@ -111,6 +111,8 @@ class ConverterDialog : public wxDialog {
     void ChooseArea(const GridArea& area);
     void ShowInputLabel(const std::vector<std::string>& paths);
     void ShowWriteFailure(const Fault& fault);
+    // Asks, as the save chooser does, whether the file at path may be replaced.
+    bool ConfirmReplace(const std::string& path);
 
     wxSlider* m_exaggerationSlider = nullptr;
     wxSlider* m_altitudeSlider = nullptr;

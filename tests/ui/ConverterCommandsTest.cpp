@@ -498,6 +498,43 @@ TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
     EXPECT_EQ(asked.nameForFilter("", 1), "");
 }
 
+// A name that takes its filter's extension after the chooser closed (the chooser asked about
+// the name as typed) is asked about before an existing file of that name is replaced.
+TEST_F(ConverterCommands, NameCompletedByTheFilterReplacesNothingUnasked) {
+    Load(WriteTestMesh(folder, "in.mem", 30, 20));
+    const std::string existing = folder.File("k.glb");
+    {
+        std::ofstream out(existing, std::ios::binary);
+        out << "keep";
+    }
+    const struct {
+        int answer;
+        const char* start;  // what k.glb then holds
+    } cases[] = {
+        {wxID_NO, "keep"},
+        {wxID_OK, "keep"},  // a box closed some other way replaces nothing either
+        {wxID_YES, "glTF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        MessageCatcher catcher;
+        catcher.answer = c.answer;
+        chooser.Answer(folder.File("k"), 1);
+        Click(dialog, IDC_OUTPUT);
+        ASSERT_EQ(catcher.messages.size(), 1u);
+        EXPECT_EQ(catcher.messages[0].text, "「k.glb」はすでにあります。置き換えますか?");
+        EXPECT_EQ(FileContent(existing).rfind(c.start, 0), 0u);
+    }
+    // A new name, or one the chooser returned whole, is not asked about again.
+    MessageCatcher catcher;
+    chooser.Answer(folder.File("fresh"), 1);
+    Click(dialog, IDC_OUTPUT);
+    chooser.Answer(existing, 1);
+    Click(dialog, IDC_OUTPUT);
+    EXPECT_TRUE(catcher.messages.empty());
+    EXPECT_EQ(FileContent(folder.File("fresh.glb")).rfind("glTF", 0), 0u);
+}
+
 // The glb embeds the texture from where it was chosen, not from beside the model; an image
 // that cannot be read then fails the save with its message.
 TEST_F(ConverterCommands, GlbEmbedsTheChosenTextureOrFailsWithItsReason) {

@@ -199,7 +199,7 @@ int MessageCatcher::Enter(wxDialog* dialog) {
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     if (!box) return wxID_NONE;
     messages.push_back({box->GetTitle().utf8_string(), box->GetMessage().utf8_string()});
-    return wxID_OK;
+    return answer;
 }
 
 bool WindowManagerRuns() {

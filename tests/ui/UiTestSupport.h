@@ -91,8 +91,9 @@ class AboutCounter : public wxModalDialogHook {
     int otherDialogs = 0;
 };
 
-// Keeps the text and caption of every message box that would open, answering it with OK
-// without showing it; every other modal dialog (a real file chooser) runs as it would.
+// Keeps the text and caption of every message box that would open, answering it with answer
+// (OK unless told otherwise) without showing it; every other modal dialog (a real file
+// chooser) runs as it would.
 class MessageCatcher : public wxModalDialogHook {
   public:
     MessageCatcher() { Register(); }
@@ -104,6 +105,7 @@ class MessageCatcher : public wxModalDialogHook {
         std::string text;
     };
     std::vector<Message> messages;
+    int answer = wxID_OK;
 };
 
 // Runs action after delayMs from the toolkit's event loop, modal loops included. The action
