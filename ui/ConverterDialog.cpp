@@ -301,6 +301,10 @@ void ConverterDialog::OnInput(wxCommandEvent&) {
             m_print = print;
             UpdatePreview();
         };
+        handlers.toleranceChosen = [this](double metres) {
+            m_maxError = metres;
+            UpdatePreview();
+        };
         handlers.areaChosen = [this](const GridArea& area) { ChooseArea(area); };
         handlers.askAgain = [this] { UpdatePreview(); };
         m_preview = new PreviewWindow(std::move(handlers));
@@ -343,9 +347,18 @@ OutputOptions ConverterDialog::BuildOutputOptions() const {
 ModelRequest ConverterDialog::CurrentRequest() const {
     ModelRequest request;
     request.options = BuildOutputOptions();
+    request.options.maxErrorMetres = m_maxError;
     request.print = m_print;
     request.inputs = m_inputs;
     request.area = m_area;
+    const int areaCols = m_area ? m_area->cols : m_grid.cols;
+    const int areaRows = m_area ? m_area->rows : m_grid.rows;
+    if (request.options.Simplifies() && m_grid.usable &&
+        m_shown.outColsText == ProposedOutputSize(areaCols) &&
+        m_shown.outRowsText == ProposedOutputSize(areaRows)) {
+        request.options.outCols = areaCols;
+        request.options.outRows = areaRows;
+    }
     return request;
 }
 
@@ -393,6 +406,12 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     ModelRequest request = CurrentRequest();
     request.path = path;
     request.format = FormatOfName(path, FormatOfFilter(chooser.ChosenFilter()));
+    if (request.format == OutputFormat::Vrml) {
+        // The VRML file is the uniform grid of the size edits, bound or not.
+        const OutputOptions uniform = BuildOutputOptions();
+        request.options.outCols = uniform.outCols;
+        request.options.outRows = uniform.outRows;
+    }
     const wxBusyCursor busy;
     // Nothing is reported: a file that was not written simply is not there.
     WriteModel(m_grid, request);
