@@ -12,6 +12,7 @@
 
 #include "Conversion.h"
 #include "HalfWidth.h"
+#include "MaxErrorLimits.h"
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
@@ -36,8 +37,8 @@ std::string Number(double value) {
 }
 
 // The simplification's bound (metres) and budget (triangles) as the options take them.
-constexpr double kMinMaxError = 0.01;
-constexpr double kMaxMaxError = 10000.0;
+constexpr double kMinMaxError = kMinMaxErrorMetres;
+constexpr double kMaxMaxError = kMaxMaxErrorMetres;
 constexpr int64_t kMinMaxTriangles = 2;
 constexpr int64_t kMaxMaxTriangles = 2000000000;
 

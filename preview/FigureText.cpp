@@ -51,8 +51,15 @@ std::string GroupedFixed(double value, int decimals) {
 EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions& print) {
     EstimateLines lines;
     lines.size = "出力 " + std::to_string(estimate.outCols) + " × " +
-                 std::to_string(estimate.outRows) + " 点　三角形 " +
-                 GroupedDigits(static_cast<uint64_t>(std::max<int64_t>(estimate.triangles, 0)));
+                 std::to_string(estimate.outRows) + " 点　三角形 ";
+    if (estimate.simplifiedTriangles > 0) {
+        // The glb's and STL's surface, simplified; the VRML file keeps the grid.
+        lines.size += GroupedDigits(static_cast<uint64_t>(estimate.simplifiedTriangles)) +
+                      "（簡略化、誤差 " + GroupedFixed(estimate.errorMetres, 2) + " m）";
+    } else {
+        lines.size +=
+            GroupedDigits(static_cast<uint64_t>(std::max<int64_t>(estimate.triangles, 0)));
+    }
     lines.vrml = FileLine("VRML", estimate.vrmlBytes, "大きすぎて書き出せません");
     lines.glb = FileLine("glTF", estimate.glbBytes, "大きすぎて書き出せません");
     lines.stl = FileLine("STL", estimate.stlBytes, "広がりがないため立体を作れません");

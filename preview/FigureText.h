@@ -18,7 +18,8 @@ std::string GroupedFixed(double value, int decimals);
 
 // The lines of an estimate, one a fact.
 struct EstimateLines {
-    std::string size;    // "出力 80 × 60 点　三角形 9,322"
+    std::string size;  // "出力 80 × 60 点　三角形 9,322"; simplified (the glb's and STL's
+                       // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）"
     std::string vrml;    // "VRML 1,234,567 バイト（1.2 MB）"
     std::string glb;     // "glTF 876,543 バイト（0.9 MB）"
     std::string stl;     // "STL 1,245,684 バイト（1.2 MB）"

@@ -317,6 +317,10 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
             m_print = print;
             UpdatePreview();
         };
+        handlers.toleranceChosen = [this](double metres) {
+            m_maxError = metres;
+            UpdatePreview();
+        };
         handlers.areaChosen = [this](const GridArea& area) { ChooseArea(area); };
         handlers.askAgain = [this] { UpdatePreview(); };
         m_preview = new PreviewWindow(std::move(handlers));
@@ -392,10 +396,19 @@ OutputOptions ConverterDialog::BuildOutputOptions() const {
 ModelRequest ConverterDialog::CurrentRequest() const {
     ModelRequest request;
     request.options = BuildOutputOptions();
+    request.options.maxErrorMetres = m_maxError;
     request.print = m_print;
     request.inputs = m_inputs;
     request.area = m_area;
     request.texturePath = m_texturePath;
+    const int areaCols = m_area ? m_area->cols : m_grid.cols;
+    const int areaRows = m_area ? m_area->rows : m_grid.rows;
+    if (request.options.Simplifies() && m_grid.usable &&
+        m_shown.outColsText == ProposedOutputSize(areaCols) &&
+        m_shown.outRowsText == ProposedOutputSize(areaRows)) {
+        request.options.outCols = areaCols;
+        request.options.outRows = areaRows;
+    }
     return request;
 }
 
@@ -453,6 +466,12 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (request.path != path && wxFileExists(wxString::FromUTF8(request.path)) &&
         !ConfirmReplace(request.path)) {
         return;
+    }
+    if (request.format == OutputFormat::Vrml) {
+        // The VRML file is the uniform grid of the size edits, bound or not.
+        const OutputOptions uniform = BuildOutputOptions();
+        request.options.outCols = uniform.outCols;
+        request.options.outRows = uniform.outRows;
     }
     RepaintNow();
     // The texture is read from where it was chosen, and a glb without it is not the model the

@@ -52,8 +52,11 @@ class ConverterDialog : public wxDialog {
     OutputOptions BuildOutputOptions() const;
 
     // What "出力" would ask the conversion service for now, but the destination and its
-    // format: the options, the area and the STL print measures chosen in the preview, and the
-    // inputs.
+    // format: the options, the area, the STL print measures and the bound (許容誤差) chosen in
+    // the preview, and the inputs. With a bound, the glb and STL are made from every point of
+    // the area, as tarnquil-convert --max-error makes them without --size, unless the size
+    // edits hold other sizes than those proposed for the area: those then cap the points as
+    // --size does.
     ModelRequest CurrentRequest() const;
 
     // Shows the preview window beside the dialog and brings it to the front (F2, and the
@@ -127,6 +130,7 @@ class ConverterDialog : public wxDialog {
     std::string m_texturePath;          // where the chosen texture is (UTF-8), empty for none
     int m_inputLabelWidth = 0;          // the label's width in pixels, as the template sets it
     PrintOptions m_print;               // the STL measures, set in the preview window
+    double m_maxError = 0.0;  // the glb's and STL's bound in metres (0: none), set there too
     // The part of m_grid to convert, chosen in the preview window; absent: the whole grid.
     std::optional<GridArea> m_area;
     // The preview window: made by the first successful load, owned by the toolkit, destroyed

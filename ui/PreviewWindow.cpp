@@ -22,6 +22,7 @@
 #include "PrepareMesh.h"
 #include "PrintMeasureText.h"
 #include "SettingsText.h"
+#include "ToleranceText.h"
 #include "TopView.h"
 
 namespace {
@@ -62,7 +63,8 @@ bool SameArea(const GridArea& a, const GridArea& b) {
 bool SameModel(const OutputOptions& a, const OutputOptions& b) {
     return a.outCols == b.outCols && a.outRows == b.outRows && a.writeSea == b.writeSea &&
            a.hypsometric == b.hypsometric && a.writeNormals == b.writeNormals &&
-           a.writeTexCoords == b.writeTexCoords && a.textureName == b.textureName;
+           a.writeTexCoords == b.writeTexCoords && a.textureName == b.textureName &&
+           a.maxErrorMetres == b.maxErrorMetres && a.maxTriangles == b.maxTriangles;
 }
 
 bool SameLook(const OutputOptions& a, const OutputOptions& b) {
@@ -150,6 +152,14 @@ PreviewWindow::PreviewWindow(Handlers handlers)
     };
     addField("STL 印刷サイズ（長い辺）", m_printSize);
     addField("STL 台の厚さ", m_base);
+    // The glb's and STL's bound, as tarnquil-convert's --max-error takes it; empty: none.
+    print->Add(new wxStaticText(root, wxID_ANY, Utf8("許容誤差 (m)")), 0, wxALIGN_CENTER_VERTICAL);
+    m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
+                                 wxTE_PROCESS_ENTER | wxTE_RIGHT);
+    m_tolerance->Bind(wxEVT_TEXT_ENTER, &PreviewWindow::OnToleranceField, this);
+    m_tolerance->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnToleranceFieldFocus, this);
+    print->Add(m_tolerance, 0, wxALIGN_CENTER_VERTICAL);
+    print->AddSpacer(0);
     side->Add(print, 0, wxTOP, 6);
     columns->Add(side, 0, wxEXPAND | wxALL, 6);
 
@@ -163,6 +173,7 @@ PreviewWindow::~PreviewWindow() {
     m_printSize->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
     m_base->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
     m_areaField->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnAreaFieldFocus, this);
+    m_tolerance->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnToleranceFieldFocus, this);
 }
 
 void PreviewWindow::OnClose(wxCloseEvent& event) {
@@ -352,6 +363,8 @@ void PreviewWindow::ShowRequest(const TerrainGrid& grid, const ModelRequest& req
     m_print = request.print;
     m_printSize->ChangeValue(Utf8(FormatPrintMeasure(m_print.printSize)));
     m_base->ChangeValue(Utf8(FormatPrintMeasure(m_print.base)));
+    m_maxError = options.maxErrorMetres;
+    m_tolerance->ChangeValue(Utf8(FormatTolerance(m_maxError)));
     const GridArea area = request.area ? *request.area : WholeGrid(grid);
     if (grid.usable) {
         m_topView->ShowArea(area);
@@ -430,4 +443,22 @@ void PreviewWindow::OnPrintField(wxCommandEvent&) {
 void PreviewWindow::OnPrintFieldFocus(wxFocusEvent& event) {
     event.Skip();  // the field's own handling of the focus change must run too
     ReadPrintFields();
+}
+
+void PreviewWindow::ReadToleranceField() {
+    const double metres = ReadTolerance(m_tolerance->GetValue().utf8_string(), m_maxError);
+    // A text without a number is refused: the bound kept is shown again.
+    m_tolerance->ChangeValue(Utf8(FormatTolerance(metres)));
+    if (metres == m_maxError) return;
+    m_maxError = metres;
+    if (m_handlers.toleranceChosen) m_handlers.toleranceChosen(metres);
+}
+
+void PreviewWindow::OnToleranceField(wxCommandEvent&) {
+    ReadToleranceField();
+}
+
+void PreviewWindow::OnToleranceFieldFocus(wxFocusEvent& event) {
+    event.Skip();  // the field's own handling of the focus change must run too
+    ReadToleranceField();
 }

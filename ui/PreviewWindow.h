@@ -24,7 +24,8 @@ class wxTextCtrl;
 // The preview window "プレビュー": the model that "出力" would write, seen in 3D as the settings
 // change; the whole loaded grid from above, on which the area to convert is chosen; and the
 // figures a user wants before writing (sizes, triangles, each format's file size, the extent
-// and heights, the printed size), with the two STL measures. It serves the conversion dialog
+// and heights, the printed size), with the two STL measures and the bound (許容誤差) to which
+// the glb and STL are simplified. It serves the conversion dialog
 // from beside it and is given everything it shows: the dialog passes its grid and its request
 // with every change, and the window keeps only what it made of them.
 //
@@ -36,6 +37,9 @@ class PreviewWindow : public wxFrame {
     struct Handlers {
         // The STL print measures were changed in the window's fields.
         std::function<void(const PrintOptions&)> printChosen;
+        // The bound of the glb's and STL's simplification (許容誤差) was changed in the
+        // window's field: metres, 0 for none.
+        std::function<void(double)> toleranceChosen;
         // An area was chosen in the top view, or the whole grid again ("全体", Escape there).
         std::function<void(const GridArea&)> areaChosen;
         // The window put off figures while the settings moved; it asks for the request again
@@ -79,6 +83,8 @@ class PreviewWindow : public wxFrame {
     wxTextCtrl* AreaField() const { return m_areaField; }
     wxTextCtrl* PrintSizeField() const { return m_printSize; }
     wxTextCtrl* BaseField() const { return m_base; }
+    // The bound of the simplification in metres, as ToleranceText.h reads it; empty: none.
+    wxTextCtrl* ToleranceField() const { return m_tolerance; }
 
     // The texts shown: the area's corners and size, and the figures, one line a fact.
     std::string AreaCorners() const;
@@ -98,6 +104,9 @@ class PreviewWindow : public wxFrame {
     void OnWhole(wxCommandEvent& event);
     void OnFiguresTimer(wxTimerEvent& event);
     void ReadPrintFields();
+    void OnToleranceField(wxCommandEvent& event);
+    void OnToleranceFieldFocus(wxFocusEvent& event);
+    void ReadToleranceField();
     void OnAreaField(wxCommandEvent& event);
     void OnAreaFieldFocus(wxFocusEvent& event);
     void ReadAreaField();
@@ -120,6 +129,7 @@ class PreviewWindow : public wxFrame {
     std::vector<wxStaticText*> m_figures;
     wxTextCtrl* m_printSize = nullptr;
     wxTextCtrl* m_base = nullptr;
+    wxTextCtrl* m_tolerance = nullptr;
 
     // The loaded grid's size, spacing and bounds, without its heights: what the area's texts
     // are worked out from while it is dragged.
@@ -130,6 +140,7 @@ class PreviewWindow : public wxFrame {
     OutputOptions m_shownOptions;
     GridArea m_shownArea;
     PrintOptions m_print;
+    double m_maxError = 0.0;  // the bound shown in m_tolerance, metres; 0: none
     std::string m_texturePath;
     std::unique_ptr<ViewTexture> m_texture;
 

@@ -38,6 +38,12 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(lines.stl, "STL 1,245,684 バイト（1.2 MB）");
     EXPECT_EQ(lines.extent, "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m");
     EXPECT_EQ(lines.print, "STL 150.0 × 123.4 × 45.6 mm（台 2.5 mm を含む）");
+
+    // Simplified to a bound: the triangles are the simplified surface's, with the error reached.
+    estimate.simplifiedTriangles = 1234;
+    estimate.errorMetres = 0.984;
+    EXPECT_EQ(DescribeEstimate(estimate, print).size,
+              "出力 80 × 60 点　三角形 1,234（簡略化、誤差 0.98 m）");
 }
 
 TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {

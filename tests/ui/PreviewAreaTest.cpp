@@ -3,6 +3,7 @@
 // tarnquil-convert --area with the corners the preview shows, and the figures the preview
 // shows are those of the converter's --info and of the files written. The input is a DEM zip
 // of two tiles side by side, so that the area crosses the border where they are joined.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -123,16 +124,44 @@ class PreviewArea : public OpenConverterDialog {
     // Writes through "出力" to name in the test's folder, converts the same input and area
     // with tarnquil-convert, and expects the same bytes; returns the file's bytes.
     std::string WriteBoth(const std::string& name, const std::string& area) {
+        return WriteAsConverter(name, {"--area", area});
+    }
+
+    // As WriteBoth, the converter given options (and -o, and the input) instead.
+    std::string WriteAsConverter(const std::string& name, std::vector<std::string> options) {
         const std::string fromDialog = folder.File("dialog-" + name);
         const std::string fromConverter = folder.File("converter-" + name);
         chooser.Answer(fromDialog);
         Click(dialog, IDC_OUTPUT);
-        EXPECT_EQ(RunConverter({"--area", area, "-o", fromConverter, input}), 0);
+        std::string told = "tarnquil-convert";
+        for (const std::string& option : options) told += " " + option;
+        options.insert(options.end(), {"-o", fromConverter, input});
+        EXPECT_EQ(RunConverter(options), 0) << told;
         const std::string written = ReadFile(fromDialog);
         EXPECT_FALSE(written.empty()) << name;
-        EXPECT_TRUE(written == ReadFile(fromConverter))
-            << name << " differs from tarnquil-convert --area " << area;
+        EXPECT_TRUE(written == ReadFile(fromConverter)) << name << " differs from " << told;
         return written;
+    }
+
+    // Types text into the 許容誤差 field with real keys (text as set when it is not ASCII, which
+    // the key simulator cannot type) and presses Return there.
+    void TypeTolerance(const std::string& text) {
+        wxTextCtrl* field = Preview()->ToleranceField();
+        field->SetFocus();
+        Pump(2);
+        field->SelectAll();
+        wxUIActionSimulator keys;
+        if (text.empty()) {
+            keys.Char(WXK_BACK);
+        } else if (std::all_of(text.begin(), text.end(),
+                               [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            keys.Text(text.c_str());
+        } else {
+            field->ChangeValue(wxString::FromUTF8(text));
+        }
+        Pump(2);
+        keys.Char(WXK_RETURN);
+        Pump(3);
     }
 
     TempFolder folder;
@@ -248,6 +277,50 @@ TEST_F(PreviewArea, AnAreaTypedByItsCornersIsWrittenAsTheConverterWritesIt) {
         << Preview()->AreaSize();
     ASSERT_TRUE(dialog->Area().has_value());
     EXPECT_EQ(dialog->Area()->firstCol, kept.firstCol);
+}
+
+TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
+    // "1" over the whole grid: every point of it, simplified to 1 m, as --max-error 1 without
+    // --size writes it (the size edits show 80, which the dialog proposed).
+    TypeTolerance("1");
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().options.maxErrorMetres == 1.0; }));
+    EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    EXPECT_NE(Preview()->Figures()[0].find("出力 450 × 150 点"), std::string::npos)
+        << Preview()->Figures()[0];
+    EXPECT_NE(Preview()->Figures()[0].find("簡略化"), std::string::npos) << Preview()->Figures()[0];
+    WriteAsConverter("whole-1m.glb", {"--format", "glb", "--max-error", "1"});
+
+    // "１", full-width, in an area typed by its corners: as --area and --max-error 1.
+    wxTextCtrl* area = Preview()->AreaField();
+    area->SetFocus();
+    Pump(2);
+    area->SelectAll();
+    wxUIActionSimulator keys;
+    keys.Text("35.2526,138.5101,35.2554,138.5149");
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return dialog->Area().has_value(); }));
+    const std::string corners = AreaText();
+    TypeTolerance("\uFF11");
+    EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
+    EXPECT_EQ(dialog->CurrentRequest().options.maxErrorMetres, 1.0);
+    const std::string simplified =
+        WriteAsConverter("area-1m.glb", {"--format", "glb", "--area", corners, "--max-error", "1"});
+
+    // A text without a number is refused: the bound stays.
+    TypeTolerance("m");
+    EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
+    EXPECT_EQ(dialog->CurrentRequest().options.maxErrorMetres, 1.0);
+
+    // Emptied: the uniform glb of the size edits again.
+    TypeTolerance("");
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().options.maxErrorMetres == 0.0; }));
+    EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "");
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    EXPECT_EQ(Preview()->Figures()[0].find("簡略化"), std::string::npos) << Preview()->Figures()[0];
+    const std::string uniform =
+        WriteAsConverter("area-uniform.glb", {"--format", "glb", "--area", corners});
+    EXPECT_NE(uniform.size(), simplified.size()) << "the bound was not taken off";
 }
 
 }  // namespace
