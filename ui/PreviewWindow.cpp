@@ -224,6 +224,12 @@ void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
 }
 
 void PreviewWindow::OnSize(wxSizeEvent& event) {
+    // The toolkit sizes the window as soon as it is realized, which KeepOutsideModalRuns does
+    // before the window has its contents.
+    if (!m_columns) {
+        event.Skip();
+        return;
+    }
     const int orientation = GetClientSize().x < kSideBySide ? wxVERTICAL : wxHORIZONTAL;
     if (m_columns->GetOrientation() != orientation) m_columns->SetOrientation(orientation);
     event.Skip();  // the frame then lays its panel out
