@@ -21,6 +21,7 @@
 #include "ConvertCommand.h"
 #include "ConverterDialog.h"
 #include "FigureText.h"
+#include "FileChooser.h"
 #include "GsiTestFiles.h"
 #include "PreviewWindow.h"
 #include "Resource.h"
@@ -131,7 +132,8 @@ class PreviewArea : public OpenConverterDialog {
     std::string WriteAsConverter(const std::string& name, std::vector<std::string> options) {
         const std::string fromDialog = folder.File("dialog-" + name);
         const std::string fromConverter = folder.File("converter-" + name);
-        chooser.Answer(fromDialog);
+        // Under "すべてのファイル" the name's extension decides the format, as for the converter.
+        chooser.Answer(fromDialog, kEveryFileFilter);
         Click(dialog, IDC_OUTPUT);
         std::string told = "tarnquil-convert";
         for (const std::string& option : options) told += " " + option;

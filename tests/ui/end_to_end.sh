@@ -521,6 +521,9 @@ saveover)
     listing="$(ls -l "$maps")"
     start_program
     load_by_keyboard hakone.mem
+    # The load opens the preview beside the dialog; it is no window this scenario waits for.
+    preview="$(wait_window "プレビュー" 15)" || fail "the load opened no preview window"
+    focus "$dialog"
     xdotool key Tab
     sleep 0.2
     xdotool key space
@@ -532,11 +535,11 @@ saveover)
     sleep 0.3
     xdotool key Return
     # GTK asks whether to replace the file; its default answer replaces it.
-    question="$(wait_other_window 15 "$dialog" "$saver")" || fail "GTK did not ask to replace model.wrl"
+    question="$(wait_other_window 15 "$dialog" "$saver" "$preview")" || fail "GTK did not ask to replace model.wrl"
     focus "$question"
     xdotool key Return
     wait_gone "$saver" 15 || fail "the save chooser did not close"
-    message="$(wait_other_window 15 "$dialog")" || fail "no message box refused saving over the input"
+    message="$(wait_other_window 15 "$dialog" "$preview")" || fail "no message box refused saving over the input"
     [ "$(xdotool getwindowname "$message")" = "数値地図 ＞ ＶＲＭＬ(1.0) 変換" ] ||
         fail "the window that opened is titled '$(xdotool getwindowname "$message")'"
     focus "$message"
