@@ -164,13 +164,14 @@ build_zlib() {
     echo "$prefix"
 }
 
-# wxMSW: static, Unicode, with only what the dialog uses (base, core, xml, html, xrc), on
-# the zlib and expat built above (Debian's source leaves out wx's bundled copies).
+# wxMSW: static, Unicode, with only what the dialog uses (base, core, xml, html, xrc, and the
+# OpenGL canvas of the preview window), on the zlib and expat built above (Debian's source
+# leaves out wx's bundled copies).
 build_wxmsw() {
     local version prefix src
     local options=(--with-msw --disable-shared --enable-unicode --disable-debug_flag
                    --with-zlib=sys --with-expat=sys --without-libpng --without-libjpeg
-                   --without-libtiff --without-regex --without-opengl --without-liblzma
+                   --without-libtiff --without-regex --with-opengl --without-liblzma
                    --disable-webview --disable-mediactrl --disable-propgrid --disable-ribbon
                    --disable-richtext --disable-stc --disable-aui --disable-debugreport
                    --disable-sockets --disable-svg --disable-sound --disable-joystick
