@@ -26,6 +26,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -87,6 +88,10 @@ void FreeDecodedPixels(unsigned char* pixels) {
 }
 
 bool EncodePng(const unsigned char* pixels, int width, int height, int channels, std::string& png) {
+    // The encoder's blocks are taken under a budget of their own, without a limit (the images
+    // it is given are bounded by their size limits), so that a block it cannot have
+    // (std::bad_alloc through the encoder) leaves none of the others held, whoever calls it.
+    const CodecMemoryBudget encoderBlocks(SIZE_MAX);
     return stbi_write_png_to_func(AppendToString, &png, width, height, channels, pixels,
                                   width * channels) != 0;
 }
