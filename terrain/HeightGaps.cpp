@@ -152,6 +152,8 @@ class GapFiller {
 
     // Adds the height value, found at distance steps from point k along a row or a column, to
     // k's start with the weight of its inverse square distance.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    void ReachAlongColumn(std::size_t k, std::size_t q, std::size_t j);
     void AddToStart(std::size_t k, float value, int32_t steps) {
         const float weight = 1.0f / (static_cast<float>(steps) * static_cast<float>(steps));
         weight_[k] += weight;
@@ -255,6 +257,26 @@ void GapFiller::StartAlongRows() {
     }
 }
 
+// Point k of the region takes the line that reaches it from grid point q beside it in its
+// column: when q is region point j, what j took, one step further; else q's own height, one
+// step away, if it has one. q (and j) kNone: the grid's edge, nothing reaches k.
+void GapFiller::ReachAlongColumn(std::size_t k, std::size_t q, std::size_t j) {
+    int32_t steps = 0;
+    float height = 0.0f;
+    if (j != kNone) {
+        if (lineSteps_[j] > 0) {
+            steps = lineSteps_[j] + 1;
+            height = lineHeight_[j];
+        }
+    } else if (q != kNone && IsHeight(h_[q])) {
+        steps = 1;
+        height = h_[q];
+    }
+    lineSteps_[k] = steps;
+    lineHeight_[k] = height;
+    if (steps > 0) AddToStart(k, height, steps);
+}
+
 // Down the columns in row order, each point takes the height above it, or what the point above
 // it took, one step further; then up the columns likewise in reverse. The point above (below)
 // lies earlier (later) in points_, found by a cursor that only moves one way.
@@ -267,48 +289,26 @@ void GapFiller::StartAlongColumns() {
     std::size_t above = 0;
     for (const Span& span : spans_) {
         for (int32_t c = span.first; c <= span.last; ++c, ++k) {
-            int32_t steps = 0;
-            float height = 0.0f;
             if (span.row > 0) {
                 const std::size_t q = points_[k] - stride;
                 while (above < k && points_[above] < q) ++above;
-                if (above < k && points_[above] == q) {
-                    if (lineSteps_[above] > 0) {
-                        steps = lineSteps_[above] + 1;
-                        height = lineHeight_[above];
-                    }
-                } else if (IsHeight(h_[q])) {
-                    steps = 1;
-                    height = h_[q];
-                }
+                ReachAlongColumn(k, q, above < k && points_[above] == q ? above : kNone);
+            } else {
+                ReachAlongColumn(k, kNone, kNone);
             }
-            lineSteps_[k] = steps;
-            lineHeight_[k] = height;
-            if (steps > 0) AddToStart(k, height, steps);
         }
     }
     std::size_t below = n - 1;
     for (auto span = spans_.rbegin(); span != spans_.rend(); ++span) {
         for (int32_t c = span->last; c >= span->first; --c) {
             --k;
-            int32_t steps = 0;
-            float height = 0.0f;
             if (span->row + 1 < rows_) {
                 const std::size_t q = points_[k] + stride;
                 while (below > k && points_[below] > q) --below;
-                if (below > k && points_[below] == q) {
-                    if (lineSteps_[below] > 0) {
-                        steps = lineSteps_[below] + 1;
-                        height = lineHeight_[below];
-                    }
-                } else if (IsHeight(h_[q])) {
-                    steps = 1;
-                    height = h_[q];
-                }
+                ReachAlongColumn(k, q, below > k && points_[below] == q ? below : kNone);
+            } else {
+                ReachAlongColumn(k, kNone, kNone);
             }
-            lineSteps_[k] = steps;
-            lineHeight_[k] = height;
-            if (steps > 0) AddToStart(k, height, steps);
         }
     }
 }
