@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "ConverterDialog.h"
 #include "ImageCodec.h"
@@ -196,8 +197,8 @@ TEST_F(PreviewWindowTest, TheTextureIsDrawnWhenOneIsSetWithTextureCoordinates) {
 // Sets an environment variable for a test's span.
 class ScopedVariable {
   public:
-    ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
-    ~ScopedVariable() { unsetenv(m_name); }
+    ScopedVariable(const char* name, const char* value) : m_name(name) { wxSetEnv(name, value); }
+    ~ScopedVariable() { wxUnsetEnv(m_name); }
 
   private:
     const char* m_name;
