@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "SystemReason.h"
+
 // Why a step of the core failed: one small type for every layer, so that a failure travels up
 // unchanged from the reader or writer that found it to the front that reports it.
 // tarnquil-convert prints text; the dialog picks its Japanese words by kind and fills in the
@@ -74,9 +76,9 @@ class Result {
 };
 
 // A Fault of kind for the system's reason error: text is lead, then ": " and the reason in
-// the system's words ("cannot open: No such file or directory").
+// the system's words, UTF-8 ("cannot open: No such file or directory").
 inline Fault SystemFault(FaultKind kind, const std::string& lead, std::error_code error,
                          std::string path = {}) {
-    Fault fault{kind, lead + ": " + error.message(), std::move(path), {}, error};
+    Fault fault{kind, lead + ": " + SystemReason(error), std::move(path), {}, error};
     return fault;
 }

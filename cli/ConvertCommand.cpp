@@ -103,7 +103,7 @@ constexpr const char* kUsage =
     "  grid-bounds: S,W,N,E      its outer cell edges in degrees, as --area takes them\n"
     "  area-size: COLSxROWS      the part converted (the whole grid without --area, --mesh)\n"
     "  area-bounds: S,W,N,E\n"
-    "  output-size: COLSxROWS    the output mesh size\n"
+    "  output-size: COLSxROWS    the output mesh size (the uniform grid)\n"
     "  triangles: N              the triangles of the VRML and glb files\n"
     "  extent-km: WIDTHxDEPTH    from the first to the last output point\n"
     "  heights-m: LOWEST..HIGHEST  of the output points, before the height factor\n"
@@ -111,7 +111,10 @@ constexpr const char* kUsage =
     "                            written); VRML's and glb's as written, STL's too\n"
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
     "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
-    "  simplified-triangles: N   with --max-error or --max-triangles: the glb's triangles\n"
+    "  simplified-size: COLSxROWS  with --max-error or --max-triangles: the points the\n"
+    "                            glb and STL are simplified from (every point of the area\n"
+    "                            without --size)\n"
+    "  simplified-triangles: N   ... the glb's triangles\n"
     "  max-error-m: E            ... and the largest vertical error reached (glb-bytes,\n"
     "                            stl-bytes and stl-facets are then the simplified files')\n"
     "\n"
@@ -541,18 +544,12 @@ OutputOptions DialogOptions(const Settings& settings, const GridArea& area, bool
     return OptionsFromShownSettings(shown);
 }
 
-// The options of the model: the dialog's, then what only the command line sets. A simplified
-// glb or STL starts from every point of the area unless --size limits them.
+// The options of the model: the dialog's, then what only the command line sets.
 OutputOptions ModelOptions(const Settings& settings, const GridArea& area, bool usable) {
     OutputOptions options = DialogOptions(settings, area, usable);
     options.maxErrorMetres = settings.maxError.value_or(0.0);
     options.maxTriangles = settings.maxTriangles.value_or(0);
     options.heightColours = settings.colours;
-    if (options.Simplifies() && OutputFormatOf(settings) != OutputFormat::Vrml &&
-        !settings.colsText && usable) {
-        options.outCols = area.cols;
-        options.outRows = area.rows;
-    }
     return options;
 }
 
@@ -623,6 +620,8 @@ bool PrintInfo(std::ostream& out, std::ostream& err, const std::vector<std::stri
     text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
             Fixed(e.printHeightMm, 2) + "\n";
     if (request.options.Simplifies()) {
+        text += "simplified-size: " + std::to_string(e.simplifiedCols) + "x" +
+                std::to_string(e.simplifiedRows) + "\n";
         text += "simplified-triangles: " + std::to_string(e.simplifiedTriangles) + "\n";
         text += "max-error-m: " + Fixed(e.errorMetres, 3) + "\n";
     }
@@ -653,6 +652,8 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
     request.path = output;
     request.format = OutputFormatOf(settings);
     request.options = ModelOptions(settings, area, grid->usable);
+    // A simplified glb or STL starts from every point of the area unless --size limits them.
+    request.simplifyEveryPoint = !settings.colsText;
     request.colourRamp = ramp;
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;

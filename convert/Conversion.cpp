@@ -124,6 +124,17 @@ Result<const TerrainGrid*> ModelGrid(const TerrainGrid& grid, const ModelRequest
     return &*part;
 }
 
+// The options a simplified glb or solid of grid (the area's) starts from: options, on every
+// point of grid when request asks for that.
+OutputOptions SimplifiedOptions(const TerrainGrid& grid, const ModelRequest& request,
+                                OutputOptions options) {
+    if (request.simplifyEveryPoint) {
+        options.outCols = grid.cols;
+        options.outRows = grid.rows;
+    }
+    return options;
+}
+
 // WriteModel without its catch of a lack of memory.
 Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& request) {
     for (const std::string& input : request.inputs) {
@@ -145,6 +156,7 @@ Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& r
     const TerrainGrid& grid = *modelGrid.Value();
     // The VRML file is always the uniform grid; a solid keeps its sea.
     const bool simplified = request.format != OutputFormat::Vrml && options.Simplifies();
+    if (simplified) options = SimplifiedOptions(grid, request, options);
     if (simplified && request.format == OutputFormat::Stl) options.writeSea = true;
     if (simplified && static_cast<int64_t>(options.outCols) * options.outRows >= INT32_MAX) {
         return MakeFault(FaultKind::TooLarge, "cannot write: too many points to simplify",
@@ -220,13 +232,17 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
     // A simplified glb and solid are simplified here as they will be: the glb without its sea
     // when the sea is left out, the solid always with it.
     std::optional<PreparedMesh> glbMesh, stlMesh;
-    if (options.Simplifies() &&
-        static_cast<int64_t>(options.outCols) * options.outRows < INT32_MAX) {
-        glbMesh.emplace(PrepareSimplifiedMesh(grid, glbOptions));
+    const OutputOptions simplifiedOptions = SimplifiedOptions(grid, request, glbOptions);
+    if (options.Simplifies() && static_cast<int64_t>(simplifiedOptions.outCols) *
+                                        simplifiedOptions.outRows <
+                                    INT32_MAX) {
+        glbMesh.emplace(PrepareSimplifiedMesh(grid, simplifiedOptions));
+        estimate.simplifiedCols = glbMesh->outCols;
+        estimate.simplifiedRows = glbMesh->outRows;
         estimate.simplifiedTriangles = TriangleCount(*glbMesh);
         estimate.errorMetres = glbMesh->errorMetres;
         if (!options.writeSea) {
-            OutputOptions stlOptions = options;
+            OutputOptions stlOptions = SimplifiedOptions(grid, request, options);
             stlOptions.writeSea = true;
             stlMesh.emplace(PrepareSimplifiedMesh(grid, stlOptions));
         }

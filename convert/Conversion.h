@@ -59,6 +59,10 @@ struct ModelRequest {
     // The part of the grid the model shows (GridArea.h), as a grid of that part alone would
     // give it (CropGrid); absent: the whole grid. options' output size applies to it.
     std::optional<GridArea> area;
+    // Whether a simplified glb or STL (options.Simplifies()) is made from every point of the
+    // area rather than from options' output size, which otherwise caps the points it starts
+    // from. A VRML file is the uniform grid of options' output size either way.
+    bool simplifyEveryPoint = false;
 };
 
 // What a written model holds.
@@ -92,7 +96,7 @@ Result<WriteReport> WriteModel(const TerrainGrid& grid, const ModelRequest& requ
 // What a request would write, found without writing: the figures a preview shows and the
 // converter's --info prints, each equal to that of the file WriteModel then writes.
 struct ModelEstimate {
-    int32_t outCols = 0;  // the output size
+    int32_t outCols = 0;  // the output size: the uniform grid of options' size
     int32_t outRows = 0;
     int64_t triangles = 0;  // the triangles a VRML or glb file carries
     int64_t stlFacets = 0;  // the facets of the STL solid: surface, walls and base
@@ -113,8 +117,11 @@ struct ModelEstimate {
     double printDepthMm = 0;
     double printHeightMm = 0;
     // With a bound or a budget (the glb and the solid are simplified, their figures above are
-    // theirs; VRML's stay the grid's): the glb's surface triangles and the largest vertical
-    // error reached, metres of the model. 0 without.
+    // theirs; VRML's stay the grid's): the grid the simplified surface is made from (every
+    // point of the area with simplifyEveryPoint), the glb's surface triangles and the largest
+    // vertical error reached, metres of the model. 0 without.
+    int32_t simplifiedCols = 0;
+    int32_t simplifiedRows = 0;
     int64_t simplifiedTriangles = 0;
     double errorMetres = 0;
 };

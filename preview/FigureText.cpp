@@ -12,9 +12,20 @@ std::string Megabytes(uint64_t bytes) {
     return "（" + GroupedFixed(static_cast<double>(bytes) / 1e6, 1) + " MB）";
 }
 
-std::string FileLine(const char* format, uint64_t bytes, const char* unwritable) {
+// "（1.2 MB）", or with a grid of the format's own "（1.2 MB、80 × 60 点）".
+std::string Megabytes(uint64_t bytes, const std::string& grid) {
+    if (grid.empty()) return Megabytes(bytes);
+    return "（" + GroupedFixed(static_cast<double>(bytes) / 1e6, 1) + " MB、" + grid + "）";
+}
+
+std::string FileLine(const char* format, uint64_t bytes, const char* unwritable,
+                     const std::string& grid = {}) {
     if (bytes == 0) return std::string(format) + " " + unwritable;
-    return std::string(format) + " " + GroupedDigits(bytes) + " バイト" + Megabytes(bytes);
+    return std::string(format) + " " + GroupedDigits(bytes) + " バイト" + Megabytes(bytes, grid);
+}
+
+std::string PointsText(int32_t cols, int32_t rows) {
+    return std::to_string(cols) + " × " + std::to_string(rows) + " 点";
 }
 
 }  // namespace
@@ -50,17 +61,24 @@ std::string GroupedFixed(double value, int decimals) {
 
 EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions& print) {
     EstimateLines lines;
-    lines.size = "出力 " + std::to_string(estimate.outCols) + " × " +
-                 std::to_string(estimate.outRows) + " 点　三角形 ";
-    if (estimate.simplifiedTriangles > 0) {
-        // The glb's and STL's surface, simplified; the VRML file keeps the grid.
-        lines.size += GroupedDigits(static_cast<uint64_t>(estimate.simplifiedTriangles)) +
-                      "（簡略化、誤差 " + GroupedFixed(estimate.errorMetres, 2) + " m）";
+    // The glb's and STL's surface, simplified from a grid of its own, or the uniform grid of
+    // every format; a VRML file keeps the uniform grid, which its line then names.
+    const bool simplified = estimate.simplifiedTriangles > 0;
+    std::string vrmlGrid;
+    if (simplified) {
+        lines.size = "出力 " + PointsText(estimate.simplifiedCols, estimate.simplifiedRows) +
+                     "　三角形 " +
+                     GroupedDigits(static_cast<uint64_t>(estimate.simplifiedTriangles)) +
+                     "（簡略化、誤差 " + GroupedFixed(estimate.errorMetres, 2) + " m）";
+        if (estimate.simplifiedCols != estimate.outCols ||
+            estimate.simplifiedRows != estimate.outRows) {
+            vrmlGrid = PointsText(estimate.outCols, estimate.outRows);
+        }
     } else {
-        lines.size +=
-            GroupedDigits(static_cast<uint64_t>(std::max<int64_t>(estimate.triangles, 0)));
+        lines.size = "出力 " + PointsText(estimate.outCols, estimate.outRows) + "　三角形 " +
+                     GroupedDigits(static_cast<uint64_t>(std::max<int64_t>(estimate.triangles, 0)));
     }
-    lines.vrml = FileLine("VRML", estimate.vrmlBytes, "大きすぎて書き出せません");
+    lines.vrml = FileLine("VRML", estimate.vrmlBytes, "大きすぎて書き出せません", vrmlGrid);
     lines.glb = FileLine("glTF", estimate.glbBytes, "大きすぎて書き出せません");
     lines.stl = FileLine("STL", estimate.stlBytes, "広がりがないため立体を作れません");
     lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "ByteCount.h"
+#include "SystemReason.h"
 
 // O_NONBLOCK makes the open of a pipe or device return at once instead of waiting for its
 // other end; it changes nothing for a regular file, whose reads never wait. fstat then asks
@@ -25,7 +26,7 @@ Fault Unreadable(std::string text, int error = 0) {
 }
 
 std::string Reason(int error) {
-    return std::system_category().message(error);
+    return SystemReason(std::error_code(error, std::generic_category()));
 }
 
 class Descriptor {

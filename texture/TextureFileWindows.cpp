@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "ByteCount.h"
+#include "SystemReason.h"
 
 // The path goes to the wide-character call, so that a Japanese name works whatever the
 // process's ANSI code page is. Opening never waits here: a named pipe without a free instance
@@ -21,8 +22,13 @@ Fault Unreadable(std::string text) {
     return MakeFault(FaultKind::TextureUnreadable, std::move(text));
 }
 
-std::string Reason(DWORD error) {
-    return std::system_category().message(static_cast<int>(error));
+// A refusal for the system's reason error: its words, and the code too, so that a front can
+// word it in its own language.
+Fault Unreadable(const std::string& doing, DWORD error) {
+    const std::error_code code(static_cast<int>(error), std::system_category());
+    Fault fault = Unreadable(doing + ": " + SystemReason(code));
+    fault.system = code;
+    return fault;
 }
 
 class Handle {
@@ -50,7 +56,7 @@ Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) 
     try {
         wide = std::filesystem::u8path(path).wstring();
     } catch (const std::exception&) {  // not UTF-8
-        return Unreadable("cannot open: " + Reason(ERROR_NO_UNICODE_TRANSLATION));
+        return Unreadable("cannot open", ERROR_NO_UNICODE_TRANSLATION);
     }
     const Handle file(::CreateFileW(wide.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -60,12 +66,12 @@ Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) 
         const DWORD attributes = ::GetFileAttributesW(wide.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return Unreadable("not a regular file");
-        return Unreadable("cannot open: " + Reason(error));
+        return Unreadable("cannot open", error);
     }
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Unreadable("not a regular file");
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size))
-        return Unreadable("cannot read: " + Reason(::GetLastError()));
+        return Unreadable("cannot read", ::GetLastError());
     if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > maxBytes)
         return TooLarge(maxBytes);
 
@@ -81,7 +87,7 @@ Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) 
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 30));
         DWORD n = 0;
         if (!::ReadFile(file.get(), &bytes[got], chunk, &n, nullptr))
-            return Unreadable("cannot read: " + Reason(::GetLastError()));
+            return Unreadable("cannot read", ::GetLastError());
         if (n == 0) break;
         got += n;
     }

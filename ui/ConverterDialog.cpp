@@ -401,14 +401,12 @@ ModelRequest ConverterDialog::CurrentRequest() const {
     request.inputs = m_inputs;
     request.area = m_area;
     request.texturePath = m_texturePath;
+    // A simplified glb or STL starts from every point of the area, unless the user changed the
+    // sizes from what the dialog proposed; the VRML file keeps the uniform grid of the sizes.
     const int areaCols = m_area ? m_area->cols : m_grid.cols;
     const int areaRows = m_area ? m_area->rows : m_grid.rows;
-    if (request.options.Simplifies() && m_grid.usable &&
-        m_shown.outColsText == ProposedOutputSize(areaCols) &&
-        m_shown.outRowsText == ProposedOutputSize(areaRows)) {
-        request.options.outCols = areaCols;
-        request.options.outRows = areaRows;
-    }
+    request.simplifyEveryPoint = m_shown.outColsText == ProposedOutputSize(areaCols) &&
+                                 m_shown.outRowsText == ProposedOutputSize(areaRows);
     return request;
 }
 
@@ -466,12 +464,6 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (request.path != path && wxFileExists(wxString::FromUTF8(request.path)) &&
         !ConfirmReplace(request.path)) {
         return;
-    }
-    if (request.format == OutputFormat::Vrml) {
-        // The VRML file is the uniform grid of the size edits, bound or not.
-        const OutputOptions uniform = BuildOutputOptions();
-        request.options.outCols = uniform.outCols;
-        request.options.outRows = uniform.outRows;
     }
     RepaintNow();
     // The texture is read from where it was chosen, and a glb without it is not the model the

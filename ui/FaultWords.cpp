@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "PathParts.h"
+#include "SystemReason.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const KindWords kWords[] = {
 
 // The system's reason in Japanese for the common ones, else in the system's own words.
 std::string Why(const Fault& fault) {
-    const std::error_code& error = fault.system;
+    const std::error_condition error = PortableCondition(fault.system);
     if (error == std::errc::no_such_file_or_directory) return "ファイルがありません";
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
         return "アクセスが許可されていません";
@@ -46,7 +47,7 @@ std::string Why(const Fault& fault) {
     if (error == std::errc::is_a_directory) return "フォルダです";
     if (error == std::errc::read_only_file_system) return "書き込みできない場所です";
     if (error == std::errc::filename_too_long) return "名前が長すぎます";
-    if (error) return error.message();
+    if (fault.system) return SystemReason(fault.system);
     if (fault.kind == FaultKind::TextureUnreadable) {
         // The image reader's own reasons, which carry no system code.
         const std::pair<const char*, const char*> reasons[] = {

@@ -817,6 +817,20 @@ TEST_F(ConvertCommand, SimplifiesFromEveryPointAndColoursByHeight) {
     const std::size_t count = budget.err.find("simplified to ");
     ASSERT_NE(count, std::string::npos);
     EXPECT_LE(std::atoll(budget.err.c_str() + count + 14), 100) << budget.err;
+
+    // --info tells of both: the uniform grid the VRML file keeps and the glb simplified from
+    // every point, each format's bytes those of the file then written.
+    const CommandResult info = Convert({"--info", "--format", "glb", "--max-error", "1", input});
+    ASSERT_EQ(info.status, 0) << info.err;
+    ASSERT_EQ(Convert({"--max-error", "1", "-o", Path("uniform.wrl"), input}).status, 0);
+    ASSERT_EQ(Convert({"--format", "glb", "--max-error", "1", "-o", Path("every.glb"), input}).status,
+              0);
+    const std::string facts[] = {
+        "output-size: 80x80", "simplified-size: 120x90",
+        "wrl-bytes: " + std::to_string(ReadWholeFile(Path("uniform.wrl")).size()),
+        "glb-bytes: " + std::to_string(ReadWholeFile(Path("every.glb")).size())};
+    for (const std::string& fact : facts)
+        EXPECT_NE(info.out.find("\n" + fact + "\n"), std::string::npos) << fact << "\n" << info.out;
 }
 
 TEST_F(ConvertCommand, BadRampFilesAreRefusedBeforeAnythingIsWritten) {

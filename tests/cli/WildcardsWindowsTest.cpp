@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 class Wildcards : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / fs::u8path("tarnquil-wildcards-地図");
+        // A folder of each test's own: the tests run side by side.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = fs::temp_directory_path() / fs::u8path("tarnquil-wildcards-地図-" + test);
         fs::remove_all(folder);
         fs::create_directories(folder / "sub.mem");  // a folder: never an input
         for (const char* name : {"b.mem", "a.mem", "A2.MEM", "c.txt", "標高.mem", "d.mem.txt"})

@@ -133,6 +133,7 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
         const char* name;
         OutputOptions options;
         bool area;
+        bool everyPoint = false;  // the simplified files from every point of the grid
     };
     std::vector<Case> cases;
     cases.push_back({"every point", Options(kCols, kRows), false});
@@ -172,23 +173,36 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
     budget.options.heightColours = true;
     budget.options.writeNormals = true;
     cases.push_back(budget);
+    // The VRML file keeps the uniform grid of the options while the glb and the solid are
+    // simplified from every point.
+    Case everyPoint{"simplified from every point, VRML sampled", Options(17, 13), false, true};
+    everyPoint.options.maxErrorMetres = 0.5;
+    cases.push_back(everyPoint);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelRequest request = Request(folder + "/model", OutputFormat::Vrml, c.options);
         request.print.printSize = 123.4;
         request.print.base = 3.5;
         if (c.area) request.area = GridArea{2, 3, 15, 21};
+        request.simplifyEveryPoint = c.everyPoint;
         const Result<ModelEstimate> estimate = EstimateModel(grid, request);
         ASSERT_TRUE(estimate) << estimate.Failure().text;
         const ModelEstimate& e = estimate.Value();
+        EXPECT_EQ(e.outCols, c.options.outCols);
+        EXPECT_EQ(e.outRows, c.options.outRows);
+        if (c.everyPoint) {
+            EXPECT_EQ(e.simplifiedCols, kCols);
+            EXPECT_EQ(e.simplifiedRows, kRows);
+        }
         for (const OutputFormat format : kFormats) {
             request.format = format;
             request.path = folder + "/" + ModelName(format);
             const Result<WriteReport> report = WriteModel(grid, request);
             ASSERT_TRUE(report) << report.Failure().text;
             const std::string content = ReadWholeFile(request.path);
-            EXPECT_EQ(report->outCols, e.outCols);
-            EXPECT_EQ(report->outRows, e.outRows);
+            const bool simplifiedFile = c.options.Simplifies() && format != OutputFormat::Vrml;
+            EXPECT_EQ(report->outCols, simplifiedFile ? e.simplifiedCols : e.outCols);
+            EXPECT_EQ(report->outRows, simplifiedFile ? e.simplifiedRows : e.outRows);
             switch (format) {
                 case OutputFormat::Vrml:
                     EXPECT_EQ(content.size(), e.vrmlBytes);
@@ -199,7 +213,8 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
                     if (c.options.Simplifies()) {
                         // A simplified surface need not keep the highest and lowest points.
                         EXPECT_EQ(report->triangles, e.simplifiedTriangles);
-                        EXPECT_LT(e.simplifiedTriangles, e.triangles);
+                        EXPECT_LT(e.simplifiedTriangles,
+                                  2 * (e.simplifiedCols - 1) * (e.simplifiedRows - 1));
                         EXPECT_EQ(report->errorMetres, e.errorMetres);
                         break;
                     }

@@ -40,10 +40,20 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(lines.print, "STL 150.0 × 123.4 × 45.6 mm（台 2.5 mm を含む）");
 
     // Simplified to a bound: the triangles are the simplified surface's, with the error reached.
+    estimate.simplifiedCols = 80;
+    estimate.simplifiedRows = 60;
     estimate.simplifiedTriangles = 1234;
     estimate.errorMetres = 0.984;
-    EXPECT_EQ(DescribeEstimate(estimate, print).size,
-              "出力 80 × 60 点　三角形 1,234（簡略化、誤差 0.98 m）");
+    const EstimateLines bounded = DescribeEstimate(estimate, print);
+    EXPECT_EQ(bounded.size, "出力 80 × 60 点　三角形 1,234（簡略化、誤差 0.98 m）");
+    EXPECT_EQ(bounded.vrml, "VRML 1,234,567 バイト（1.2 MB）");
+    // ... from more points than the uniform grid the VRML file keeps, which its line names.
+    estimate.simplifiedCols = 450;
+    estimate.simplifiedRows = 300;
+    const EstimateLines everyPoint = DescribeEstimate(estimate, print);
+    EXPECT_EQ(everyPoint.size, "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）");
+    EXPECT_EQ(everyPoint.vrml, "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）");
+    EXPECT_EQ(everyPoint.glb, "glTF 876,543 バイト（0.9 MB）");
 }
 
 TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {

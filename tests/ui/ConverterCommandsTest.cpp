@@ -272,30 +272,23 @@ TEST_F(ConverterCommands, OutputThroughTheRealWriterProducesTheFile) {
 std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
+        names.insert(entry.path().filename().u8string());
     return names;
 }
 
-// The reasons as the system gives them: the common ones in Japanese words of the dialog's own
-// (on Windows the run-time may hand the system's own text over instead).
-#ifdef _WIN32
-constexpr const char* kMissingFolder = "x.wrl を保存できませんでした（";
-constexpr const char* kFolder = "フォルダ.wrl を保存できませんでした（";
-constexpr const char* kMissingFile = "missing.mem を開けません（";
-constexpr const char* kMissingImage = "テクスチャ画像 relief.png を読み込めません（";
-#else
+// The reasons as the system gives them: the common ones in Japanese words of the dialog's own,
+// on every system.
 constexpr const char* kMissingFolder = "x.wrl を保存できませんでした（ファイルがありません）";
 constexpr const char* kFolder = "フォルダ.wrl を保存できませんでした（フォルダです）";
 constexpr const char* kMissingFile = "missing.mem を開けません（ファイルがありません）";
 constexpr const char* kMissingImage =
     "テクスチャ画像 relief.png を読み込めません（ファイルがありません）";
-#endif
 
 // A save that fails says why in a message box of its own, in Japanese and naming the file, and
 // leaves nothing behind; without it the chooser would close as after a save that worked.
 TEST_F(ConverterCommands, FailedSaveSaysWhyAndLeavesNothing) {
     Load(WriteTestMesh(folder, "ab.mem", 30, 20));
-    std::filesystem::create_directory(folder.File("フォルダ.wrl"));
+    std::filesystem::create_directory(std::filesystem::u8path(folder.File("フォルダ.wrl")));
     const std::set<std::string> before = FilesIn(folder.Path());
     const struct {
         std::string path;
@@ -402,10 +395,8 @@ TEST_F(ConverterCommands, FailedLoadPutsTheReasonInTheLabelsTooltip) {
         ASSERT_FALSE(failed);
         EXPECT_EQ(tooltip(), FaultInJapanese(failed.Failure()));
         EXPECT_NE(tooltip().find(c.says), std::string::npos) << tooltip();
-#ifndef _WIN32
         // Japanese words, not the converter's English.
         EXPECT_EQ(tooltip().find("cannot"), std::string::npos) << tooltip();
-#endif
         EXPECT_FALSE(tooltip().empty());
     }
 }
@@ -581,10 +572,8 @@ TEST_F(ConverterCommands, GlbEmbedsTheChosenTextureOrFailsWithItsReason) {
         Click(dialog, IDC_OUTPUT);
         ASSERT_EQ(catcher.messages.size(), 1u);
         EXPECT_EQ(catcher.messages[0].text.rfind(c.message, 0), 0u) << catcher.messages[0].text;
-#ifndef _WIN32
         EXPECT_EQ(catcher.messages[0].text.find("image"), std::string::npos)
             << catcher.messages[0].text;
-#endif
         EXPECT_FALSE(std::filesystem::exists(folder.File("model.glb")));
         // VRML only names the image: it is written.
         chooser.Answer(folder.File("model.wrl"), 0);

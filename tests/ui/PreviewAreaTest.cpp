@@ -292,6 +292,14 @@ TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
         << Preview()->Figures()[0];
     EXPECT_NE(Preview()->Figures()[0].find("簡略化"), std::string::npos) << Preview()->Figures()[0];
     WriteAsConverter("whole-1m.glb", {"--format", "glb", "--max-error", "1"});
+    // The VRML file keeps the uniform grid of the size edits, and its figure says so with the
+    // bytes then written.
+    const std::string vrml = WriteAsConverter("whole-1m.wrl", {"--max-error", "1"});
+    EXPECT_NE(Preview()->Figures()[1].find(GroupedDigits(vrml.size()) + " バイト"),
+              std::string::npos)
+        << Preview()->Figures()[1];
+    EXPECT_NE(Preview()->Figures()[1].find("、80 × 80 点）"), std::string::npos)
+        << Preview()->Figures()[1];
 
     // "１", full-width, in an area typed by its corners: as --area and --max-error 1.
     wxTextCtrl* area = Preview()->AreaField();
