@@ -42,6 +42,10 @@ TEST(ConsoleText, AJapaneseConsoleShowsTheCharacters) {
     StandardOutput() << "\xB3.mem: cannot open\n";
     StandardOutput().flush();
     EXPECT_EQ(RowText(console, row), L"tarnquil-convert: 地図.mem: cannot open");
+    // The console goes with its last process: detached, it holds no inherited handle (under
+    // Wine the test runner's output pipe) open after the test.
+    ::CloseHandle(console);
+    ::FreeConsole();
 }
 
 TEST(ConsoleText, AFileIsGivenUtf8) {
