@@ -233,9 +233,8 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
     // when the sea is left out, the solid always with it.
     std::optional<PreparedMesh> glbMesh, stlMesh;
     const OutputOptions simplifiedOptions = SimplifiedOptions(grid, request, glbOptions);
-    if (options.Simplifies() && static_cast<int64_t>(simplifiedOptions.outCols) *
-                                        simplifiedOptions.outRows <
-                                    INT32_MAX) {
+    if (options.Simplifies() &&
+        static_cast<int64_t>(simplifiedOptions.outCols) * simplifiedOptions.outRows < INT32_MAX) {
         glbMesh.emplace(PrepareSimplifiedMesh(grid, simplifiedOptions));
         estimate.simplifiedCols = glbMesh->outCols;
         estimate.simplifiedRows = glbMesh->outRows;

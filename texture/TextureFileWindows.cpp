@@ -70,8 +70,7 @@ Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) 
     }
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Unreadable("not a regular file");
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size))
-        return Unreadable("cannot read", ::GetLastError());
+    if (!::GetFileSizeEx(file.get(), &size)) return Unreadable("cannot read", ::GetLastError());
     if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > maxBytes)
         return TooLarge(maxBytes);
 

@@ -823,8 +823,8 @@ TEST_F(ConvertCommand, SimplifiesFromEveryPointAndColoursByHeight) {
     const CommandResult info = Convert({"--info", "--format", "glb", "--max-error", "1", input});
     ASSERT_EQ(info.status, 0) << info.err;
     ASSERT_EQ(Convert({"--max-error", "1", "-o", Path("uniform.wrl"), input}).status, 0);
-    ASSERT_EQ(Convert({"--format", "glb", "--max-error", "1", "-o", Path("every.glb"), input}).status,
-              0);
+    ASSERT_EQ(
+        Convert({"--format", "glb", "--max-error", "1", "-o", Path("every.glb"), input}).status, 0);
     const std::string facts[] = {
         "output-size: 80x80", "simplified-size: 120x90",
         "wrl-bytes: " + std::to_string(ReadWholeFile(Path("uniform.wrl")).size()),
