@@ -296,14 +296,14 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
         // No message box: the empty label says that nothing is loaded, and the reason is at
         // hand where the eye already is.
         SetControlText(IDC_INPUT_NAME, std::string());
-        FindWindow(IDC_INPUT_NAME)
-            ->SetToolTip(
-                wxString::FromUTF8(loaded ? std::string() : FaultInJapanese(loaded.Failure())));
+        m_loadFailure = loaded ? std::string() : FaultInJapanese(loaded.Failure());
+        FindWindow(IDC_INPUT_NAME)->SetToolTip(wxString::FromUTF8(m_loadFailure));
         m_previewStale = true;
         UpdatePreview();
         return;
     }
     m_inputName = FileNameAndExtension(paths[0]);
+    m_loadFailure.clear();
     ShowInputLabel(paths);
     m_shown.outColsText = ProposedOutputSize(m_grid.cols);
     SetControlText(IDC_OUT_COLS, m_shown.outColsText);
@@ -426,7 +426,7 @@ void ConverterDialog::ChooseArea(const GridArea& area) {
 void ConverterDialog::UpdatePreview() {
     if (!m_preview || !m_preview->IsShown()) return;
     if (m_previewStale) {
-        m_preview->ShowTerrain(m_grid);
+        m_preview->ShowTerrain(m_grid, m_loadFailure);
         m_previewStale = false;
     }
     // The preview shows the texture from where it was chosen, as the glb written embeds it.

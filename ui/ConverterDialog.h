@@ -125,6 +125,8 @@ class ConverterDialog : public wxDialog {
     // and the check boxes.
     ShownSettings m_shown = InitialShownSettings();
     std::string m_inputName;  // the file name and extension of the first input
+    std::string
+        m_loadFailure;  // why the last load left no grid, in Japanese; empty after one that worked
     TerrainGrid m_grid;
     std::vector<std::string> m_inputs;  // the files m_grid was read from
     std::string m_texturePath;          // where the chosen texture is (UTF-8), empty for none

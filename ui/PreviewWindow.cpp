@@ -265,7 +265,8 @@ std::vector<std::string> PreviewWindow::Figures() const {
     return lines;
 }
 
-void PreviewWindow::ShowTerrain(const TerrainGrid& grid) {
+void PreviewWindow::ShowTerrain(const TerrainGrid& grid, const std::string& whyNoGrid) {
+    m_whyNoGrid = whyNoGrid.empty() ? "標高データが読み込まれていません" : whyNoGrid;
     m_frame = TerrainGrid();
     if (grid.usable) {
         m_frame.cols = grid.cols;
@@ -344,6 +345,14 @@ void PreviewWindow::ShowModel(const TerrainGrid& grid, const ModelRequest& reque
 }
 
 void PreviewWindow::ShowFigures(const TerrainGrid& grid, const ModelRequest& request) {
+    if (!grid.usable) {
+        // Nothing could be written: the figures' place says why there is no grid instead.
+        m_figuresStale = false;
+        m_figures[0]->SetLabel(Utf8(m_whyNoGrid));
+        for (int k = 1; k < kFigureLines; ++k)
+            m_figures[static_cast<size_t>(k)]->SetLabel(wxString());
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     const Result<ModelEstimate> estimate = EstimateModel(grid, request);
     m_figuresTime = std::chrono::steady_clock::now() - start;

@@ -52,8 +52,9 @@ class PreviewWindow : public wxFrame {
     ~PreviewWindow() override;
 
     // A grid was loaded (or a load failed: grid not usable): the top view shows it from now
-    // on, with its whole as the area.
-    void ShowTerrain(const TerrainGrid& grid);
+    // on, with its whole as the area. Without a grid the figures give whyNoGrid, the reason
+    // the load failed, in their place.
+    void ShowTerrain(const TerrainGrid& grid, const std::string& whyNoGrid = {});
 
     // The settings shown changed (or a grid was loaded): the model of request on grid is shown
     // (request's area of it), with the texture read from request.texturePath when request's
@@ -127,6 +128,7 @@ class PreviewWindow : public wxFrame {
     wxButton* m_whole = nullptr;
     wxTextCtrl* m_areaField = nullptr;
     std::vector<wxStaticText*> m_figures;
+    std::string m_whyNoGrid;  // shown in the figures' place while there is no grid
     wxTextCtrl* m_printSize = nullptr;
     wxTextCtrl* m_base = nullptr;
     wxTextCtrl* m_tolerance = nullptr;

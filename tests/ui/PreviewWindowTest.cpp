@@ -15,7 +15,9 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "Conversion.h"
 #include "ConverterDialog.h"
+#include "FaultWords.h"
 #include "ImageCodec.h"
 #include "ModelCanvas.h"
 #include "PreviewWindow.h"
@@ -134,6 +136,18 @@ TEST_F(PreviewWindowTest, OpensAfterTheFirstLoadAndAgainByF2AndTheSystemMenu) {
     PreviewWindow* first = Preview();
     LoadMesh(30, 20);
     EXPECT_EQ(Preview(), first);
+
+    // A load that fails leaves no grid, and the figures' place says why in the dialog's words.
+    const std::string junk = folder.File("junk.mem");
+    std::ofstream(junk) << "not an elevation file\n";
+    Load(junk);
+    ASSERT_FALSE(dialog->Grid().usable);
+    const Result<TerrainGrid> failed = LoadTerrain({junk});
+    ASSERT_FALSE(failed);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    EXPECT_EQ(Preview()->Figures()[0], FaultInJapanese(failed.Failure()));
+    EXPECT_EQ(Preview()->Figures()[0].find("cannot"), std::string::npos);
+    EXPECT_EQ(Preview()->Figures()[1], "");
 }
 
 TEST_F(PreviewWindowTest, TheModelIsDrawnAndFollowsTheSliders) {
