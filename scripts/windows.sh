@@ -40,7 +40,7 @@ as_root() {
 # and the Japanese locale the tests run Wine in.
 install_packages() {
     local packages=(cmake make dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
-                    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++ wine wine64 nsis zip
+                    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++ wine wine64 nsis python3
                     xvfb xauth xdotool imagemagick fonts-ipafont-gothic locales)
     local missing=() p
     for p in "${packages[@]}"; do
@@ -409,8 +409,20 @@ package() {
     mkdir -p "$stage/tarnquil-$version/licenses"
     cp "$root/res/licenses/"*.txt "$stage/tarnquil-$version/licenses/"
     # Member names in UTF-8, marked so (the language encoding flag): Explorer and archivers in
-    # code page 932 then unpack the Japanese name as it is.
-    (cd "$stage" && zip -q -X -r -UN=UTF8 "$zip" "tarnquil-$version")
+    # code page 932 then unpack the Japanese name as it is. Python's zipfile sets the flag for
+    # every name that is not ASCII; Debian's Info-ZIP zip sets it for none, whatever -UN says.
+    python3 - "$zip" "$stage" "tarnquil-$version" << 'PYTHON'
+import os
+import sys
+import zipfile
+
+archive, stage, folder = sys.argv[1], sys.argv[2], sys.argv[3]
+with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+    for root, dirs, files in os.walk(os.path.join(stage, folder)):
+        dirs.sort()
+        for name in [root] + [os.path.join(root, f) for f in sorted(files)]:
+            z.write(name, os.path.relpath(name, stage))
+PYTHON
     check_zip "$zip" "tarnquil-$version"
     cp "$root/res/tarnquil.ico" "$stage/tarnquil-$version/"
     makensis -V2 -DVERSION="$version" -DSTAGE="$stage/tarnquil-$version" -DOUTFILE="$setup" \
