@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,6 +25,7 @@
 #include "MeshGenerator.h"
 #include "SettingsText.h"
 #include "ShownSettings.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -41,13 +41,6 @@ CommandResult Convert(const std::vector<std::string>& arguments) {
     std::ostringstream out, err;
     const int status = RunConvertCommand(arguments, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 // The output of a shell command (its standard output, and what it redirects there).

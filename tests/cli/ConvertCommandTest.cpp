@@ -24,6 +24,7 @@
 #include "MeshGenerator.h"
 #include "SettingsText.h"
 #include "TerrainGrid.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ CommandResult Convert(const std::vector<std::string>& arguments) {
     std::ostringstream out, err;
     const int status = RunConvertCommand(arguments, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 bool Exists(const std::string& path) {

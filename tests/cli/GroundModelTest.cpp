@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +21,7 @@
 #include "ConvertCommand.h"
 #include "GsiTestFiles.h"
 #include "MeshGenerator.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -30,13 +30,6 @@ struct Model {
     std::vector<std::array<double, 3>> points;
     std::vector<std::array<uint32_t, 3>> triangles;
 };
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 uint32_t U32(const std::string& bytes, std::size_t at) {
     uint32_t value = 0;

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "TestFiles.h"
 
 // The file replacement through the standard library only, so that it runs on every platform:
 // names in UTF-8, Japanese ones included, an existing file replaced, a failure leaving the
@@ -32,10 +33,7 @@ class FileReplacementTest : public ::testing::Test {
         return (folder_ / fs::u8path(name)).u8string();
     }
 
-    std::string Content(const std::string& name) const {
-        std::ifstream in(folder_ / fs::u8path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Content(const std::string& name) const { return ReadWholeFile(Path(name)); }
 
     void Put(const std::string& name, const std::string& content) const {
         std::ofstream out(folder_ / fs::u8path(name), std::ios::binary);

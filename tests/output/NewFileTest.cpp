@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "TestFiles.h"
 
 // The one way a model file is written: what encode puts into the buffer becomes the file only
 // when encode succeeds; its fault, a lack of memory or a refused open leaves the destination as
@@ -34,10 +35,7 @@ class NewFile : public ::testing::Test {
         return (folder_ / fs::u8path(name)).u8string();
     }
 
-    std::string Content(const std::string& name) const {
-        std::ifstream in(folder_ / fs::u8path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Content(const std::string& name) const { return ReadWholeFile(Path(name)); }
 
     void Put(const std::string& name, const std::string& content) const {
         std::ofstream out(folder_ / fs::u8path(name), std::ios::binary);

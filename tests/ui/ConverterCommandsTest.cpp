@@ -26,6 +26,7 @@
 #include "PrepareMesh.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
+#include "TestFiles.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -40,12 +41,6 @@ void GiveCountedBlock(void* block) {
     std::free(block);
 }
 const GridBlockSource kCountingSource{TakeCountedBlock, GiveCountedBlock};
-
-// The whole content of a file; empty when it does not open.
-std::string FileContent(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Whether label shows name, whole or shortened in its middle ("FG-GML...5A.zip"), followed by
 // tail.
@@ -229,7 +224,7 @@ TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
     EXPECT_EQ(request.initialName, "a.b.wrl");
     // Written at the name typed with the filter's extension, with the settings shown: 10 columns
     // from "abc", 80 rows, the light and factor the read-outs show, every triangle.
-    const std::string written = FileContent(destination);
+    const std::string written = ReadWholeFile(destination);
     ASSERT_FALSE(written.empty());
     OutputOptions expected;
     expected.outCols = 10;
@@ -245,7 +240,7 @@ TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
     reference.path = folder.File("reference.wrl");
     reference.options = expected;
     ASSERT_TRUE(WriteModel(grid.Value(), reference).Ok());
-    EXPECT_EQ(written, FileContent(reference.path));
+    EXPECT_EQ(written, ReadWholeFile(reference.path));
     EXPECT_FALSE(wxIsBusy());
 
     std::filesystem::remove(destination);
@@ -332,8 +327,8 @@ TEST_F(ConverterCommands, SavingOverAnInputIsRefusedWithItsName) {
     const std::string east = folder.File("east.xml");
     WriteBytes(west, tile("52387400"));
     WriteBytes(east, tile("52387401"));
-    const std::string westBytes = FileContent(west);
-    const std::string eastBytes = FileContent(east);
+    const std::string westBytes = ReadWholeFile(west);
+    const std::string eastBytes = ReadWholeFile(east);
     std::filesystem::create_directory(folder.File("sub"));
     std::vector<std::pair<std::string, std::string>> names = {
         {west, "west.xml"},
@@ -355,8 +350,8 @@ TEST_F(ConverterCommands, SavingOverAnInputIsRefusedWithItsName) {
         ASSERT_EQ(catcher.messages.size(), 1u);
         EXPECT_EQ(catcher.messages[0].text,
                   shown + " は入力ファイルです。入力ファイルには保存できません");
-        EXPECT_EQ(FileContent(west), westBytes);
-        EXPECT_EQ(FileContent(east), eastBytes);
+        EXPECT_EQ(ReadWholeFile(west), westBytes);
+        EXPECT_EQ(ReadWholeFile(east), eastBytes);
         EXPECT_EQ(FilesIn(folder.Path()), before);
     }
 }
@@ -474,7 +469,7 @@ TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
         const FileChooserRequest& asked = chooser.requests.back();
         EXPECT_EQ(asked.initialFolder, folder.File("maps/"));
         EXPECT_EQ(asked.initialName, "a.b.wrl");
-        const std::string written = FileContent(folder.File(c.saved));
+        const std::string written = ReadWholeFile(folder.File(c.saved));
         EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
         if (std::string(c.typed) != c.saved) {
             EXPECT_FALSE(std::filesystem::exists(folder.File(c.typed)));
@@ -514,7 +509,7 @@ TEST_F(ConverterCommands, NameCompletedByTheFilterReplacesNothingUnasked) {
         Click(dialog, IDC_OUTPUT);
         ASSERT_EQ(catcher.messages.size(), 1u);
         EXPECT_EQ(catcher.messages[0].text, "「k.glb」はすでにあります。置き換えますか?");
-        EXPECT_EQ(FileContent(existing).rfind(c.start, 0), 0u);
+        EXPECT_EQ(ReadWholeFile(existing).rfind(c.start, 0), 0u);
     }
     // A new name, or one the chooser returned whole, is not asked about again.
     MessageCatcher catcher;
@@ -523,7 +518,7 @@ TEST_F(ConverterCommands, NameCompletedByTheFilterReplacesNothingUnasked) {
     chooser.Answer(existing, 1);
     Click(dialog, IDC_OUTPUT);
     EXPECT_TRUE(catcher.messages.empty());
-    EXPECT_EQ(FileContent(folder.File("fresh.glb")).rfind("glTF", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(folder.File("fresh.glb")).rfind("glTF", 0), 0u);
 }
 
 // The glb embeds the texture from where it was chosen, not from beside the model; an image
@@ -551,7 +546,7 @@ TEST_F(ConverterCommands, GlbEmbedsTheChosenTextureOrFailsWithItsReason) {
         Click(dialog, IDC_OUTPUT);
         EXPECT_TRUE(catcher.messages.empty());
     }
-    const std::string glb = FileContent(folder.File("model.glb"));
+    const std::string glb = ReadWholeFile(folder.File("model.glb"));
     EXPECT_NE(glb.find("\"mimeType\":\"image/png\""), std::string::npos);
     EXPECT_NE(glb.find("\x89PNG"), std::string::npos);
     std::filesystem::remove(folder.File("model.glb"));
@@ -649,7 +644,7 @@ TEST_F(ConverterCommands, RealSaveChooserFollowsItsFilter) {
     EXPECT_EQ(openedIn, folder.File("maps"));
     EXPECT_EQ(proposed, "ab.wrl");
     EXPECT_EQ(renamed, "ab.glb");
-    const std::string written = FileContent(folder.File("maps/typed.glb"));
+    const std::string written = ReadWholeFile(folder.File("maps/typed.glb"));
     EXPECT_EQ(written.rfind("glTF", 0), 0u) << written.substr(0, 16);
     EXPECT_FALSE(std::filesystem::exists(folder.File("maps/typed")));
 }

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +24,7 @@
 #include "MeshGenerator.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
+#include "TestFiles.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -135,11 +135,6 @@ const Case kCases[] = {
 // Failures name the case rather than dump its bytes.
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Where a and b first differ, with a little of each around it, for a readable failure.
@@ -331,7 +326,7 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
 
     chooser.Answer(dialogFile);
     Click(dialog, IDC_OUTPUT);
-    const std::string written = ReadFile(dialogFile);
+    const std::string written = ReadWholeFile(dialogFile);
     ASSERT_FALSE(written.empty()) << "the dialog wrote no file";
 
     // The same conversion from the command line, in this process and as its own program.
@@ -343,8 +338,8 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
     programArguments.insert(programArguments.end(), {"-o", programFile, input});
     EXPECT_EQ(RunConverterProgram(programArguments), 0) << Joined(programArguments);
 
-    const std::string fromCommand = ReadFile(commandFile);
-    const std::string fromProgram = ReadFile(programFile);
+    const std::string fromCommand = ReadWholeFile(commandFile);
+    const std::string fromProgram = ReadWholeFile(programFile);
     EXPECT_TRUE(written == fromCommand) << FirstDifference(written, fromCommand);
     EXPECT_TRUE(written == fromProgram) << FirstDifference(written, fromProgram);
 
@@ -388,7 +383,7 @@ TEST_P(DialogMatchesConverter, WritesTheSameBytes) {
         "--size", std::to_string(c.sizes.cols) + "x" + std::to_string(c.sizes.rows), "-o",
         referenceFile, input};
     ASSERT_EQ(RunConverterProgram(reference), 0) << Joined(reference);
-    const std::vector<std::string> plain = ListLines(ReadFile(referenceFile), "\tpoint [\n");
+    const std::vector<std::string> plain = ListLines(ReadWholeFile(referenceFile), "\tpoint [\n");
     ASSERT_EQ(plain.size(), points.size());
     const std::string shownFactor = c.sliders.exaggerationShown;
     double factor = 0;
@@ -493,7 +488,7 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
     }
     chooser.Answer(folder.File(c.chosenName), c.filter);
     Click(dialog, IDC_OUTPUT);
-    const std::string written = ReadFile(dialogFile);
+    const std::string written = ReadWholeFile(dialogFile);
     ASSERT_FALSE(written.empty()) << "the dialog wrote no file";
     EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
     ASSERT_EQ(chooser.requests.back().filters.size(), 4u);
@@ -511,8 +506,8 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
     std::vector<std::string> programArguments = c.arguments;
     programArguments.insert(programArguments.end(), {"-o", programFile, TARNQUIL_SAMPLE_MESH});
     EXPECT_EQ(RunConverterProgram(programArguments), 0) << Joined(programArguments);
-    const std::string fromCommand = ReadFile(commandFile);
-    const std::string fromProgram = ReadFile(programFile);
+    const std::string fromCommand = ReadWholeFile(commandFile);
+    const std::string fromProgram = ReadWholeFile(programFile);
     EXPECT_TRUE(written == fromCommand) << FirstDifference(written, fromCommand);
     EXPECT_TRUE(written == fromProgram) << FirstDifference(written, fromProgram);
     if (c.texture && std::string(c.start) == "glTF") {

@@ -7,7 +7,7 @@ add_executable(dialog_e2e_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/DialogMatchesConverterTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PreviewAreaTest.cpp
 )
-target_link_libraries(dialog_e2e_tests PRIVATE tarnquil_ui convertcommand meshgen gsitestfiles
+target_link_libraries(dialog_e2e_tests PRIVATE testfiles tarnquil_ui convertcommand meshgen gsitestfiles
                                                GTest::gtest)
 target_compile_definitions(dialog_e2e_tests PRIVATE
   TARNQUIL_CONVERT_PROGRAM="$<TARGET_FILE:tarnquil-convert>"

@@ -9,8 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -19,14 +17,10 @@
 #include "ConverterDialog.h"
 #include "PreviewWindow.h"
 #include "Resource.h"
+#include "TestFiles.h"
 #include "UiTestSupport.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Writes text into the pipe at path a line at a time, a pause after each, until all is
 // written or the reader has gone (the load stopped). Opening waits for the reader, at most
@@ -110,7 +104,7 @@ TEST_F(LoadProgressTest, ASlowInputShowsTheProgressDialogAndCancelKeepsTheEarlie
     // 200 rows at a row each 40 ms: some eight seconds unless cancelled.
     const std::string slow = folder.File("slow.mem");
     ASSERT_EQ(mkfifo(slow.c_str(), 0600), 0);
-    const std::string text = ReadFile(WriteTestMesh(folder, "second.mem", 200, 200));
+    const std::string text = ReadWholeFile(WriteTestMesh(folder, "second.mem", 200, 200));
     bool wroteAll = true;
     {
         SlowFeeder feeder(slow, text);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,15 +24,11 @@
 #include "GsiTestFiles.h"
 #include "PreviewWindow.h"
 #include "Resource.h"
+#include "TestFiles.h"
 #include "TopView.h"
 #include "UiTestSupport.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The heights of a DEM5A tile (225 x 150) as hills, different in each tile and nowhere flat.
 std::string HillTuples(int tile) {
@@ -139,9 +134,9 @@ class PreviewArea : public OpenConverterDialog {
         for (const std::string& option : options) told += " " + option;
         options.insert(options.end(), {"-o", fromConverter, input});
         EXPECT_EQ(RunConverter(options), 0) << told;
-        const std::string written = ReadFile(fromDialog);
+        const std::string written = ReadWholeFile(fromDialog);
         EXPECT_FALSE(written.empty()) << name;
-        EXPECT_TRUE(written == ReadFile(fromConverter)) << name << " differs from " << told;
+        EXPECT_TRUE(written == ReadWholeFile(fromConverter)) << name << " differs from " << told;
         return written;
     }
 

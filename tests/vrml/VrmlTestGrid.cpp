@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "PrepareMesh.h"
 #include "Triangles.h"
@@ -80,13 +78,6 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "vrml-" + std::to_string(::getpid()) + "-" + name;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 ::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {

@@ -10,6 +10,7 @@
 #include "OutputOptions.h"
 #include "PreparedMesh.h"
 #include "TerrainGrid.h"
+#include "TestFiles.h"
 
 // The writer tests' terrain: grids laid out as the readers lay them out, the meshes prepared
 // from them, and meshes built by hand where a test needs vertex records no grid would give.
@@ -44,6 +45,3 @@ std::vector<std::string> Lines(const std::string& text);
 
 // A path in the test temporary directory, unique to this process and name.
 std::string TempPath(const std::string& name);
-
-// The whole content of a file; empty when it does not open.
-std::string ReadWholeFile(const std::string& path);
