@@ -201,7 +201,8 @@ Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& r
 }
 
 // EstimateModel without its catch of a lack of memory.
-Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelRequest& request) {
+Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelRequest& request,
+                                      PreparedMesh* simplifiedSurface) {
     if (!whole.usable || !whole.heights) return NoGrid(request);
     std::optional<TerrainGrid> part;
     const Result<const TerrainGrid*> modelGrid = ModelGrid(whole, request, part);
@@ -258,6 +259,7 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
         estimate.printDepthMm = solid.depthMm;
         estimate.printHeightMm = solid.heightMm;
     }
+    if (simplifiedSurface && glbMesh) *simplifiedSurface = std::move(*glbMesh);
     if (mesh.Empty()) return estimate;
     estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;
     estimate.depthKm = (mesh.GridRow(mesh.outRows - 1) - mesh.GridRow(0)) * mesh.cellSizeY * 0.001;
@@ -306,9 +308,10 @@ Result<GridArea> AreaOfMeshCode(const TerrainGrid& grid, std::string_view code) 
                          static_cast<double>(mesh.north), static_cast<double>(mesh.east));
 }
 
-Result<ModelEstimate> EstimateModel(const TerrainGrid& grid, const ModelRequest& request) {
+Result<ModelEstimate> EstimateModel(const TerrainGrid& grid, const ModelRequest& request,
+                                    PreparedMesh* simplifiedSurface) {
     try {
-        return EstimateChecked(grid, request);
+        return EstimateChecked(grid, request, simplifiedSurface);
     } catch (const std::bad_alloc&) {
         return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
     }

@@ -16,6 +16,8 @@
 #include "TerrainGrid.h"
 #include "TerrainInput.h"
 
+struct PreparedMesh;
+
 // The conversion service: the one place where inputs become a grid and a grid becomes a model
 // file. tarnquil-convert and the dialog are thin fronts over it, so the same settings give the
 // same bytes from either.
@@ -129,8 +131,12 @@ struct ModelEstimate {
 // Estimates what WriteModel(grid, request) would write, in every format at once (request's
 // format is not looked at; its options, print, area and texture are). The texture is read
 // as the glb writer reads it. Refused as WriteModel refuses: CannotWrite when no grid is
-// loaded, BadArea for an area not within the grid, NotEnoughMemory.
-Result<ModelEstimate> EstimateModel(const TerrainGrid& grid, const ModelRequest& request);
+// loaded, BadArea for an area not within the grid, NotEnoughMemory. When the request
+// simplifies, the glb's simplified surface the estimate made is moved into
+// simplifiedSurface if given (a view draws it without making it again); it is left alone
+// otherwise.
+Result<ModelEstimate> EstimateModel(const TerrainGrid& grid, const ModelRequest& request,
+                                    PreparedMesh* simplifiedSurface = nullptr);
 
 // Whether a glb of options carries the height colour ramp: with heightColours, or with
 // texture coordinates from height (hypsometric) and no usable texture name.

@@ -40,9 +40,90 @@ void FaceNormal(const float* a, const float* b, const float* c, float* normal) {
     normal[2] = static_cast<float>(nz / length);
 }
 
+// The land's height range of vertices, metres, as the tint spreads over it (0 without land).
+ColourRamp TintRamp(const std::vector<const GridVertex*>& vertices) {
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
+    for (const GridVertex* v : vertices) {
+        if (!IsLand(*v)) continue;
+        low = std::min(low, static_cast<double>(v->y) * 1000.0);
+        high = std::max(high, static_cast<double>(v->y) * 1000.0);
+    }
+    if (low > high) low = high = 0.0;
+    return ResolveColourRamp(DefaultColourRamp(), low, high);
+}
+
+// Fills drawn vertex k of view from v of mesh: its place, its own normal, its tint (white
+// when textured) and its texture coordinates as the file writes them.
+void FillVertex(ViewMesh& view, std::size_t k, const PreparedMesh& mesh, const GridVertex& v,
+                const OutputOptions& options, bool textured, const ColourRamp& ramp) {
+    const std::array<double, 3> point = mesh.ModelPoint(v);
+    const std::array<double, 3> normal = PreparedMesh::ModelNormal(v);
+    Rgb colour{255, 255, 255};
+    if (!textured) colour = RampColour(ramp, static_cast<double>(v.y) * 1000.0);
+    for (int a = 0; a < 3; ++a) {
+        view.positions[3 * k + a] = static_cast<float>(point[a]);
+        view.normals[3 * k + a] = static_cast<float>(normal[a]);
+    }
+    view.colours[3 * k] = colour.r;
+    view.colours[3 * k + 1] = colour.g;
+    view.colours[3 * k + 2] = colour.b;
+    if (textured) {
+        const double t = options.hypsometric ? mesh.tint.At(v.y) : static_cast<double>(v.t);
+        view.texCoords[2 * k] = v.s;
+        view.texCoords[2 * k + 1] = static_cast<float>(t);
+    }
+    for (int a = 0; a < 3; ++a) {
+        view.box.low[a] = std::min(view.box.low[a], point[a]);
+        view.box.high[a] = std::max(view.box.high[a], point[a]);
+    }
+}
+
+// The view of a simplified mesh: its listed triangles, all of them (it has no coarser level).
+// Flat, each triangle has three vertices of its own with its facet's normal; smooth, the
+// triangles share the points and their normals.
+ViewMesh ListedViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured) {
+    ViewMesh view;
+    view.flat = !options.writeNormals;
+    view.drawnCols = mesh.outCols;
+    view.drawnRows = mesh.outRows;
+    view.box.low = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    view.box.high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    std::vector<const GridVertex*> drawn;
+    if (view.flat) {
+        drawn.reserve(mesh.triangles.size());
+        for (uint32_t index : mesh.triangles) drawn.push_back(&mesh.vertices[index]);
+    } else {
+        drawn.reserve(mesh.vertices.size());
+        for (const GridVertex& v : mesh.vertices) drawn.push_back(&v);
+    }
+    const ColourRamp ramp = textured ? ColourRamp() : TintRamp(drawn);
+    view.positions.resize(drawn.size() * 3);
+    view.normals.resize(drawn.size() * 3);
+    view.colours.resize(drawn.size() * 3);
+    if (textured) view.texCoords.resize(drawn.size() * 2);
+    for (std::size_t k = 0; k < drawn.size(); ++k)
+        FillVertex(view, k, mesh, *drawn[k], options, textured, ramp);
+    if (!view.flat) {
+        view.indices.assign(mesh.triangles.begin(), mesh.triangles.end());
+        return view;
+    }
+    view.indices.resize(drawn.size());
+    for (std::size_t k = 0; k < drawn.size(); k += 3) {
+        for (std::size_t a = 0; a < 3; ++a) view.indices[k + a] = static_cast<uint32_t>(k + a);
+        float normal[3];
+        FaceNormal(&view.positions[3 * k], &view.positions[3 * k + 3], &view.positions[3 * k + 6],
+                   normal);
+        for (std::size_t corner = 0; corner < 3; ++corner)
+            for (std::size_t a = 0; a < 3; ++a) view.normals[3 * (k + corner) + a] = normal[a];
+    }
+    return view;
+}
+
 }  // namespace
 
 int32_t CoarseStep(const PreparedMesh& mesh, int64_t maxTriangles) {
+    if (mesh.listed) return 1;  // a simplified mesh is drawn whole
     int32_t step = 1;
     const auto cells = [&mesh](int32_t s) {
         const int64_t cols = static_cast<int64_t>(DrawnLines(mesh.outCols, s).size());
@@ -55,6 +136,7 @@ int32_t CoarseStep(const PreparedMesh& mesh, int64_t maxTriangles) {
 
 ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
                       int32_t step) {
+    if (mesh.listed) return ListedViewMesh(mesh, options, textured);
     ViewMesh view;
     view.flat = !options.writeNormals;
     if (mesh.outCols < 2 || mesh.outRows < 2 || mesh.Empty()) return view;
@@ -69,58 +151,24 @@ ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bo
     const std::size_t copies = view.flat ? 2 : 1;
     const std::size_t vertices = points * copies;
 
-    // The land's height range, metres, for the tint; the sea keeps the ramp's sea colour.
-    ColourRamp ramp;
-    if (!textured) {
-        double low = HUGE_VAL;
-        double high = -HUGE_VAL;
-        for (int32_t r : rows) {
-            for (int32_t c : cols) {
-                const GridVertex& v = mesh.Vertex(r, c);
-                if (!IsLand(v)) continue;
-                low = std::min(low, static_cast<double>(v.y) * 1000.0);
-                high = std::max(high, static_cast<double>(v.y) * 1000.0);
-            }
-        }
-        if (low > high) low = high = 0.0;
-        ramp = ResolveColourRamp(DefaultColourRamp(), low, high);
-    }
+    // The drawn points, the tint spread over their land's heights (the sea keeps the ramp's
+    // sea colour).
+    std::vector<const GridVertex*> drawn;
+    drawn.reserve(points);
+    for (int32_t r : rows)
+        for (int32_t c : cols) drawn.push_back(&mesh.Vertex(r, c));
+    const ColourRamp ramp = textured ? ColourRamp() : TintRamp(drawn);
 
     view.positions.resize(vertices * 3);
     view.normals.resize(vertices * 3);
     view.colours.resize(vertices * 3);
     if (textured) view.texCoords.resize(vertices * 2);
-    ModelBox& box = view.box;
-    box.low = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    box.high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    view.box.low = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    view.box.high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     std::size_t k = 0;
-    for (int32_t r : rows) {
-        for (int32_t c : cols) {
-            const GridVertex& v = mesh.Vertex(r, c);
-            const std::array<double, 3> point = mesh.ModelPoint(v);
-            const std::array<double, 3> normal = PreparedMesh::ModelNormal(v);
-            Rgb colour{255, 255, 255};
-            if (!textured) colour = RampColour(ramp, static_cast<double>(v.y) * 1000.0);
-            const double t = options.hypsometric ? mesh.tint.At(v.y) : static_cast<double>(v.t);
-            for (std::size_t copy = 0; copy < copies; ++copy, ++k) {
-                for (int a = 0; a < 3; ++a) {
-                    view.positions[3 * k + a] = static_cast<float>(point[a]);
-                    view.normals[3 * k + a] = static_cast<float>(normal[a]);
-                }
-                view.colours[3 * k] = colour.r;
-                view.colours[3 * k + 1] = colour.g;
-                view.colours[3 * k + 2] = colour.b;
-                if (textured) {
-                    view.texCoords[2 * k] = v.s;
-                    view.texCoords[2 * k + 1] = static_cast<float>(t);
-                }
-            }
-            for (int a = 0; a < 3; ++a) {
-                box.low[a] = std::min(box.low[a], point[a]);
-                box.high[a] = std::max(box.high[a], point[a]);
-            }
-        }
-    }
+    for (const GridVertex* v : drawn)
+        for (std::size_t copy = 0; copy < copies; ++copy, ++k)
+            FillVertex(view, k, mesh, *v, options, textured, ramp);
 
     // The cells of the drawn grid, their triangles as Triangles.h orders and winds them.
     const bool keepAll = mesh.land.empty();

@@ -39,11 +39,13 @@ struct ViewMesh {
 // out), flat unless options.writeNormals, with texture coordinates when textured (s and t
 // as the file writes them, t from the height tint when options.hypsometric), else colours
 // of the default layer tints over the drawn land's height range. A mesh of fewer than two
-// rows or columns gives a view without triangles. step below 1 counts as 1. Throws
-// std::bad_alloc when the arrays cannot be had.
+// rows or columns gives a view without triangles. step below 1 counts as 1. A simplified
+// (listed) mesh is drawn whole, whatever step: its triangles as the file keeps them, flat ones
+// with three vertices of their own each. Throws std::bad_alloc when the arrays cannot be had.
 ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
                       int32_t step);
 
 // The smallest step at which mesh is drawn with at most maxTriangles triangles: 1 when the
-// whole mesh has no more; when no step does, the one that draws only the corners.
+// whole mesh has no more; when no step does, the one that draws only the corners; 1 for a
+// simplified mesh, which has no coarser level.
 int32_t CoarseStep(const PreparedMesh& mesh, int64_t maxTriangles);

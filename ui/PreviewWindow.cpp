@@ -326,8 +326,13 @@ void PreviewWindow::ShowModel(const TerrainGrid& grid, const ModelRequest& reque
         ShowTexture(request.texturePath, textured);
         PreparedMesh mesh;
         try {
-            // The part of the grid the model shows, as the service crops it before writing.
-            if (grid.usable && request.area) {
+            // The part of the grid the model shows, as the service crops it before writing;
+            // with a bound or a budget the glb's simplified surface, which the figures made.
+            if (grid.usable && options.Simplifies()) {
+                if (!m_simplifiedFresh) EstimateModel(grid, request, &m_simplified);
+                mesh = std::move(m_simplified);
+                m_simplified = PreparedMesh();
+            } else if (grid.usable && request.area) {
                 const Result<TerrainGrid> part = CropGrid(grid, *request.area);
                 if (part) mesh = PrepareMesh(part.Value(), options);
             } else if (grid.usable) {
@@ -336,6 +341,7 @@ void PreviewWindow::ShowModel(const TerrainGrid& grid, const ModelRequest& reque
         } catch (const std::bad_alloc&) {
             mesh = PreparedMesh();  // nothing drawn rather than no program
         }
+        m_simplifiedFresh = false;
         m_canvas->ShowModel(std::move(mesh), options, textured ? m_texture.get() : nullptr);
         m_hasModel = true;
     } else if (!SameLook(options, m_shownOptions)) {
@@ -354,7 +360,12 @@ void PreviewWindow::ShowFigures(const TerrainGrid& grid, const ModelRequest& req
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    const Result<ModelEstimate> estimate = EstimateModel(grid, request);
+    // A simplified surface is kept for the 3D view, which then need not make it again.
+    const bool simplifies = request.options.Simplifies();
+    m_simplified = PreparedMesh();
+    const Result<ModelEstimate> estimate =
+        EstimateModel(grid, request, simplifies ? &m_simplified : nullptr);
+    m_simplifiedFresh = simplifies && estimate.Ok();
     m_figuresTime = std::chrono::steady_clock::now() - start;
     m_figuresStale = false;
     if (!estimate) {

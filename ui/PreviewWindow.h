@@ -10,6 +10,7 @@
 
 #include "Conversion.h"
 #include "GridArea.h"
+#include "PreparedMesh.h"
 #include "TerrainGrid.h"
 #include "ViewTexture.h"
 
@@ -129,6 +130,9 @@ class PreviewWindow : public wxFrame {
     wxTextCtrl* m_areaField = nullptr;
     std::vector<wxStaticText*> m_figures;
     std::string m_whyNoGrid;  // shown in the figures' place while there is no grid
+    // The glb's simplified surface the last figures made, until the 3D view takes it.
+    PreparedMesh m_simplified;
+    bool m_simplifiedFresh = false;
     wxTextCtrl* m_printSize = nullptr;
     wxTextCtrl* m_base = nullptr;
     wxTextCtrl* m_tolerance = nullptr;

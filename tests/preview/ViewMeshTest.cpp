@@ -11,6 +11,7 @@
 
 #include "ColourRamp.h"
 #include "PrepareMesh.h"
+#include "PrepareSimplifiedMesh.h"
 #include "Triangles.h"
 #include "VrmlTestGrid.h"
 
@@ -87,6 +88,43 @@ TEST(ViewMesh, DrawsTheFilesTrianglesAtTheFilesPoints) {
                 EXPECT_EQ(view.flat, !writeNormals);
                 EXPECT_EQ(view.drawnCols, 11);
                 EXPECT_EQ(view.drawnRows, 9);
+            }
+        }
+    }
+}
+
+TEST(ViewMesh, ASimplifiedMeshIsDrawnWholeAsTheFileListsIt) {
+    // The listed triangles at every step (a simplified mesh has no coarser level); flat, each
+    // triangle's three corners are its own and face as its facet, up.
+    const TerrainGrid grid = RegularGrid(30, 24, Hill);
+    for (bool writeSea : {true, false}) {
+        for (bool writeNormals : {false, true}) {
+            OutputOptions options = Options(30, 24);
+            options.maxErrorMetres = 2.0;
+            options.writeSea = writeSea;
+            options.writeNormals = writeNormals;
+            options.exaggeration = 2.0;
+            const PreparedMesh mesh = PrepareSimplifiedMesh(grid, options);
+            ASSERT_TRUE(mesh.listed);
+            ASSERT_LT(TriangleCount(mesh), 2 * 29 * 23);
+            EXPECT_EQ(CoarseStep(mesh, 10), 1);
+            for (int32_t step : {1, 4}) {
+                SCOPED_TRACE(testing::Message() << writeSea << writeNormals << step);
+                const ViewMesh view = MakeViewMesh(mesh, options, false, step);
+                EXPECT_EQ(DrawnFacets(view), FileFacets(mesh));
+                EXPECT_EQ(view.flat, !writeNormals);
+                if (writeNormals) {
+                    EXPECT_EQ(view.VertexCount(), mesh.VertexCount());
+                    continue;
+                }
+                EXPECT_EQ(view.VertexCount(), 3 * view.TriangleCount());
+                for (std::size_t k = 0; k < view.indices.size(); ++k) {
+                    const std::size_t first = 3 * (k / 3);
+                    EXPECT_EQ(view.indices[k], k);
+                    EXPECT_GT(view.normals[3 * k + 1], 0.0f);
+                    for (int axis = 0; axis < 3; ++axis)
+                        EXPECT_EQ(view.normals[3 * k + axis], view.normals[3 * first + axis]);
+                }
             }
         }
     }

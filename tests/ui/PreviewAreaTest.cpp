@@ -22,10 +22,12 @@
 #include "FigureText.h"
 #include "FileChooser.h"
 #include "GsiTestFiles.h"
+#include "ModelCanvas.h"
 #include "PreviewWindow.h"
 #include "Resource.h"
 #include "TestFiles.h"
 #include "TopView.h"
+#include "Triangles.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -286,7 +288,22 @@ TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
     EXPECT_NE(Preview()->Figures()[0].find("出力 450 × 150 点"), std::string::npos)
         << Preview()->Figures()[0];
     EXPECT_NE(Preview()->Figures()[0].find("簡略化"), std::string::npos) << Preview()->Figures()[0];
-    WriteAsConverter("whole-1m.glb", {"--format", "glb", "--max-error", "1"});
+    const std::string glb =
+        WriteAsConverter("whole-1m.glb", {"--format", "glb", "--max-error", "1"});
+    // The 3D view draws that simplified surface: the glb's triangles, as many as the figures say.
+    ModelCanvas* canvas = Preview()->Canvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->Scene().HasModel());
+    const PreparedMesh& drawn = canvas->Scene().Mesh();
+    EXPECT_TRUE(drawn.listed);
+    EXPECT_NE(
+        Preview()->Figures()[0].find(
+            "三角形 " + GroupedDigits(static_cast<uint64_t>(TriangleCount(drawn))) + "（簡略化"),
+        std::string::npos)
+        << Preview()->Figures()[0];
+    EXPECT_NE(glb.find("\"count\":" + std::to_string(3 * TriangleCount(drawn)) + ","),
+              std::string::npos)
+        << "the glb's index count";
     // The VRML file keeps the uniform grid of the size edits, and its figure says so with the
     // bytes then written.
     const std::string vrml = WriteAsConverter("whole-1m.wrl", {"--max-error", "1"});
