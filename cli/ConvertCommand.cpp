@@ -488,11 +488,6 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
     return settings;
 }
 
-// The word --format takes for format: its extension without the full stop.
-std::string FormatWord(OutputFormat format) {
-    return FormatExtension(format) + 1;
-}
-
 // Notes on options that do less than they may seem to, before anything is converted: the
 // conversion goes ahead as asked.
 void PrintNotes(const Settings& settings, OutputFormat format, std::ostream& err) {

@@ -19,10 +19,13 @@ bool SameIgnoringCase(std::string_view text, std::string_view lower) {
 }  // namespace
 
 std::optional<OutputFormat> FormatNamed(std::string_view word) {
-    if (word == "wrl") return OutputFormat::Vrml;
-    if (word == "glb") return OutputFormat::Glb;
-    if (word == "stl") return OutputFormat::Stl;
+    for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl})
+        if (word == FormatWord(format)) return format;
     return std::nullopt;
+}
+
+const char* FormatWord(OutputFormat format) {
+    return FormatExtension(format) + 1;
 }
 
 std::optional<OutputFormat> FormatOfExtension(std::string_view path) {

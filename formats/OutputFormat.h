@@ -11,6 +11,9 @@ enum class OutputFormat { Vrml, Glb, Stl };
 // The format a word names: "wrl", "glb" or "stl", as given (lower case); nullopt otherwise.
 std::optional<OutputFormat> FormatNamed(std::string_view word);
 
+// The word that names format: its extension without the full stop ("wrl", "glb", "stl").
+const char* FormatWord(OutputFormat format);
+
 // The format an output file name asks for by its extension, in any case: ".glb" and ".stl"
 // their formats, ".wrl" VRML; nullopt for any other extension or none. Only the final
 // component counts ("maps.glb/a" has no extension), split as SplitPath splits paths.

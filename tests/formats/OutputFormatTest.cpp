@@ -47,6 +47,7 @@ TEST(OutputFormat, NamesAndExtensionsRoundTrip) {
     for (const char* word : {"wrl", "glb", "stl"}) {
         const std::optional<OutputFormat> format = FormatNamed(word);
         ASSERT_TRUE(format) << word;
+        EXPECT_EQ(std::string(FormatWord(*format)), word);
         EXPECT_EQ(std::string(FormatExtension(*format)), std::string(".") + word);
         EXPECT_EQ(FormatOfExtension(std::string("a") + FormatExtension(*format)), format);
     }
