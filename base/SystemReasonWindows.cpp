@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -52,17 +53,11 @@ std::string SystemReason(const std::error_code& error) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
         nullptr);
+    const std::unique_ptr<wchar_t, decltype(&::LocalFree)> owned(buffer, &::LocalFree);
     std::wstring_view wide(buffer, buffer ? length : 0);
     while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
         wide.remove_suffix(1);
-    std::string text;
-    try {
-        text = Utf8(wide);
-    } catch (...) {
-        ::LocalFree(buffer);
-        throw;
-    }
-    ::LocalFree(buffer);
+    std::string text = Utf8(wide);
     if (text.empty()) text = "system error " + std::to_string(error.value());
     return text;
 }

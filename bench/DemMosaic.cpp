@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "DemDocument.h"
+#include "GridLayout.h"
 #include "HeightGaps.h"
 #include "SurfaceCheck.h"
 
@@ -44,6 +45,18 @@ SimplifiedMesh FromGridTriangles(const std::vector<unsigned int>& gridTriangles)
 std::string BenchTilePath() {
     const char* path = std::getenv("TARNQUIL_BENCH_TILE");
     return path != nullptr ? path : "";
+}
+
+const TerrainGrid& BenchMosaicGrid() {
+    static const TerrainGrid grid = [] {
+        const DemMosaic mosaic = MakeDemMosaic(BenchTilePath());
+        TerrainGrid g = MakeGrid(mosaic.cols, mosaic.rows);
+        std::copy(mosaic.heightsKm.begin(), mosaic.heightsKm.end(), g.heights.get());
+        SetGridSpacing(g, 35.25 * 3600, 138.5 * 3600, 35.25 * 3600 + 300, 138.5 * 3600 + 450);
+        g.usable = true;
+        return g;
+    }();
+    return grid;
 }
 
 DemMosaic MakeDemMosaic(const std::string& tilePath, int32_t repeat) {

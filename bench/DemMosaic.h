@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Simplify.h"
+#include "TerrainGrid.h"
 
 // The 2250 x 1500 DEM5A mosaic of a whole 2nd mesh, made from one tile repeated 10 x 10 (or
 // repeat x repeat): the
@@ -23,6 +24,10 @@ DemMosaic MakeDemMosaic(const std::string& tilePath, int32_t repeat = 10);
 
 // The mosaic's tile from the environment: TARNQUIL_BENCH_TILE, or empty for the committed head.
 std::string BenchTilePath();
+
+// The mosaic of BenchTilePath() as a loaded grid, made once: 2nd mesh 523874, 35.25..35.333 N,
+// 138.5..138.625 E.
+const TerrainGrid& BenchMosaicGrid();
 
 // The same simplification by meshoptimizer: the full grid as 2 triangles a cell,
 // meshopt_simplify with the border locked and a target error of boundMetres over the mesh's

@@ -6,30 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "Conversion.h"
 #include "DemMosaic.h"
-#include "GridLayout.h"
 #include "PrepareMesh.h"
 #include "ShadedRelief.h"
 #include "ViewMesh.h"
 
 namespace {
-
-// The mosaic as a loaded grid: 2nd mesh 523874, 35.25..35.333 N, 138.5..138.625 E.
-const TerrainGrid& MosaicGrid() {
-    static const TerrainGrid grid = [] {
-        const DemMosaic mosaic = MakeDemMosaic(BenchTilePath());
-        TerrainGrid g = MakeGrid(mosaic.cols, mosaic.rows);
-        std::copy(mosaic.heightsKm.begin(), mosaic.heightsKm.end(), g.heights.get());
-        SetGridSpacing(g, 35.25 * 3600, 138.5 * 3600, 35.25 * 3600 + 300, 138.5 * 3600 + 450);
-        g.usable = true;
-        return g;
-    }();
-    return grid;
-}
 
 ModelRequest Request(int32_t size) {
     ModelRequest request;
@@ -40,7 +25,7 @@ ModelRequest Request(int32_t size) {
 
 // The top view: the picture at the window's size, the longer side 640 pixels.
 void TopViewPicture(benchmark::State& state) {
-    const TerrainGrid& grid = MosaicGrid();
+    const TerrainGrid& grid = BenchMosaicGrid();
     int32_t width = 0, height = 0;
     ReliefSize(grid, 640, 640, width, height);
     for (auto _ : state) {
@@ -55,7 +40,7 @@ BENCHMARK(TopViewPicture)->Unit(benchmark::kMillisecond);
 void Figures(benchmark::State& state) {
     const ModelRequest request = Request(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        const Result<ModelEstimate> estimate = EstimateModel(MosaicGrid(), request);
+        const Result<ModelEstimate> estimate = EstimateModel(BenchMosaicGrid(), request);
         benchmark::DoNotOptimize(estimate.Value().vrmlBytes);
     }
 }
@@ -64,7 +49,7 @@ BENCHMARK(Figures)->Arg(80)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 void PrepareOnly(benchmark::State& state) {
     const ModelRequest request = Request(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        const PreparedMesh mesh = PrepareMesh(MosaicGrid(), request.options);
+        const PreparedMesh mesh = PrepareMesh(BenchMosaicGrid(), request.options);
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
 }
@@ -73,7 +58,7 @@ BENCHMARK(PrepareOnly)->Arg(80)->Arg(200)->Arg(1000)->Unit(benchmark::kMilliseco
 // The drawn mesh, whole and at the level drawn while something moves.
 void DrawnMesh(benchmark::State& state) {
     const ModelRequest request = Request(static_cast<int32_t>(state.range(0)));
-    const PreparedMesh mesh = PrepareMesh(MosaicGrid(), request.options);
+    const PreparedMesh mesh = PrepareMesh(BenchMosaicGrid(), request.options);
     const int32_t step = state.range(1) ? CoarseStep(mesh, 60000) : 1;
     for (auto _ : state) {
         const ViewMesh view = MakeViewMesh(mesh, request.options, false, step);

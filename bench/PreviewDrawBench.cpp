@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include <wx/app.h>
@@ -16,7 +15,6 @@
 #include <wx/init.h>
 
 #include "DemMosaic.h"
-#include "GridLayout.h"
 #include "ModelCanvas.h"
 #include "PrepareMesh.h"
 
@@ -26,18 +24,6 @@ class BenchApp : public wxApp {
   public:
     bool OnInit() override { return true; }
 };
-
-const TerrainGrid& MosaicGrid() {
-    static const TerrainGrid grid = [] {
-        const DemMosaic mosaic = MakeDemMosaic(BenchTilePath());
-        TerrainGrid g = MakeGrid(mosaic.cols, mosaic.rows);
-        std::copy(mosaic.heightsKm.begin(), mosaic.heightsKm.end(), g.heights.get());
-        SetGridSpacing(g, 35.25 * 3600, 138.5 * 3600, 35.25 * 3600 + 300, 138.5 * 3600 + 450);
-        g.usable = true;
-        return g;
-    }();
-    return grid;
-}
 
 ModelCanvas* canvas = nullptr;
 
@@ -55,7 +41,7 @@ OutputOptions Options(int32_t size) {
 // A whole redraw of the model, as after the window was uncovered or the camera stopped.
 void Redraw(benchmark::State& state) {
     const OutputOptions options = Options(static_cast<int32_t>(state.range(0)));
-    canvas->ShowModel(PrepareMesh(MosaicGrid(), options), options, nullptr);
+    canvas->ShowModel(PrepareMesh(BenchMosaicGrid(), options), options, nullptr);
     Pump();
     for (auto _ : state) {
         const wxImage picture = canvas->Picture();
@@ -68,7 +54,7 @@ BENCHMARK(Redraw)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTi
 // A step of the height-factor slider: the settings change and the view draws at once.
 void SliderStep(benchmark::State& state) {
     OutputOptions options = Options(static_cast<int32_t>(state.range(0)));
-    canvas->ShowModel(PrepareMesh(MosaicGrid(), options), options, nullptr);
+    canvas->ShowModel(PrepareMesh(BenchMosaicGrid(), options), options, nullptr);
     Pump();
     int step = 0;
     for (auto _ : state) {

@@ -21,23 +21,7 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 zip="$work/FG-GML-5238-74-DEM5A.zip"
-python3 - "${2:-}" tests/gsi/data/FG-GML-5238-74-00-DEM5A-head.xml "$zip" <<'PY'
-import sys, zipfile
-whole, head_path, zip_path = sys.argv[1:]
-if whole:
-    tile = open(whole, "rb").read()
-else:
-    head = open(head_path, "rb").read()
-    open_tag, close_tag = b"<gml:tupleList>\r\n", b"</gml:tupleList>"
-    start = head.index(open_tag) + len(open_tag)
-    end = head.index(close_tag)
-    tile = head[:start] + head[start:end] * 50 + head[end:]   # 3 rows x 50 = all 150 rows
-with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED) as archive:
-    for k in range(100):
-        code = "523874%d%d" % (k // 10, k % 10)
-        text = tile.replace(b"52387400", code.encode())
-        archive.writestr("FG-GML-5238-74-%d%d-DEM5A-20161001.xml" % (k // 10, k % 10), text)
-PY
+bench/dem-zip.py "$zip" all ${2:+"$2"}
 echo "load: $(uptime)"
 uniform="$convert --size 1000x1000 -o $work/uniform.glb $zip"
 simplified="$convert --max-error 1 -o $work/simplified.glb $zip"

@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CommandRun.h"
 #include "Conversion.h"
 #include "ConvertCommand.h"
 #include "GridLayout.h"
@@ -30,18 +30,6 @@
 namespace {
 
 constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl};
-
-struct CommandResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CommandResult Convert(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = RunConvertCommand(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // The output of a shell command (its standard output, and what it redirects there).
 std::string Shell(const std::string& command) {

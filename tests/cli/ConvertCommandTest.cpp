@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CommandRun.h"
 #include "Conversion.h"
 #include "GsiTestFiles.h"
 #include "MeshGenerator.h"
@@ -27,18 +27,6 @@
 #include "TestFiles.h"
 
 namespace {
-
-struct CommandResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CommandResult Convert(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = RunConvertCommand(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
 
 bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;

@@ -21,6 +21,7 @@
 
 #include "ConvertCommand.h"
 #include "ConverterDialog.h"
+#include "ConverterProgram.h"
 #include "MeshGenerator.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
@@ -205,17 +206,6 @@ void TypeSize(wxDialog* dialog, int id, const std::string& text) {
     edit->ChangeValue(wxString::FromUTF8(text));
     dialog->FindWindow(IDC_INPUT)->SetFocus();
     Pump(2);
-}
-
-// Runs the built tarnquil-convert with arguments, handed over as they are (no shell, so the
-// same on every platform). Returns its exit status, -1 when it could not be started.
-int RunConverterProgram(const std::vector<std::string>& arguments) {
-    std::vector<wxString> texts{wxString::FromUTF8(TARNQUIL_CONVERT_PROGRAM)};
-    for (const std::string& argument : arguments) texts.push_back(wxString::FromUTF8(argument));
-    std::vector<const wchar_t*> argv;
-    for (const wxString& text : texts) argv.push_back(text.wc_str());
-    argv.push_back(nullptr);
-    return static_cast<int>(wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS));
 }
 
 // The arguments as one line, for a failure's message.

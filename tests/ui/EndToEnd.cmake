@@ -4,6 +4,7 @@
 add_executable(dialog_e2e_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/UiTestMain.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/UiTestSupport.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConverterProgram.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/DialogMatchesConverterTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PreviewAreaTest.cpp
 )

@@ -19,6 +19,7 @@
 
 #include "ConvertCommand.h"
 #include "ConverterDialog.h"
+#include "ConverterProgram.h"
 #include "FigureText.h"
 #include "FileChooser.h"
 #include "GsiTestFiles.h"
@@ -45,16 +46,6 @@ std::string HillTuples(int tile) {
         }
     }
     return tuples;
-}
-
-// Runs the built tarnquil-convert with arguments (no shell). Returns its exit status.
-int RunConverter(const std::vector<std::string>& arguments) {
-    std::vector<wxString> texts{wxString::FromUTF8(TARNQUIL_CONVERT_PROGRAM)};
-    for (const std::string& argument : arguments) texts.push_back(wxString::FromUTF8(argument));
-    std::vector<const wchar_t*> argv;
-    for (const wxString& text : texts) argv.push_back(text.wc_str());
-    argv.push_back(nullptr);
-    return static_cast<int>(wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS));
 }
 
 // The "key: value" lines of the converter's --info for area of input.
@@ -135,7 +126,7 @@ class PreviewArea : public OpenConverterDialog {
         std::string told = "tarnquil-convert";
         for (const std::string& option : options) told += " " + option;
         options.insert(options.end(), {"-o", fromConverter, input});
-        EXPECT_EQ(RunConverter(options), 0) << told;
+        EXPECT_EQ(RunConverterProgram(options), 0) << told;
         const std::string written = ReadWholeFile(fromDialog);
         EXPECT_FALSE(written.empty()) << name;
         EXPECT_TRUE(written == ReadWholeFile(fromConverter)) << name << " differs from " << told;
