@@ -1,5 +1,6 @@
 #include "TerrainInput.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,7 +19,10 @@ namespace {
 // load of more files than the system lets one process hold open still reads them all.
 Result<OpenedInput> OpenForLoad(const std::string& path, FamilyLoad* load) {
     Result<OpenedInput> opened = OpenedInput::Open(path);
-    if (!opened && load != nullptr && opened.Failure().system == std::errc::too_many_files_open) {
+    // Told by the errno value alone (OpenedInput's codes are all errno values): a call on its
+    // category would be checked by the undefined-behaviour sanitizer, which needs a free
+    // handle to do so.
+    if (!opened && load != nullptr && opened.Failure().system.value() == EMFILE) {
         load->CloseHeld();
         opened = OpenedInput::Open(path);
     }
