@@ -29,8 +29,10 @@ Result<OpenedInput> OpenForLoad(const std::string& path, FamilyLoad* load) {
     return opened;
 }
 
-// Why input, identified as identity, cannot be input k of a load of count inputs whose first
-// was of family first and the kind firstKind; no fault when it can.
+// Why input, identified as identity, cannot be one of a load of count inputs whose first was
+// of family first (null while input is the first) and of the kind firstKind; no fault when it
+// can. A load joins inputs of one family only: a mesh file among DEMs, or a family that loads
+// alone given with others, is refused in that family's own words.
 Fault Refusal(const OpenedInput& input, const InputIdentity& identity, std::size_t count,
               const ReaderFamily* first, std::string_view firstKind) {
     if (identity.family == nullptr) {
