@@ -47,13 +47,17 @@ class DemLoad final : public FamilyLoad {
             held.bytes = std::move(bytes);
             held.input.Close();
         }
+        if (held.input.Stream() != nullptr) ++open_;
         inputs_.push_back(std::move(held));
+        while (open_ > kMaxHeldInputs) {
+            OpenedInput& oldest = inputs_[oldest_++].input;
+            if (oldest.Stream() != nullptr) {
+                oldest.Close();
+                --open_;
+            }
+        }
         if (!progress.Advance(1.0)) return CancelledFault();
         return {};
-    }
-
-    void CloseHeld() override {
-        for (Held& held : inputs_) held.input.Close();
     }
 
     // Pass two: the join planned from every head, the grid made, and each input's documents
@@ -129,6 +133,8 @@ class DemLoad final : public FamilyLoad {
     LoadOptions options_;
     std::vector<DemTile> heads_;
     std::vector<Held> inputs_;
+    std::size_t open_ = 0;    // inputs held open for pass two
+    std::size_t oldest_ = 0;  // the first input that may still be open
 };
 
 }  // namespace

@@ -25,10 +25,6 @@ class FamilyLoad {
     // a fault, naming the input, that ends the load.
     virtual Fault Take(OpenedInput input, ProgressSpan& part) = 0;
 
-    // Closes the streams of the inputs taken that can be opened again (regular files), when the
-    // process may hold no more open: each is opened again when it is read.
-    virtual void CloseHeld() {}
-
     // The grid of every input taken, reported to rest (what follows the first part), each
     // input's part of a pass by shares. Its sourcePath and inputs are the caller's to set.
     virtual Result<TerrainGrid> Finish(const InputShares& shares, ProgressSpan& rest) = 0;

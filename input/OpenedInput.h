@@ -32,10 +32,8 @@ struct InputHead {
 
 class OpenedInput {
   public:
-    // Opens path for reading and reads its head. Faults, naming path and holding the system's
-    // code in fault.system: "cannot open: " and the system's reason (CannotOpen;
-    // std::errc::too_many_files_open when the process holds all the handles it may), "cannot
-    // read: " and the system's reason (CannotRead).
+    // Opens path for reading and reads its head. Faults, naming path: "cannot open: " and the
+    // system's reason (CannotOpen), "cannot read: " and the system's reason (CannotRead).
     static Result<OpenedInput> Open(const std::string& path);
 
     const std::string& Path() const { return path_; }
@@ -69,9 +67,8 @@ class OpenedInput {
     // device cannot go back (CannotRead).
     Fault Rewind();
 
-    // Closes the stream: a regular file opens again on Rewind (a load of more inputs than the
-    // system lets one process hold open closes those it has looked at); a pipe or a device is
-    // done with.
+    // Closes the stream: a regular file opens again on Rewind (a load of many inputs closes
+    // those it has looked at, DemLoad.h); a pipe or a device is done with.
     void Close();
 
   private:

@@ -1,6 +1,5 @@
 #include "TerrainInput.h"
 
-#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -13,21 +12,6 @@
 #include "OpenedInput.h"
 
 namespace {
-
-// Opens path for load. When the process holds all the handles it may, the load closes those
-// of the inputs it has taken (to be opened again when read) and tries once more, so that a
-// load of more files than the system lets one process hold open still reads them all.
-Result<OpenedInput> OpenForLoad(const std::string& path, FamilyLoad* load) {
-    Result<OpenedInput> opened = OpenedInput::Open(path);
-    // Told by the errno value alone (OpenedInput's codes are all errno values): a call on its
-    // category would be checked by the undefined-behaviour sanitizer, which needs a free
-    // handle to do so.
-    if (!opened && load != nullptr && opened.Failure().system.value() == EMFILE) {
-        load->CloseHeld();
-        opened = OpenedInput::Open(path);
-    }
-    return opened;
-}
 
 // Why input, identified as identity, cannot be one of a load of count inputs whose first was
 // of family first (null while input is the first) and of the kind firstKind; no fault when it
@@ -67,7 +51,7 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, const Load
     for (std::size_t k = 0; k < paths.size(); ++k) {
         Fault fault;
         try {
-            Result<OpenedInput> opened = OpenForLoad(paths[k], load.get());
+            Result<OpenedInput> opened = OpenedInput::Open(paths[k]);
             if (!opened) return opened.Failure();
             const InputIdentity identity = IdentifyInput(opened->Head());
             const std::string_view firstKind = inputs.empty() ? "" : inputs[0].kind;

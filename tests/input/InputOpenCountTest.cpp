@@ -1,6 +1,6 @@
 // Every input of a load is opened once, whatever its kind and however many passes its reader
-// makes over it, as the system counts the opens; and a load of more files than the process
-// may hold open still reads them all.
+// makes over it, as the system counts the opens; and a load of many files holds only so many
+// of them open at once.
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DemLoad.h"
 #include "GsiTestFiles.h"
 #include "ReadOpenCount.h"
 #include "TerrainGrid.h"
@@ -84,29 +85,32 @@ class FileLimit {
     rlimit saved_{};
 };
 
-// Eighty documents, each held open between the two passes, where the process may hold only 32
-// files open: the load closes those it has looked at and opens them again to read them.
-TEST(InputOpenCount, MoreInputsThanTheProcessMayHoldOpen) {
+// More documents than a load holds open between its passes, where the process may open only
+// a few more files than that: the earliest are closed once looked at and opened again to be
+// read, the rest are opened once, and the load never runs out of handles.
+TEST(InputOpenCount, ManyInputsLeaveHandlesToSpare) {
+    constexpr std::size_t kCount = kMaxHeldInputs + 40;
     std::vector<std::string> paths;
-    for (int k = 0; k < 80; ++k) {
-        const std::string code = "523874" + std::to_string(k / 10) + std::to_string(k % 10);
+    for (std::size_t k = 0; k < kCount; ++k) {
+        // 2nd meshes 523874 and 523875 side by side, each of 10 x 10 3rd meshes.
+        const std::size_t tile = k % 100;
+        const std::string code =
+            (k < 100 ? "523874" : "523875") + std::to_string(tile / 10) + std::to_string(tile % 10);
         paths.push_back(File("many" + std::to_string(k) + ".xml", Tile(code, k)));
     }
     ReadOpenCount count(paths);
-    const FileLimit limit(32);
+    const FileLimit limit(kMaxHeldInputs + 24);
     const Result<TerrainGrid> grid = LoadTerrainInputs(paths);
     ASSERT_TRUE(grid) << grid.Failure().text;
-    ASSERT_EQ(grid->cols, 40);
-    ASSERT_EQ(grid->rows, 24);
-    // Tile 52387400 lies in the south-west corner (its last row starts at 8 m), 52387479 in
-    // the north-east one (its first row ends at 79 + 3 m).
-    EXPECT_FLOAT_EQ(grid->Height(23, 0), 0.008f);
-    EXPECT_FLOAT_EQ(grid->Height(0, 39), 0.082f);
-    // Opened once to be looked at, and again to be read only when its handle had to go.
-    for (const int opens : count.Take()) {
-        EXPECT_GE(opens, 1);
-        EXPECT_LE(opens, 2);
-    }
+    ASSERT_EQ(grid->cols, 80);
+    ASSERT_EQ(grid->rows, 30);
+    // Tile 52387400 lies in the south-west corner (its last row starts at 8 m); the last tile,
+    // 52387567, in row 6 of the eastern 2nd mesh (its first row ends at 167 + 3 m).
+    EXPECT_FLOAT_EQ(grid->Height(29, 0), 0.008f);
+    EXPECT_FLOAT_EQ(grid->Height(3 * 3, 40 + 7 * 4 + 3), 0.170f);
+    std::vector<int> expected(kCount, 1);
+    for (std::size_t k = 0; k + kMaxHeldInputs < kCount; ++k) expected[k] = 2;
+    EXPECT_EQ(count.Take(), expected);
 }
 
 }  // namespace
