@@ -581,14 +581,14 @@ std::string DegreesText(const GeoBounds& b) {
 }
 
 // --info: the facts of one conversion, one "key: value" line each (see the usage text).
-void PrintInfo(std::ostream& out, const std::vector<std::string>& inputs, const ModelPlan& plan) {
+void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     const ModelEstimate e = EstimateModel(plan);
     const TerrainGrid& grid = *plan.grid;
     const GridArea& area = plan.area;
     std::string text;
-    for (const std::string& input : inputs) {
-        text += "input: " + input + "\n";
-        text += "input-kind: " + InputKindName(input) + "\n";
+    for (const GridInput& input : grid.inputs) {
+        text += "input: " + input.path + "\n";
+        text += "input-kind: " + input.kind + "\n";
     }
     text += "grid-size: " + std::to_string(grid.cols) + "x" + std::to_string(grid.rows) + "\n";
     text += "grid-bounds: " + DegreesText(grid.bounds) + "\n";
@@ -641,7 +641,7 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
             return false;
         }
         if (settings.info) {
-            PrintInfo(out, inputs, plan.Value());
+            PrintInfo(out, plan.Value());
             return true;
         }
         written.emplace(WriteModel(plan.Value(), format, output));

@@ -1,36 +1,15 @@
 #include "Conversion.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <new>
 
-#include "InputKind.h"
 #include "RampFile.h"
 #include "TerrainInput.h"
 
 Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths, const LoadOptions& options,
                                 Progress* progress) {
     return LoadTerrainInputs(paths, options, progress);
-}
-
-std::string InputKindName(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error)) return "stream";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "unreadable";
-    char head[kSniffBytes];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    switch (SniffInputKind(std::string_view(head, got))) {
-        case InputKind::Xml:
-            return "DEM document";
-        case InputKind::Zip:
-            return "DEM zip archive";
-        case InputKind::Other:
-            break;
-    }
-    return "elevation mesh file";
 }
 
 Result<ColourRamp> LoadColourRamp(const std::string& path) {

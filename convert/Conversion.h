@@ -26,11 +26,6 @@
 Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths,
                                 const LoadOptions& options = {}, Progress* progress = nullptr);
 
-// The kind of input path is, told by its first bytes as the load tells it: "DEM document",
-// "DEM zip archive" or "elevation mesh file"; "stream" for anything but a regular file
-// (whose bytes a second look would take from the load), "unreadable" when it cannot be read.
-std::string InputKindName(const std::string& path);
-
 // Whether a glb of options carries the height colour ramp: with heightColours, or with
 // texture coordinates from height (hypsometric) and no usable texture name.
 bool GlbWantsRamp(const OutputOptions& options);

@@ -52,6 +52,7 @@ std::shared_ptr<const TerrainGrid> SharedGrid(const TerrainGrid& grid) {
     copy.rowWithoutData = grid.rowWithoutData;
     copy.usable = grid.usable;
     copy.sourcePath = grid.sourcePath;
+    copy.inputs = grid.inputs;
     return std::make_shared<const TerrainGrid>(std::move(copy));
 }
 
