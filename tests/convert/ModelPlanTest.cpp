@@ -250,6 +250,27 @@ TEST(SurfaceCache, AnotherGridIsPlannedAfresh) {
     EXPECT_TRUE(gone.expired()) << "the cache holds the grid";
     ASSERT_TRUE(Plan(grid, Bounded(1.0), &cache));
     EXPECT_EQ(cache.SimplifiedSurfacesMade(), 2);
+
+    // Parts of two grids kept; the first grid goes. Plans of the second's part go on making
+    // their surfaces from that part, as a plan without the cache does, however the cache lets
+    // go of the first's.
+    ModelRequest part = Bounded(1.0);
+    part.area = AreaChoice::Cells(GridArea{10, 20, 60, 70});
+    part.heightColours = true;  // the part's land range and tint, read after each surface
+    std::shared_ptr<const TerrainGrid> first = Ground();
+    ASSERT_TRUE(Plan(grid, part, &cache));
+    ASSERT_TRUE(Plan(first, part, &cache));
+    first.reset();
+    for (const double bound : {0.5, 2.0}) {
+        part.maxErrorMetres = bound;
+        const Result<ModelPlan> kept = Plan(grid, part, &cache);
+        const Result<ModelPlan> fresh = Plan(grid, part);
+        ASSERT_TRUE(kept && fresh);
+        EXPECT_EQ(kept->glb.mesh->outCols, 70);
+        EXPECT_TRUE(Encoded(kept.Value(), OutputFormat::Glb) ==
+                    Encoded(fresh.Value(), OutputFormat::Glb))
+            << bound;
+    }
 }
 
 // The area the user named is resolved by the service, by one rule for both fronts: the whole
