@@ -78,9 +78,10 @@ std::string TextureUri(const std::string& name) {
     return uri;
 }
 
-// Twelve decimals of a rotation's or a position's component: sin and cos differ in their last
-// bits between C libraries (a component that should be 0 comes out as 2.0488740276141634e-16
-// on one, 2.0488063612666586e-16 on another), so that every platform writes the same bytes.
+// value to the nearest multiple of 1 / scale (twelve decimals for a rotation's component,
+// millimetres for a position). sin and cos differ in their last bits between C libraries (a
+// component that should be 0 comes out as 2.0488740276141634e-16 on one,
+// 2.0488063612666586e-16 on another): rounded, every platform writes the same bytes.
 double Rounded(double value, double scale) {
     return std::round(value * scale) / scale + 0.0;
 }

@@ -197,14 +197,27 @@ std::string Viewers::glb;
 
 }  // namespace
 
-// f3d opens a file on its own camera, from +Z, lit by the file's light.
+// f3d opens a file on its own camera, from +Z, lit by the file's light; with --camera-index 0
+// through the file's camera.
 TEST_F(Viewers, F3dShowsTheReliefLit) {
-    const std::string picture = TARNQUIL_PICTURES "/f3d.png";
-    ExpectLitRelief("f3d",
-                    OnDisplay(Quoted(TARNQUIL_F3D) + " --dry-run --no-background --resolution " +
-                              std::to_string(kWidth) + "," + std::to_string(kHeight) +
-                              " --output " + Quoted(picture) + " " + Quoted(glb)),
-                    0.05);
+    const struct {
+        const char* name;
+        const char* options;
+        double minimumShare;
+    } cases[] = {
+        {"f3d", "", 0.05},
+        {"f3d-file-camera", " --camera-index 0", 0.15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string picture = TARNQUIL_PICTURES "/" + std::string(c.name) + ".png";
+        ExpectLitRelief(
+            c.name,
+            OnDisplay(Quoted(TARNQUIL_F3D) + " --dry-run --no-background" + c.options +
+                      " --resolution " + std::to_string(kWidth) + "," + std::to_string(kHeight) +
+                      " --output " + Quoted(picture) + " " + Quoted(glb)),
+            c.minimumShare);
+    }
 }
 
 // A three.js page: GLTFLoader's scene with the file's light, seen from the page's usual camera
@@ -235,6 +248,10 @@ TEST_F(Viewers, ModelViewerShowsTheReliefShaded) {
     const std::string markup = ReadmeMarkup();
     ASSERT_FALSE(markup.empty()) << "README.md shows no <model-viewer src=\"terrain.glb\" ...> "
                                     "element on one line";
+    // The Japanese lines give the same element for their file's name.
+    std::string japanese = markup;
+    japanese.replace(japanese.find("terrain.glb"), 11, "地形.glb");
+    EXPECT_NE(ReadWholeFile(TARNQUIL_README).find(japanese), std::string::npos) << japanese;
     std::string page = ReadWholeFile(TARNQUIL_VIEWERS_DIR "/model-viewer.html.in");
     const std::size_t at = page.find("@MARKUP@");
     ASSERT_NE(at, std::string::npos);
