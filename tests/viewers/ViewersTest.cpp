@@ -167,14 +167,17 @@ class Viewers : public ::testing::Test {
                std::to_string(kWidth) + " " + std::to_string(kHeight);
     }
 
-    // Draws the picture with command and checks its figures: the model covers at least
-    // minimumShare of it, lit and shaded.
+    // Draws the picture name.png (in the pictures folder) with command and checks its figures:
+    // the model covers at least minimumShare of it, lit and shaded.
     static void ExpectLitRelief(const std::string& name, const std::string& command,
                                 double minimumShare) {
+        // A picture of an earlier run must not stand in for one the viewer did not draw.
+        const std::string picture = TARNQUIL_PICTURES "/" + name + ".png";
+        std::remove(picture.c_str());
         std::string output;
         const int status = RunCommand(command, output);
         ASSERT_EQ(status, 0) << command << "\n" << output;
-        const Figures figures = PictureFigures(TARNQUIL_PICTURES "/" + name + ".png");
+        const Figures figures = PictureFigures(picture);
         std::printf("%s: model %.1f %% of the picture, brightness %.1f, spread %.1f\n",
                     name.c_str(), 100.0 * figures.share, figures.mean, figures.spread);
         // The model fills a part of the picture, not an edge-on strip.
