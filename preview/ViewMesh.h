@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "ColourRamp.h"
 #include "OrbitCamera.h"
 #include "OutputOptions.h"
 #include "PreparedMesh.h"
@@ -24,6 +26,7 @@ struct ViewMesh {
     std::vector<float> texCoords;   // s, t of each vertex as the file has them; empty untextured
     std::vector<uint32_t> indices;  // three a triangle, in the file's winding
     bool flat = true;       // each triangle shaded with its last corner's normal, as one facet
+    int32_t step = 1;       // every step-th output row and column drawn (and the last)
     int32_t drawnCols = 0;  // output points drawn across and down (fewer at a coarser level)
     int32_t drawnRows = 0;
     ModelBox box;  // the drawn vertices' bounds
@@ -38,12 +41,33 @@ struct ViewMesh {
 // (at a coarser level: those of the coarser cells with a corner on land when the sea is left
 // out), flat unless options.writeNormals, with texture coordinates when textured (s and t
 // as the file writes them, t from the height tint when options.hypsometric), else colours
-// of the default layer tints over the drawn land's height range. A mesh of fewer than two
-// rows or columns gives a view without triangles. step below 1 counts as 1. A simplified
-// (listed) mesh is drawn whole, whatever step: its triangles as the file keeps them, flat ones
-// with three vertices of their own each. Throws std::bad_alloc when the arrays cannot be had.
+// of tint (ViewTint). A mesh of fewer than two rows or columns gives a view without
+// triangles. step below 1 counts as 1. A simplified (listed) mesh is drawn whole, whatever
+// step: its triangles as the file keeps them, flat ones with three vertices of their own each.
+// Throws std::bad_alloc when the arrays cannot be had.
+ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
+                      int32_t step, const ColourRamp& tint);
+
+// The same with the tint ViewTint(mesh) gives.
 ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
                       int32_t step);
+
+// Gives each flat triangle of view, a coarser level of mesh (step above 1), the normal of one
+// of the file's triangles under it, as seen from eye (a point in the model frame): one picked
+// by a hash of the drawn triangle's place (the same at every call), each as often as the eye
+// sees of it (its area across the line of sight; none of a facet that turns its other side to
+// the eye). Where a drawn triangle comes to a pixel or two, the picture then has the light and
+// dark of the file's facets as the whole mesh drawn into the same pixels has, where the
+// drawn triangles' own facets smooth them away: a rough slope lit from the side the eye does
+// not see looks brighter drawn coarser, as its facets facing the eye are in the shadow. A
+// triangle under which no facet faces the eye keeps its own normal. Does nothing to a smooth
+// view, a view of every point, or a simplified mesh's.
+void ShadeAsSeenFrom(ViewMesh& view, const PreparedMesh& mesh, const std::array<double, 3>& eye);
+
+// The height tint of mesh's view: the default layer tints over the land's height range of
+// every output point (or every point a simplified mesh keeps), so that each level colours a
+// height alike.
+ColourRamp ViewTint(const PreparedMesh& mesh);
 
 // The smallest step at which mesh is drawn with at most maxTriangles triangles: 1 when the
 // whole mesh has no more; when no step does, the one that draws only the corners; 1 for a
