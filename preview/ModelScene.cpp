@@ -88,3 +88,8 @@ const ViewMesh& ModelScene::Level(bool moving, int32_t detailStep,
     }
     return *detail.view;
 }
+
+void ModelScene::MakeLevels(int32_t detailStep, const std::array<double, 3>& eye) {
+    Level(true, detailStep, eye);
+    Level(false, detailStep, eye);
+}

@@ -60,6 +60,12 @@ class ModelScene {
     // levels are kept. Needs HasModel().
     const ViewMesh& Level(bool moving, int32_t detailStep, const std::array<double, 3>& eye);
 
+    // Makes what Level gives for detailStep and eye, moving or at rest, ahead of drawing: the
+    // scene is plain data, so a worker may make them beside the windows before handing the
+    // scene over (the detail step and eye of the view drawn last are a good guess;
+    // ModelCanvas::LastView). Throws std::bad_alloc as Level does. Needs HasModel().
+    void MakeLevels(int32_t detailStep, const std::array<double, 3>& eye);
+
     // Whether Level(true, detailStep) gives a coarser level than Level(false, detailStep).
     bool CoarserWhileMoving(int32_t detailStep) const;
 

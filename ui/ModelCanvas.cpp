@@ -180,7 +180,9 @@ void ModelCanvas::Draw() {
     const bool moving = !m_everyPoint && (m_dragging || m_settingsMoving);
     const CameraMatrices camera = CameraView(m_camera, m_scene.Box(), width, height);
     const int32_t detailStep = m_everyPoint ? 1 : m_scene.DetailStep(camera, height);
-    const ViewMesh& view = m_scene.Level(moving, detailStep, EyeOf(camera));
+    const std::array<double, 3> eyePoint = EyeOf(camera);
+    const ViewMesh& view = m_scene.Level(moving, detailStep, eyePoint);
+    if (!m_everyPoint) m_lastView = DrawnView{detailStep, eyePoint};
     m_drewCoarse = moving && m_scene.CoarserWhileMoving(detailStep);
     m_drewStep = m_drewCoarse ? 0 : detailStep;
     if (view.Empty()) return;

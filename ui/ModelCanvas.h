@@ -70,6 +70,14 @@ class ModelCanvas : public wxGLCanvas {
     // coarser level or nothing.
     int32_t DrewStep() const { return m_drewStep; }
 
+    // The detail step and the eye (model frame) of the view as drawn last, for making a new
+    // scene's levels ahead (ModelScene::MakeLevels); step 0 before the first drawing.
+    struct DrawnView {
+        int32_t detailStep = 0;
+        std::array<double, 3> eye{};
+    };
+    const DrawnView& LastView() const { return m_lastView; }
+
     const OrbitCamera& Camera() const { return m_camera; }
     ModelScene& Scene() { return m_scene; }
 
@@ -107,6 +115,7 @@ class ModelCanvas : public wxGLCanvas {
     bool m_dragging = false;
     bool m_drewCoarse = false;
     int32_t m_drewStep = 0;
+    DrawnView m_lastView;
     bool m_everyPoint = false;  // Picture(true) is drawing
     wxPoint m_lastMouse;
 

@@ -134,3 +134,19 @@ TEST(ModelScene, TheBoxHoldsEveryOutputPointAtTheFactorShown) {
         EXPECT_LE(coarse.high[1], scene.Box().high[1]);
     }
 }
+
+TEST(ModelScene, LevelsMadeAheadAreTheOnesDrawn) {
+    ModelScene scene = SceneOf(RegularGrid(400, 400, Rolling), Options(400));
+    const std::array<double, 3> eye{0.0, 8.0, -12.0};
+    scene.MakeLevels(2, eye);
+    ModelScene handed = std::move(scene);
+    const ViewMesh* coarse = &handed.Level(true, 2, eye);
+    const ViewMesh* detail = &handed.Level(false, 2, eye);
+    EXPECT_EQ(&handed.Level(true, 2, eye), coarse);
+    EXPECT_EQ(&handed.Level(false, 2, eye), detail);
+    EXPECT_GT(coarse->step, 2);
+    EXPECT_EQ(detail->step, 2);
+    // Seen from the eye already: the same normals as a level made and seen now.
+    ModelScene fresh = SceneOf(RegularGrid(400, 400, Rolling), Options(400));
+    EXPECT_EQ(fresh.Level(false, 2, eye).normals, detail->normals);
+}
