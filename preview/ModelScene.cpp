@@ -10,17 +10,33 @@ void ModelScene::SetMesh(PreparedMesh mesh, const OutputOptions& options, bool t
     m_textured = textured;
     m_coarseStep = CoarseStep(*m_mesh, kMovingTriangles);
     m_tint = ViewTint(*m_mesh);
-    // The box: x and z stay, heights follow the factor (HeightKm keeps their order).
+    // The boxes: x and z stay, heights follow the factor (HeightKm keeps their order).
     m_flatBox = ModelBox();
+    m_flatRegions.clear();
     if (!m_mesh->Empty()) {
         m_flatBox.low = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
         m_flatBox.high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        for (const GridVertex& v : m_mesh->vertices) {
+        const auto widen = [](ModelBox& box, const GridVertex& v) {
             const double point[3] = {static_cast<double>(v.x), static_cast<double>(v.y),
                                      -static_cast<double>(v.z)};
             for (int a = 0; a < 3; ++a) {
-                m_flatBox.low[a] = std::min(m_flatBox.low[a], point[a]);
-                m_flatBox.high[a] = std::max(m_flatBox.high[a], point[a]);
+                box.low[a] = std::min(box.low[a], point[a]);
+                box.high[a] = std::max(box.high[a], point[a]);
+            }
+        };
+        for (const GridVertex& v : m_mesh->vertices) widen(m_flatBox, v);
+        if (!m_mesh->listed) {
+            const PreparedMesh& prepared = *m_mesh;
+            for (int32_t r0 = 0; r0 + 1 < prepared.outRows; r0 += kRegionPoints) {
+                for (int32_t c0 = 0; c0 + 1 < prepared.outCols; c0 += kRegionPoints) {
+                    ModelBox region{{HUGE_VAL, HUGE_VAL, HUGE_VAL},
+                                    {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+                    const int32_t rowEnd = std::min(r0 + kRegionPoints, prepared.outRows - 1);
+                    const int32_t colEnd = std::min(c0 + kRegionPoints, prepared.outCols - 1);
+                    for (int32_t r = r0; r <= rowEnd; ++r)
+                        for (int32_t c = c0; c <= colEnd; ++c) widen(region, prepared.Vertex(r, c));
+                    m_flatRegions.push_back(region);
+                }
             }
         }
     }
@@ -31,11 +47,14 @@ void ModelScene::SetMesh(PreparedMesh mesh, const OutputOptions& options, bool t
 void ModelScene::SetExaggeration(double exaggeration) {
     m_options.exaggeration = exaggeration;
     if (!m_mesh) return;
-    m_box = m_flatBox;
-    if (!m_mesh->Empty()) {
-        m_box.low[1] = ClampToFloatRange(m_flatBox.low[1] * exaggeration);
-        m_box.high[1] = ClampToFloatRange(m_flatBox.high[1] * exaggeration);
-    }
+    const auto raise = [exaggeration](ModelBox box) {
+        box.low[1] = ClampToFloatRange(box.low[1] * exaggeration);
+        box.high[1] = ClampToFloatRange(box.high[1] * exaggeration);
+        return box;
+    };
+    m_box = m_mesh->Empty() ? m_flatBox : raise(m_flatBox);
+    m_regions.clear();
+    for (const ModelBox& region : m_flatRegions) m_regions.push_back(raise(region));
     if (m_mesh->exaggeration == exaggeration) return;
     m_mesh->exaggeration = exaggeration;
     DropLevels();
@@ -52,9 +71,15 @@ int32_t ModelScene::DetailStep(const CameraMatrices& view, int height) const {
     // A cell's larger side, km (the output grid's spacing differs little from cell to cell).
     const double cellKm = std::max((m_box.high[0] - m_box.low[0]) / (mesh.outCols - 1),
                                    (m_box.high[2] - m_box.low[2]) / (mesh.outRows - 1));
-    const double cellPixels = cellKm * PixelsPerKmNearest(view, height, m_box);
+    // The nearest part of the model the view shows: where its cells look largest.
+    double pixelsPerKm = 0.0;
+    for (const ModelBox& region : m_regions)
+        if (BoxInView(view, region))
+            pixelsPerKm = std::max(pixelsPerKm, PixelsPerKmNearest(view, height, region));
+    const double cellPixels = cellKm * pixelsPerKm;
     const int32_t most = std::max(mesh.outCols, mesh.outRows) - 1;
-    if (!(cellPixels * most > kMaxCellPixels)) return most;  // the whole model within a cell
+    // Nothing of it in view, or the whole model within a cell.
+    if (!(cellPixels * most > kMaxCellPixels)) return most;
     return std::max(static_cast<int32_t>(kMaxCellPixels / cellPixels), 1);
 }
 

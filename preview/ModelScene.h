@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "OrbitCamera.h"
 #include "OutputOptions.h"
@@ -17,10 +18,10 @@
 // whether OpenGL lights them or not and whether they come from buffer objects or from memory
 // (what it does per vertex and per triangle is what costs). The detail level draws every
 // step-th row and column, the coarsest step at which a drawn cell still spans at most
-// kMaxCellPixels where the model comes nearest the camera; its flat triangles take the facets
-// of the file's own triangles under them as the eye sees them (ShadeAsSeenFrom), so that the
-// picture keeps the light and dark the file's facets give it. Zoomed in, the step comes down
-// to 1: every triangle of the file.
+// kMaxCellPixels where the model the view shows comes nearest the camera; its flat triangles take
+// the facets of the file's own triangles under them as the eye sees them (ShadeAsSeenFrom), so that
+// the picture keeps the light and dark the file's facets give it. Zoomed in, the step comes down to
+// 1: every triangle of the file.
 //
 // While the user moves a slider or the model, a large model is drawn at a coarser level that
 // keeps each frame short; the detail level is drawn once the moving stops.
@@ -48,8 +49,9 @@ class ModelScene {
     // camera frames at every level.
     const ModelBox& Box() const { return m_box; }
 
-    // The step of the detail level for view, a view height pixels tall (see above): at least 1,
-    // and 1 for a simplified mesh. Needs HasModel().
+    // The step of the detail level for view, a view height pixels tall (see above), by the
+    // nearest part of the model the view shows: at least 1, and 1 for a simplified mesh; the
+    // corners alone when none of the model is in view. Needs HasModel().
     int32_t DetailStep(const CameraMatrices& view, int height) const;
 
     // The level to draw: while moving and when the model has more than kMovingTriangles
@@ -80,9 +82,14 @@ class ModelScene {
     OutputOptions m_options;
     bool m_textured = false;
     ColourRamp m_tint;  // ViewTint of the mesh
-    // The box of the output points with their heights unexaggerated, and the box at the factor.
+    // The box of the output points with their heights unexaggerated, and the box at the factor;
+    // the same of squares of kRegionPoints x kRegionPoints cells (none for a simplified mesh),
+    // where DetailStep looks for the nearest part of the model in view.
+    static constexpr int32_t kRegionPoints = 64;
     ModelBox m_flatBox;
     ModelBox m_box;
+    std::vector<ModelBox> m_flatRegions;
+    std::vector<ModelBox> m_regions;
     int32_t m_coarseStep = 1;
     std::unique_ptr<ViewMesh> m_coarse;
     // The detail levels drawn last, the latest first, and where their facets were seen from.

@@ -51,6 +51,10 @@ void PanBy(OrbitCamera& camera, double dx, double dy, int viewHeight);
 // hold the whole box from every side.
 CameraMatrices CameraView(const OrbitCamera& camera, const ModelBox& box, int width, int height);
 
+// Whether any of box may show in view: false only when all of its corners lie beyond one of
+// the view's sides, or before its near or behind its far plane.
+bool BoxInView(const CameraMatrices& view, const ModelBox& box);
+
 // Where the camera of view stands, in the model frame.
 std::array<double, 3> EyeOf(const CameraMatrices& view);
 

@@ -11,6 +11,10 @@
 
 namespace {
 
+// Drawn cells a block holds across and down: few enough blocks that testing them costs nothing
+// (256 at 1000 x 1000 points), small enough that a view brought near leaves most of them out.
+constexpr std::size_t kBlockCells = 64;
+
 // The output rows (or columns) drawn at step: 0, step, 2 step, ... and the last.
 std::vector<int32_t> DrawnLines(int32_t count, int32_t step) {
     std::vector<int32_t> lines;
@@ -122,6 +126,7 @@ ViewMesh ListedViewMesh(const PreparedMesh& mesh, const OutputOptions& options, 
         FillVertex(view, k, mesh, *drawn[k], options, textured, ramp);
     if (!view.flat) {
         view.indices.assign(mesh.triangles.begin(), mesh.triangles.end());
+        view.blocks.push_back(ViewBlock{0, view.indices.size(), view.box});
         return view;
     }
     view.indices.resize(drawn.size());
@@ -133,6 +138,7 @@ ViewMesh ListedViewMesh(const PreparedMesh& mesh, const OutputOptions& options, 
         for (std::size_t corner = 0; corner < 3; ++corner)
             for (std::size_t a = 0; a < 3; ++a) view.normals[3 * (k + corner) + a] = normal[a];
     }
+    view.blocks.push_back(ViewBlock{0, view.indices.size(), view.box});
     return view;
 }
 
@@ -225,6 +231,18 @@ void ShadeAsSeenFrom(ViewMesh& view, const PreparedMesh& mesh, const std::array<
     }
 }
 
+std::vector<IndexRun> VisibleRuns(const ViewMesh& view, const CameraMatrices& camera) {
+    std::vector<IndexRun> runs;
+    for (const ViewBlock& block : view.blocks) {
+        if (!BoxInView(camera, block.box)) continue;
+        if (!runs.empty() && runs.back().first + runs.back().count == block.firstIndex)
+            runs.back().count += block.indexCount;
+        else
+            runs.push_back(IndexRun{block.firstIndex, block.indexCount});
+    }
+    return runs;
+}
+
 int32_t CoarseStep(const PreparedMesh& mesh, int64_t maxTriangles) {
     if (mesh.listed) return 1;  // a simplified mesh is drawn whole
     int32_t step = 1;
@@ -299,36 +317,61 @@ ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bo
         const std::size_t c = point % drawnCols;
         return IsLand(mesh.Vertex(rows[r], cols[c]));
     };
-    for (std::size_t r = 1; r < drawnRows; ++r) {
-        for (std::size_t c = 1; c < drawnCols; ++c) {
-            const std::size_t topLeft = (r - 1) * drawnCols + c - 1;
-            const std::size_t bottomLeft = r * drawnCols + c - 1;
-            const std::size_t topRight = topLeft + 1;
-            const std::size_t bottomRight = bottomLeft + 1;
-            const std::size_t first[3] = {topLeft, bottomLeft, topRight};
-            const std::size_t second[3] = {topRight, bottomLeft, bottomRight};
-            for (const std::size_t* t : {first, second}) {
-                if (!keepAll && !land(t[0]) && !land(t[1]) && !land(t[2])) continue;
-                if (!view.flat) {
-                    for (int a = 0; a < 3; ++a) view.indices.push_back(static_cast<uint32_t>(t[a]));
-                    continue;
+    // Blocks of cells, each a run of indices with the box of its points, so that a view can
+    // leave out those it does not see.
+    for (std::size_t blockRow = 1; blockRow < drawnRows; blockRow += kBlockCells) {
+        for (std::size_t blockCol = 1; blockCol < drawnCols; blockCol += kBlockCells) {
+            ViewBlock block;
+            block.firstIndex = view.indices.size();
+            block.box.low = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+            block.box.high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+            const std::size_t rowEnd = std::min(blockRow + kBlockCells, drawnRows);
+            const std::size_t colEnd = std::min(blockCol + kBlockCells, drawnCols);
+            for (std::size_t r = blockRow - 1; r < rowEnd; ++r) {
+                for (std::size_t c = blockCol - 1; c < colEnd; ++c) {
+                    const float* p = &view.positions[3 * copies * (r * drawnCols + c)];
+                    for (int a = 0; a < 3; ++a) {
+                        block.box.low[a] = std::min(block.box.low[a], static_cast<double>(p[a]));
+                        block.box.high[a] = std::max(block.box.high[a], static_cast<double>(p[a]));
+                    }
                 }
-                // The first triangle ends on the first copy of its north-west corner (turned,
-                // which keeps its winding), the second on the second copy of its south-east one.
-                uint32_t corners[3];
-                if (t == first) {
-                    corners[0] = static_cast<uint32_t>(2 * bottomLeft);
-                    corners[1] = static_cast<uint32_t>(2 * topRight);
-                    corners[2] = static_cast<uint32_t>(2 * topLeft);
-                } else {
-                    corners[0] = static_cast<uint32_t>(2 * topRight + 1);
-                    corners[1] = static_cast<uint32_t>(2 * bottomLeft + 1);
-                    corners[2] = static_cast<uint32_t>(2 * bottomRight + 1);
-                }
-                FaceNormal(&view.positions[3 * corners[0]], &view.positions[3 * corners[1]],
-                           &view.positions[3 * corners[2]], &view.normals[3 * corners[2]]);
-                for (uint32_t corner : corners) view.indices.push_back(corner);
             }
+            for (std::size_t r = blockRow; r < rowEnd; ++r) {
+                for (std::size_t c = blockCol; c < colEnd; ++c) {
+                    const std::size_t topLeft = (r - 1) * drawnCols + c - 1;
+                    const std::size_t bottomLeft = r * drawnCols + c - 1;
+                    const std::size_t topRight = topLeft + 1;
+                    const std::size_t bottomRight = bottomLeft + 1;
+                    const std::size_t first[3] = {topLeft, bottomLeft, topRight};
+                    const std::size_t second[3] = {topRight, bottomLeft, bottomRight};
+                    for (const std::size_t* t : {first, second}) {
+                        if (!keepAll && !land(t[0]) && !land(t[1]) && !land(t[2])) continue;
+                        if (!view.flat) {
+                            for (int a = 0; a < 3; ++a)
+                                view.indices.push_back(static_cast<uint32_t>(t[a]));
+                            continue;
+                        }
+                        // The first triangle ends on the first copy of its north-west corner
+                        // (turned, which keeps its winding), the second on the second copy of its
+                        // south-east one.
+                        uint32_t corners[3];
+                        if (t == first) {
+                            corners[0] = static_cast<uint32_t>(2 * bottomLeft);
+                            corners[1] = static_cast<uint32_t>(2 * topRight);
+                            corners[2] = static_cast<uint32_t>(2 * topLeft);
+                        } else {
+                            corners[0] = static_cast<uint32_t>(2 * topRight + 1);
+                            corners[1] = static_cast<uint32_t>(2 * bottomLeft + 1);
+                            corners[2] = static_cast<uint32_t>(2 * bottomRight + 1);
+                        }
+                        FaceNormal(&view.positions[3 * corners[0]], &view.positions[3 * corners[1]],
+                                   &view.positions[3 * corners[2]], &view.normals[3 * corners[2]]);
+                        for (uint32_t corner : corners) view.indices.push_back(corner);
+                    }
+                }
+            }
+            block.indexCount = view.indices.size() - block.firstIndex;
+            if (block.indexCount > 0) view.blocks.push_back(block);
         }
     }
     return view;

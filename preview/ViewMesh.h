@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,12 +20,27 @@
 // own, every output point is drawn twice, its first copy carrying the normal of the first
 // triangle of the cell that it is the north-west corner of, the second that of the second
 // triangle of the cell it is the south-east corner of.
+// A run of a view's indices: a block of its triangles, or blocks one after the other.
+struct IndexRun {
+    std::size_t first = 0;  // the run's first index
+    std::size_t count = 0;  // indices, three a triangle
+};
+
+// A block of a view's triangles: the indices of a square of up to 64 x 64 drawn cells (a
+// simplified mesh's view is one block), and the box of the points it draws.
+struct ViewBlock {
+    std::size_t firstIndex = 0;
+    std::size_t indexCount = 0;
+    ModelBox box;
+};
+
 struct ViewMesh {
     std::vector<float> positions;   // x, y, z of each vertex in the model frame, km, exaggerated
     std::vector<float> normals;     // the unit normal of each vertex
     std::vector<uint8_t> colours;   // r, g, b of each vertex: its height tint, white if textured
     std::vector<float> texCoords;   // s, t of each vertex as the file has them; empty untextured
-    std::vector<uint32_t> indices;  // three a triangle, in the file's winding
+    std::vector<uint32_t> indices;  // three a triangle, in the file's winding, block by block
+    std::vector<ViewBlock> blocks;  // every index in one block, in the order of the indices
     bool flat = true;       // each triangle shaded with its last corner's normal, as one facet
     int32_t step = 1;       // every step-th output row and column drawn (and the last)
     int32_t drawnCols = 0;  // output points drawn across and down (fewer at a coarser level)
@@ -68,6 +84,10 @@ void ShadeAsSeenFrom(ViewMesh& view, const PreparedMesh& mesh, const std::array<
 // every output point (or every point a simplified mesh keeps), so that each level colours a
 // height alike.
 ColourRamp ViewTint(const PreparedMesh& mesh);
+
+// The runs of view's indices whose blocks camera may see (BoxInView), neighbouring blocks
+// joined: what a drawing needs to draw of it.
+std::vector<IndexRun> VisibleRuns(const ViewMesh& view, const CameraMatrices& camera);
 
 // The smallest step at which mesh is drawn with at most maxTriangles triangles: 1 when the
 // whole mesh has no more; when no step does, the one that draws only the corners; 1 for a

@@ -240,8 +240,10 @@ void ModelCanvas::Draw() {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, 0, view.texCoords.data());
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(view.indices.size()), GL_UNSIGNED_INT,
-                   view.indices.data());
+    // The blocks the camera may see: near the model, most are beside the view.
+    for (const IndexRun& run : VisibleRuns(view, camera))
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                       view.indices.data() + run.first);
     if (textured) {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisable(GL_TEXTURE_2D);

@@ -150,3 +150,21 @@ TEST(ModelScene, LevelsMadeAheadAreTheOnesDrawn) {
     ModelScene fresh = SceneOf(RegularGrid(400, 400, Rolling), Options(400));
     EXPECT_EQ(fresh.Level(false, 2, eye).normals, detail->normals);
 }
+
+TEST(ModelScene, TheDetailStepFollowsThePartOfTheModelInView) {
+    // Brought near and looking at the north of the sheet, the south edge (the nearest part)
+    // leaves the view: the cells in view are farther and the step coarser.
+    const ModelScene scene =
+        SceneOf(RegularGrid(1000, 1000, [](int, int) { return 0.1; }), Options(1000));
+    OrbitCamera nearer = HomeCamera();
+    nearer.zoom = 1.5;
+    const int32_t whole = StepFor(scene, nearer, kWidth, kHeight);
+    OrbitCamera north = nearer;
+    north.panY = 1.2;
+    EXPECT_GT(StepFor(scene, north, kWidth, kHeight), whole);
+    // Looking away from the sheet altogether, its corners alone.
+    OrbitCamera away = HomeCamera();
+    away.zoom = 20.0;
+    away.panX = 30.0;
+    EXPECT_EQ(StepFor(scene, away, kWidth, kHeight), 999);
+}

@@ -376,3 +376,61 @@ TEST(ViewMesh, ALevelColoursAHeightAsEveryOtherLevelDoes) {
             EXPECT_EQ(coarse.colours[inCoarse + a], whole.colours[inWhole + a]) << k;
     }
 }
+
+TEST(ViewMesh, BlocksHoldEveryTriangleOnceAndTheViewDrawsAllItSees) {
+    const TerrainGrid grid = RegularGrid(300, 200, Hill);
+    for (bool writeSea : {true, false}) {
+        OutputOptions options = Options(300, 200);
+        options.writeSea = writeSea;
+        const PreparedMesh mesh = PrepareMesh(grid, options);
+        for (int32_t step : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << writeSea << " step " << step);
+            const ViewMesh view = MakeViewMesh(mesh, options, false, step);
+            // The blocks run through the indices in order, each box holding its triangles.
+            std::size_t next = 0;
+            for (const ViewBlock& block : view.blocks) {
+                ASSERT_EQ(block.firstIndex, next);
+                next += block.indexCount;
+                for (std::size_t k = block.firstIndex; k < next; ++k) {
+                    const float* p = &view.positions[3 * view.indices[k]];
+                    for (int a = 0; a < 3; ++a) {
+                        EXPECT_GE(p[a], block.box.low[a]);
+                        EXPECT_LE(p[a], block.box.high[a]);
+                    }
+                }
+            }
+            EXPECT_EQ(next, view.indices.size());
+            EXPECT_GT(view.blocks.size(), 1u);
+
+            // At home the view sees every block; brought near, fewer, and every triangle with a
+            // corner in the view among them.
+            const std::vector<IndexRun> all =
+                VisibleRuns(view, CameraView(HomeCamera(), view.box, 640, 480));
+            ASSERT_EQ(all.size(), 1u);
+            EXPECT_EQ(all[0].count, view.indices.size());
+            OrbitCamera nearer = HomeCamera();
+            nearer.pitch = 80.0;
+            nearer.zoom = 6.0;
+            nearer.panX = 0.6;
+            const CameraMatrices camera = CameraView(nearer, view.box, 640, 480);
+            std::vector<bool> drawn(view.indices.size() / 3, false);
+            std::size_t drawnCount = 0;
+            for (const IndexRun& run : VisibleRuns(view, camera)) {
+                drawnCount += run.count;
+                for (std::size_t k = run.first; k < run.first + run.count; k += 3)
+                    drawn[k / 3] = true;
+            }
+            EXPECT_LT(drawnCount, view.indices.size() / 2);
+            for (std::size_t t = 0; t < drawn.size(); ++t) {
+                for (int corner = 0; corner < 3; ++corner) {
+                    const float* p = &view.positions[3 * view.indices[3 * t + corner]];
+                    double x = 0.0, y = 0.0;
+                    const bool shows = ProjectToView(camera, 640, 480, {p[0], p[1], p[2]}, x, y) &&
+                                       x >= 0 && x <= 640 && y >= 0 && y <= 480;
+                    if (shows && !drawn[t])
+                        ADD_FAILURE() << "triangle " << t << " shows but is left out";
+                }
+            }
+        }
+    }
+}
