@@ -179,8 +179,17 @@ Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& r
         else
             report.unreadTexture = options.textureName;
     }
-    const PreparedMesh mesh =
+    Result<PreparedMesh> prepared =
         simplified ? PrepareSimplifiedMesh(grid, options) : PrepareMesh(grid, options);
+    if (!prepared) {
+        // In the write's words, as a lack of memory anywhere else in it.
+        if (prepared.Failure().kind == FaultKind::NotEnoughMemory) {
+            return MakeFault(FaultKind::NotEnoughMemory, "cannot write: not enough memory",
+                             request.path);
+        }
+        return prepared.Failure();
+    }
+    const PreparedMesh& mesh = prepared.Value();
     // The report is made before the write: once the file is in place, a lack of memory could
     // no longer leave the destination as it was.
     report.outCols = mesh.outCols;
@@ -236,7 +245,9 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
     const OutputOptions simplifiedOptions = SimplifiedOptions(grid, request, glbOptions);
     if (options.Simplifies() &&
         static_cast<int64_t>(simplifiedOptions.outCols) * simplifiedOptions.outRows < INT32_MAX) {
-        glbMesh.emplace(PrepareSimplifiedMesh(grid, simplifiedOptions));
+        Result<PreparedMesh> simplifiedGlb = PrepareSimplifiedMesh(grid, simplifiedOptions);
+        if (!simplifiedGlb) return simplifiedGlb.Failure();
+        glbMesh.emplace(std::move(simplifiedGlb.Value()));
         estimate.simplifiedCols = glbMesh->outCols;
         estimate.simplifiedRows = glbMesh->outRows;
         estimate.simplifiedTriangles = TriangleCount(*glbMesh);
@@ -244,7 +255,9 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
         if (!options.writeSea) {
             OutputOptions stlOptions = SimplifiedOptions(grid, request, options);
             stlOptions.writeSea = true;
-            stlMesh.emplace(PrepareSimplifiedMesh(grid, stlOptions));
+            Result<PreparedMesh> simplifiedStl = PrepareSimplifiedMesh(grid, stlOptions);
+            if (!simplifiedStl) return simplifiedStl.Failure();
+            stlMesh.emplace(std::move(simplifiedStl.Value()));
         }
     }
     const PreparedMesh& glb = glbMesh ? *glbMesh : mesh;

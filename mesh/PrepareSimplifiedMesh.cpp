@@ -64,7 +64,8 @@ void SurfaceNormals(PreparedMesh& mesh) {
 
 }  // namespace
 
-PreparedMesh PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options) {
+Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options,
+                                           LoadProgress* progress) {
     PreparedMesh mesh;
     mesh.exaggeration = options.exaggeration;
     mesh.cellSizeX = grid.cellSizeX;
@@ -100,8 +101,9 @@ PreparedMesh PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions&
     simplify.exaggeration = options.exaggeration;
     simplify.dropSea = !options.writeSea;
     simplify.landFromKm = kLandThreshold;
+    simplify.progress = progress;
     Result<SimplifiedMesh> simplified = SimplifyHeightField(field, simplify);
-    if (!simplified) throw std::bad_alloc();
+    if (!simplified) return simplified.Failure();
     std::vector<float>().swap(sampled);
 
     mesh.listed = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fault.h"
+#include "LoadProgress.h"
 #include "OutputOptions.h"
 #include "PreparedMesh.h"
 #include "TerrainGrid.h"
@@ -23,6 +25,11 @@
 // takes its points as evenly spaced (their mean spacing), so the bound holds exactly only when
 // the output size is the grid's or divides it evenly.
 //
+// The simplification tells progress how far it has come and stops when asked (see
+// SimplifyOptions::progress); null never stops.
+//
 // An output size below 2 in either direction, or a grid without heights, gives an empty mesh.
-// Throws std::bad_alloc when memory cannot be had.
-PreparedMesh PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options);
+// Fails with Cancelled when progress asks to stop, with NotEnoughMemory when the
+// simplification cannot have its memory; throws std::bad_alloc when the rest cannot.
+Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options,
+                                           LoadProgress* progress = nullptr);

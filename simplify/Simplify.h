@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Fault.h"
+#include "LoadProgress.h"
 
 // Error-bounded simplification of a height field: instead of a uniform grid, a triangulation
 // of a few of the grid's own points whose surface stays within a vertical distance of every
@@ -43,6 +44,11 @@ struct SimplifyOptions {
     // Heights at or above this (km, compared as doubles) are land; the sea marker (-0.001 km)
     // and -0.9 m are sea, -0.8 m is land.
     double landFromKm = -0.0008;
+    // Told the part of the work done, 0..1, never falling, after every few milliseconds of
+    // work (a million grid points measured, or a few thousand insertions), and once more with
+    // 1 at the end; when it asks to stop, the call ends with a Cancelled fault and no mesh.
+    // Null: nothing is told and the call never stops early. Reports never change the result.
+    LoadProgress* progress = nullptr;
 };
 
 struct SimplifiedMesh {
@@ -68,6 +74,6 @@ struct SimplifiedMesh {
 // triangle; a flat field (or exaggeration 0) gives the two triangles of the corners; with
 // dropSea, a field all at sea gives nothing. The border stays whole: every edge of the area
 // is a chain of triangle edges between kept border points, straight along the area's edge.
-// Fails only with NotEnoughMemory.
+// Fails with NotEnoughMemory, or Cancelled when options.progress asks to stop.
 Result<SimplifiedMesh> SimplifyHeightField(const HeightField& field,
                                            const SimplifyOptions& options);

@@ -104,7 +104,7 @@ TEST(ViewMesh, ASimplifiedMeshIsDrawnWholeAsTheFileListsIt) {
             options.writeSea = writeSea;
             options.writeNormals = writeNormals;
             options.exaggeration = 2.0;
-            const PreparedMesh mesh = PrepareSimplifiedMesh(grid, options);
+            const PreparedMesh mesh = PrepareSimplifiedMesh(grid, options).Value();
             ASSERT_TRUE(mesh.listed);
             ASSERT_LT(TriangleCount(mesh), 2 * 29 * 23);
             EXPECT_EQ(CoarseStep(mesh, 10), 1);
