@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "LoadProgress.h"
+#include "Progress.h"
 
 #include "DemMosaic.h"
 #include "SurfaceCheck.h"
@@ -47,7 +47,7 @@ BENCHMARK(GreedyInsertion)->Unit(benchmark::kMillisecond)->Iterations(3);
 // How soon a request to stop is heard: the longest time between two reports of the mosaic's
 // simplification (maxGapMs, the worst wait for a stop), and the time from a stop asked midway
 // to the call's return (stopMs). The goal: both well under 50 ms.
-class TimedProgress final : public LoadProgress {
+class TimedProgress final : public Progress {
   public:
     using Clock = std::chrono::steady_clock;
     explicit TimedProgress(double stopAfterMs) : stopAfterMs_(stopAfterMs) {}

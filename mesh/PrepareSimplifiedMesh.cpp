@@ -65,7 +65,7 @@ void SurfaceNormals(PreparedMesh& mesh) {
 }  // namespace
 
 Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options,
-                                           LoadProgress* progress) {
+                                           Progress* progress) {
     PreparedMesh mesh;
     mesh.exaggeration = options.exaggeration;
     mesh.cellSizeX = grid.cellSizeX;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Fault.h"
-#include "LoadProgress.h"
 #include "OutputOptions.h"
 #include "PreparedMesh.h"
+#include "Progress.h"
 #include "TerrainGrid.h"
 
 // The simplified mesh of the glb and STL: instead of every cell of the output grid, a few of
@@ -32,4 +32,4 @@
 // Fails with Cancelled when progress asks to stop, with NotEnoughMemory when the
 // simplification cannot have its memory; throws std::bad_alloc when the rest cannot.
 Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options,
-                                           LoadProgress* progress = nullptr);
+                                           Progress* progress = nullptr);

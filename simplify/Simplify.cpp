@@ -559,7 +559,7 @@ class GreedyTriangulation {
     const bool measure_;  // false with exaggeration 0: every surface is exact
     const double boundKm_;
     const int64_t budget_;
-    LoadProgress* const progress_;
+    Progress* const progress_;
     int64_t work_ = 0;
     int64_t nextReport_;  // the work at which to report next; never reached without progress
     double reported_ = 0.0;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 
 // Error-bounded simplification of a height field: instead of a uniform grid, a triangulation
 // of a few of the grid's own points whose surface stays within a vertical distance of every
@@ -48,7 +48,7 @@ struct SimplifyOptions {
     // work (a million grid points measured, or a few thousand insertions), and once more with
     // 1 at the end; when it asks to stop, the call ends with a Cancelled fault and no mesh.
     // Null: nothing is told and the call never stops early. Reports never change the result.
-    LoadProgress* progress = nullptr;
+    Progress* progress = nullptr;
 };
 
 struct SimplifiedMesh {

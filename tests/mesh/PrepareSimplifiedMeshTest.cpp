@@ -5,14 +5,14 @@
 #include <cmath>
 #include <vector>
 
-#include "LoadProgress.h"
+#include "Progress.h"
 #include "Triangles.h"
 #include "VrmlTestGrid.h"
 
 namespace {
 
 // Counts its reports and asks to stop at report stopAt (0 the first), or never.
-class CountingProgress final : public LoadProgress {
+class CountingProgress final : public Progress {
   public:
     explicit CountingProgress(long stopAt = -1) : stopAt_(stopAt) {}
     bool Advance(double) override { return reports++ != stopAt_; }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "LoadProgress.h"
+#include "Progress.h"
 #include "Simplify.h"
 
 namespace {
 
 // Records every part it is told; asks to stop at report number stopAt (0 the first), or never.
-class RecordingProgress final : public LoadProgress {
+class RecordingProgress final : public Progress {
   public:
     explicit RecordingProgress(long stopAt = -1) : stopAt_(stopAt) {}
     bool Advance(double fraction) override {
