@@ -13,7 +13,8 @@
 // grid point when the output size is the grid's, else the points PrepareMesh samples) are
 // triangulated by SimplifyHeightField to options.maxErrorMetres (times the factor) or to
 // options.maxTriangles, whichever comes first; without writeSea, triangles whose three corners
-// are all at sea are left out (and no land point lies under one that is left out). Every side
+// are all at sea are left out (and no land point lies under one that is left out); with or
+// without the sea, the coast stays within a cell of the points' coast (see Simplify.h). Every side
 // of the output grid stays a straight chain of triangle edges between kept points, so a solid
 // closes on it.
 //

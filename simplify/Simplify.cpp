@@ -6,6 +6,9 @@
 #include <new>
 #include <utility>
 
+#include "Bits.h"
+#include "CoastBand.h"
+
 namespace {
 
 // Half-edge e belongs to triangle e / 3 and runs from its corner e to its corner Next(e).
@@ -14,25 +17,6 @@ inline int32_t Next(int32_t e) {
 }
 inline int32_t Prev(int32_t e) {
     return e % 3 == 0 ? e + 2 : e - 1;
-}
-
-// The number of set bits of x, portably (C++17 has no std::popcount): bits summed in pairs,
-// nibbles and bytes, the bytes added by one multiplication.
-inline uint32_t BitCount(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555u);
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<uint32_t>((x * 0x0101010101010101u) >> 56);
-}
-
-// The place of the lowest set bit of x, x not 0: the bit alone, times a de Bruijn number, gives
-// a distinct top six bits for each place.
-inline uint32_t LowestBit(uint64_t x) {
-    static constexpr uint8_t kPlace[64] = {
-        0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
-        43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
-        44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
-    return kPlace[((x & (~x + 1)) * 0x03f79d71b4cb0a89u) >> 58];
 }
 
 // The floor of a / b for b > 0 and any sign of a, |a| < 2^53. Every scanned triangle needs
@@ -117,6 +101,8 @@ class GreedyTriangulation {
           measure_(options.exaggeration != 0.0),
           boundKm_(options.maxErrorMetres > 0.0 ? options.maxErrorMetres * 0.001 : 0.0),
           budget_(options.maxTriangles),
+          coast_(field, options.landFromKm),
+          vertex_((static_cast<size_t>(field.cols) * field.rows + 63) / 64, 0),
           progress_(options.progress),
           nextReport_(options.progress != nullptr ? kReportWork : INT64_MAX) {}
 
@@ -244,6 +230,8 @@ class GreedyTriangulation {
     }
 
     int32_t AddPoint(int32_t u, int32_t v) {
+        const size_t gridIndex = static_cast<size_t>(field_.rows - 1 - v) * field_.cols + u;
+        vertex_[gridIndex >> 6] |= uint64_t{1} << (gridIndex & 63);
         point_.push_back({u, v});
         return static_cast<int32_t>(point_.size() - 1);
     }
@@ -277,10 +265,56 @@ class GreedyTriangulation {
         if (other >= 0) Twin(other) = e;
     }
 
-    // Inserts the candidate of triangle t: three new triangles when it lies inside t, four when
-    // on an edge shared with a neighbour, two on the area's edge (which so stays straight).
+    // Inserts the candidate of triangle t, the top of the heap: three new triangles when it
+    // lies inside the triangle that holds it, four when on an edge shared with a neighbour, two
+    // on the area's edge (which so stays straight). The candidate of a triangle lies in it,
+    // except the middle of an edge that crosses the coast (see Scan), which lies near it.
     void Insert(int32_t t) {
         const int32_t gridIndex = tri_[t].candidate;
+        const int32_t host =
+            Locate(t, gridIndex % field_.cols, field_.rows - 1 - gridIndex / field_.cols);
+        if (host < 0) {
+            // Already a corner: t stays as it is.
+            HeapRemove(t);
+            return;
+        }
+        InsertInto(host, gridIndex);
+        // A candidate off t may leave t as it was; it is then scanned again.
+        if (tri_[t].heapPlace >= 0) {
+            HeapRemove(t);
+            tri_[t].heapPlace = kPending;
+            pending_.push_back(t);
+        }
+    }
+
+    // The triangle that holds grid point (u, v), its edges included, walking from triangle t
+    // towards the point across the edges it lies beyond; -1 when the point is a corner of it
+    // (or, which a triangulation of the area cannot give, the walk leaves the area or goes on
+    // too long). The triangulation is Delaunay in metres, and a walk in it never circles.
+    int32_t Locate(int32_t t, int32_t u, int32_t v) const {
+        for (int32_t steps = 0; steps < 1 << 20; ++steps) {
+            int32_t beyond = -2;
+            for (int k = 0; k < 3 && beyond == -2; ++k) {
+                const Point& a = point_[tri_[t].corner[k]];
+                const Point& b = point_[tri_[t].corner[k == 2 ? 0 : k + 1]];
+                const int64_t side = (int64_t{b.u} - a.u) * (int64_t{v} - a.v) -
+                                     (int64_t{b.v} - a.v) * (int64_t{u} - a.u);
+                if (side < 0) beyond = tri_[t].twin[k];
+            }
+            if (beyond == -1) return -1;
+            if (beyond == -2) {
+                for (const int32_t corner : tri_[t].corner) {
+                    if (point_[corner].u == u && point_[corner].v == v) return -1;
+                }
+                return t;
+            }
+            t = beyond / 3;
+        }
+        return -1;
+    }
+
+    // Inserts grid point gridIndex, which lies in triangle t (its edges included).
+    void InsertInto(int32_t t, int32_t gridIndex) {
         const int32_t n =
             AddPoint(gridIndex % field_.cols, field_.rows - 1 - gridIndex / field_.cols);
         int32_t edge = 3 * t;  // the edge n lies on, if any
@@ -376,12 +410,13 @@ class GreedyTriangulation {
         for (const int32_t t : pending_) {
             if (stopped_) break;
             tri_[t].heapPlace = -1;
-            const bool mustInsert = Scan(t);
+            double mustKm = 0.0;
+            const bool mustInsert = Scan(t, mustKm);
             if (tri_[t].candidate < 0) continue;
-            // Land under left-out sea comes before any error: its key is raised by far more
-            // than any height difference.
+            // Land under left-out sea and a coast crossed come before any error: their key is
+            // raised by far more than any height difference.
             if (mustInsert) {
-                HeapPush(t, tri_[t].error + 1e6);
+                HeapPush(t, mustKm + 1e6);
             } else if (tri_[t].error > boundKm_) {
                 HeapPush(t, tri_[t].error);
             }
@@ -390,15 +425,23 @@ class GreedyTriangulation {
     }
 
     // Visits every grid point of triangle t (its edges included) and keeps the one farthest
-    // from the triangle's plane. In a sea triangle that is left out, only land points count,
-    // and any of them must be inserted whatever the bound: returns whether one was found.
-    bool Scan(int32_t t) {
+    // from the triangle's plane, and its distance as the triangle's error. In a sea triangle
+    // that is left out, only land points count, and any of them must be inserted whatever
+    // the bound. Any other triangle must lie on land, on sea or within the band along the
+    // coast (CoastBand): one with a land corner off open sea (its corners included), else a
+    // point of the band near the open sea it covers must be inserted; one of three sea corners
+    // off inland, and off land where it also covers open sea, else the farthest land point it
+    // covers must be. Returns whether the candidate must be inserted; mustKm gets its distance
+    // (0 for a point of the band).
+    bool Scan(int32_t t, double& mustKm) {
         const int32_t* c = tri_[t].corner;
         const int32_t ua = point_[c[0]].u, va = point_[c[0]].v;
         const int32_t ub = point_[c[1]].u, vb = point_[c[1]].v;
         const int32_t uc = point_[c[2]].u, vc = point_[c[2]].v;
         const double za = HeightKm(c[0]), zb = HeightKm(c[1]), zc = HeightKm(c[2]);
         const bool sea = IsSeaTriangle(c);
+        const bool coastRule = !sea && !coast_.Empty();
+        const bool landCorner = IsLand(za) || IsLand(zb) || IsLand(zc);
         // The plane z = za + gu (u - ua) + gv (v - va), from the normal of the two edges at a;
         // the triangle is never flat in the plan, so the divisor is at least 1.
         const double d1u = ub - ua, d1v = vb - va, d1z = zb - za;
@@ -407,8 +450,10 @@ class GreedyTriangulation {
         const double gu = -(d1v * d2z - d1z * d2v) / area2;
         const double gv = -(d1z * d2u - d1u * d2z) / area2;
 
-        double best = 0.0;
-        int32_t bestIndex = -1;
+        double best = 0.0, mustBest = 0.0;
+        int32_t bestIndex = -1, mustIndex = -1;  // the farthest point marked, if any
+        bool markedCorner[3] = {false, false, false};
+        bool coversInland = false, coversOpenSea = false;
         const int32_t uMin = std::min({ua, ub, uc}), uMax = std::max({ua, ub, uc});
         const int32_t vMin = std::min({va, vb, vc}), vMax = std::max({va, vb, vc});
         // Each sloping edge bounds the row's columns on one side: an edge going north bounds
@@ -461,10 +506,112 @@ class GreedyTriangulation {
                     }
                 }
             }
+            if (!coastRule) continue;
+            const int32_t gridRow = field_.rows - 1 - v;
+            if (landCorner) {
+                // Open sea is rare under a land corner: a row's words are tested, not its
+                // points.
+                const uint64_t* marks = coast_.OpenSeaRow(gridRow);
+                for (int32_t u = FirstBitIn(marks, first, last); u >= 0;
+                     u = FirstBitIn(marks, u + 1, last)) {
+                    const int corner = CornerAt(c, u, v);
+                    if (corner >= 0) {
+                        markedCorner[corner] = true;
+                        continue;
+                    }
+                    const double error = std::fabs(base + gu * u - row[u]);
+                    if (mustIndex < 0 || error > mustBest) {
+                        mustBest = error;
+                        mustIndex = rowStart + u;
+                    }
+                }
+                continue;
+            }
+            // Three sea corners (the sea kept): the land covered, and whether inland or open
+            // sea is.
+            coversInland = coversInland || FirstBitIn(coast_.InlandRow(gridRow), first, last) >= 0;
+            coversOpenSea =
+                coversOpenSea || FirstBitIn(coast_.OpenSeaRow(gridRow), first, last) >= 0;
+            for (int32_t u = first; u <= last; ++u) {
+                const double h = row[u];
+                if (!IsLand(h)) continue;
+                const double error = std::fabs(base + gu * u - h);
+                if (mustIndex < 0 || error > mustBest) {
+                    mustBest = error;
+                    mustIndex = rowStart + u;
+                }
+            }
+        }
+        tri_[t].error = best;
+        if (sea) {
+            tri_[t].candidate = bestIndex;
+            mustKm = best;
+            return bestIndex >= 0;
+        }
+        const bool crossed =
+            mustIndex >= 0 || markedCorner[0] || markedCorner[1] || markedCorner[2];
+        if (landCorner && crossed) {
+            // Open sea under a land corner: the point inserted is one of the band along the
+            // coast, where the line from the open sea (the farthest point inside, else a corner)
+            // to the nearest land corner crosses it. Open sea itself would only make more edges
+            // from land to open sea; the band's points, once in, leave no room for one.
+            int32_t from = mustIndex;
+            for (int k = 0; k < 3 && from < 0; ++k) {
+                if (markedCorner[k]) from = (field_.rows - 1 - ev[k]) * field_.cols + eu[k];
+            }
+            const int32_t fu = from % field_.cols, fv = field_.rows - 1 - from / field_.cols;
+            int64_t nearest = INT64_MAX;
+            int to = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int64_t du = eu[k] - fu, dv = ev[k] - fv;
+                if (IsLand(HeightKm(c[k])) && du * du + dv * dv < nearest) {
+                    nearest = du * du + dv * dv;
+                    to = k;
+                }
+            }
+            mustIndex = BandPointToward(fu, fv, eu[to], ev[to]);
+            mustBest = 0.0;
+        }
+        // Three sea corners over land: only within the band along the coast (land and open sea
+        // both under it, or inland, must not be); the farthest land point must be inserted.
+        if (coastRule && !landCorner && !coversInland && !coversOpenSea) mustIndex = -1;
+        if (mustIndex >= 0) {
+            tri_[t].candidate = mustIndex;
+            mustKm = mustBest;
+            return true;
         }
         tri_[t].candidate = bestIndex;
-        tri_[t].error = best;
-        return sea && bestIndex >= 0;
+        return false;
+    }
+
+    // A point of the band along the coast (neither open sea nor inland) that is not yet a
+    // vertex, near the line from grid point (fu, fv) (open sea) to (tu, tv) (land), as grid
+    // index: the first point along the line, stepped a row or column at a time, that is not
+    // open sea, or else a neighbour of it in the band, or the same for the points after it;
+    // -1 when every one is a vertex already. Points in (u, v).
+    int32_t BandPointToward(int32_t fu, int32_t fv, int32_t tu, int32_t tv) const {
+        const int64_t du = tu - fu, dv = tv - fv;
+        const int64_t steps = std::max(du < 0 ? -du : du, dv < 0 ? -dv : dv);
+        for (int64_t i = 1; i <= steps; ++i) {
+            // Rounded to the nearest point of the line.
+            const int32_t u = static_cast<int32_t>(fu + FloorDiv(2 * i * du + steps, 2 * steps));
+            const int32_t v = static_cast<int32_t>(fv + FloorDiv(2 * i * dv + steps, 2 * steps));
+            const int32_t row = field_.rows - 1 - v;
+            if (coast_.OpenSea(row, u)) continue;
+            for (int k = 0; k < 9; ++k) {
+                // The point itself first, then its neighbours.
+                const int32_t nu = u + kAround[k][0], nr = row + kAround[k][1];
+                if (nu < 0 || nu >= field_.cols || nr < 0 || nr >= field_.rows) continue;
+                if (coast_.OpenSea(nr, nu) || coast_.Inland(nr, nu)) continue;
+                const int32_t index = nr * field_.cols + nu;
+                if (!IsVertex(index)) return index;
+            }
+        }
+        return -1;
+    }
+
+    bool IsVertex(int32_t gridIndex) const {
+        return (vertex_[static_cast<size_t>(gridIndex) >> 6] >> (gridIndex & 63)) & 1;
     }
 
     // Asks the progress whether to go on, telling it the part reached so far.
@@ -487,11 +634,14 @@ class GreedyTriangulation {
         return !stopped_;
     }
 
-    bool IsCorner(const int32_t* c, int32_t u, int32_t v) const {
+    bool IsCorner(const int32_t* c, int32_t u, int32_t v) const { return CornerAt(c, u, v) >= 0; }
+
+    // Which corner of c is (u, v), or -1.
+    int CornerAt(const int32_t* c, int32_t u, int32_t v) const {
         for (int k = 0; k < 3; ++k) {
-            if (point_[c[k]].u == u && point_[c[k]].v == v) return true;
+            if (point_[c[k]].u == u && point_[c[k]].v == v) return k;
         }
-        return false;
+        return -1;
     }
 
     // A binary max-heap of triangles by their key, the key beside the triangle so that sifting
@@ -543,6 +693,9 @@ class GreedyTriangulation {
     }
 
     static constexpr int32_t kPending = -2;
+    // A point and its eight neighbours, as (column, row) steps.
+    static constexpr int32_t kAround[9][2] = {{0, 0},   {-1, 0}, {1, 0},  {0, -1}, {0, 1},
+                                              {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     // Work between reports, in grid points measured (a row counts as one more): about a
     // millisecond of scanning. An insertion counts as kInsertionWork points, and a flip, which
     // takes two triangles out of the heap, as kFlipWork: a stretch of many flips
@@ -559,6 +712,9 @@ class GreedyTriangulation {
     const bool measure_;  // false with exaggeration 0: every surface is exact
     const double boundKm_;
     const int64_t budget_;
+    const CoastBand coast_;
+    // A bit a grid point: whether it is a vertex (row-major, as grid indices).
+    std::vector<uint64_t> vertex_;
     Progress* const progress_;
     int64_t work_ = 0;
     int64_t nextReport_;  // the work at which to report next; never reached without progress
