@@ -24,13 +24,16 @@
 // tint is the whole grid's when hypsometric is set. When the sea rule leaves no triangle, the
 // mesh keeps the four corners and no triangle. With a sampled output grid the simplification
 // takes its points as evenly spaced (their mean spacing), so the bound holds exactly only when
-// the output size is the grid's or divides it evenly.
-//
-// The simplification tells progress how far it has come and stops when asked (see
-// SimplifyOptions::progress); null never stops.
+// the output size is the grid's or divides it evenly. The surface is the same for every factor
+// but 0 (WithHeightFactor makes it for another).
 //
 // An output size below 2 in either direction, or a grid without heights, gives an empty mesh.
-// Fails with Cancelled when progress asks to stop, with NotEnoughMemory when the
-// simplification cannot have its memory; throws std::bad_alloc when the rest cannot.
+// With progress, it reports (the simplification within, see SimplifyOptions::progress) and
+// stops when asked (Cancelled). Fails with the simplifier's NotEnoughMemory; throws std::bad_alloc when the mesh's own memory cannot be had.
 Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options,
                                            Progress* progress = nullptr);
+
+// mesh for the height factor exaggeration, its arrays shared: the factor, and a listed mesh's
+// error in metres of the model, as PrepareSimplifiedMesh would give them for that factor.
+// Both factors must be 0, or both not 0 (a surface simplified at factor 0 is another).
+PreparedMesh WithHeightFactor(const PreparedMesh& mesh, double exaggeration);
