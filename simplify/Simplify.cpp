@@ -81,9 +81,19 @@ class BlockArray {
             blocks_.push_back(std::make_unique<T[]>(kMask + 1));
         (*this)[size_++] = value;
     }
+    // Frees every block whose elements all lie before i: they may no longer be read.
+    void ReleaseBefore(size_t i) {
+        for (size_t b = 0; b < (i >> kShift) && b < blocks_.size(); ++b) blocks_[b].reset();
+    }
+    // Frees everything.
+    void Clear() {
+        std::vector<std::unique_ptr<T[]>>().swap(blocks_);
+        size_ = 0;
+    }
+    static constexpr size_t kBlock = size_t{1} << 16;
 
   private:
-    static constexpr size_t kShift = 16, kMask = (size_t{1} << kShift) - 1;
+    static constexpr size_t kShift = 16, kMask = kBlock - 1;
     std::vector<std::unique_ptr<T[]>> blocks_;
     size_t size_ = 0;
 };
@@ -130,9 +140,14 @@ class GreedyTriangulation {
     // Tells the progress that the work is done; false when it asks to stop even so.
     bool Finish() { return progress_ == nullptr || progress_->Advance(1.0); }
 
-    // The kept triangles and their points into mesh; false when the progress asked to stop
-    // (mesh is then of no use).
+    // The kept triangles and their points into mesh, and the largest error measured under
+    // them; false when the progress asked to stop (mesh is then of no use). The triangulation
+    // is given up as it is read: the heap first, each block of triangles once it is read, the
+    // points once every triangle is.
     bool Take(double exaggeration, SimplifiedMesh& mesh) {
+        heap_.Clear();
+        std::vector<int32_t>().swap(pending_);
+        std::vector<int32_t>().swap(stack_);
         const int32_t triangles = TriangleCount();
         // The kept points in grid order, so that writers read the heights front to back: a
         // bit a grid point marks them, and a point's place in the list is the count of marks
@@ -141,8 +156,8 @@ class GreedyTriangulation {
         // into places: the points of the triangles, read in no order, are read once. This took
         // 111 ms for the DEM mosaic's 2.6 M triangles where sorting the points and reading
         // them twice took 141 ms.
-        const size_t gridPoints = static_cast<size_t>(field_.cols) * field_.rows;
-        std::vector<uint64_t> marks((gridPoints + 63) / 64, 0);
+        std::vector<uint64_t>& marks = vertex_;
+        std::fill(marks.begin(), marks.end(), 0);
         double errorKm = 0.0;
         size_t keptCount = static_cast<size_t>(triangles);
         if (dropSea_) {
@@ -153,18 +168,23 @@ class GreedyTriangulation {
         mesh.triangles.reserve(3 * keptCount);
         for (int32_t t = 0; t < triangles; ++t) {
             if ((t & kTakeStep) == kTakeStep && !Poll()) return false;
+            if ((t & (BlockArray<TriangleRecord>::kBlock - 1)) == 0) tri_.ReleaseBefore(t);
             const int32_t* c = tri_[t].corner;
             if (IsSeaTriangle(c)) {
                 mesh.landLeftOut = mesh.landLeftOut || tri_[t].candidate >= 0;
                 continue;
             }
-            errorKm = std::max(errorKm, tri_[t].error);
+            // The error is measured again here rather than kept a triangle all along: eight
+            // bytes less of each triangle's record, for one more pass over the grid's points.
+            if (measure_) errorKm = std::max(errorKm, MeasureKm(c));
             for (int k = 0; k < 3; ++k) {
                 const uint32_t g = GridIndex(c[k]);
                 marks[g >> 6] |= uint64_t{1} << (g & 63);
                 mesh.triangles.push_back(g);
             }
         }
+        tri_.Clear();
+        point_.Clear();
         std::vector<uint32_t> before(marks.size());
         uint32_t count = 0;
         for (size_t w = 0; w < marks.size(); ++w) {
@@ -238,7 +258,7 @@ class GreedyTriangulation {
 
     int32_t AddTriangle(int32_t a, int32_t b, int32_t c) {
         const int32_t t = TriangleCount();
-        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, kPending, 0.0});
+        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, kPending});
         pending_.push_back(t);
         return t;
     }
@@ -410,18 +430,92 @@ class GreedyTriangulation {
         for (const int32_t t : pending_) {
             if (stopped_) break;
             tri_[t].heapPlace = -1;
-            double mustKm = 0.0;
-            const bool mustInsert = Scan(t, mustKm);
+            double mustKm = 0.0, errorKm = 0.0;
+            const bool mustInsert = Scan(t, mustKm, errorKm);
             if (tri_[t].candidate < 0) continue;
             // Land under left-out sea and a coast crossed come before any error: their key is
             // raised by far more than any height difference.
             if (mustInsert) {
                 HeapPush(t, mustKm + 1e6);
-            } else if (tri_[t].error > boundKm_) {
-                HeapPush(t, tri_[t].error);
+            } else if (errorKm > boundKm_) {
+                HeapPush(t, errorKm);
             }
         }
         pending_.clear();
+    }
+
+    // The rows of grid points of a triangle (its edges included), south to north, with its
+    // plane: at column u of row v the plane is base + gu * u (km, base given with the row).
+    struct TriangleRows {
+        TriangleRows(const GreedyTriangulation& g, const int32_t* c)
+            : u{g.point_[c[0]].u, g.point_[c[1]].u, g.point_[c[2]].u},
+              v{g.point_[c[0]].v, g.point_[c[1]].v, g.point_[c[2]].v} {
+            const double za = g.HeightKm(c[0]), zb = g.HeightKm(c[1]), zc = g.HeightKm(c[2]);
+            // The plane z = za + gu (u - ua) + gv (v - va), from the normal of the two edges
+            // at a; the triangle is never flat in the plan, so the divisor is at least 1.
+            const double d1u = u[1] - u[0], d1v = v[1] - v[0], d1z = zb - za;
+            const double d2u = u[2] - u[0], d2v = v[2] - v[0], d2z = zc - za;
+            const double area2 = d1u * d2v - d1v * d2u;
+            gu = -(d1v * d2z - d1z * d2v) / area2;
+            gv = -(d1z * d2u - d1u * d2z) / area2;
+            zFirst = za;
+            uMin = std::min({u[0], u[1], u[2]});
+            uMax = std::max({u[0], u[1], u[2]});
+            row = std::min({v[0], v[1], v[2]});
+            vMax = std::max({v[0], v[1], v[2]});
+            // Each sloping edge bounds the row's columns on one side: an edge going north
+            // bounds them on the east, one going south on the west (the triangle is on the
+            // left of its edges). The bound steps row by row without a division (EdgeStep).
+            for (int k = 0; k < 3; ++k) {
+                const int k1 = k == 2 ? 0 : k + 1;
+                const int32_t rise = v[k1] - v[k];
+                if (rise > 0) east[eastEdges++] = EdgeStep(u[k], u[k1] - u[k], rise, row - v[k]);
+                if (rise < 0) west[westEdges++] = EdgeStep(u[k], u[k1] - u[k], -rise, row - v[k]);
+            }
+        }
+
+        // The next row: its v, the first and last column inside (first > last when none) and
+        // the plane's base; false after the last row.
+        bool Next(int32_t& rowV, int32_t& first, int32_t& last, double& base) {
+            if (row > vMax) return false;
+            // The columns of this row inside all three edges, exactly.
+            int64_t lo = uMin, hi = uMax;
+            for (int32_t k = 0; k < eastEdges; ++k) hi = std::min(hi, east[k].Next());
+            // West: u >= start - floor(run * rows / -rise), the ceiling of the edge's crossing.
+            for (int32_t k = 0; k < westEdges; ++k) {
+                lo = std::max(lo, 2 * int64_t{west[k].start} - west[k].Next());
+            }
+            rowV = row;
+            first = static_cast<int32_t>(lo);
+            last = static_cast<int32_t>(std::max(hi, lo - 1));
+            base = zFirst + gv * (row - v[0]) - gu * u[0];
+            ++row;
+            return true;
+        }
+
+        int32_t u[3], v[3];  // the corners
+        double gu = 0.0, gv = 0.0, zFirst = 0.0;
+        int32_t uMin = 0, uMax = 0, row = 0, vMax = 0;
+        EdgeStep east[2], west[2];
+        int32_t eastEdges = 0, westEdges = 0;
+    };
+
+    // The largest vertical distance (km) between a grid point of the triangle of corners c
+    // and its plane, as Scan finds it.
+    double MeasureKm(const int32_t* c) const {
+        double best = 0.0;
+        TriangleRows rows(*this, c);
+        int32_t v = 0, first = 0, last = 0;
+        double base = 0.0;
+        while (rows.Next(v, first, last, base)) {
+            const float* row = field_.heightsKm + static_cast<size_t>(field_.rows - 1 - v) *
+                                                      static_cast<size_t>(field_.cols);
+            for (int32_t u = first; u <= last; ++u) {
+                const double error = std::fabs(base + rows.gu * u - row[u]);
+                if (error > best && !IsCorner(c, u, v)) best = error;
+            }
+        }
+        return best;
     }
 
     // Visits every grid point of triangle t (its edges included) and keeps the one farthest
@@ -432,59 +526,31 @@ class GreedyTriangulation {
     // point of the band near the open sea it covers must be inserted; one of three sea corners
     // off inland, and off land where it also covers open sea, else the farthest land point it
     // covers must be. Returns whether the candidate must be inserted; mustKm gets its distance
-    // (0 for a point of the band).
-    bool Scan(int32_t t, double& mustKm) {
+    // (0 for a point of the band), errorKm the largest distance found.
+    bool Scan(int32_t t, double& mustKm, double& errorKm) {
         const int32_t* c = tri_[t].corner;
-        const int32_t ua = point_[c[0]].u, va = point_[c[0]].v;
-        const int32_t ub = point_[c[1]].u, vb = point_[c[1]].v;
-        const int32_t uc = point_[c[2]].u, vc = point_[c[2]].v;
         const double za = HeightKm(c[0]), zb = HeightKm(c[1]), zc = HeightKm(c[2]);
         const bool sea = IsSeaTriangle(c);
         const bool coastRule = !sea && !coast_.Empty();
         const bool landCorner = IsLand(za) || IsLand(zb) || IsLand(zc);
-        // The plane z = za + gu (u - ua) + gv (v - va), from the normal of the two edges at a;
-        // the triangle is never flat in the plan, so the divisor is at least 1.
-        const double d1u = ub - ua, d1v = vb - va, d1z = zb - za;
-        const double d2u = uc - ua, d2v = vc - va, d2z = zc - za;
-        const double area2 = d1u * d2v - d1v * d2u;
-        const double gu = -(d1v * d2z - d1z * d2v) / area2;
-        const double gv = -(d1z * d2u - d1u * d2z) / area2;
-
         double best = 0.0, mustBest = 0.0;
         int32_t bestIndex = -1, mustIndex = -1;  // the farthest point marked, if any
         bool markedCorner[3] = {false, false, false};
         bool coversInland = false, coversOpenSea = false;
-        const int32_t uMin = std::min({ua, ub, uc}), uMax = std::max({ua, ub, uc});
-        const int32_t vMin = std::min({va, vb, vc}), vMax = std::max({va, vb, vc});
-        // Each sloping edge bounds the row's columns on one side: an edge going north bounds
-        // them on the east, one going south on the west (the triangle is on the left of its
-        // edges). The bound steps row by row without a division (see EdgeStep).
-        const int32_t eu[3] = {ua, ub, uc}, ev[3] = {va, vb, vc};
-        EdgeStep east[2], west[2];
-        int32_t eastEdges = 0, westEdges = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int k1 = k == 2 ? 0 : k + 1;
-            const int32_t rise = ev[k1] - ev[k];
-            if (rise > 0) east[eastEdges++] = EdgeStep(eu[k], eu[k1] - eu[k], rise, vMin - ev[k]);
-            if (rise < 0) west[westEdges++] = EdgeStep(eu[k], eu[k1] - eu[k], -rise, vMin - ev[k]);
-        }
-        for (int32_t v = vMin; v <= vMax; ++v) {
-            // The columns of this row inside all three edges, exactly.
-            int64_t lo = uMin, hi = uMax;
-            for (int32_t k = 0; k < eastEdges; ++k) hi = std::min(hi, east[k].Next());
-            // West: u >= start - floor(run * rows / -rise), the ceiling of the edge's crossing.
-            for (int32_t k = 0; k < westEdges; ++k) {
-                lo = std::max(lo, 2 * int64_t{west[k].start} - west[k].Next());
-            }
+        TriangleRows rows(*this, c);
+        const int32_t* eu = rows.u;
+        const int32_t* ev = rows.v;
+        const double gu = rows.gu;
+        int32_t v = 0, first = 0, last = 0;
+        double base = 0.0;
+        while (rows.Next(v, first, last, base)) {
             // A row is the unit of work that is counted, so that even the first two
             // triangles, which cover the whole area, hear a request to stop.
-            work_ += 1 + (hi - lo);
+            work_ += 1 + std::max(last - first, 0);
             if (work_ >= nextReport_ && !Report()) return false;
-            if (lo > hi) continue;
+            if (first > last) continue;
             const int32_t rowStart = (field_.rows - 1 - v) * field_.cols;
             const float* row = field_.heightsKm + rowStart;
-            const double base = za + gv * (v - va) - gu * ua;
-            const int32_t first = static_cast<int32_t>(lo), last = static_cast<int32_t>(hi);
             if (sea) {
                 for (int32_t u = first; u <= last; ++u) {
                     const double h = row[u];
@@ -542,7 +608,7 @@ class GreedyTriangulation {
                 }
             }
         }
-        tri_[t].error = best;
+        errorKm = best;
         if (sea) {
             tri_[t].candidate = bestIndex;
             mustKm = best;
@@ -725,24 +791,54 @@ class GreedyTriangulation {
         int32_t u, v;
     };
     // A triangle: its corners counter-clockwise, the twin of each of its half-edges (-1 on the
-    // area's edge), the grid index of its farthest point (-1 for none), that point's place in
-    // the heap (-1 outside, kPending while it waits to be scanned) and its vertical distance
-    // in km. One record, not one array a field: the triangles are visited in no spatial order,
-    // and a record is one or two cache lines where five arrays would be five.
+    // area's edge), the grid index of the point to insert next (-1 for none) and its place in
+    // the heap (-1 outside, kPending while it waits to be scanned). One record, not one array
+    // a field: the triangles are visited in no spatial order, and a record is one cache line
+    // (32 bytes) where four arrays would be four.
     struct TriangleRecord {
         int32_t corner[3];
         int32_t twin[3];
         int32_t candidate;
         int32_t heapPlace;
-        double error;
     };
-    std::vector<Point> point_;
+    static_assert(sizeof(TriangleRecord) == 32, "a triangle is 32 bytes");
+    BlockArray<Point> point_;
     BlockArray<TriangleRecord> tri_;
     BlockArray<HeapEntry> heap_;
     std::vector<int32_t> pending_, stack_;
 };
 
 }  // namespace
+
+SimplifyCost SimplifyCostCeiling(int32_t cols, int32_t rows, const SimplifyOptions& options) {
+    SimplifyCost cost;
+    if (cols < 2 || rows < 2) return cost;
+    const int64_t gridPoints = int64_t{cols} * rows;
+    const int64_t gridTriangles = 2 * int64_t{cols - 1} * (rows - 1);
+    cost.triangles = options.maxTriangles > 0
+                         ? std::min(std::max<int64_t>(options.maxTriangles, 2), gridTriangles)
+                         : gridTriangles;
+    // A triangulation of points with b of them on the area's edge has 2 p - 2 - b triangles.
+    const int64_t points = std::min(gridPoints, cost.triangles / 2 + cols + rows);
+    // Blocks are whole: a block more of each array, and the vectors that grow by doubling
+    // (the triangles waiting to be scanned, the flips to check) a megabyte between them.
+    const auto blocks = [](int64_t count, uint64_t size) {
+        const uint64_t block = uint64_t{1} << 16;
+        return (static_cast<uint64_t>(count) / block + 1) * block * size;
+    };
+    const uint64_t words = static_cast<uint64_t>(cols + 63) / 64;
+    const uint64_t gridBits = static_cast<uint64_t>(gridPoints + 63) / 64 * 8;
+    // The coast's two marks a point, and the rows they are made from.
+    const uint64_t coast = 2 * words * 8 * static_cast<uint64_t>(rows) + 7 * words * 8;
+    // While refining: the triangles, the heap, the points; while the mesh is taken (the heap
+    // given up first), the triangles and the points still held beside the mesh's arrays.
+    const uint64_t refining = blocks(cost.triangles, 32) + blocks(cost.triangles, 16);
+    const uint64_t taking = blocks(cost.triangles, 32) +
+                            12 * static_cast<uint64_t>(cost.triangles) +
+                            4 * static_cast<uint64_t>(points) + gridBits / 2;
+    cost.bytes = std::max(refining, taking) + blocks(points, 8) + gridBits + coast + (1u << 20);
+    return cost;
+}
 
 Result<SimplifiedMesh> SimplifyHeightField(const HeightField& field,
                                            const SimplifyOptions& options) {

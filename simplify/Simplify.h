@@ -75,6 +75,19 @@ struct SimplifiedMesh {
     bool landLeftOut = false;
 };
 
+// What a simplification can cost, known before it starts: the most triangles it can make and
+// the most memory it holds at once, in bytes beside the caller's heights, whatever the heights
+// are. Memory follows the triangles: about 52 bytes a triangle at most (the output's own
+// arrays are 12 bytes a triangle and 4 a point), and under half a byte a grid point.
+struct SimplifyCost {
+    int64_t triangles = 0;
+    uint64_t bytes = 0;
+};
+
+// The cost of simplifying a field of cols x rows points with options (their budget; without
+// one, as many triangles as the grid has). Fewer than 2 columns or rows cost nothing.
+SimplifyCost SimplifyCostCeiling(int32_t cols, int32_t rows, const SimplifyOptions& options);
+
 // Simplifies field to the bound or the budget of options, whichever is reached first.
 // Preconditions: heightsKm holds cols * rows finite values; cellSizeX and cellSizeY are
 // positive; cols * rows < 2^31. A bound that is negative or not a number counts as 0.

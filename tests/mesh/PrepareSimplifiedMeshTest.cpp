@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AllocationControl.h"
 #include "Progress.h"
 #include "Triangles.h"
 #include "VrmlTestGrid.h"
@@ -50,4 +51,32 @@ TEST(PrepareSimplifiedMesh, TheSimplifiersProgressIsHeard) {
     ASSERT_FALSE(stopped.Ok());
     EXPECT_EQ(stopped.Failure().kind, FaultKind::Cancelled);
     EXPECT_EQ(stopping.reports, 1);
+}
+
+TEST(PrepareSimplifiedMesh, CostsNoMoreThanItsCeilingTellsBeforehand) {
+    // Checker ground, every point 10 m from its neighbours: the budget is always spent.
+    const TerrainGrid grid = RegularGrid(400, 300, [](int i, int j) { return (i + j) % 2 * 0.01; });
+    const struct {
+        const char* name;
+        int32_t cols, rows;
+        int64_t budget;
+    } cases[] = {{"every point", 400, 300, 60000}, {"sampled", 300, 200, 30000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputOptions options;
+        options.outCols = c.cols;
+        options.outRows = c.rows;
+        options.maxErrorMetres = 0.01;
+        options.maxTriangles = c.budget;
+        options.writeNormals = true;
+        const SimplifyCost cost = SimplifiedMeshCost(options, grid.cols, grid.rows);
+        EXPECT_EQ(cost.triangles, c.budget);
+        TakePeakHeldBytes();
+        const Result<PreparedMesh> mesh = PrepareSimplifiedMesh(grid, options);
+        const std::size_t peak = TakePeakHeldBytes();
+        ASSERT_TRUE(mesh.Ok());
+        EXPECT_EQ(TriangleCount(mesh.Value()), c.budget);
+        EXPECT_LE(peak, cost.bytes);
+        EXPECT_LE(cost.bytes, 4 * peak);  // and not far above where it is reached
+    }
 }
