@@ -46,7 +46,7 @@ constexpr auto kQuickFigures = std::chrono::milliseconds(40);
 // How long the settings must rest before figures put off are worked out.
 constexpr int kFiguresRestMilliseconds = 300;
 
-constexpr int kFigureLines = 6;
+constexpr int kFigureLines = 7;
 
 wxString Utf8(const std::string& text) {
     return wxString::FromUTF8(text);
@@ -347,7 +347,11 @@ void PreviewWindow::ShowFigures(const ModelPlan& plan) {
     m_figuresStale = false;
     const ModelEstimate estimate = EstimateModel(plan);
     const EstimateLines lines = DescribeEstimate(estimate, plan.print);
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print});
+    // Last, what the grid was made of: the products joined, for a grid of DEM products.
+    const std::string products =
+        plan.grid ? ProductsText(plan.grid->products, plan.grid->PointCount()) : std::string();
+    ShowFigureLines(
+        {lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print, products});
 }
 
 void PreviewWindow::ShowRequest(const std::shared_ptr<const TerrainGrid>& grid,

@@ -25,10 +25,11 @@ class wxTextCtrl;
 // The preview window "プレビュー": the model that "出力" would write, seen in 3D as the settings
 // change; the whole loaded grid from above, on which the area to convert is chosen; and the
 // figures a user wants before writing (sizes, triangles, each format's file size, the extent
-// and heights, the printed size), with the two STL measures and the bound (許容誤差) to which
-// the glb and STL are simplified. It serves the conversion dialog
-// from beside it and is given everything it shows: the dialog passes its grid and its request
-// with every change, the service plans the model, and the window keeps only what it shows.
+// and heights, the printed size, the DEM products the grid was joined from), with the two STL
+// measures and the bound (許容誤差) to which the glb and STL are simplified. It serves the
+// conversion dialog from beside it and is given everything it shows: the dialog passes its grid and
+// its request with every change, the service plans the model, and the window keeps only what it
+// shows.
 //
 // Without OpenGL the window shows the top view and the figures, and says in one line that the
 // 3D view needs OpenGL.
