@@ -21,14 +21,13 @@ struct TilePlace {
     int64_t rows = 0;
 };
 
-// The covering grid of a join may hold at most kMaxJoinSpread times the points of the tiles
-// in it (each place counted once, each tile by the points it holds: a DEM10B tile by its own
-// 1125 x 750 points, though it covers four times as many of a DEM5A grid), unless it holds no
-// more than kJoinPointsAlwaysAllowed points. Tiles far apart would otherwise join into a grid
-// that is nearly all empty: two tiles 50 meshes apart make a hundred million points of
-// nothing. Fault (TooLarge) naming the two tiles farthest apart (in rows plus columns between
-// their centres), the grid and the points, and how to go on: choose a part with --area, or
-// convert the tiles apart.
+// The covering grid of a join may hold at most kMaxJoinSpread times the points the tiles in it
+// cover (each place counted once, and a mesh inside another's, a 3rd mesh of DEM5A under a 2nd
+// mesh of DEM10B, not at all), unless it holds no more than kJoinPointsAlwaysAllowed points. Tiles
+// far apart would otherwise join into a grid that is nearly all empty: two tiles 50 meshes apart
+// make a hundred million points of nothing. Fault (TooLarge) naming the two tiles farthest apart
+// (in rows plus columns between their centres), the grid and the points, and how to go on: choose a
+// part with --area, or convert the tiles apart.
 Fault CheckJoinSpread(const std::vector<TilePlace>& places, int64_t gridCols, int64_t gridRows);
 
 inline constexpr int64_t kMaxJoinSpread = 4;

@@ -648,18 +648,20 @@ TEST(DemProductName, FromTheFileNameOrTheType) {
     for (const auto& c : cases) EXPECT_EQ(DemProductName(c.source, c.type), c.name) << c.source;
 }
 
-// A coarser tile stands for the points it holds, not for the finer grid's points it covers:
-// two 2nd meshes of 1125 x 750 points in a grid at half their spacing.
-TEST(CheckJoinSpread, CoarserTilesCountTheirOwnPoints) {
-    DemTile west = Tile("523874", {});
-    DemTile east = Tile("523875", {});
-    west.cols = east.cols = 1125;
-    west.rows = east.rows = 750;
-    const std::vector<TilePlace> places = {{&west, 0, 0, 2250, 1500}, {&east, 0, 2250, 2250, 1500}};
-    EXPECT_FALSE(CheckJoinSpread(places, 4500, 1500));  // exactly 4 times
-    const Fault fault = CheckJoinSpread(places, 4501, 1500);
+// Places inside others' meshes cover nothing more: a 3rd mesh under its 2nd mesh's tile.
+TEST(CheckJoinSpread, NestedMeshesCountOnce) {
+    DemTile second = Tile("523874", {});
+    DemTile third = Tile("52387400", {});
+    DemTile far = Tile("52387599", {});
+    // A 2nd mesh of 2250 x 1500 grid points, one of its 3rd meshes, and a 3rd mesh of the next
+    // 2nd mesh: 3,375,000 + 33,750 points covered, not 3,408,750 + 33,750; four times as many
+    // are 4500 x 3030.
+    const std::vector<TilePlace> places = {
+        {&second, 0, 0, 2250, 1500}, {&third, 1350, 0, 225, 150}, {&far, 0, 4275, 225, 150}};
+    EXPECT_FALSE(CheckJoinSpread(places, 4500, 3030));
+    const Fault fault = CheckJoinSpread(places, 4500, 3031);
     ASSERT_TRUE(fault);
-    EXPECT_NE(fault.text.find("more than 4 times the 1687500 points of the 2 tiles"),
+    EXPECT_NE(fault.text.find("more than 4 times the 3408750 points of the 3 tiles"),
               std::string::npos)
         << fault.text;
 }
