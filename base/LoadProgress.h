@@ -1,52 +1,7 @@
 #pragma once
 
-#include "Fault.h"
+#include "Progress.h"
 
-// How far a load has come, told to whoever waits for it, and how that one asks it to stop.
-// The readers report at coarse steps (a few MB of XML, a hundredth of a mesh file's rows, one
-// archive member), so a report costs nothing a load could measure.
-class LoadProgress {
-  public:
-    virtual ~LoadProgress() = default;
-
-    // Called with the part of the load done, 0..1, never falling; false asks the load to stop
-    // (it then ends with a Cancelled fault and changes nothing). A step whose size cannot be
-    // known yet (a pipe still being read) reports the same part again, so that a request to
-    // stop is still heard.
-    virtual bool Advance(double fraction) = 0;
-};
-
-// A part of a load, from..to of the whole, reported to its parent as its own 0..1: inputs
-// of a load, members of an archive and documents each report through a span of their own
-// without knowing what lies around them. A span of no parent reports nowhere and never asks
-// to stop. Once the parent has asked to stop, every later report returns false too.
-class ProgressSpan final : public LoadProgress {
-  public:
-    ProgressSpan(LoadProgress* parent, double from, double to)
-        : parent_(parent), from_(from), to_(to) {}
-
-    bool Advance(double fraction) override {
-        if (stopped_) return false;
-        if (parent_ == nullptr) return true;
-        if (fraction < 0) fraction = 0;
-        if (fraction > 1) fraction = 1;
-        stopped_ = !parent_->Advance(from_ + (to_ - from_) * fraction);
-        return !stopped_;
-    }
-
-    // The span from..to of this one (each 0..1 of it), reporting through it.
-    ProgressSpan Part(double from, double to) { return ProgressSpan(this, from, to); }
-
-    bool Stopped() const { return stopped_; }
-
-  private:
-    LoadProgress* parent_;
-    double from_;
-    double to_;
-    bool stopped_ = false;
-};
-
-// The fault of a load that its progress asked to stop.
-inline Fault CancelledFault() {
-    return MakeFault(FaultKind::Cancelled, "cancelled");
-}
+// The load's progress is the one Progress of every long step; this name goes once nothing
+// uses it.
+using LoadProgress = Progress;

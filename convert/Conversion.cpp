@@ -275,7 +275,7 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
 }  // namespace
 
 Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths, const LoadOptions& options,
-                                LoadProgress* progress) {
+                                Progress* progress) {
     return LoadTerrainInputs(paths, options, progress);
 }
 

@@ -9,10 +9,10 @@
 #include "ColourRamp.h"
 #include "Fault.h"
 #include "GridArea.h"
-#include "LoadProgress.h"
 #include "OutputFormat.h"
 #include "OutputOptions.h"
 #include "PrintOptions.h"
+#include "Progress.h"
 #include "TerrainGrid.h"
 #include "TerrainInput.h"
 
@@ -24,11 +24,11 @@ struct PreparedMesh;
 
 // Loads paths (elevation mesh file, or 基盤地図情報 DEM documents and archives, joined) into a
 // new grid, DEM gaps filled unless options keep them; see LoadTerrainInputs for the rules and
-// the faults. With progress, the load reports how far it has come (LoadProgress) and stops
+// the faults. With progress, the load reports how far it has come (Progress) and stops
 // when asked: it then returns a fault of kind Cancelled ("cancelled") and nothing else,
 // whatever it had read.
 Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths,
-                                const LoadOptions& options = {}, LoadProgress* progress = nullptr);
+                                const LoadOptions& options = {}, Progress* progress = nullptr);
 
 // The kind of input path is, told by its first bytes as the load tells it: "DEM document",
 // "DEM zip archive" or "elevation mesh file"; "stream" for anything but a regular file

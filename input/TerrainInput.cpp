@@ -47,7 +47,7 @@ bool ReadMore(std::FILE* file, std::string& bytes, std::size_t count, std::size_
 // Reads the rest of file onto the end of bytes, which holds its first bytes, reporting to
 // progress how much of size (0: not known) has been read. Returns the reason the bytes
 // cannot be had ("cancelled" when progress asked to stop), or an empty text.
-std::string ReadRest(std::FILE* file, std::string& bytes, uint64_t size, LoadProgress& progress) {
+std::string ReadRest(std::FILE* file, std::string& bytes, uint64_t size, Progress& progress) {
     constexpr std::size_t kPiece = 1 << 20;
     std::size_t got = 0;
     std::size_t reported = bytes.size();
@@ -301,7 +301,7 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, const Load
 }  // namespace
 
 Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
-                                      const LoadOptions& options, LoadProgress* progress) {
+                                      const LoadOptions& options, Progress* progress) {
     if (paths.empty()) return MakeFault(FaultKind::NotAnInput, "no input");
     ProgressSpan load(progress, 0.0, 1.0);
     // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 #include "TerrainGrid.h"
 
 // Loading any input into a grid: the one entry both fronts' conversions go through.
@@ -31,4 +31,4 @@ struct LoadOptions {
 // Cancelled ("cancelled", no path) and nothing else.
 Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
                                       const LoadOptions& options = {},
-                                      LoadProgress* progress = nullptr);
+                                      Progress* progress = nullptr);
