@@ -97,6 +97,7 @@ TEST_F(LoadProgressTest, ASlowInputShowsTheProgressDialogAndCancelKeepsTheEarlie
     Click(dialog, IDC_INPUT);
     ASSERT_TRUE(dialog->Grid().usable);
     ASSERT_TRUE(WaitFor([&] { return dialog->Preview() && dialog->Preview()->IsShown(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->Preview()->FiguresCurrent(); }));
     const std::string label = Text(dialog, IDC_INPUT_NAME);
     const std::string cols = Text(dialog, IDC_OUT_COLS);
     const std::vector<std::string> figures = dialog->Preview()->Figures();
@@ -119,7 +120,7 @@ TEST_F(LoadProgressTest, ASlowInputShowsTheProgressDialogAndCancelKeepsTheEarlie
     EXPECT_EQ(dialog->Grid().rows, 50);
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), label);
     EXPECT_EQ(Text(dialog, IDC_OUT_COLS), cols);
-    Pump(3);
+    ASSERT_TRUE(WaitFor([&] { return dialog->Preview()->FiguresCurrent(); }));
     EXPECT_EQ(dialog->Preview()->Figures(), figures);
 
     // A quick load shows no dialog and takes the new grid.
