@@ -369,6 +369,21 @@ void PressKeys(const std::vector<std::string>& keys) {
     Pump(5);
 }
 
+void DragPointer(const std::vector<wxPoint>& points) {
+    if (points.empty()) return;
+    std::vector<wxString> arguments;
+    const auto moveTo = [&](const wxPoint& p) {
+        arguments.insert(arguments.end(), {"mousemove", wxString::Format("%d", p.x),
+                                           wxString::Format("%d", p.y), "sleep", "0.05"});
+    };
+    moveTo(points.front());
+    arguments.insert(arguments.end(), {"mousedown", "1", "sleep", "0.05"});
+    for (std::size_t k = 1; k < points.size(); ++k) moveTo(points[k]);
+    arguments.insert(arguments.end(), {"mouseup", "1"});
+    EXPECT_EQ(RunXdotoolBeside(arguments), 0) << "xdotool mousemove";
+    Pump(5);
+}
+
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower) {
     const std::string upperTitle = upper->GetTitle().utf8_string();
     const std::string lowerTitle = lower->GetTitle().utf8_string();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 
 #include "AboutDialog.h"
@@ -173,6 +174,11 @@ void TypeText(const std::string& utf8);
 // Presses the keys named (xdotool's names, e.g. "ctrl+a Return") on the window with the keyboard
 // focus, one after another, with real key presses.
 void PressKeys(const std::vector<std::string>& keys);
+
+// Presses the pointer's first button at the first of points (screen pixels), moves it through
+// the others a twentieth of a second apart and lets it go at the last, with real pointer
+// events (xdotool) sent beside the event loop, which runs all the while.
+void DragPointer(const std::vector<wxPoint>& points);
 
 // Whether window upper stands in front of window lower in the display's stacking order.
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);
