@@ -459,19 +459,29 @@ void WriteBinaryChunk(OutputBuffer& out, const PreparedMesh& mesh, const Plan& p
         });
     }
     const bool shortIndices = plan.shortIndices;
-    ForEachTriangle(mesh, [&](const Triangle& t) {
-        char* q = out.Reserve(12);
-        for (int64_t index : {t.a, t.b, t.c}) {
-            q = shortIndices ? PutU16(q, static_cast<uint16_t>(index))
-                             : PutU32(q, static_cast<uint32_t>(index));
-        }
-        out.Commit(q);
-    });
+    ForEachTriangleUntil(
+        mesh, [&out] { return out.Failed(); },
+        [&](const Triangle& t) {
+            char* q = out.Reserve(12);
+            for (int64_t index : {t.a, t.b, t.c}) {
+                q = shortIndices ? PutU16(q, static_cast<uint16_t>(index))
+                                 : PutU32(q, static_cast<uint32_t>(index));
+            }
+            out.Commit(q);
+        });
     PutPadding(out, plan.layout.indices.length, '\0');
     if (plan.image) {
         out.Append(plan.image->bytes);
         PutPadding(out, plan.image->bytes.size(), '\0');
     }
+}
+
+Fault TooLarge() {
+    return MakeFault(FaultKind::TooLarge, "cannot write: the model is too large for a glb file");
+}
+
+Fault NoVertices() {
+    return MakeFault(FaultKind::CannotWrite, "cannot write: the model has no points");
 }
 
 // The whole file: the header, the JSON chunk padded, the binary chunk, each chunk with its
@@ -486,21 +496,24 @@ bool GlbWantsImage(const OutputOptions& options) {
     return options.writeTexCoords && IsUsableTextureName(options.textureName);
 }
 
-uint64_t GlbDocumentBytes(const PreparedMesh& mesh, const OutputOptions& options,
-                          const GlbImage* image) {
-    if (mesh.Empty() || mesh.VertexCount() > INT32_MAX) return 0;
+Result<uint64_t> GlbDocumentBytes(const PreparedMesh& mesh, const OutputOptions& options,
+                                  const GlbImage* image) {
+    if (mesh.Empty()) return NoVertices();
+    if (mesh.VertexCount() > INT32_MAX) return TooLarge();
     const Plan plan = MakePlan(mesh, options, image);
     const uint64_t total = FileBytes(plan, JsonChunk(plan, options));
-    return total > UINT32_MAX ? 0 : total;
+    if (total > UINT32_MAX) return TooLarge();
+    return total;
 }
 
-bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
-                      const GlbImage* image) {
-    if (mesh.Empty() || mesh.VertexCount() > INT32_MAX) return false;
+Fault WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
+                       const GlbImage* image) {
+    if (mesh.Empty()) return NoVertices();
+    if (mesh.VertexCount() > INT32_MAX) return TooLarge();
     const Plan plan = MakePlan(mesh, options, image);
     const std::string text = JsonChunk(plan, options);
     const uint64_t total = FileBytes(plan, text);
-    if (total > UINT32_MAX) return false;
+    if (total > UINT32_MAX) return TooLarge();
 
     // The header, the JSON chunk padded with blanks, the binary chunk's header.
     char* p = out.Reserve(20);
@@ -515,5 +528,5 @@ bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputO
     p = PutU32(p, static_cast<uint32_t>(plan.layout.total));
     out.Commit(PutU32(p, 0x004E4942));  // "BIN\0"
     WriteBinaryChunk(out, mesh, plan, options);
-    return true;
+    return {};
 }

@@ -8,6 +8,7 @@
 
 #include "BlockAllocator.h"
 #include "OutputOptions.h"
+#include "SharedArray.h"
 
 // value limited to the finite range of a 32-bit float (beyond it, the largest float of the
 // same sign), so that every reader that keeps numbers as floats accepts what is written.
@@ -52,6 +53,11 @@ struct HeightTint {
 //
 // The model frame, in which ModelPoint, ModelNormal and LightDirection are given: km, y up,
 // x as the grid's columns run (falling eastward), z falling southward (the grid's z reversed).
+//
+// Its large arrays (the vertices, the land mask, a listed mesh's points and triangles) are
+// shared by every copy and never changed once set (SharedArray.h): a copy for another height
+// factor or tint, which is all a change of the factor needs, costs no copy of them, and a mesh
+// handed to another thread is only read there.
 struct PreparedMesh {
     int32_t outCols = 0;
     int32_t outRows = 0;
@@ -60,25 +66,27 @@ struct PreparedMesh {
     std::vector<int32_t> gridRows;
     std::vector<int32_t> gridCols;
     // The grid point of each output vertex, in output order: vertex (r, c) is r * outCols + c.
-    std::vector<GridVertex, BlockAllocator<GridVertex>> vertices;
+    SharedArray<GridVertex, BlockAllocator<GridVertex>> vertices;
     double exaggeration = 1.0;  // the factor heights are multiplied by
     double cellSizeX = 0.0;     // the grid's spacing, metres
     double cellSizeY = 0.0;
     HeightTint tint;  // the height tint of the whole grid (not only of the sampled points)
     // One byte per output vertex, 1 where it is land, when sea-only triangles are left out;
     // empty when every triangle is kept.
-    std::vector<unsigned char> land;
+    SharedArray<unsigned char> land;
     // A simplified mesh (PrepareSimplifiedMesh) lists its triangles instead of taking every
     // cell of the output grid: vertices then hold only the points the triangles use, points
     // the output index (r * outCols + c) of each, ascending, and triangles three indices into
     // vertices each, counter-clockwise seen from above, sea triangles already left out (land
     // stays empty). Vertex(r, c) does not apply to it.
     bool listed = false;
-    std::vector<uint32_t> points;
-    std::vector<uint32_t> triangles;
+    SharedArray<uint32_t> points;
+    SharedArray<uint32_t> triangles;
     // A listed mesh's largest vertical distance between a point of the output grid and its
-    // surface, in metres of the model (times the factor).
+    // surface, in metres of the model (times the factor), and the same in metres of ground
+    // (before the factor; 0 when the factor is 0, which simplifies to an exact surface).
     double errorMetres = 0.0;
+    double groundErrorMetres = 0.0;
 
     bool Empty() const { return vertices.empty(); }
     int64_t VertexCount() const { return static_cast<int64_t>(vertices.size()); }

@@ -141,14 +141,12 @@ void Session::SetTexturePath(const std::string& path) {
 
 ModelRequest Session::Request() const {
     ModelRequest request;
-    request.options = OptionsFromShownSettings(m_shown);
-    request.options.maxErrorMetres = m_maxErrorMetres;
+    request.shown = m_shown;
+    request.sizeChosen = SizeChosen();
+    request.maxErrorMetres = m_maxErrorMetres;
     request.print = m_print;
     request.inputs = m_inputs;
-    request.area = m_area;
+    request.area = m_area ? AreaChoice::Cells(*m_area) : AreaChoice::Whole();
     request.texturePath = m_texturePath;
-    // A simplified glb or STL starts from every point of the area unless the user chose the
-    // sizes; the VRML file keeps the uniform grid of the sizes.
-    request.simplifyEveryPoint = !SizeChosen();
     return request;
 }

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "Conversion.h"
 #include "Fault.h"
 #include "GridArea.h"
+#include "ModelRequest.h"
 #include "PrintOptions.h"
 #include "ShownSettings.h"
 #include "TerrainGrid.h"
@@ -91,7 +91,8 @@ class Session {
     const std::string& TexturePath() const { return m_texturePath; }
     void SetTexturePath(const std::string& path);
 
-    // What "出力" would ask the service for now, but the destination and its format.
+    // What "出力" would ask the service for now, but the destination and its format: what the
+    // user chose and nothing worked out (the service resolves the area and the size).
     ModelRequest Request() const;
 
   private:

@@ -1,13 +1,10 @@
 #include "Worker.h"
 
 #include <new>
-#include <optional>
 #include <utility>
 
-#include "GridArea.h"
-#include "PrepareMesh.h"
-#include "PreparedMesh.h"
 #include "SettingsText.h"
+#include "SurfaceCache.h"
 
 namespace {
 
@@ -18,36 +15,75 @@ Fault NoMemory() {
     return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
 }
 
-bool SameArea(const std::optional<GridArea>& a, const std::optional<GridArea>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || (a->firstRow == b->firstRow && a->firstCol == b->firstCol && a->rows == b->rows &&
-                  a->cols == b->cols);
+bool SameShown(const ShownSettings& a, const ShownSettings& b) {
+    return a.intensityText == b.intensityText && a.azimuthText == b.azimuthText &&
+           a.altitudeText == b.altitudeText && a.exaggerationText == b.exaggerationText &&
+           a.outColsText == b.outColsText && a.outRowsText == b.outRowsText &&
+           a.textureName == b.textureName && a.writeTexCoords == b.writeTexCoords &&
+           a.hypsometric == b.hypsometric && a.writeNormals == b.writeNormals &&
+           a.writeSea == b.writeSea;
 }
 
-// Whether a and b make the same simplified surface.
-bool SameSurface(const ModelRequest& a, const ModelRequest& b) {
-    const OutputOptions& x = a.options;
-    const OutputOptions& y = b.options;
-    return SameArea(a.area, b.area) && a.simplifyEveryPoint == b.simplifyEveryPoint &&
-           x.outCols == y.outCols && x.outRows == y.outRows && x.writeSea == y.writeSea &&
-           x.hypsometric == y.hypsometric && x.writeNormals == y.writeNormals &&
-           x.writeTexCoords == y.writeTexCoords && x.textureName == y.textureName &&
-           x.maxErrorMetres == y.maxErrorMetres && x.maxTriangles == y.maxTriangles &&
-           x.exaggeration == y.exaggeration && a.texturePath == b.texturePath;
+bool SameArea(const AreaChoice& a, const AreaChoice& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case AreaChoice::Kind::Whole:
+            return true;
+        case AreaChoice::Kind::Corners:
+            return a.corners == b.corners;
+        case AreaChoice::Kind::Mesh:
+            return a.meshCode == b.meshCode;
+        case AreaChoice::Kind::Cells:
+            return a.cells.firstRow == b.cells.firstRow && a.cells.firstCol == b.cells.firstCol &&
+                   a.cells.rows == b.cells.rows && a.cells.cols == b.cells.cols;
+    }
+    return false;
+}
+
+// Whether a plan made for a serves b, whether the texture is required aside (a write requires
+// it, the figures do not: a plan that read it serves both). A ramp of the user's own is never
+// taken for another.
+bool SamePlan(const ModelRequest& a, const ModelRequest& b) {
+    return SameShown(a.shown, b.shown) && a.sizeChosen == b.sizeChosen &&
+           a.maxErrorMetres == b.maxErrorMetres && a.maxTriangles == b.maxTriangles &&
+           a.heightColours == b.heightColours && !a.colourRamp && !b.colourRamp &&
+           a.print.printSize == b.print.printSize && a.print.base == b.print.base &&
+           a.inputs == b.inputs && a.texturePath == b.texturePath && SameArea(a.area, b.area);
 }
 
 }  // namespace
 
 // What the job thread keeps between jobs; touched by jobs only, so on that thread alone.
 struct Worker::Kept {
-    // The glb's simplified surface the last figures made, and what for, until a view takes it.
-    std::shared_ptr<const TerrainGrid> surfaceGrid;
-    ModelRequest surfaceRequest;
-    std::optional<PreparedMesh> surface;
+    SurfaceCache surfaces;
+    // The last plan made, what for and of which formats.
+    std::shared_ptr<const ModelPlan> plan;
+    ModelRequest planRequest;
+    FormatSet planFormats;
     // The texture last decoded for the view, from texturePath, or why it could not be.
     std::string texturePath;
     std::shared_ptr<const ViewTexture> texture;
     Fault textureFault;
+
+    // The plan of request on grid for formats: the last one when it serves (made for the same
+    // grid and request, with these formats), else a new one, kept as the last.
+    Result<std::shared_ptr<const ModelPlan>> Plan(const std::shared_ptr<const TerrainGrid>& grid,
+                                                  const ModelRequest& request, FormatSet formats,
+                                                  Progress* progress) {
+        const bool readTexture = !request.textureRequired || !plan || plan->unreadTexture.empty();
+        bool covers = true;
+        for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl})
+            covers = covers && (!formats.Has(format) || planFormats.Has(format));
+        if (plan && plan->grid == grid && covers && readTexture && SamePlan(planRequest, request)) {
+            return plan;
+        }
+        Result<ModelPlan> made = PlanModel(grid, request, formats, &surfaces, progress);
+        if (!made) return made.Failure();
+        plan = std::make_shared<const ModelPlan>(std::move(made.Value()));
+        planRequest = request;
+        planFormats = formats;
+        return plan;
+    }
 };
 
 Worker::Worker(JobThread::Post post, Handlers handlers)
@@ -83,21 +119,16 @@ JobThread::Ticket Worker::Figure(std::shared_ptr<const TerrainGrid> grid, ModelR
     return m_thread.Run(kFigures, [this, kept = m_kept, grid = std::move(grid),
                                    request = std::move(request)](JobProgress& progress) {
         Result<ModelEstimate> estimate{NoMemory()};
-        if (!progress.Advance(0)) {
-            estimate = CancelledFault();
-        } else {
-            try {
-                PreparedMesh surface;
-                const bool simplifies = request.options.Simplifies();
-                estimate = EstimateModel(*grid, request, simplifies ? &surface : nullptr);
-                if (simplifies && estimate) {
-                    kept->surfaceGrid = grid;
-                    kept->surfaceRequest = request;
-                    kept->surface = std::move(surface);
-                }
-            } catch (const std::bad_alloc&) {
-                estimate = NoMemory();
-            }
+        try {
+            const Result<std::shared_ptr<const ModelPlan>> plan =
+                kept->Plan(grid, request, FormatSet::All(), &progress);
+            if (plan)
+                estimate = EstimateModel(*plan.Value());
+            else
+                estimate = plan.Failure();
+        } catch (const std::bad_alloc&) {
+            kept->plan.reset();
+            estimate = NoMemory();
         }
         return [this, request, estimate = std::move(estimate)] {
             m_handlers.figured(request, estimate);
@@ -110,52 +141,44 @@ JobThread::Ticket Worker::View(std::shared_ptr<const TerrainGrid> grid, ModelReq
                                 request = std::move(request)](JobProgress& progress) {
         auto model = std::make_shared<ViewModel>();
         model->request = request;
-        if (!progress.Advance(0) || !grid || !grid->usable)
-            return JobThread::Delivery([this, model] { m_handlers.viewMade(model); });
-        const OutputOptions& options = request.options;
-        const bool textured = options.writeTexCoords && IsUsableTextureName(options.textureName) &&
-                              !request.texturePath.empty();
         try {
-            PreparedMesh mesh;
-            if (options.Simplifies()) {
-                if (kept->surface && kept->surfaceGrid == grid &&
-                    SameSurface(kept->surfaceRequest, request)) {
-                    mesh = std::move(*kept->surface);
-                    kept->surface.reset();
-                } else {
-                    EstimateModel(*grid, request, &mesh);
+            const Result<std::shared_ptr<const ModelPlan>> plan =
+                kept->Plan(grid, request, OutputFormat::Glb, &progress);
+            if (plan && plan.Value()->glb.mesh) {
+                const FormatPlan& glb = plan.Value()->glb;
+                const bool textured = glb.options.writeTexCoords &&
+                                      IsUsableTextureName(glb.options.textureName) &&
+                                      !request.texturePath.empty();
+                if (textured && request.texturePath != kept->texturePath) {
+                    kept->texturePath = request.texturePath;
+                    kept->texture.reset();
+                    kept->textureFault = Fault();
+                    Result<ViewTexture> texture =
+                        ReadViewTexture(request.texturePath, kTextureSide);
+                    if (texture)
+                        kept->texture =
+                            std::make_shared<const ViewTexture>(std::move(texture.Value()));
+                    else
+                        kept->textureFault = texture.Failure();
                 }
-            } else if (request.area) {
-                const Result<TerrainGrid> part = CropGrid(*grid, *request.area);
-                if (part) mesh = PrepareMesh(part.Value(), options);
-            } else {
-                mesh = PrepareMesh(*grid, options);
+                if (textured) {
+                    model->texture = kept->texture;
+                    model->textureFault = kept->textureFault;
+                }
+                // The drawn levels are made here, so that the window only hands them to
+                // OpenGL. The mesh's copy shares the plan's arrays.
+                auto scene = std::make_shared<ModelScene>();
+                scene->SetMesh(*glb.mesh, glb.options, model->texture != nullptr);
+                if (scene->HasModel()) {
+                    scene->Level(false);
+                    scene->Level(true);
+                }
+                model->scene = std::move(scene);
             }
-            if (textured && request.texturePath != kept->texturePath) {
-                kept->texturePath = request.texturePath;
-                kept->texture.reset();
-                kept->textureFault = Fault();
-                Result<ViewTexture> texture = ReadViewTexture(request.texturePath, kTextureSide);
-                if (texture)
-                    kept->texture = std::make_shared<const ViewTexture>(std::move(texture.Value()));
-                else
-                    kept->textureFault = texture.Failure();
-            }
-            if (textured) {
-                model->texture = kept->texture;
-                model->textureFault = kept->textureFault;
-            }
-            // The drawn levels are made here, so that the window only hands them to OpenGL.
-            auto scene = std::make_shared<ModelScene>();
-            scene->SetMesh(std::move(mesh), options, textured && model->texture != nullptr);
-            if (scene->HasModel()) {
-                scene->Level(false);
-                scene->Level(true);
-            }
-            model->scene = std::move(scene);
         } catch (const std::bad_alloc&) {
             // Nothing drawn rather than no program.
             model->scene.reset();
+            kept->plan.reset();
             kept->texturePath.clear();
             kept->texture.reset();
         }
@@ -163,19 +186,27 @@ JobThread::Ticket Worker::View(std::shared_ptr<const TerrainGrid> grid, ModelReq
     });
 }
 
-JobThread::Ticket Worker::Write(std::shared_ptr<const TerrainGrid> grid, ModelRequest request) {
-    return m_thread.Run(kWrite, [this, grid = std::move(grid),
-                                 request = std::move(request)](JobProgress& progress) {
-        Result<WriteReport> written{NoMemory()};
-        if (!progress.Advance(0)) {
-            written = CancelledFault();
-        } else {
+JobThread::Ticket Worker::Write(std::shared_ptr<const TerrainGrid> grid, ModelRequest request,
+                                OutputFormat format, std::string path) {
+    return m_thread.Run(
+        kWrite, [this, kept = m_kept, grid = std::move(grid), request = std::move(request), format,
+                 path = std::move(path)](JobProgress& progress) {
+            Result<WriteReport> written{NoMemory()};
             try {
-                written = WriteModel(*grid, request);
+                // Planning takes the first part when it must be done; the write the rest.
+                ProgressSpan planning(&progress, 0.0, 0.5);
+                ProgressSpan writing(&progress, 0.5, 1.0);
+                const Result<std::shared_ptr<const ModelPlan>> plan =
+                    kept->Plan(grid, request, format, &planning);
+                if (plan)
+                    written = WriteModel(*plan.Value(), format, path, &writing);
+                else
+                    written = plan.Failure();
             } catch (const std::bad_alloc&) {
-                written = NoMemory();
+                kept->plan.reset();
+                written =
+                    MakeFault(FaultKind::NotEnoughMemory, "cannot write: not enough memory", path);
             }
-        }
-        return [this, written = std::move(written)] { m_handlers.written(written); };
-    });
+            return [this, written = std::move(written)] { m_handlers.written(written); };
+        });
 }

@@ -8,7 +8,10 @@
 #include "Conversion.h"
 #include "Fault.h"
 #include "JobThread.h"
+#include "ModelPlan.h"
+#include "ModelRequest.h"
 #include "ModelScene.h"
+#include "OutputFormat.h"
 #include "TerrainGrid.h"
 #include "ViewTexture.h"
 
@@ -17,7 +20,9 @@
 // The windows hand it what they want and show what comes back; nothing they hold is touched
 // by the thread. What a job is given is its own: the request by value and the grid as an
 // immutable shared grid (the last holder frees it). What the thread keeps between jobs (the
-// surfaces made, the texture decoded) is its own and touched by jobs only.
+// service's SurfaceCache, the last plan, the texture decoded for the view) is its own and
+// touched by jobs only: a change of the look alone simplifies nothing again, and a write of
+// the settings the figures were made for writes their plan.
 //
 // A newer request of a kind stops the one running (through its progress) and replaces the one
 // waiting; a load stops the figures and the view of the grid it replaces too. Each result
@@ -34,8 +39,8 @@ class Worker {
     // texture laid on it; or why the texture asked for could not be read (the view then shows
     // the height tint).
     struct ViewModel {
-        ModelRequest request;  // what it was made for
-        std::shared_ptr<ModelScene> scene;
+        ModelRequest request;                        // what it was made for
+        std::shared_ptr<ModelScene> scene;           // null when the plan could not be made
         std::shared_ptr<const ViewTexture> texture;  // null when not textured
         Fault textureFault;                          // None unless the texture was unreadable
     };
@@ -64,16 +69,19 @@ class Worker {
     // Loads paths (LoadTerrain: one file, or DEM documents and archives to join).
     JobThread::Ticket Load(std::vector<std::string> paths);
 
-    // Works out the figures of request on grid (EstimateModel).
+    // Works out the plan of request on grid for every format and its figures (PlanModel,
+    // EstimateModel); the plan is kept for the view and the write of the same request.
     JobThread::Ticket Figure(std::shared_ptr<const TerrainGrid> grid, ModelRequest request);
 
-    // Makes the 3D view's model of request on grid: the glb's surface (simplified when the
-    // request asks for it), its drawn levels, and the texture when the request's options write
-    // texture coordinates with a usable texture name and a path.
+    // Makes the 3D view's model of request on grid: the plan's glb surface (uniform, or
+    // simplified where the request asks for it), its drawn levels, and the texture when the
+    // glb writes texture coordinates with a usable texture name and the request a path.
     JobThread::Ticket View(std::shared_ptr<const TerrainGrid> grid, ModelRequest request);
 
-    // Writes the model of request on grid to request.path in request.format (WriteModel).
-    JobThread::Ticket Write(std::shared_ptr<const TerrainGrid> grid, ModelRequest request);
+    // Writes the model of request on grid in format at path (WriteModel), from the plan the
+    // figures made when the request is theirs.
+    JobThread::Ticket Write(std::shared_ptr<const TerrainGrid> grid, ModelRequest request,
+                            OutputFormat format, std::string path);
 
     // Whether a job of kind is waiting or running.
     bool Busy() const { return m_thread.Busy(); }

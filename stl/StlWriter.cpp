@@ -183,6 +183,12 @@ int64_t StlFacetCount(const PreparedMesh& mesh) {
 
 namespace {
 
+Fault NoExtent() {
+    return MakeFault(FaultKind::NoExtent,
+                     "cannot make a solid: the grid has no horizontal extent (equal corner "
+                     "latitudes, or fewer than two rows or columns)");
+}
+
 // How the solid's millimetres follow from the mesh: the scales and the lowest surface point.
 // Measured and written from this one frame, so the measures are the written ones.
 struct SolidFrame {
@@ -243,10 +249,13 @@ void WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
     }
     const std::vector<uint32_t> outline = ListedOutline(mesh);
     PutHeader(out, ListedFacetCount(mesh, static_cast<int64_t>(outline.size())));
-    ForEachTriangle(mesh, [&](const Triangle& t) {
-        PutFacet(out, corners[static_cast<std::size_t>(t.a)],
-                 corners[static_cast<std::size_t>(t.b)], corners[static_cast<std::size_t>(t.c)]);
-    });
+    ForEachTriangleUntil(
+        mesh, [&out] { return out.Failed(); },
+        [&](const Triangle& t) {
+            PutFacet(out, corners[static_cast<std::size_t>(t.a)],
+                     corners[static_cast<std::size_t>(t.b)],
+                     corners[static_cast<std::size_t>(t.c)]);
+        });
     std::vector<Point> loop;
     loop.reserve(outline.size());
     for (const uint32_t v : outline) loop.push_back(corners[v]);
@@ -263,24 +272,25 @@ void WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
 
 }  // namespace
 
-bool MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print, StlSolidSize& size) {
+Result<StlSolidSize> MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print) {
     SolidFrame frame;
-    if (!MakeSolidFrame(mesh, print, frame)) return false;
+    if (!MakeSolidFrame(mesh, print, frame)) return NoExtent();
     const int32_t lastCol = mesh.outCols - 1;
     const int32_t lastRow = mesh.outRows - 1;
+    StlSolidSize size;
     size.widthMm = static_cast<float>(mesh.GridCol(lastCol) * mesh.cellSizeX * frame.scale);
     size.depthMm = static_cast<float>((mesh.GridRow(lastRow) - mesh.GridRow(0)) * mesh.cellSizeY *
                                       frame.scale);
     size.heightMm = TopZ(frame, print, frame.highest);
-    return true;
+    return size;
 }
 
-bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
+Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
     SolidFrame frame;
-    if (!MakeSolidFrame(grid, print, frame)) return false;
+    if (!MakeSolidFrame(grid, print, frame)) return NoExtent();
     if (grid.listed) {
         WriteListedSolid(out, grid, print, frame);
-        return true;
+        return {};
     }
     const int32_t cols = grid.outCols;
     const int32_t rows = grid.outRows;
@@ -308,7 +318,7 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
     std::vector<Point> above(static_cast<std::size_t>(cols)), below(above.size());
     for (int32_t c = 0; c < cols; ++c) above[c] = top(0, c, northing(0));
     for (int32_t r = 1; r < rows; ++r) {
-        if (out.Failed()) return true;
+        if (out.Failed()) return {};
         const float y = northing(r);
         for (int32_t c = 0; c < cols; ++c) below[c] = top(r, c, y);
         auto corner = [&](int64_t k) -> const Point& {
@@ -344,5 +354,5 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
         const Point& b = loop[(k + 1) % loop.size()];
         PutFacet(out, centre, Point{b.x, b.y, 0.0f}, Point{a.x, a.y, 0.0f});
     }
-    return true;
+    return {};
 }

@@ -106,15 +106,14 @@ TEST(Session, SizesCountAsChosenOnlyWhenTheyDifferFromTheLastProposal) {
     Session session;
     EXPECT_FALSE(session.SizeChosen());  // nothing proposed, nothing typed
     session.SetGrid(Grid(2250, 1500), {});
-    ModelRequest request = session.Request();
-    EXPECT_TRUE(request.simplifyEveryPoint);
+    EXPECT_FALSE(session.Request().sizeChosen);
 
     ShownSettings shown = session.Shown();
     shown.outColsText = "500";
     session.SetShown(shown);
     EXPECT_TRUE(session.SizeChosen());
-    EXPECT_FALSE(session.Request().simplifyEveryPoint);
-    EXPECT_EQ(session.Request().options.outCols, 500);
+    EXPECT_TRUE(session.Request().sizeChosen);
+    EXPECT_EQ(session.Request().shown.outColsText, "500");
 
     // Typed back to the proposal, the sizes are the proposal again.
     shown.outColsText = ProposedOutputSize(2250);
@@ -144,23 +143,28 @@ TEST(Session, TheRequestCarriesEverySettingOnce) {
     session.SetMaxErrorMetres(0.25);
     session.SetTexturePath("/pictures/photo.png");
 
+    // What the user chose, as chosen: the service works out the rest.
     const ModelRequest request = session.Request();
-    const OutputOptions expected = [&] {
-        OutputOptions options = OptionsFromShownSettings(session.Shown());
-        options.maxErrorMetres = 0.25;
-        return options;
-    }();
-    EXPECT_EQ(request.options.exaggeration, expected.exaggeration);
-    EXPECT_TRUE(request.options.writeNormals);
-    EXPECT_EQ(request.options.outCols, 40);
-    EXPECT_EQ(request.options.outRows, 30);
-    EXPECT_EQ(request.options.maxErrorMetres, 0.25);
+    EXPECT_EQ(request.shown.exaggerationText, "2.5");
+    EXPECT_TRUE(request.shown.writeNormals);
+    EXPECT_EQ(request.shown.outColsText, ProposedOutputSize(40));
+    EXPECT_EQ(request.shown.outRowsText, ProposedOutputSize(30));
+    EXPECT_FALSE(request.sizeChosen);
+    EXPECT_EQ(request.maxErrorMetres, 0.25);
     EXPECT_EQ(request.print.printSize, 90);
     EXPECT_EQ(request.print.base, 4);
-    ASSERT_TRUE(request.area);
-    EXPECT_EQ(request.area->firstCol, 6);
+    ASSERT_EQ(request.area.kind, AreaChoice::Kind::Cells);
+    EXPECT_EQ(request.area.cells.firstRow, 5);
+    EXPECT_EQ(request.area.cells.firstCol, 6);
+    EXPECT_EQ(request.area.cells.rows, 30);
+    EXPECT_EQ(request.area.cells.cols, 40);
     EXPECT_EQ(request.texturePath, "/pictures/photo.png");
-    EXPECT_EQ(request.inputs.size(), 2u);
+    EXPECT_EQ(request.inputs, (std::vector<std::string>{"/data/x.zip", "/data/y.zip"}));
+    EXPECT_FALSE(request.textureRequired);
+
+    // The whole grid is named as the whole grid.
+    session.ChooseArea(WholeGrid(*session.Grid()));
+    EXPECT_EQ(session.Request().area.kind, AreaChoice::Kind::Whole);
 }
 
 TEST(Session, AnObserverThatChangesTheSessionIsHeardByEveryoneInTurn) {

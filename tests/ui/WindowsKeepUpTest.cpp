@@ -213,7 +213,7 @@ TEST_F(WindowsKeepUp, ATolerancesSlidersAndAnAreaNeverStopTheLoopAndEndAsTheConv
     Preview()->ToleranceField()->SelectAll();
     TypeText("0.2");
     PressKeys({"Return"});
-    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().options.maxErrorMetres == 0.2; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().maxErrorMetres == 0.2; }));
     notes.push_back(Preview()->FiguresNote());
 
     // The light and the height factor stepped with the keyboard while it works.
@@ -250,17 +250,16 @@ TEST_F(WindowsKeepUp, ATolerancesSlidersAndAnAreaNeverStopTheLoopAndEndAsTheConv
     EXPECT_EQ(Preview()->FiguresNote(), "");
 
     // The figures are the converter's for the same settings.
-    const ModelRequest request = dialog->CurrentRequest();
+    const OutputOptions request = dialog->BuildOutputOptions();
     const std::string corners = Preview()->AreaField()->GetValue().utf8_string();
     char exaggeration[16];
-    std::snprintf(exaggeration, sizeof exaggeration, "%.1f", request.options.exaggeration);
-    const std::vector<std::string> options{
-        "--area",         corners,
-        "--max-error",    "0.2",
-        "--azimuth",      std::to_string(request.options.azimuth),
-        "--exaggeration", exaggeration};
-    EXPECT_NE(request.options.azimuth, 180) << "the azimuth did not step";
-    EXPECT_NE(request.options.exaggeration, 1.0) << "the height factor did not step";
+    std::snprintf(exaggeration, sizeof exaggeration, "%.1f", request.exaggeration);
+    const std::vector<std::string> options{"--area",         corners,
+                                           "--max-error",    "0.2",
+                                           "--azimuth",      std::to_string(request.azimuth),
+                                           "--exaggeration", exaggeration};
+    EXPECT_NE(request.azimuth, 180) << "the azimuth did not step";
+    EXPECT_NE(request.exaggeration, 1.0) << "the height factor did not step";
     const std::map<std::string, std::string> info = InfoOf(options, input);
     ASSERT_EQ(info.count("simplified-triangles"), 1u);
     const std::vector<std::string> figures = Preview()->Figures();

@@ -445,18 +445,20 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     // A format's filter decides the format, and the name takes its extension where the chooser
     // did not already give it; under "すべてのファイル" the name's extension decides.
     ModelRequest request = CurrentRequest();
+    OutputFormat format = OutputFormat::Vrml;
+    std::string destination;
     const int filter = chooser.ChosenFilter();
     if (filter >= 0 && filter < kEveryFileFilter) {
-        request.format = FormatOfFilter(filter);
-        request.path = asked.nameForFilter(path, filter);
+        format = FormatOfFilter(filter);
+        destination = asked.nameForFilter(path, filter);
     } else {
-        request.format = FormatOfName(path, OutputFormat::Vrml);
-        request.path = path;
+        format = FormatOfName(path, OutputFormat::Vrml);
+        destination = path;
     }
     // The chooser asked before replacing the name it returned; a name that took its extension
     // only now is asked about here, so that no file is ever replaced unasked.
-    if (request.path != path && wxFileExists(wxString::FromUTF8(request.path)) &&
-        !ConfirmReplace(request.path)) {
+    if (destination != path && wxFileExists(wxString::FromUTF8(destination)) &&
+        !ConfirmReplace(destination)) {
         return;
     }
     RepaintNow();
@@ -468,7 +470,8 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     {
         const wxBusyCursor busy;
         m_written.reset();
-        const JobThread::Ticket ticket = m_worker->Write(m_session.Grid(), std::move(request));
+        const JobThread::Ticket ticket =
+            m_worker->Write(m_session.Grid(), std::move(request), format, destination);
         WaitForJob(this, kWriteProgressTexts, ticket, [this] { return m_written.has_value(); });
     }
     if (!m_written) return;

@@ -51,27 +51,29 @@ bool SameArea(const GridArea& a, const GridArea& b) {
            a.cols == b.cols;
 }
 
-bool SameArea(const std::optional<GridArea>& a, const std::optional<GridArea>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || SameArea(*a, *b);
+bool SameArea(const AreaChoice& a, const AreaChoice& b) {
+    return a.kind == b.kind && SameArea(a.cells, b.cells) && a.corners == b.corners &&
+           a.meshCode == b.meshCode;
 }
 
 // Whether a and b would make the same drawn model, so that a change between them needs no new
 // one from the worker: only the light may differ.
 bool SameModel(const ModelRequest& a, const ModelRequest& b) {
-    const OutputOptions& x = a.options;
-    const OutputOptions& y = b.options;
-    return x.outCols == y.outCols && x.outRows == y.outRows && x.writeSea == y.writeSea &&
-           x.hypsometric == y.hypsometric && x.writeNormals == y.writeNormals &&
-           x.writeTexCoords == y.writeTexCoords && x.textureName == y.textureName &&
-           x.maxErrorMetres == y.maxErrorMetres && x.maxTriangles == y.maxTriangles &&
-           x.exaggeration == y.exaggeration && SameArea(a.area, b.area) &&
-           a.simplifyEveryPoint == b.simplifyEveryPoint &&
+    const ShownSettings& x = a.shown;
+    const ShownSettings& y = b.shown;
+    return x.exaggerationText == y.exaggerationText && x.outColsText == y.outColsText &&
+           x.outRowsText == y.outRowsText && x.textureName == y.textureName &&
+           x.writeTexCoords == y.writeTexCoords && x.hypsometric == y.hypsometric &&
+           x.writeNormals == y.writeNormals && x.writeSea == y.writeSea &&
+           a.sizeChosen == b.sizeChosen && a.maxErrorMetres == b.maxErrorMetres &&
+           a.maxTriangles == b.maxTriangles && a.heightColours == b.heightColours &&
+           !a.colourRamp && !b.colourRamp && SameArea(a.area, b.area) &&
            (!x.writeTexCoords || a.texturePath == b.texturePath);
 }
 
-bool SameLight(const OutputOptions& a, const OutputOptions& b) {
-    return a.intensity == b.intensity && a.azimuth == b.azimuth && a.altitude == b.altitude;
+bool SameLight(const ShownSettings& a, const ShownSettings& b) {
+    return a.intensityText == b.intensityText && a.azimuthText == b.azimuthText &&
+           a.altitudeText == b.altitudeText;
 }
 
 }  // namespace
@@ -350,7 +352,7 @@ void PreviewWindow::BringUpToDate() {
 
 void PreviewWindow::AskForModel(const ModelRequest& request) {
     if (!m_viewAsked || !SameModel(request, m_viewRequest)) {
-        if (m_viewAsked && request.options.exaggeration != m_viewRequest.options.exaggeration)
+        if (m_viewAsked && request.shown.exaggerationText != m_viewRequest.shown.exaggerationText)
             m_canvas->Moving();
         m_worker->View(m_session->Grid(), request);
         m_viewAsked = true;
@@ -358,13 +360,11 @@ void PreviewWindow::AskForModel(const ModelRequest& request) {
         m_viewRequest = request;
         return;
     }
-    if (!SameLight(request.options, m_viewRequest.options)) {
+    if (!SameLight(request.shown, m_viewRequest.shown)) {
         // The light is drawn at once, on the model shown (with its own height factor).
-        OutputOptions look = request.options;
-        look.exaggeration = m_viewExaggeration;
         m_canvas->Moving();
-        m_canvas->ShowSettings(look);
-        m_viewRequest.options = request.options;
+        m_canvas->ShowSettings(ViewLook(request));
+        m_viewRequest.shown = request.shown;
     }
 }
 
@@ -372,23 +372,25 @@ void PreviewWindow::ShowViewModel(std::shared_ptr<Worker::ViewModel> model) {
     if (!m_session || !m_canvas || !model) return;
     if (!m_viewAsked || !SameModel(model->request, m_viewRequest)) return;  // overtaken
     m_viewPending = false;
-    const OutputOptions& options = model->request.options;
-    const bool textured = options.writeTexCoords && IsUsableTextureName(options.textureName) &&
-                          !model->request.texturePath.empty();
-    if (textured && model->textureFault.kind != FaultKind::None)
+    if (model->textureFault.kind != FaultKind::None)
         m_viewNote->SetLabel(
             Utf8(FaultInJapanese(model->textureFault) + "。段彩で表示しています。"));
     else
         m_viewNote->SetLabel(wxString());
-    m_viewExaggeration = options.exaggeration;
-    if (model->scene)
+    if (model->scene) {
+        m_viewExaggeration = model->scene->Options().exaggeration;
         m_canvas->ShowScene(std::move(*model->scene), model->texture.get());
-    else
-        m_canvas->ShowModel(PreparedMesh(), options, nullptr);
+    } else {
+        m_canvas->ShowModel(PreparedMesh(), OutputOptions(), nullptr);
+    }
     // The light may have moved on while the model was made.
-    OutputOptions look = m_viewRequest.options;
+    m_canvas->ShowSettings(ViewLook(m_viewRequest));
+}
+
+OutputOptions PreviewWindow::ViewLook(const ModelRequest& request) const {
+    OutputOptions look = OptionsFromShownSettings(request.shown);
     look.exaggeration = m_viewExaggeration;
-    m_canvas->ShowSettings(look);
+    return look;
 }
 
 void PreviewWindow::FiguresPending() {
@@ -432,15 +434,15 @@ void PreviewWindow::ReadAreaField() {
     if (m_frame.cols < 1 || m_frame.rows < 1) return;
     const std::string text = m_areaField->GetValue().utf8_string();
     if (text == AreaFieldText(BoundsOfArea(m_frame, m_topView->Area()))) return;  // unchanged
-    const AreaFieldResult result = AreaOfField(m_frame, text);
-    if (!result.area) {
+    const Result<GridArea> area = AreaOfField(m_frame, text);
+    if (!area) {
         // Said where the size was; the field keeps what was typed, to be put right.
-        m_areaSize->SetLabel(Utf8(result.refusal));
+        m_areaSize->SetLabel(Utf8(area.Failure().text));
         return;
     }
-    m_topView->ShowArea(*result.area);
-    ShowAreaText(*result.area);
-    if (m_session) m_session->ChooseArea(*result.area);
+    m_topView->ShowArea(area.Value());
+    ShowAreaText(area.Value());
+    if (m_session) m_session->ChooseArea(area.Value());
 }
 
 void PreviewWindow::OnAreaField(wxCommandEvent&) {

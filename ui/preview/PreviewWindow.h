@@ -109,6 +109,8 @@ class PreviewWindow : public wxFrame {
     void ShowFigureLines(const std::vector<std::string>& lines);
     void FiguresPending();
     void AskForModel(const ModelRequest& request);
+    // The light of request with the height factor of the model shown.
+    OutputOptions ViewLook(const ModelRequest& request) const;
 
     Session* m_session;  // null once left
     Worker* m_worker;
