@@ -41,8 +41,7 @@ bool SameArea(const AreaChoice& a, const AreaChoice& b) {
 }
 
 // Whether a plan made for a serves b, whether the texture is required aside (a write requires
-// it, the figures do not: a plan that read it serves both). A ramp of the user's own is never
-// taken for another.
+// it, the figures do not). A ramp of the user's own is never taken for another.
 bool SamePlan(const ModelRequest& a, const ModelRequest& b) {
     return SameShown(a.shown, b.shown) && a.sizeChosen == b.sizeChosen &&
            a.maxErrorMetres == b.maxErrorMetres && a.maxTriangles == b.maxTriangles &&
@@ -70,11 +69,17 @@ struct Worker::Kept {
     Result<std::shared_ptr<const ModelPlan>> Plan(const std::shared_ptr<const TerrainGrid>& grid,
                                                   const ModelRequest& request, FormatSet formats,
                                                   Progress* progress) {
-        const bool readTexture = !request.textureRequired || !plan || plan->unreadTexture.empty();
+        // A glb written with a texture reads the image anew: the user may have changed it
+        // since the figures were made.
+        const bool readsTexture = request.textureRequired && formats.Has(OutputFormat::Glb) &&
+                                  request.shown.writeTexCoords &&
+                                  IsUsableTextureName(request.shown.textureName) &&
+                                  !request.texturePath.empty();
         bool covers = true;
         for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl})
             covers = covers && (!formats.Has(format) || planFormats.Has(format));
-        if (plan && plan->grid == grid && covers && readTexture && SamePlan(planRequest, request)) {
+        if (plan && plan->grid == grid && covers && !readsTexture &&
+            SamePlan(planRequest, request)) {
             return plan;
         }
         Result<ModelPlan> made = PlanModel(grid, request, formats, &surfaces, progress);
