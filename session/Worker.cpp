@@ -141,54 +141,56 @@ JobThread::Ticket Worker::Figure(std::shared_ptr<const TerrainGrid> grid, ModelR
     });
 }
 
-JobThread::Ticket Worker::View(std::shared_ptr<const TerrainGrid> grid, ModelRequest request) {
-    return m_thread.Run(kView, [this, kept = m_kept, grid = std::move(grid),
-                                request = std::move(request)](JobProgress& progress) {
-        auto model = std::make_shared<ViewModel>();
-        model->request = request;
-        try {
-            const Result<std::shared_ptr<const ModelPlan>> plan =
-                kept->Plan(grid, request, OutputFormat::Glb, &progress);
-            if (plan && plan.Value()->glb.mesh) {
-                const FormatPlan& glb = plan.Value()->glb;
-                const bool textured = glb.options.writeTexCoords &&
-                                      IsUsableTextureName(glb.options.textureName) &&
-                                      !request.texturePath.empty();
-                if (textured && request.texturePath != kept->texturePath) {
-                    kept->texturePath = request.texturePath;
-                    kept->texture.reset();
-                    kept->textureFault = Fault();
-                    Result<ViewTexture> texture =
-                        ReadViewTexture(request.texturePath, kTextureSide);
-                    if (texture)
-                        kept->texture =
-                            std::make_shared<const ViewTexture>(std::move(texture.Value()));
-                    else
-                        kept->textureFault = texture.Failure();
+JobThread::Ticket Worker::View(std::shared_ptr<const TerrainGrid> grid, ModelRequest request,
+                               int32_t detailStep, std::array<double, 3> eye) {
+    return m_thread.Run(
+        kView, [this, kept = m_kept, grid = std::move(grid), request = std::move(request),
+                detailStep, eye](JobProgress& progress) {
+            auto model = std::make_shared<ViewModel>();
+            model->request = request;
+            try {
+                const Result<std::shared_ptr<const ModelPlan>> plan =
+                    kept->Plan(grid, request, OutputFormat::Glb, &progress);
+                if (plan && plan.Value()->glb.mesh) {
+                    const FormatPlan& glb = plan.Value()->glb;
+                    const bool textured = glb.options.writeTexCoords &&
+                                          IsUsableTextureName(glb.options.textureName) &&
+                                          !request.texturePath.empty();
+                    if (textured && request.texturePath != kept->texturePath) {
+                        kept->texturePath = request.texturePath;
+                        kept->texture.reset();
+                        kept->textureFault = Fault();
+                        Result<ViewTexture> texture =
+                            ReadViewTexture(request.texturePath, kTextureSide);
+                        if (texture)
+                            kept->texture =
+                                std::make_shared<const ViewTexture>(std::move(texture.Value()));
+                        else
+                            kept->textureFault = texture.Failure();
+                    }
+                    if (textured) {
+                        model->texture = kept->texture;
+                        model->textureFault = kept->textureFault;
+                    }
+                    // The drawn levels are made here, so that the window only hands them to
+                    // OpenGL. The mesh's copy shares the plan's arrays.
+                    auto scene = std::make_shared<ModelScene>();
+                    scene->SetMesh(*glb.mesh, glb.options, model->texture != nullptr);
+                    // A simplified surface is drawn whole; a uniform one at the step the view
+                    // drew last, which a view not drawn yet works out as it first draws.
+                    const int32_t step = glb.mesh->listed ? 1 : detailStep;
+                    if (scene->HasModel() && step > 0) scene->MakeLevels(step, eye);
+                    model->scene = std::move(scene);
                 }
-                if (textured) {
-                    model->texture = kept->texture;
-                    model->textureFault = kept->textureFault;
-                }
-                // The drawn levels are made here, so that the window only hands them to
-                // OpenGL. The mesh's copy shares the plan's arrays.
-                auto scene = std::make_shared<ModelScene>();
-                scene->SetMesh(*glb.mesh, glb.options, model->texture != nullptr);
-                if (scene->HasModel()) {
-                    scene->Level(false);
-                    scene->Level(true);
-                }
-                model->scene = std::move(scene);
+            } catch (const std::bad_alloc&) {
+                // Nothing drawn rather than no program.
+                model->scene.reset();
+                kept->plan.reset();
+                kept->texturePath.clear();
+                kept->texture.reset();
             }
-        } catch (const std::bad_alloc&) {
-            // Nothing drawn rather than no program.
-            model->scene.reset();
-            kept->plan.reset();
-            kept->texturePath.clear();
-            kept->texture.reset();
-        }
-        return JobThread::Delivery([this, model] { m_handlers.viewMade(model); });
-    });
+            return JobThread::Delivery([this, model] { m_handlers.viewMade(model); });
+        });
 }
 
 JobThread::Ticket Worker::Write(std::shared_ptr<const TerrainGrid> grid, ModelRequest request,

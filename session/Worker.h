@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,7 +78,10 @@ class Worker {
     // Makes the 3D view's model of request on grid: the plan's glb surface (uniform, or
     // simplified where the request asks for it), its drawn levels, and the texture when the
     // glb writes texture coordinates with a usable texture name and the request a path.
-    JobThread::Ticket View(std::shared_ptr<const TerrainGrid> grid, ModelRequest request);
+    // The levels are made for the view as it was drawn last: its detail step (0: not drawn yet)
+    // and its eye in the model frame (ModelScene::MakeLevels).
+    JobThread::Ticket View(std::shared_ptr<const TerrainGrid> grid, ModelRequest request,
+                           int32_t detailStep, std::array<double, 3> eye);
 
     // Writes the model of request on grid in format at path (WriteModel), from the plan the
     // figures made when the request is theirs.

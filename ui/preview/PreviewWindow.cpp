@@ -354,7 +354,8 @@ void PreviewWindow::AskForModel(const ModelRequest& request) {
     if (!m_viewAsked || !SameModel(request, m_viewRequest)) {
         if (m_viewAsked && request.shown.exaggerationText != m_viewRequest.shown.exaggerationText)
             m_canvas->Moving();
-        m_worker->View(m_session->Grid(), request);
+        const ModelCanvas::DrawnView& drawn = m_canvas->LastView();
+        m_worker->View(m_session->Grid(), request, drawn.detailStep, drawn.eye);
         m_viewAsked = true;
         m_viewPending = true;
         m_viewRequest = request;
