@@ -104,20 +104,24 @@ JobThread::Ticket Worker::Load(std::vector<std::string> paths) {
     // The figures and the view of the grid this load replaces are of no more use.
     m_thread.Cancel(kFigures);
     m_thread.Cancel(kView);
-    return m_thread.Run(kLoad, [this, paths = std::move(paths)](JobProgress& progress) {
-        Result<std::shared_ptr<const TerrainGrid>> outcome{NoMemory()};
-        try {
-            Result<TerrainGrid> loaded = LoadTerrain(paths, LoadOptions(), &progress);
-            if (loaded)
-                outcome = std::shared_ptr<const TerrainGrid>(
-                    std::make_shared<TerrainGrid>(std::move(loaded.Value())));
-            else
-                outcome = loaded.Failure();
-        } catch (const std::bad_alloc&) {
-            outcome = NoMemory();
-        }
-        return [this, outcome = std::move(outcome)] { m_handlers.loaded(outcome); };
-    });
+    return m_thread.Run(
+        kLoad, [this, kept = m_kept, paths = std::move(paths)](JobProgress& progress) {
+            // What was made of the grid loaded before goes now: the grid itself stays the windows'
+            // until the new one replaces it there, and goes with them.
+            kept->plan.reset();
+            Result<std::shared_ptr<const TerrainGrid>> outcome{NoMemory()};
+            try {
+                Result<TerrainGrid> loaded = LoadTerrain(paths, LoadOptions(), &progress);
+                if (loaded)
+                    outcome = std::shared_ptr<const TerrainGrid>(
+                        std::make_shared<TerrainGrid>(std::move(loaded.Value())));
+                else
+                    outcome = loaded.Failure();
+            } catch (const std::bad_alloc&) {
+                outcome = NoMemory();
+            }
+            return [this, outcome = std::move(outcome)] { m_handlers.loaded(outcome); };
+        });
 }
 
 JobThread::Ticket Worker::Figure(std::shared_ptr<const TerrainGrid> grid, ModelRequest request) {
