@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -382,6 +383,23 @@ void DragPointer(const std::vector<wxPoint>& points) {
     arguments.insert(arguments.end(), {"mouseup", "1"});
     EXPECT_EQ(RunXdotoolBeside(arguments), 0) << "xdotool mousemove";
     Pump(5);
+}
+
+EscapePresser::EscapePresser(const std::string& title)
+    : m_thread([this, title] {
+          const std::string command =
+              "for w in $(xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+              " --classname . 2>/dev/null); do [ \"$(xdotool getwindowname $w)\" = '" + title +
+              "' ] && xdotool windowfocus --sync $w key Escape; done; true";
+          while (!m_quit) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              if (!m_quit && std::system(command.c_str()) != 0) return;
+          }
+      }) {}
+
+EscapePresser::~EscapePresser() {
+    m_quit = true;
+    m_thread.join();
 }
 
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -47,7 +48,8 @@ std::string MosaicTuples(int p, int q) {
         for (int i = 0; i < 225; ++i) {
             const double x = q * 225.0 + i;
             const double h = 300.0 + 150.0 * std::sin(x / 160.0) * std::cos(y / 110.0) +
-                             25.0 * std::sin(x / 37.0 + y / 53.0) + 0.02 * y;
+                             25.0 * std::sin(x / 37.0 + y / 53.0) +
+                             4.0 * std::sin(x / 9.5 + 0.7) * std::cos(y / 8.3) + 0.02 * y;
             std::snprintf(line, sizeof line, "地表面,%.2f\r\n", h);
             tuples += line;
         }
@@ -76,7 +78,7 @@ std::string MosaicZip() {
                 DemXml(tile));
         }
     }
-    return ZipBytes(members);
+    return ZipBytes(members, true);
 }
 
 // Measures the toolkit's loop from inside it: a timer every 20 ms owned by a window, keeping
@@ -185,20 +187,25 @@ class WindowsKeepUp : public OpenConverterDialog {
         EXPECT_TRUE(written == ReadWholeFile(fromConverter)) << name << " differs from " << told;
     }
 
+    // Loads the mosaic as the user would, and waits until the worker has made its figures.
+    void LoadMosaic() {
+        input = folder.File("FG-GML-5238-74-DEM5A.zip");
+        std::ofstream(input, std::ios::binary) << MosaicZip();
+        chooser.Answer(input);
+        Click(dialog, IDC_INPUT);
+        ASSERT_EQ(dialog->Grid().cols, 2250);
+        ASSERT_EQ(dialog->Grid().rows, 1500);
+        ASSERT_NE(Preview(), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+        ASSERT_TRUE(WaitLong([&] { return Settled(); }, 60));
+    }
+
     TempFolder folder;
     std::string input;
 };
 
 TEST_F(WindowsKeepUp, ATolerancesSlidersAndAnAreaNeverStopTheLoopAndEndAsTheConverter) {
-    input = folder.File("FG-GML-5238-74-DEM5A.zip");
-    std::ofstream(input, std::ios::binary) << MosaicZip();
-    chooser.Answer(input);
-    Click(dialog, IDC_INPUT);
-    ASSERT_EQ(dialog->Grid().cols, 2250);
-    ASSERT_EQ(dialog->Grid().rows, 1500);
-    ASSERT_NE(Preview(), nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
-    ASSERT_TRUE(WaitLong([&] { return Settled(); }, 60));
+    LoadMosaic();
 
     std::vector<std::string> notes;  // what the figures said while the work went on
     LoopProbe dialogProbe(dialog);
@@ -279,6 +286,47 @@ TEST_F(WindowsKeepUp, ATolerancesSlidersAndAnAreaNeverStopTheLoopAndEndAsTheConv
     WriteAsConverter("area.glb", options);
     WriteAsConverter("area.stl", options);
     WriteAsConverter("area.wrl", options);
+}
+
+TEST_F(WindowsKeepUp, ClosingTheDialogWhileTheWorkerSimplifiesEndsAtOnce) {
+    LoadMosaic();
+    // A fine bound over every point: seconds of work for the simplifier.
+    dialog->CurrentSession().SetMaxErrorMetres(0.02);
+    ASSERT_TRUE(dialog->Work().Busy());
+    Pump(10);  // well under way
+    ASSERT_TRUE(dialog->Work().Busy()) << "the work ended before the dialog could be closed";
+    const Clock::time_point closing = Clock::now();
+    delete dialog;
+    dialog = nullptr;
+    // The job is stopped, not waited for: a simplifier that heard nothing would take seconds.
+    EXPECT_LT(Milliseconds(Clock::now() - closing), 1000);
+}
+
+TEST_F(WindowsKeepUp, ACancelledWriteSaysNothingAndLeavesTheFileAsItWas) {
+    LoadMosaic();
+    // The preview hidden asks for no figures: the write makes its own plan, which takes long.
+    Preview()->Close();
+    Pump(3);
+    dialog->CurrentSession().SetMaxErrorMetres(0.02);
+    const std::string destination = folder.File("model.glb");
+    std::ofstream(destination, std::ios::binary) << "the model written before";
+    MessageCatcher catcher;
+    {
+        // The progress dialog shows after half a second, and the user presses Escape on it.
+        const EscapePresser user("出力");
+        chooser.Answer(destination, 1);
+        const Clock::time_point writing = Clock::now();
+        Click(dialog, IDC_OUTPUT);
+        EXPECT_LT(Milliseconds(Clock::now() - writing), 10000) << "the write was not stopped";
+    }
+    EXPECT_TRUE(catcher.messages.empty()) << catcher.messages.front().text;
+    EXPECT_EQ(ReadWholeFile(destination), "the model written before");
+    // Nothing half written is left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FG-GML-5238-74-DEM5A.zip", "model.glb"}));
 }
 
 }  // namespace
