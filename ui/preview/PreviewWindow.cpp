@@ -169,6 +169,10 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     columns->Add(side, 0, wxEXPAND | wxALL, 6);
 
     root->SetSizer(columns);
+    // The toolkit sized the window before it had its contents (KeepOutsideModalRuns realizes
+    // it), and a window shown at that size gets no other size event: without this its panel
+    // kept no size and every control stood in its top left corner.
+    SendSizeEvent();
     m_observer = m_session->Observe([this](unsigned changes) { OnSessionChanged(changes); });
     // What the session holds already: the grid and the area, the fields.
     OnSessionChanged(Session::kGrid | Session::kArea | Session::kPrint | Session::kTolerance);
