@@ -1,6 +1,7 @@
 #include "ModelScene.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <array>
 #include <cmath>
@@ -84,9 +85,9 @@ TEST(ModelScene, SmallAndSimplifiedModelsAreDrawnFromEveryPoint) {
     OutputOptions simplified = Options(120);
     simplified.maxErrorMetres = 1.0;
     ModelScene scene;
-    Result<PreparedMesh> mesh = PrepareSimplifiedMesh(grid, simplified);
-    ASSERT_TRUE(mesh);
-    scene.SetMesh(std::move(mesh.Value()), simplified, false);
+    Result<PreparedMesh> surface = PrepareSimplifiedMesh(grid, simplified);
+    ASSERT_TRUE(surface.Ok());
+    scene.SetMesh(std::move(surface.Value()), simplified, false);
     OrbitCamera far = HomeCamera();
     far.zoom = 0.05;
     EXPECT_EQ(StepFor(scene, far, kWidth, kHeight), 1);
