@@ -103,7 +103,7 @@ stage_end
 stage_begin "thread sanitizer tests"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" in_test_session \
     ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" -L unit \
-          -R '^(JobThread|Session)[.]'
+          -R '^(JobThread|Session|WorkerTest)[.]'
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 report_mutex_bugs=0 detect_deadlocks=0" \
     in_test_session ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" -L gui \
           -R '^(ConverterDialog|ConverterCommands|ConverterApp|PreviewWindowTest|LoadProgressTest)'
