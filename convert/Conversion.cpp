@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "GeoTiffWriter.h"
 #include "GlbWriter.h"
 #include "MeshCode.h"
 #include "NewFile.h"
@@ -94,8 +95,24 @@ Fault Encode(OutputBuffer& out, const PreparedMesh& mesh, const ModelRequest& re
                                  "corner latitudes, or fewer than two rows or columns)");
             }
             return {};
+        case OutputFormat::Tif:
+            break;  // written from the grid, not a mesh (WriteRaster)
     }
     return {};
+}
+
+// The grid itself as a GeoTIFF, every point a pixel: no mesh is made.
+Result<WriteReport> WriteRaster(const TerrainGrid& grid, const ModelRequest& request) {
+    WriteReport report;
+    report.format = request.format;
+    report.path = request.path;
+    report.outCols = grid.cols;
+    report.outRows = grid.rows;
+    const Result<uint64_t> written =
+        WriteNewFile(request.path, [&](OutputBuffer& out) { return WriteGeoTiff(out, grid); });
+    if (!written) return written.Failure();
+    report.bytes = written.Value();
+    return report;
 }
 
 Fault NoGrid(const ModelRequest& request) {
@@ -152,6 +169,7 @@ Result<WriteReport> WriteChecked(const TerrainGrid& whole, const ModelRequest& r
     const Result<const TerrainGrid*> modelGrid = ModelGrid(whole, request, part);
     if (!modelGrid) return modelGrid.Failure();
     const TerrainGrid& grid = *modelGrid.Value();
+    if (request.format == OutputFormat::Tif) return WriteRaster(grid, request);
     // The VRML file is always the uniform grid; a solid keeps its sea.
     const bool simplified = request.format != OutputFormat::Vrml && options.Simplifies();
     if (simplified) options = SimplifiedOptions(grid, request, options);
@@ -257,6 +275,7 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
         estimate.printDepthMm = solid.depthMm;
         estimate.printHeightMm = solid.heightMm;
     }
+    estimate.tifBytes = GeoTiffBytes(grid);
     if (simplifiedSurface && glbMesh) *simplifiedSurface = std::move(*glbMesh);
     if (mesh.Empty()) return estimate;
     estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;

@@ -103,6 +103,9 @@ struct ModelEstimate {
     uint64_t vrmlBytes = 0;
     uint64_t glbBytes = 0;
     uint64_t stlBytes = 0;
+    // The GeoTIFF's size: the area's grid itself, found by encoding it (as long as the write
+    // takes; a compressed size cannot be told sooner).
+    uint64_t tifBytes = 0;
     double widthKm = 0;  // from the first to the last output point, west to east
     double depthKm = 0;  // ... north to south
     // The lowest and highest output point, metres, before the height factor (points without
