@@ -5,9 +5,17 @@
 #include <cstring>
 
 float HeightOfFloatMetres(float metres) {
-    // Shortest form: a float written from a decimal of up to 7 digits (2 decimals up to 10 km)
-    // prints as that decimal, so the decimal a document gave is read again, not the float's
-    // binary value, which the km float of that decimal need not be the nearest to.
+    // The decimal a document gave is read again, not the float's binary value, which the km
+    // float of that decimal need not be the nearest to: the float written from a decimal of
+    // up to 7 digits (2 decimals up to 10 km) has that decimal as its shortest form.
+    // The decimals of an elevation (0 to 3 places) are tried first, each the nearest of its
+    // places to the float, the first that gives the float back taken: the shortest form,
+    // found without printing it, which the writer calls once a pixel.
+    double scale = 1.0;
+    for (int places = 0; places <= 3; ++places, scale *= 10.0) {
+        const double decimal = std::nearbyint(static_cast<double>(metres) * scale) / scale;
+        if (static_cast<float>(decimal) == metres) return HeightOfMetres(decimal);
+    }
     char text[32];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, metres);
     double decimal = 0.0;
