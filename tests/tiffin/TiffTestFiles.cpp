@@ -1,0 +1,186 @@
+#include "TiffTestFiles.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "GeoKeys.h"
+
+namespace {
+
+char* Name(const char* name) {
+    return const_cast<char*>(name);
+}
+
+const TIFFFieldInfo kFields[] = {
+    {kTagModelPixelScale, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, Name("ModelPixelScale")},
+    {kTagModelTiepoint, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, Name("ModelTiepoint")},
+    {kTagModelTransformation, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, Name("ModelTransformation")},
+    {kTagGeoKeyDirectory, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, Name("GeoKeyDirectory")},
+    {kTagGeoAsciiParams, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, Name("GeoAsciiParams")},
+    {kTagGdalNoData, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, Name("GDALNoDataValue")},
+};
+
+template <typename T>
+void Pack(const std::vector<double>& values, std::size_t from, std::size_t count,
+          std::vector<unsigned char>& out) {
+    out.resize(count * sizeof(T));
+    for (std::size_t k = 0; k < count; ++k) {
+        const T v = static_cast<T>(from + k < values.size() ? values[from + k] : 0.0);
+        std::memcpy(out.data() + k * sizeof(T), &v, sizeof(T));
+    }
+}
+
+// The samples from..from+count of spec's values in its sample type.
+std::vector<unsigned char> Samples(const RasterSpec& spec, std::size_t from, std::size_t count) {
+    std::vector<unsigned char> out;
+    const bool isSigned = spec.format == SAMPLEFORMAT_INT;
+    if (spec.format == SAMPLEFORMAT_IEEEFP) {
+        if (spec.bits == 64)
+            Pack<double>(spec.values, from, count, out);
+        else
+            Pack<float>(spec.values, from, count, out);
+    } else if (spec.bits == 8) {
+        isSigned ? Pack<int8_t>(spec.values, from, count, out)
+                 : Pack<uint8_t>(spec.values, from, count, out);
+    } else if (spec.bits == 16) {
+        isSigned ? Pack<int16_t>(spec.values, from, count, out)
+                 : Pack<uint16_t>(spec.values, from, count, out);
+    } else {
+        isSigned ? Pack<int32_t>(spec.values, from, count, out)
+                 : Pack<uint32_t>(spec.values, from, count, out);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint16_t> RasterSpec::GeographicKeys(uint16_t code, uint16_t rasterType) {
+    return {1, 1, 0, 4, 1024, 0, 1, 2, 1025, 0, 1, rasterType, 2048, 0, 1, code, 2054, 0, 1, 9102};
+}
+
+std::vector<uint16_t> RasterSpec::ProjectedKeys(uint16_t code, uint16_t citationLength) {
+    std::vector<uint16_t> keys = {1, 1, 0, 3, 1024, 0, 1, 1, 1025, 0, 1, 1, 3072, 0, 1, code};
+    if (citationLength > 0) {
+        keys[3] = 4;
+        keys.insert(keys.end(), {3073, kTagGeoAsciiParams, citationLength, 0});
+    }
+    return keys;
+}
+
+RasterSpec PlacedRaster(int32_t cols, int32_t rows, double westDegrees, double northDegrees,
+                        double sizeDegrees) {
+    RasterSpec spec;
+    spec.cols = cols;
+    spec.rows = rows;
+    spec.scale = {sizeDegrees, sizeDegrees, 0.0};
+    spec.tiepoint = {0, 0, 0, westDegrees, northDegrees, 0};
+    spec.values.assign(static_cast<std::size_t>(cols) * rows, 0.0);
+    return spec;
+}
+
+std::string TiffBytesOf(const RasterSpec& spec) {
+    static int serial = 0;
+    const std::string path = ::testing::TempDir() + "tiff-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(++serial) + ".tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), spec.bigTiff ? "w8" : "w");
+    EXPECT_NE(tiff, nullptr);
+    if (tiff == nullptr) return {};
+    TIFFMergeFieldInfo(tiff, kFields, sizeof kFields / sizeof kFields[0]);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(spec.cols));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(spec.rows));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, spec.format);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.compression);
+    if (spec.predictor != 1) TIFFSetField(tiff, TIFFTAG_PREDICTOR, spec.predictor);
+    if (spec.tileSide > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, static_cast<uint32_t>(spec.tileSide));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, static_cast<uint32_t>(spec.tileSide));
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                     spec.rowsPerStrip > 0 ? static_cast<uint32_t>(spec.rowsPerStrip)
+                                           : TIFFDefaultStripSize(tiff, 0));
+    }
+    if (!spec.keys.empty())
+        TIFFSetField(tiff, kTagGeoKeyDirectory, static_cast<int>(spec.keys.size()),
+                     spec.keys.data());
+    if (!spec.asciiParams.empty()) TIFFSetField(tiff, kTagGeoAsciiParams, spec.asciiParams.c_str());
+    if (!spec.scale.empty())
+        TIFFSetField(tiff, kTagModelPixelScale, static_cast<int>(spec.scale.size()),
+                     spec.scale.data());
+    if (!spec.tiepoint.empty()) {
+        TIFFSetField(tiff, kTagModelTiepoint, static_cast<int>(spec.tiepoint.size()),
+                     spec.tiepoint.data());
+    }
+    if (!spec.transformation.empty()) {
+        TIFFSetField(tiff, kTagModelTransformation, static_cast<int>(spec.transformation.size()),
+                     spec.transformation.data());
+    }
+    if (!spec.noData.empty()) TIFFSetField(tiff, kTagGdalNoData, spec.noData.c_str());
+    const std::size_t cols = static_cast<std::size_t>(spec.cols) * spec.samples;
+    if (spec.tileSide > 0) {
+        const std::size_t side = static_cast<std::size_t>(spec.tileSide);
+        std::vector<double> tile;
+        RasterSpec one = spec;
+        for (std::size_t r = 0; r < static_cast<std::size_t>(spec.rows); r += side) {
+            for (std::size_t c = 0; c < static_cast<std::size_t>(spec.cols); c += side) {
+                one.values.assign(side * side * spec.samples, 0.0);
+                for (std::size_t j = 0; j < side && r + j < static_cast<std::size_t>(spec.rows);
+                     ++j)
+                    for (std::size_t i = 0; i < side * spec.samples && c * spec.samples + i < cols;
+                         ++i)
+                        one.values[j * side * spec.samples + i] =
+                            spec.values[(r + j) * cols + c * spec.samples + i];
+                std::vector<unsigned char> samples = Samples(one, 0, one.values.size());
+                EXPECT_GE(TIFFWriteTile(tiff, samples.data(), static_cast<uint32_t>(c),
+                                        static_cast<uint32_t>(r), 0, 0),
+                          0);
+            }
+        }
+    } else {
+        for (uint32_t r = 0; r < static_cast<uint32_t>(spec.rows); ++r) {
+            std::vector<unsigned char> row = Samples(spec, r * cols, cols);
+            EXPECT_GE(TIFFWriteScanline(tiff, row.data(), r, 0), 0);
+        }
+    }
+    TIFFClose(tiff);
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    std::remove(path.c_str());
+    return bytes.str();
+}
+
+bool SetTiffEntry(std::string& bytes, uint16_t tag, uint32_t value) {
+    auto u16 = [&](std::size_t at) {
+        return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    auto u32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(u16(at)) | static_cast<uint32_t>(u16(at + 2)) << 16;
+    };
+    if (bytes.size() < 8 || bytes.compare(0, 4, std::string("II*\0", 4)) != 0) return false;
+    const std::size_t ifd = u32(4);
+    if (ifd + 2 > bytes.size()) return false;
+    const uint16_t count = u16(ifd);
+    for (uint16_t k = 0; k < count; ++k) {
+        const std::size_t entry = ifd + 2 + 12 * std::size_t{k};
+        if (entry + 12 > bytes.size() || u16(entry) != tag) continue;
+        // As one LONG, whatever it was.
+        bytes[entry + 2] = static_cast<char>(TIFF_LONG);
+        bytes[entry + 3] = 0;
+        for (int b = 0; b < 4; ++b) {
+            bytes[entry + 4 + b] = static_cast<char>(b == 0 ? 1 : 0);
+            bytes[entry + 8 + b] = static_cast<char>(value >> (8 * b) & 0xFF);
+        }
+        return true;
+    }
+    return false;
+}
