@@ -152,8 +152,10 @@ void FillBlock(const TerrainGrid& grid, int32_t row, int32_t column, int32_t wid
     }
 }
 
+// What ends an encoding: nothing when out refused bytes, which out's owner reports with the
+// system's reason (WriteNewFile); else libtiff's complaint.
 Fault EncoderFault(const Sink& sink) {
-    if (sink.failed) return MakeFault(FaultKind::CannotWrite, "cannot write");
+    if (sink.failed) return {};
     return MakeFault(
         FaultKind::CannotWrite,
         "cannot write the GeoTIFF: " + (sink.reason.empty() ? "libtiff failed" : sink.reason));

@@ -25,9 +25,9 @@ inline constexpr int32_t kTileSide = 256;
 
 // Writes grid (usable, with heights and at least one point) to out, which must be able to
 // move back (a file or memory: OutputBuffer::MoveTo), one strip or tile in memory at a time.
-// Returns a fault when out failed (CannotWrite; WriteNewFile then reports the system's
-// reason) or the encoder did ("cannot write the GeoTIFF: " and libtiff's reason),
-// NotEnoughMemory when its buffers cannot be had.
+// Returns a fault when the encoder failed (CannotWrite, "cannot write the GeoTIFF: " and
+// libtiff's reason); when out refused bytes it stops and returns none, out's owner telling the
+// system's reason (WriteNewFile); throws std::bad_alloc when its buffers cannot be had.
 Fault WriteGeoTiff(OutputBuffer& out, const TerrainGrid& grid,
                    uint64_t bigTiffAbove = kBigTiffBytes);
 
