@@ -14,6 +14,10 @@ inline constexpr uint32_t kTagGeoKeyDirectory = 34735;      // shorts: header, t
 inline constexpr uint32_t kTagGeoDoubleParams = 34736;
 inline constexpr uint32_t kTagGeoAsciiParams = 34737;
 inline constexpr uint32_t kTagGdalNoData = 42113;  // the no-data value as text (GDAL's)
+// The program's own: the heights a Float32 in metres cannot hold exactly, as LONG triples of
+// the pixel's index (row-major), its value's float bits in metres and the height's float bits
+// in km, so that the program reads back the very grid it wrote; other readers pass it over.
+inline constexpr uint32_t kTagExactHeights = 65111;
 
 // Keys of the directory.
 inline constexpr uint16_t kKeyModelType = 1024;       // 1 projected, 2 geographic, 3 geocentric

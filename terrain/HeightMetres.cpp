@@ -23,7 +23,8 @@ float HeightOfFloatMetres(float metres) {
     return HeightOfMetres(decimal);
 }
 
-float FloatMetresOfHeight(float height) {
+float FloatMetresOfHeight(float height, bool* exact) {
+    if (exact != nullptr) *exact = true;
     const float nearest = static_cast<float>(static_cast<double>(height) * 1000.0);
     if (HeightOfFloatMetres(nearest) == height) return nearest;
     // The height's own shortest decimal in km, moved three places: the metres it was read
@@ -41,5 +42,6 @@ float FloatMetresOfHeight(float height) {
         if (std::isfinite(below) && HeightOfFloatMetres(below) == height) return below;
         if (std::isfinite(above) && HeightOfFloatMetres(above) == height) return above;
     }
+    if (exact != nullptr) *exact = false;
     return nearest;
 }

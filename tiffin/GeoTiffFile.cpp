@@ -490,6 +490,38 @@ Fault PlaceBlockOf(const Layout& layout, const unsigned char* block, uint32_t ro
     }
 }
 
+float FloatOfBits(uint32_t bits) {
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The program's own exact heights (kTagExactHeights), each put where its pixel's height still
+// stands: each must lie on a pixel of the raster and one float step from the height its
+// pixel's metres give, so that the tag can only make exact what every reader sees.
+Fault PlaceExactHeights(TIFF* tiff, const GeoTiffHead& head, TerrainGrid& grid, int32_t firstRow,
+                        int32_t firstCol) {
+    uint32_t count = 0;
+    const uint32_t* values = TagValues<uint32_t>(tiff, kTagExactHeights, count);
+    if (values == nullptr) return {};
+    if (count % 4 != 0) return Refused("exact heights that are not whole entries");
+    for (uint32_t k = 0; k < count; k += 4) {
+        const uint32_t row = values[k], column = values[k + 1];
+        const float metres = FloatOfBits(values[k + 2]), exact = FloatOfBits(values[k + 3]);
+        if (row >= static_cast<uint32_t>(head.rows) || column >= static_cast<uint32_t>(head.cols) ||
+            !(std::fabs(metres) <= kMaxHeightMetres)) {
+            return Refused("exact heights for pixels it does not have");
+        }
+        const float read = HeightOfFloatMetres(metres);
+        if (exact != std::nextafter(read, -INFINITY) && exact != std::nextafter(read, INFINITY)) {
+            return Refused("exact heights that are not those of their pixels");
+        }
+        float& point = grid.Row(firstRow + static_cast<int32_t>(row))[firstCol + column];
+        if (point == read) point = exact;
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<GeoTiffHead> ReadGeoTiffHead(const TiffBytes& bytes) {
@@ -548,5 +580,5 @@ Fault ReadGeoTiffHeights(const TiffBytes& bytes, const GeoTiffHead& head, Terrai
         if (progress != nullptr && !progress->Advance(static_cast<double>(k + 1) / layout.blocks))
             return CancelledFault();
     }
-    return {};
+    return PlaceExactHeights(tiff, head, grid, firstRow, firstCol);
 }

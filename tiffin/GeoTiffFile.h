@@ -60,8 +60,10 @@ Result<GeoTiffHead> ReadGeoTiffHead(const TiffBytes& bytes);
 // a number leaves its point as it is; every other sets the point's height (metres as the
 // file's samples give them: HeightOfFloatMetres for 32-bit floats, HeightOfMetres otherwise)
 // where the point has none yet (kNoHeightKm), so that of files that overlap the first with a
-// height wins. Refused: a height beyond 100 km either side of sea level, naming its pixel; a
-// strip or tile that does not decode (libtiff's reason). Progress is told after each strip or
-// tile; Cancelled when it asks to stop.
+// height wins; a height the file keeps exactly in the program's own tag (kTagExactHeights,
+// written where a float in metres cannot give it back) replaces its pixel's. Refused: a height
+// beyond 100 km either side of sea level, naming its pixel; a strip or tile that does not decode
+// (libtiff's reason); exact heights beyond the raster or more than a float step from their pixels'
+// heights. Progress is told after each strip or tile; Cancelled when it asks to stop.
 Fault ReadGeoTiffHeights(const TiffBytes& bytes, const GeoTiffHead& head, TerrainGrid& grid,
                          int32_t firstRow, int32_t firstCol, LoadProgress* progress);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -104,50 +105,52 @@ const TIFFFieldInfo kGeoFields[] = {
     {kTagModelTiepoint, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, Name("ModelTiepoint")},
     {kTagGeoKeyDirectory, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, Name("GeoKeyDirectory")},
     {kTagGdalNoData, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, Name("GDALNoDataValue")},
+    {kTagExactHeights, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_LONG, FIELD_CUSTOM, 1, 1,
+     Name("ExactHeights")},
 };
 
 // Geographic degrees (model type 2), pixel is area, JGD2011, angles in degrees: the
 // directory's header (version 1, revision 1.0, four keys), then each key as its id, where its
 // value lies (0: in the entry itself), its count and its value.
-const uint16_t kKeys[] = {
-    1,
-    1,
-    0,
-    4,  //
-    kKeyModelType,
-    0,
-    1,
-    kModelTypeGeographic,  //
-    kKeyRasterType,
-    0,
-    1,
-    kRasterPixelIsArea,  //
-    kKeyGeographicType,
-    0,
-    1,
-    kEpsgJgd2011,  //
-    kKeyAngularUnits,
-    0,
-    1,
-    kAngularDegree,  //
+const uint16_t kKeys[5][4] = {
+    {1, 1, 0, 4},
+    {kKeyModelType, 0, 1, kModelTypeGeographic},
+    {kKeyRasterType, 0, 1, kRasterPixelIsArea},
+    {kKeyGeographicType, 0, 1, kEpsgJgd2011},
+    {kKeyAngularUnits, 0, 1, kAngularDegree},
 };
 
+uint32_t Bits(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // The pixel of grid's point (row, column): its height in metres, the no-data value where it
-// has none.
-float PixelOf(const TerrainGrid& grid, int32_t row, int32_t column) {
+// has none. A height the metres do not give back exactly goes to inexact as its row, column,
+// pixel and height (kTagExactHeights).
+float PixelOf(const TerrainGrid& grid, int32_t row, int32_t column,
+              std::vector<uint32_t>& inexact) {
     const float height = grid.Height(row, column);
-    return height == kNoHeightKm ? kGeoTiffNoData : FloatMetresOfHeight(height);
+    if (height == kNoHeightKm) return kGeoTiffNoData;
+    bool exact = true;
+    const float metres = FloatMetresOfHeight(height, &exact);
+    if (!exact) {
+        inexact.insert(inexact.end(), {static_cast<uint32_t>(row), static_cast<uint32_t>(column),
+                                       Bits(metres), Bits(height)});
+    }
+    return metres;
 }
 
 // Fills pixels (width x height, row-major) with grid's points from (row, column) on; those
 // beyond the grid's edge, which only the last tiles of a row or column reach, with no data.
 void FillBlock(const TerrainGrid& grid, int32_t row, int32_t column, int32_t width, int32_t height,
-               float* pixels) {
+               float* pixels, std::vector<uint32_t>& inexact) {
     for (int32_t j = 0; j < height; ++j) {
         float* line = pixels + static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
         const int32_t r = row + j;
         const int32_t inside = r < grid.rows ? std::min(width, grid.cols - column) : 0;
-        for (int32_t i = 0; i < inside; ++i) line[i] = PixelOf(grid, r, column + i);
+        for (int32_t i = 0; i < inside; ++i) line[i] = PixelOf(grid, r, column + i, inexact);
         std::fill(line + inside, line + width, kGeoTiffNoData);
     }
 }
@@ -184,41 +187,46 @@ Fault Encode(Sink& sink, const TerrainGrid& grid, uint64_t bigTiffAbove) {
     const double scale[3] = {(b.east - b.west) / 3600.0 / grid.cols,
                              (b.north - b.south) / 3600.0 / grid.rows, 0.0};
     const double tiepoint[6] = {0.0, 0.0, 0.0, b.west / 3600.0, b.north / 3600.0, 0.0};
-    const bool set = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, cols) &&
-                     TIFFSetField(t, TIFFTAG_IMAGELENGTH, rows) &&
-                     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32) &&
-                     TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP) &&
-                     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1) &&
-                     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
-                     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-                     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
-                     TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT) &&
-                     (tiled ? TIFFSetField(t, TIFFTAG_TILEWIDTH, kTileSide) &&
-                                  TIFFSetField(t, TIFFTAG_TILELENGTH, kTileSide)
-                            : TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, stripRows)) &&
-                     TIFFSetField(t, kTagModelPixelScale, 3, scale) &&
-                     TIFFSetField(t, kTagModelTiepoint, 6, tiepoint) &&
-                     TIFFSetField(t, kTagGeoKeyDirectory,
-                                  static_cast<int>(sizeof kKeys / sizeof kKeys[0]), kKeys) &&
-                     TIFFSetField(t, kTagGdalNoData, "-9999");
+    const bool set =
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, cols) && TIFFSetField(t, TIFFTAG_IMAGELENGTH, rows) &&
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32) &&
+        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP) &&
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
+        TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT) &&
+        (tiled ? TIFFSetField(t, TIFFTAG_TILEWIDTH, kTileSide) &&
+                     TIFFSetField(t, TIFFTAG_TILELENGTH, kTileSide)
+               : TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, stripRows)) &&
+        TIFFSetField(t, kTagModelPixelScale, 3, scale) &&
+        TIFFSetField(t, kTagModelTiepoint, 6, tiepoint) &&
+        TIFFSetField(t, kTagGeoKeyDirectory, static_cast<int>(sizeof kKeys / sizeof(uint16_t)),
+                     &kKeys[0][0]) &&
+        TIFFSetField(t, kTagGdalNoData, "-9999");
     if (!set) return EncoderFault(sink);
 
     const int32_t blockWidth = tiled ? kTileSide : grid.cols;
     const int32_t blockHeight = tiled ? kTileSide : static_cast<int32_t>(stripRows);
     std::vector<float> pixels(static_cast<std::size_t>(blockWidth) *
                               static_cast<std::size_t>(blockHeight));
+    std::vector<uint32_t> inexact;
     uint32_t block = 0;
     for (int32_t row = 0; row < grid.rows; row += blockHeight) {
         for (int32_t column = 0; column < grid.cols; column += blockWidth, ++block) {
             // A strip holds only the rows that are left; a tile is always whole.
             const int32_t height = tiled ? blockHeight : std::min(blockHeight, grid.rows - row);
-            FillBlock(grid, row, column, blockWidth, height, pixels.data());
+            FillBlock(grid, row, column, blockWidth, height, pixels.data(), inexact);
             const tmsize_t bytes = static_cast<tmsize_t>(static_cast<std::size_t>(blockWidth) *
                                                          height * sizeof(float));
             const tmsize_t written = tiled ? TIFFWriteEncodedTile(t, block, pixels.data(), bytes)
                                            : TIFFWriteEncodedStrip(t, block, pixels.data(), bytes);
             if (written < 0) return EncoderFault(sink);
         }
+    }
+    if (!inexact.empty() &&
+        !TIFFSetField(t, kTagExactHeights, static_cast<uint32_t>(inexact.size()), inexact.data())) {
+        return EncoderFault(sink);
     }
     if (!TIFFWriteDirectory(t) || sink.failed) return EncoderFault(sink);
     return {};

@@ -237,6 +237,8 @@ TEST(FarHeights, AreClampedToTheFloatRangeInEveryFormat) {
                 case OutputFormat::Stl:
                     CheckStl(bytes, report->triangles, path);
                     break;
+                case OutputFormat::Tif:
+                    break;  // not among the formats above
             }
         }
     }

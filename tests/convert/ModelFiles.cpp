@@ -76,6 +76,9 @@ std::string Encoded(const PreparedMesh& mesh, const ModelRequest& request, const
             case OutputFormat::Stl:
                 EXPECT_TRUE(WriteStlDocument(out, mesh, request.print));
                 break;
+            case OutputFormat::Tif:
+                ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
+                break;
         }
     });
 }

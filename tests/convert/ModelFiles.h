@@ -22,8 +22,8 @@ void PutFile(const std::string& path, const std::string& bytes);
 // A request to write format at path with options; print and texture path at their defaults.
 ModelRequest Request(const std::string& path, OutputFormat format, const OutputOptions& options);
 
-// The bytes the format's encoder makes of mesh for request, in memory (image: the glb's
-// embedded texture, if any).
+// The bytes the format's encoder makes of mesh for request (a model format, not tif), in memory
+// (image: the glb's embedded texture, if any).
 std::string Encoded(const PreparedMesh& mesh, const ModelRequest& request,
                     const GlbImage* image = nullptr);
 

@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -228,6 +229,41 @@ TEST(GeoTiffFile, RefusesWhatIsNotAGeographicElevationRaster) {
         EXPECT_EQ(Refusal(TiffBytesOf(spec)), c.reason);
     }
     EXPECT_EQ(Refusal("II*\0 not really"), "not a TIFF that can be read (Cannot read TIFF header)");
+}
+
+uint32_t Bits(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The program's own exact heights replace their pixels' heights one float step away; an
+// entry beyond the raster or far from its pixel (a height other readers would not see) is
+// refused.
+TEST(GeoTiffFile, ExactHeightsOnlyMakeTheirPixelsExact) {
+    RasterSpec spec = PlacedRaster(3, 2, 138.5, 35.3, kFifthSecond);
+    spec.values = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+    const float pixel = 5.5f;
+    const float read = HeightOfFloatMetres(pixel);
+    const float above = std::nextafter(read, 1.0f);
+    spec.exactHeights = {1, 1, Bits(pixel), Bits(above)};
+    const Result<TerrainGrid> grid = ReadGrid(TiffBytesOf(spec));
+    ASSERT_TRUE(grid.Ok()) << grid.Failure().text;
+    EXPECT_EQ(grid->Height(1, 1), above);
+    EXPECT_EQ(grid->Height(1, 0), HeightOfMetres(4.5));
+    const struct {
+        std::vector<uint32_t> entries;
+        std::string reason;
+    } cases[] = {
+        {{1, 3, Bits(pixel), Bits(above)}, "exact heights for pixels it does not have"},
+        {{1, 1, Bits(pixel), Bits(above + 0.001f)},
+         "exact heights that are not those of their pixels"},
+        {{1, 1, Bits(pixel)}, "exact heights that are not whole entries"},
+    };
+    for (const auto& c : cases) {
+        spec.exactHeights = c.entries;
+        EXPECT_EQ(Refusal(TiffBytesOf(spec)), c.reason);
+    }
 }
 
 // Files of one pixel size join at their places; a grid cell none covers has no height;

@@ -23,6 +23,8 @@ const TIFFFieldInfo kFields[] = {
     {kTagGeoKeyDirectory, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, Name("GeoKeyDirectory")},
     {kTagGeoAsciiParams, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, Name("GeoAsciiParams")},
     {kTagGdalNoData, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, Name("GDALNoDataValue")},
+    {kTagExactHeights, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_LONG, FIELD_CUSTOM, 1, 1,
+     Name("ExactHeights")},
 };
 
 template <typename T>
@@ -124,6 +126,10 @@ std::string TiffBytesOf(const RasterSpec& spec) {
                      spec.transformation.data());
     }
     if (!spec.noData.empty()) TIFFSetField(tiff, kTagGdalNoData, spec.noData.c_str());
+    if (!spec.exactHeights.empty()) {
+        TIFFSetField(tiff, kTagExactHeights, static_cast<uint32_t>(spec.exactHeights.size()),
+                     spec.exactHeights.data());
+    }
     const std::size_t cols = static_cast<std::size_t>(spec.cols) * spec.samples;
     if (spec.tileSide > 0) {
         const std::size_t side = static_cast<std::size_t>(spec.tileSide);

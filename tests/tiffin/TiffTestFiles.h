@@ -27,6 +27,7 @@ struct RasterSpec {
     std::vector<double> tiepoint;        // ModelTiepointTag
     std::vector<double> transformation;  // ModelTransformationTag
     std::string noData;                  // GDAL_NODATA; empty: none
+    std::vector<uint32_t> exactHeights;  // the program's own tag (GeoKeys.h); empty: none
 
     // Keys of a geographic raster of EPSG code, pixel is area (or point), angles in degrees.
     static std::vector<uint16_t> GeographicKeys(uint16_t code, uint16_t rasterType = 1);
