@@ -49,6 +49,8 @@ OutputFormat FormatOfFilter(int index) {
             return OutputFormat::Glb;
         case 2:
             return OutputFormat::Stl;
+        case 3:
+            return OutputFormat::Tif;
         default:
             return OutputFormat::Vrml;
     }

@@ -27,7 +27,8 @@ std::optional<OutputFormat> FormatOfExtension(std::string_view path);
 OutputFormat FormatOfName(std::string_view path, OutputFormat fallback);
 
 // The format of the save chooser's filter at index: "VRMLファイル(*.WRL)", "glTFバイナリ(*.GLB)",
-// "STLファイル(*.STL)", then "すべてのファイル", which writes VRML as any unknown index does.
+// "STLファイル(*.STL)", "GeoTIFF(*.TIF)", then "すべてのファイル", which writes VRML as any
+// unknown index does.
 OutputFormat FormatOfFilter(int index);
 
 // The extension a new file of format takes: ".wrl", ".glb", ".stl" or ".tif".
