@@ -497,7 +497,7 @@ float FloatOfBits(uint32_t bits) {
 }
 
 // The program's own exact heights (kTagExactHeights), each put where its pixel's height still
-// stands: each must lie on a pixel of the raster and one float step from the height its
+// stands: each must lie on a pixel of the raster and within a few float steps of the height its
 // pixel's metres give, so that the tag can only make exact what every reader sees.
 Fault PlaceExactHeights(TIFF* tiff, const GeoTiffHead& head, TerrainGrid& grid, int32_t firstRow,
                         int32_t firstCol) {
@@ -513,7 +513,7 @@ Fault PlaceExactHeights(TIFF* tiff, const GeoTiffHead& head, TerrainGrid& grid, 
             return Refused("exact heights for pixels it does not have");
         }
         const float read = HeightOfFloatMetres(metres);
-        if (exact != std::nextafter(read, -INFINITY) && exact != std::nextafter(read, INFINITY)) {
+        if (!(std::fabs(exact - read) <= 4 * std::fabs(std::nextafter(read, INFINITY) - read))) {
             return Refused("exact heights that are not those of their pixels");
         }
         float& point = grid.Row(firstRow + static_cast<int32_t>(row))[firstCol + column];

@@ -63,7 +63,7 @@ Result<GeoTiffHead> ReadGeoTiffHead(const TiffBytes& bytes);
 // height wins; a height the file keeps exactly in the program's own tag (kTagExactHeights,
 // written where a float in metres cannot give it back) replaces its pixel's. Refused: a height
 // beyond 100 km either side of sea level, naming its pixel; a strip or tile that does not decode
-// (libtiff's reason); exact heights beyond the raster or more than a float step from their pixels'
-// heights. Progress is told after each strip or tile; Cancelled when it asks to stop.
+// (libtiff's reason); exact heights beyond the raster or more than a few float steps from their
+// pixels' heights. Progress is told after each strip or tile; Cancelled when it asks to stop.
 Fault ReadGeoTiffHeights(const TiffBytes& bytes, const GeoTiffHead& head, TerrainGrid& grid,
                          int32_t firstRow, int32_t firstCol, LoadProgress* progress);

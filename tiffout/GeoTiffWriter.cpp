@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -134,7 +135,13 @@ float PixelOf(const TerrainGrid& grid, int32_t row, int32_t column,
     const float height = grid.Height(row, column);
     if (height == kNoHeightKm) return kGeoTiffNoData;
     bool exact = true;
-    const float metres = FloatMetresOfHeight(height, &exact);
+    float metres = FloatMetresOfHeight(height, &exact);
+    // A height of -9999 m (the deep sea can have one) is not the no-data value: it is written
+    // a float step above it, and kept exactly in the tag.
+    if (metres == kGeoTiffNoData) {
+        metres = std::nextafter(metres, 0.0f);
+        exact = HeightOfFloatMetres(metres) == height;
+    }
     if (!exact) {
         inexact.insert(inexact.end(), {static_cast<uint32_t>(row), static_cast<uint32_t>(column),
                                        Bits(metres), Bits(height)});

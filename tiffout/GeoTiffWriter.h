@@ -9,12 +9,13 @@
 // The GeoTIFF encoder: a grid as a one-band elevation raster that GIS programs (QGIS, GDAL,
 // BlenderGIS) place on the map. Each grid point is one pixel standing for its cell, the
 // cells' outer edges on the grid's bounds (pixel is area), in JGD2011 degrees (EPSG:6668);
-// heights are 32-bit floats in metres (FloatMetresOfHeight, so a read gives the grid's floats
-// back; the few a float in metres cannot give back, which only the gap fill makes, are kept
-// exactly in a tag of the program's own, kTagExactHeights), -9999 (GDAL_NODATA) where the grid
-// has none, DEFLATE with the floating-point predictor. A grid of more than kTileAbove points a side
-// is cut into 256 x 256 tiles, else into strips of whole rows; beyond bigTiffAbove bytes of pixels
-// the file is a BigTIFF, whose offsets pass 4 GiB.
+// heights are 32-bit floats in metres (FloatMetresOfHeight, so that a read gives the grid's
+// floats back; the few a float in metres cannot give back, which only the gap fill makes, are
+// kept exactly in a tag of the program's own, kTagExactHeights), -9999 (GDAL_NODATA) where
+// the grid has none (a height of -9999 m itself is written a float step above, and kept in
+// the tag); DEFLATE with the floating-point predictor. A grid of more than kTileAbove points
+// a side is cut into 256 x 256 tiles, else into strips of whole rows; beyond bigTiffAbove
+// bytes of pixels the file is a BigTIFF, whose offsets pass 4 GiB.
 
 // Pixels in bytes beyond which the classic form's 32-bit offsets might not reach the end:
 // 4 GiB less room for the directory and for DEFLATE's worst case, a little above its input.
