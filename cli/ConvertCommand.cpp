@@ -667,6 +667,7 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
     if (settings.base) request.print.base = *settings.base;
     request.inputs = inputs;
     request.area = chosen.Value();
+    request.exactRasterBytes = true;
     if (settings.info) return PrintInfo(out, err, inputs, grid.Value(), area, request);
     const Result<WriteReport> report = WriteModel(grid.Value(), request);
     if (!report) {

@@ -275,7 +275,11 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
         estimate.printDepthMm = solid.depthMm;
         estimate.printHeightMm = solid.heightMm;
     }
-    estimate.tifBytes = GeoTiffBytes(grid);
+    estimate.rasterCols = grid.cols;
+    estimate.rasterRows = grid.rows;
+    estimate.tifBytesExact = true;
+    estimate.tifBytes = request.exactRasterBytes ? GeoTiffBytes(grid)
+                                                 : GeoTiffBytesAbout(grid, &estimate.tifBytesExact);
     if (simplifiedSurface && glbMesh) *simplifiedSurface = std::move(*glbMesh);
     if (mesh.Empty()) return estimate;
     estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;

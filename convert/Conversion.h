@@ -60,6 +60,10 @@ struct ModelRequest {
     // area rather than from options' output size, which otherwise caps the points it starts
     // from. A VRML file is the uniform grid of options' output size either way.
     bool simplifyEveryPoint = false;
+    // Whether EstimateModel finds the GeoTIFF's size exactly, by compressing the whole area
+    // (as long as its write takes), rather than about, from a sample (GeoTiffBytesAbout): the
+    // converter's --info asks for it; the preview, which estimates after every change, not.
+    bool exactRasterBytes = false;
 };
 
 // What a written model holds.
@@ -103,9 +107,13 @@ struct ModelEstimate {
     uint64_t vrmlBytes = 0;
     uint64_t glbBytes = 0;
     uint64_t stlBytes = 0;
-    // The GeoTIFF's size: the area's grid itself, found by encoding it (as long as the write
-    // takes; a compressed size cannot be told sooner).
+    // The GeoTIFF's size: the area's grid itself, compressed; exact when the request asked
+    // for it or the area is small (tifBytesExact), else about, from a sample of its rows (a
+    // compressed size cannot be told without compressing).
     uint64_t tifBytes = 0;
+    bool tifBytesExact = false;
+    int32_t rasterCols = 0;  // its pixels: every point of the area
+    int32_t rasterRows = 0;
     double widthKm = 0;  // from the first to the last output point, west to east
     double depthKm = 0;  // ... north to south
     // The lowest and highest output point, metres, before the height factor (points without

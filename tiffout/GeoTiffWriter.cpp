@@ -255,3 +255,31 @@ uint64_t GeoTiffBytes(const TerrainGrid& grid, uint64_t bigTiffAbove) {
     Sink sink;
     return Encode(sink, grid, bigTiffAbove) ? 0 : sink.size;
 }
+
+uint64_t GeoTiffBytesAbout(const TerrainGrid& grid, bool* exact) {
+    if (exact != nullptr) *exact = true;
+    if (grid.PointCount() <= kSampledPoints) return GeoTiffBytes(grid);
+    if (exact != nullptr) *exact = false;
+    // Bands of whole tiles, every step-th, stacked into a grid of their own: the sample
+    // packs as the rows it was cut from do. The directory and the offsets grow with the
+    // tiles, far below what the pixels take.
+    const int32_t bands = (grid.rows + kTileSide - 1) / kTileSide;
+    const uint64_t bandPoints = static_cast<uint64_t>(grid.cols) * kTileSide;
+    const int32_t taken = std::max<int32_t>(1, static_cast<int32_t>(kSampledPoints / bandPoints));
+    const int32_t step = std::max<int32_t>(1, bands / taken);
+    std::vector<int32_t> firstRows;
+    for (int32_t band = step / 2; band < bands; band += step) firstRows.push_back(band * kTileSide);
+    int32_t rows = 0;
+    for (const int32_t first : firstRows) rows += std::min(kTileSide, grid.rows - first);
+    TerrainGrid sample = MakeGrid(grid.cols, rows);
+    if (!sample.heights) return 0;
+    sample.bounds = grid.bounds;
+    int32_t to = 0;
+    for (const int32_t first : firstRows) {
+        for (int32_t r = first; r < std::min(first + kTileSide, grid.rows); ++r, ++to)
+            std::copy(grid.Row(r), grid.Row(r) + grid.cols, sample.Row(to));
+    }
+    const uint64_t bytes = GeoTiffBytes(sample);
+    if (bytes == 0) return 0;
+    return static_cast<uint64_t>(static_cast<double>(bytes) * grid.rows / rows + 0.5);
+}

@@ -37,3 +37,12 @@ Fault WriteGeoTiff(OutputBuffer& out, const TerrainGrid& grid,
 // keeping any byte (as long as the write takes, one strip or tile in memory). 0 when grid
 // cannot be written.
 uint64_t GeoTiffBytes(const TerrainGrid& grid, uint64_t bigTiffAbove = kBigTiffBytes);
+
+// The most points GeoTiffBytesAbout compresses: 2^18, a few hundredths of a second.
+inline constexpr uint64_t kSampledPoints = uint64_t{1} << 18;
+
+// About the size of the file WriteGeoTiff writes of grid, at the cost of compressing at most
+// kSampledPoints: exact (GeoTiffBytes) for a grid of no more points, else the size of a file
+// of evenly spread bands of kTileSide rows, scaled to every row. exact, when given, tells
+// which. 0 when grid cannot be written.
+uint64_t GeoTiffBytesAbout(const TerrainGrid& grid, bool* exact = nullptr);

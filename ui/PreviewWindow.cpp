@@ -47,7 +47,7 @@ constexpr auto kQuickFigures = std::chrono::milliseconds(40);
 // How long the settings must rest before figures put off are worked out.
 constexpr int kFiguresRestMilliseconds = 300;
 
-constexpr int kFigureLines = 6;
+constexpr int kFigureLines = 7;
 
 wxString Utf8(const std::string& text) {
     return wxString::FromUTF8(text);
@@ -375,8 +375,8 @@ void PreviewWindow::ShowFigures(const TerrainGrid& grid, const ModelRequest& req
         return;
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
-    const std::string* texts[kFigureLines] = {&lines.size, &lines.vrml,   &lines.glb,
-                                              &lines.stl,  &lines.extent, &lines.print};
+    const std::string* texts[kFigureLines] = {&lines.size, &lines.vrml,   &lines.glb,  &lines.stl,
+                                              &lines.tif,  &lines.extent, &lines.print};
     for (int k = 0; k < kFigureLines; ++k) {
         const wxString text = Utf8(*texts[k]);
         if (m_figures[static_cast<size_t>(k)]->GetLabel() != text)

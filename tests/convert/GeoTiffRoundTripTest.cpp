@@ -61,9 +61,12 @@ TEST(GeoTiffRoundTrip, AWrittenGeoTiffGivesBackTheSameModels) {
         const Result<WriteReport> written = WriteModel(dem.Value(), tif);
         ASSERT_TRUE(written.Ok()) << written.Failure().text;
         EXPECT_EQ(written->bytes, ReadWholeFile(tif.path).size());
-        const Result<ModelEstimate> estimate = EstimateModel(dem.Value(), tif);
+        ModelRequest exact = tif;
+        exact.exactRasterBytes = true;
+        const Result<ModelEstimate> estimate = EstimateModel(dem.Value(), exact);
         ASSERT_TRUE(estimate.Ok());
         EXPECT_EQ(estimate->tifBytes, written->bytes);
+        EXPECT_TRUE(estimate->tifBytesExact);
 
         // The original's model is made of the grid of the area, as a file of it alone gives.
         const Result<TerrainGrid> original = tif.area

@@ -197,6 +197,20 @@ TEST(GeoTiffWriter, ReadsBackAsTheSameGrid) {
     }
 }
 
+// A small grid's size is told exactly; a large one's from a sample of its rows, within a few
+// per cent of the file's.
+TEST(GeoTiffWriter, TheSizeFromASampleIsNearTheFiles) {
+    bool exact = false;
+    const TerrainGrid small = TestGrid(500, 400);
+    EXPECT_EQ(GeoTiffBytesAbout(small, &exact), GeoTiffBytes(small));
+    EXPECT_TRUE(exact);
+    const TerrainGrid large = TestGrid(1500, 1300);
+    const double about = static_cast<double>(GeoTiffBytesAbout(large, &exact));
+    EXPECT_FALSE(exact);
+    const double bytes = static_cast<double>(GeoTiffBytes(large));
+    EXPECT_NEAR(about / bytes, 1.0, 0.05) << about << " for " << bytes;
+}
+
 // A destination that refuses bytes part of the way fails the write in the system's words.
 TEST(GeoTiffWriter, AFullDiskFailsTheWrite) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
