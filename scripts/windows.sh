@@ -4,8 +4,9 @@
 #   scripts/windows.sh [deps|build|test|package|all]   (default: all)
 #
 # deps     installs the cross compiler, Wine and NSIS, and cross-builds the static libraries
-#          (wxMSW, GoogleTest, expat, zlib, libzip) from Debian's own source packages into a
-#          cache outside the repository, keyed by version and options, so later runs skip them
+#          (wxMSW, GoogleTest, expat, zlib, libzip, LibTIFF) from Debian's own source packages
+#          into a cache outside the repository, keyed by version and options, so later runs
+#          skip them
 # build    cross-builds both programs and the tests into build/windows
 # test     runs the tests under Wine and compares the converter's files with the native ones
 #          (from a native build without the dialog, which is also installed and checked here)
@@ -212,6 +213,10 @@ build_dependencies() {
         -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
         -DENABLE_COMMONCRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
         -DBUILD_DOC=OFF)"
+    # LibTIFF with the codecs zlib gives (DEFLATE) and its own (LZW, PackBits), no tools.
+    tiff_prefix="$(build_cmake_package tiff . -Dtiff-tools=OFF -Dtiff-tests=OFF \
+        -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF \
+        -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Dpixarlog=OFF -Dzlib=ON)"
     deps_path=""
     gtest_prefix="$(build_cmake_package googletest . -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON)"
     wx_prefix=""
@@ -226,7 +231,7 @@ build_programs() {
         -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DTARNQUIL_GUI="$gui" \
         -DCMAKE_CXX_FLAGS="-DXML_STATIC -DZIP_STATIC" \
         -DCMAKE_CXX_STANDARD_LIBRARIES="-L$zlib_prefix/lib -lz -lbcrypt -ladvapi32" \
-        -DCMAKE_PREFIX_PATH="$zlib_prefix;$expat_prefix;$libzip_prefix;$gtest_prefix;$wx_prefix" \
+        -DCMAKE_PREFIX_PATH="$zlib_prefix;$expat_prefix;$libzip_prefix;$tiff_prefix;$gtest_prefix;$wx_prefix" \
         -DwxWidgets_CONFIG_EXECUTABLE="$wx_prefix/bin/wx-config" > /dev/null
     # The tests are listed through Wine as they are built; Wine wants a display for that.
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" cmake --build "$build/cross" -j "$jobs"
