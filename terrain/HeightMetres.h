@@ -22,7 +22,7 @@ float HeightOfFloatMetres(float metres);
 
 // The 32-bit float in metres that stands for height (km, finite) in a file: the one that
 // HeightOfFloatMetres reads back as height. Every height read from decimal metres (1 cm or
-// coarser, as every elevation product gives them) has one; a float that has none (one in a
-// few dozen of those no decimal gave: the gap fill's) gets the float nearest height * 1000,
+// coarser, as every elevation product gives them) has one; a float that has none (about one
+// in six of those no decimal gave: the gap fill's) gets the float nearest height * 1000,
 // which reads back one float step from height, and exact, when given, is set false.
 float FloatMetresOfHeight(float height, bool* exact = nullptr);
