@@ -340,6 +340,21 @@ compare_converters() {
         "基盤地図.xml") || { echo "the Windows converter failed on a DEM document" >&2; return 1; }
     cmp "$work/native/dem.wrl" "$work/windows/dem.wrl" ||
         { echo "the Windows converter read the DEM document otherwise" >&2; return 1; }
+    # GeoTIFF out and in: each converter reads the other's file as the grid its own gives (the
+    # packed bytes may differ: the native libtiff deflates through libdeflate, this one zlib).
+    local river="$root/tests/gsi/data/FG-GML-5238-74-00-DEM5A-river.zip"
+    cp "$river" "$work/river.zip"
+    "$native" -o "$work/native/river.tif" "$river" 2> /dev/null
+    (cd "$work" && in_western_locale wine "$windows_convert" -o "windows\\river.tif" "river.zip") ||
+        { echo "the Windows converter failed to write a GeoTIFF" >&2; return 1; }
+    "$native" --normals -o "$work/native/river.wrl" "$work/native/river.tif" 2> /dev/null
+    "$native" --normals -o "$work/native/river-w.wrl" "$work/windows/river.tif" 2> /dev/null
+    (cd "$work" && in_western_locale wine "$windows_convert" --normals -o "windows\\river.wrl" \
+        "native\\river.tif") || { echo "the Windows converter failed on a GeoTIFF" >&2; return 1; }
+    cmp "$work/native/river.wrl" "$work/native/river-w.wrl" ||
+        { echo "the Windows converter's GeoTIFF reads as another grid" >&2; return 1; }
+    cmp "$work/native/river.wrl" "$work/windows/river.wrl" ||
+        { echo "the Windows converter read the GeoTIFF otherwise" >&2; return 1; }
     # Wildcards as cmd.exe hands them over, unexpanded: every match is converted.
     mkdir -p "$work/wild"
     cp "$root/examples/sample.mem" "$work/wild/北.mem"
@@ -355,7 +370,8 @@ compare_converters() {
     grep -q "^tarnquil-convert: 無い.mem: cannot open" "$work/missing.log" ||
         { echo "the message about 無い.mem did not arrive in UTF-8:" >&2; cat "$work/missing.log" >&2; return 1; }
     echo "the Windows converter writes the native converter's bytes (${#option_sets[@]} option" \
-         "sets, a DEM document), expands wildcards and writes UTF-8 messages to a pipe"
+         "sets, a DEM document), reads and writes GeoTIFFs as it does, expands wildcards and" \
+         "writes UTF-8 messages to a pipe"
 }
 
 # The program's version, as CMake has it.
