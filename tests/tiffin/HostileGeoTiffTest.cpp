@@ -123,6 +123,30 @@ TEST(HostileGeoTiff, ClaimsBeyondTheFileAreRefusedCheaply) {
     }
 }
 
+// An array of offsets claiming far more entries than the file holds is refused as libtiff
+// reads the directory, without taking the memory it claims.
+TEST(HostileGeoTiff, OffsetArraysBeyondTheFileCostNothing) {
+    const struct {
+        uint16_t tag;
+        std::string reason;
+    } cases[] = {
+        {324, "not a TIFF that can be read (IO error during reading of \"TileOffsets\")"},
+        // The offsets' count (one) then falls short of the tiles the image claims.
+        {325, "not a TIFF that can be read (Incorrect count for \"TileOffsets\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        std::string bytes = TiffBytesOf(Small(16));
+        ASSERT_TRUE(SetTiffEntry(bytes, 256, 160000));
+        ASSERT_TRUE(SetTiffEntry(bytes, 257, 160000));
+        ASSERT_TRUE(SetTiffEntryCount(bytes, c.tag, 100000000));
+        const Cost cost = Read(bytes);
+        EXPECT_EQ(cost.reason, c.reason);
+        EXPECT_LT(cost.seconds, 1.0);
+        EXPECT_LT(cost.peakBytes, 16 * kMiB);
+    }
+}
+
 // A strip whose packed bytes are cut or damaged does not decode: refused, naming it.
 TEST(HostileGeoTiff, DamagedStripsAreRefused) {
     RasterSpec spec = Small(0);

@@ -190,3 +190,22 @@ bool SetTiffEntry(std::string& bytes, uint16_t tag, uint32_t value) {
     }
     return false;
 }
+
+bool SetTiffEntryCount(std::string& bytes, uint16_t tag, uint32_t count) {
+    if (bytes.size() < 8 || bytes.compare(0, 4, std::string("II*\0", 4)) != 0) return false;
+    auto u16 = [&](std::size_t at) {
+        return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t ifd = static_cast<std::size_t>(u16(4)) | static_cast<std::size_t>(u16(6))
+                                                                   << 16;
+    if (ifd + 2 > bytes.size()) return false;
+    for (uint16_t k = 0; k < u16(ifd); ++k) {
+        const std::size_t entry = ifd + 2 + 12 * std::size_t{k};
+        if (entry + 12 > bytes.size() || u16(entry) != tag) continue;
+        for (int b = 0; b < 4; ++b)
+            bytes[entry + 4 + b] = static_cast<char>(count >> (8 * b) & 0xFF);
+        return true;
+    }
+    return false;
+}

@@ -48,3 +48,7 @@ std::string TiffBytesOf(const RasterSpec& spec);
 // for tag (count 1, SHORT or LONG, inline) to value, as one LONG. Returns false when there is
 // none.
 bool SetTiffEntry(std::string& bytes, uint16_t tag, uint32_t value);
+
+// In the same: sets the count of the first directory's entry for tag, leaving its type and
+// where its values lie. Returns false when there is none.
+bool SetTiffEntryCount(std::string& bytes, uint16_t tag, uint32_t count);
