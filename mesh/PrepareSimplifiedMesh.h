@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Fault.h"
 #include "OutputOptions.h"
 #include "PreparedMesh.h"
+#include "Progress.h"
 #include "TerrainGrid.h"
 
 // The simplified mesh of the glb and STL: instead of every cell of the output grid, a few of
@@ -21,8 +23,16 @@
 // tint is the whole grid's when hypsometric is set. When the sea rule leaves no triangle, the
 // mesh keeps the four corners and no triangle. With a sampled output grid the simplification
 // takes its points as evenly spaced (their mean spacing), so the bound holds exactly only when
-// the output size is the grid's or divides it evenly.
+// the output size is the grid's or divides it evenly. The surface is the same for every factor
+// but 0 (WithHeightFactor makes it for another).
 //
 // An output size below 2 in either direction, or a grid without heights, gives an empty mesh.
-// Throws std::bad_alloc when memory cannot be had.
-PreparedMesh PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options);
+// With progress, it reports and stops when asked (Cancelled). Fails with the simplifier's
+// NotEnoughMemory; throws std::bad_alloc when the mesh's own memory cannot be had.
+Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options,
+                                           Progress* progress = nullptr);
+
+// mesh for the height factor exaggeration, its arrays shared: the factor, and a listed mesh's
+// error in metres of the model, as PrepareSimplifiedMesh would give them for that factor.
+// Both factors must be 0, or both not 0 (a surface simplified at factor 0 is another).
+PreparedMesh WithHeightFactor(const PreparedMesh& mesh, double exaggeration);

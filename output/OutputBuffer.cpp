@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FileReplacement.h"
+#include "Progress.h"
 
 OutputBuffer::OutputBuffer(FileReplacement& file) : data_(new char[kCapacity]), file_(&file) {}
 
@@ -48,7 +49,14 @@ void OutputBuffer::Drain() {
             if (memory_->size() < at + left) memory_->resize(at + left);
             std::memcpy(memory_->data() + at, p, left);
         }
+    } else if (!file_->Write(p, left)) {
+        failed_ = true;
         return;
     }
-    if (!file_->Write(p, left)) failed_ = true;
+    // A report every MiB: a few milliseconds of any writer's work.
+    if (progress_ != nullptr) {
+        const double part =
+            expected_ > 0 ? static_cast<double>(std::max(end_, drained_)) / expected_ : 0.0;
+        if (!progress_->Advance(std::min(part, 1.0))) failed_ = stopped_ = true;
+    }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 class FileReplacement;
+class Progress;
 
 // The stream every model writer writes to: one large buffer, filled in place by the writers and
 // handed to the destination in big chunks. Writing a 136 MB VRML document through it costs
@@ -40,10 +41,21 @@ class OutputBuffer {
     // Appends text of any length.
     void Append(std::string_view text);
 
+    // Reports to progress, each time the buffer is handed on, the part of expectedBytes taken
+    // so far (never more than 1). When progress asks to stop, the buffer fails as a failed
+    // write does (further bytes are dropped, Failed() is true, so every writer's loop ends
+    // early) and Stopped() tells why. Null: no reports.
+    void ReportTo(Progress* progress, uint64_t expectedBytes) {
+        progress_ = progress;
+        expected_ = expectedBytes;
+    }
+
     // Hands every held byte to the destination. Returns false when this or any earlier
     // write failed; after a failure further bytes are dropped.
     bool Flush();
     bool Failed() const { return failed_; }
+    // Whether the failure is the progress asking to stop.
+    bool Stopped() const { return stopped_; }
     // How many bytes the destination holds so far, flushed or not: the bytes taken, or for
     // a writer that moved back (MoveTo), the end of the farthest byte written.
     uint64_t Taken() const { return std::max(end_, drained_ + used_); }
@@ -63,5 +75,8 @@ class OutputBuffer {
     uint64_t end_ = 0;      // the farthest byte handed on before the last move
     FileReplacement* file_ = nullptr;
     std::string* memory_ = nullptr;
+    Progress* progress_ = nullptr;
+    uint64_t expected_ = 0;
     bool failed_ = false;
+    bool stopped_ = false;
 };

@@ -536,7 +536,7 @@ Result<GeoTiffHead> ReadGeoTiffHead(const TiffBytes& bytes) {
 }
 
 Fault ReadGeoTiffHeights(const TiffBytes& bytes, const GeoTiffHead& head, TerrainGrid& grid,
-                         int32_t firstRow, int32_t firstCol, LoadProgress* progress) {
+                         int32_t firstRow, int32_t firstCol, Progress* progress) {
     Source source;
     source.bytes = &bytes;
     Result<TiffHandle> opened = Open(source);

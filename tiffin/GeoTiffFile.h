@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 #include "TerrainGrid.h"
 
 // The GeoTIFF reader: one-band elevation rasters (8, 16 and 32-bit integers, 32 and 64-bit
@@ -66,4 +66,4 @@ Result<GeoTiffHead> ReadGeoTiffHead(const TiffBytes& bytes);
 // (libtiff's reason); exact heights beyond the raster or more than a few float steps from their
 // pixels' heights. Progress is told after each strip or tile; Cancelled when it asks to stop.
 Fault ReadGeoTiffHeights(const TiffBytes& bytes, const GeoTiffHead& head, TerrainGrid& grid,
-                         int32_t firstRow, int32_t firstCol, LoadProgress* progress);
+                         int32_t firstRow, int32_t firstCol, Progress* progress);

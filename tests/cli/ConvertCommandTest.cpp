@@ -22,6 +22,7 @@
 #include "Conversion.h"
 #include "GsiTestFiles.h"
 #include "MeshGenerator.h"
+#include "PlannedModel.h"
 #include "SettingsText.h"
 #include "TerrainGrid.h"
 #include "TestFiles.h"
@@ -76,10 +77,7 @@ class ConvertCommand : public ::testing::Test {
         EXPECT_TRUE(grid.Ok());
         if (!grid.Ok()) return {};
         const std::string path = Path("dialog.wrl");
-        ModelRequest request;
-        request.path = path;
-        request.options = options;
-        EXPECT_TRUE(WriteModel(grid.Value(), request).Ok());
+        EXPECT_TRUE(PlanAndWrite(grid.Value(), RequestOf(options), OutputFormat::Vrml, path).Ok());
         const std::string content = ReadWholeFile(path);
         std::remove(path.c_str());
         return content;

@@ -52,18 +52,23 @@ TEST(GeoTiffRoundTrip, AWrittenGeoTiffGivesBackTheSameModels) {
         load.keepGaps = c.keepGaps;
         const Result<TerrainGrid> dem = LoadTerrain({kData + "/" + c.input}, load);
         ASSERT_TRUE(dem.Ok()) << dem.Failure().text;
-        ModelRequest tif = Request(folder + "/grid.tif", OutputFormat::Tif, OutputOptions());
+        OutputOptions options;
+        options.outCols = 100;  // within the 3rd mesh's 113 x 75 points
+        options.outRows = 70;
+        options.writeNormals = true;
+        // The models' options; the GeoTIFF holds every point of the area whatever they are.
+        ModelOrder tif = Request(folder + "/grid.tif", OutputFormat::Tif, options);
         if (c.mesh) {
             const Result<GridArea> area = AreaOfMeshCode(dem.Value(), c.mesh);
             ASSERT_TRUE(area.Ok()) << area.Failure().text;
             tif.area = area.Value();
         }
-        const Result<WriteReport> written = WriteModel(dem.Value(), tif);
+        const Result<WriteReport> written = WriteOrder(dem.Value(), tif);
         ASSERT_TRUE(written.Ok()) << written.Failure().text;
         EXPECT_EQ(written->bytes, ReadWholeFile(tif.path).size());
-        ModelRequest exact = tif;
+        ModelOrder exact = tif;
         exact.exactRasterBytes = true;
-        const Result<ModelEstimate> estimate = EstimateModel(dem.Value(), exact);
+        const Result<ModelEstimate> estimate = EstimateOrder(dem.Value(), exact);
         ASSERT_TRUE(estimate.Ok());
         EXPECT_EQ(estimate->tifBytes, written->bytes);
         EXPECT_TRUE(estimate->tifBytesExact);
@@ -79,18 +84,14 @@ TEST(GeoTiffRoundTrip, AWrittenGeoTiffGivesBackTheSameModels) {
         ASSERT_EQ(read->inputs.size(), 1u);
         EXPECT_EQ(read->inputs[0].kind, "GeoTIFF");
 
-        OutputOptions options;
-        options.outCols = 100;  // within the 3rd mesh's 113 x 75 points
-        options.outRows = 70;
-        options.writeNormals = true;
         for (const OutputFormat format :
              {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl}) {
-            const ModelRequest fromDem =
+            const ModelOrder fromDem =
                 Request(folder + "/dem" + FormatExtension(format), format, options);
-            const ModelRequest fromTif =
+            const ModelOrder fromTif =
                 Request(folder + "/tif" + FormatExtension(format), format, options);
-            ASSERT_TRUE(WriteModel(original.Value(), fromDem).Ok());
-            ASSERT_TRUE(WriteModel(read.Value(), fromTif).Ok());
+            ASSERT_TRUE(WriteOrder(original.Value(), fromDem).Ok());
+            ASSERT_TRUE(WriteOrder(read.Value(), fromTif).Ok());
             EXPECT_TRUE(ReadWholeFile(fromDem.path) == ReadWholeFile(fromTif.path))
                 << FormatWord(format) << " files differ";
         }

@@ -243,13 +243,13 @@ OutputOptions Simplified(const TerrainGrid& grid, double maxErrorMetres,
 // Writes grid as format with options (and ramp) into folder; the report, and the bytes.
 std::string WriteFile(const TerrainGrid& grid, OutputFormat format, const OutputOptions& options,
                       const std::string& folder, WriteReport* report = nullptr,
-                      const ModelRequest* base = nullptr) {
+                      const ModelOrder* base = nullptr) {
     const std::string path = folder + "/" + ModelName(format);
-    ModelRequest request = base != nullptr ? *base : ModelRequest{};
+    ModelOrder request = base != nullptr ? *base : ModelOrder{};
     request.path = path;
     request.format = format;
     request.options = options;
-    const Result<WriteReport> written = WriteModel(grid, request);
+    const Result<WriteReport> written = WriteOrder(grid, request);
     EXPECT_TRUE(written) << written.Failure().text;
     if (written && report != nullptr) *report = written.Value();
     return ReadWholeFile(path);
@@ -518,7 +518,7 @@ TEST(HeightColours, GlbShowsTheRampAtEveryVertexAndItsEndsAtTheLowestAndHighest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ModelRequest base;
+        ModelOrder base;
         if (c.ramp != nullptr) base.colourRamp = *c.ramp;
         const GlbModel model =
             ReadGlb(WriteFile(*c.grid, OutputFormat::Glb, c.options, folder, nullptr, &base));

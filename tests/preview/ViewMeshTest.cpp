@@ -104,7 +104,9 @@ TEST(ViewMesh, ASimplifiedMeshIsDrawnWholeAsTheFileListsIt) {
             options.writeSea = writeSea;
             options.writeNormals = writeNormals;
             options.exaggeration = 2.0;
-            const PreparedMesh mesh = PrepareSimplifiedMesh(grid, options);
+            const Result<PreparedMesh> made = PrepareSimplifiedMesh(grid, options);
+            ASSERT_TRUE(made) << made.Failure().text;
+            const PreparedMesh& mesh = made.Value();
             ASSERT_TRUE(mesh.listed);
             ASSERT_LT(TriangleCount(mesh), 2 * 29 * 23);
             EXPECT_EQ(CoarseStep(mesh, 10), 1);

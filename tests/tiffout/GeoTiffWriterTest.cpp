@@ -18,6 +18,7 @@
 #include "GridLayout.h"
 #include "HeightMetres.h"
 #include "NewFile.h"
+#include "Progress.h"
 #include "RasterJoin.h"
 
 namespace {
@@ -209,6 +210,31 @@ TEST(GeoTiffWriter, TheSizeFromASampleIsNearTheFiles) {
     EXPECT_FALSE(exact);
     const double bytes = static_cast<double>(GeoTiffBytes(large));
     EXPECT_NEAR(about / bytes, 1.0, 0.05) << about << " for " << bytes;
+}
+
+// A progress that asks to stop at its nth report.
+class StopAt final : public Progress {
+  public:
+    explicit StopAt(int n) : left_(n) {}
+    bool Advance(double) override { return --left_ > 0; }
+
+  private:
+    int left_;
+};
+
+// Asked to stop, the encoder ends with the buffer: the first MiB went on, nothing after it,
+// and the fault is the buffer's to tell (WriteNewFile says Cancelled).
+TEST(GeoTiffWriter, StopsWhenTheProgressAsks) {
+    const TerrainGrid grid = TestGrid(2000, 1500);
+    std::string bytes;
+    OutputBuffer out(bytes);
+    StopAt stop(1);
+    out.ReportTo(&stop, 8 * OutputBuffer::kCapacity);
+    EXPECT_FALSE(WriteGeoTiff(out, grid));
+    EXPECT_TRUE(out.Stopped());
+    EXPECT_FALSE(out.Flush());
+    EXPECT_GT(bytes.size(), 0u);
+    EXPECT_LE(bytes.size(), OutputBuffer::kCapacity);
 }
 
 // A destination that refuses bytes part of the way fails the write in the system's words.
