@@ -18,6 +18,7 @@
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
+#include "PrepareSimplifiedMesh.h"
 #include "PrintOptions.h"
 #include "SettingDefaults.h"
 #include "SettingsText.h"
@@ -83,8 +84,9 @@ constexpr const char* kUsage =
     "                        --size's grid when given, else of the whole area) as far as\n"
     "                        every point stays within METRES (times the height factor)\n"
     "                        of it; {err}; VRML stays the uniform grid\n"
-    "  --max-triangles N     glb and STL: at most N surface triangles ({tri}); with\n"
-    "                        --max-error, whichever is reached first\n"
+    "  --max-triangles N     glb and STL: at most N surface triangles (default {tri0};\n"
+    "                        {tri}), whatever the bound: what a fine bound costs is\n"
+    "                        held to it; with --max-error, whichever is reached first\n"
     "  --colors[=RAMP]       glb: colour by height, with the default 段彩 or a gdaldem\n"
     "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
     "                        the sea); also the default for --texcoords --hypsometric\n"
@@ -118,7 +120,10 @@ constexpr const char* kUsage =
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
     "  tif-bytes: N              the GeoTIFF's size (found by compressing it)\n"
     "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
-    "  simplified-size: COLSxROWS  with --max-error or --max-triangles: the points the\n"
+    "  simplify-ceiling-triangles: N  with --max-error or --max-triangles: the most\n"
+    "                            triangles the simplification may make (its budget)\n"
+    "  simplify-ceiling-bytes: N ... the most memory it holds at once, beside the grid\n"
+    "  simplified-size: COLSxROWS  ... the points the\n"
     "                            glb and STL are simplified from (every point of the area\n"
     "                            without --size)\n"
     "  simplified-triangles: N   ... the glb's triangles\n"
@@ -148,6 +153,7 @@ std::string UsageText() {
         {"{base0}", Number(print.base)},
         {"{err}", Number(kMinMaxError) + ".." + Number(kMaxMaxError)},
         {"{tri}", std::to_string(kMinMaxTriangles) + ".." + std::to_string(kMaxMaxTriangles)},
+        {"{tri0}", std::to_string(kDefaultMaxTriangles)},
     };
     std::string text = kUsage;
     for (const auto& [name, value] : fills) {
@@ -620,6 +626,13 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
             Fixed(e.printHeightMm, 2) + "\n";
     if (plan.simplified) {
+        // Known before the simplification starts: the ceiling of its cost.
+        OutputOptions simplified = plan.options;
+        simplified.outCols = plan.simplifiedCols;
+        simplified.outRows = plan.simplifiedRows;
+        const SimplifyCost cost = SimplifiedMeshCost(simplified, area.cols, area.rows);
+        text += "simplify-ceiling-triangles: " + std::to_string(cost.triangles) + "\n";
+        text += "simplify-ceiling-bytes: " + std::to_string(cost.bytes) + "\n";
         text += "simplified-size: " + std::to_string(e.simplifiedCols) + "x" +
                 std::to_string(e.simplifiedRows) + "\n";
         text += "simplified-triangles: " + std::to_string(e.simplifiedTriangles) + "\n";
@@ -649,6 +662,8 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
     // --info plans every format at once, and simplifies each surface once.
     const FormatSet formats = settings.info ? FormatSet::All() : FormatSet(format);
     std::optional<Result<WriteReport>> written;
+    double factor = 1.0;  // the plan's height factor and triangle budget, for the report
+    int64_t budget = 0;
     try {
         const Result<ModelPlan> plan = PlanModel(loaded, request, formats);
         if (!plan) {
@@ -659,6 +674,8 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
             PrintInfo(out, plan.Value());
             return true;
         }
+        factor = plan->options.exaggeration;
+        budget = TriangleBudget(plan->options);
         written.emplace(WriteModel(plan.Value(), format, output));
     } catch (const std::bad_alloc&) {
         // The one place a lack of memory in the plan, the figures or the write is told.
@@ -691,7 +708,18 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
     err << ") from " << inputs[0];
     if (inputs.size() > 1) err << " and " << inputs.size() - 1 << " more";
     err << "\n";
+<<<<<<< HEAD
     if (report->triangles == 0 && report->format != OutputFormat::Tif) {
+=======
+    // A bound the budget stopped short of: which budget, and how to raise it.
+    if (report->simplified && settings.maxError &&
+        report->errorMetres > *settings.maxError * factor + 1e-9) {
+        err << kProgram << ": " << output << ": the budget of " << budget
+            << " triangles was spent before every point was within " << Number(*settings.maxError)
+            << " m" << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
+    }
+    if (report->triangles == 0) {
+>>>>>>> main
         err << kProgram << ": " << output
             << ": the model has no triangles: every point is sea or without data, and --no-sea "
                "leaves those out\n";

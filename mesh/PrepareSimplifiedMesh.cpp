@@ -1,10 +1,12 @@
 #include "PrepareSimplifiedMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
+#include "MaxErrorLimits.h"
 #include "OutputSampling.h"
 #include "PrepareMesh.h"
 #include "Simplify.h"
@@ -63,6 +65,28 @@ void SurfaceNormals(std::vector<GridVertex, BlockAllocator<GridVertex>>& vertice
 
 }  // namespace
 
+int64_t TriangleBudget(const OutputOptions& options) {
+    return options.maxTriangles > 0 ? options.maxTriangles : kDefaultMaxTriangles;
+}
+
+SimplifyCost SimplifiedMeshCost(const OutputOptions& options, int32_t gridCols, int32_t gridRows) {
+    SimplifyOptions simplify;
+    simplify.maxTriangles = TriangleBudget(options);
+    SimplifyCost cost = SimplifyCostCeiling(options.outCols, options.outRows, simplify);
+    if (cost.triangles == 0) return cost;
+    const uint64_t points = std::min<uint64_t>(
+        static_cast<uint64_t>(options.outCols) * options.outRows,
+        static_cast<uint64_t>(cost.triangles) / 2 + options.outCols + options.outRows);
+    // A sampled grid is copied for the simplification; the mesh made afterwards holds the
+    // triangles, a record of 32 bytes a point and, while the normals are summed, 24 more.
+    const bool sampled = options.outCols != gridCols || options.outRows != gridRows;
+    const uint64_t copy =
+        sampled ? 4 * static_cast<uint64_t>(options.outCols) * options.outRows : 0;
+    const uint64_t mesh = 12 * static_cast<uint64_t>(cost.triangles) + (4 + 32 + 24) * points;
+    cost.bytes = std::max(cost.bytes + copy, mesh);
+    return cost;
+}
+
 Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const OutputOptions& options,
                                            Progress* progress) {
     if (progress && !progress->Advance(0.0)) return CancelledFault();
@@ -100,10 +124,13 @@ Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const Output
     // kept for another factor (WithHeightFactor) gives the very same error.
     SimplifyOptions simplify;
     simplify.maxErrorMetres = options.maxErrorMetres;
-    simplify.maxTriangles = options.maxTriangles;
+    simplify.maxTriangles = TriangleBudget(options);
     simplify.exaggeration = options.exaggeration != 0.0 ? 1.0 : 0.0;
     simplify.dropSea = !options.writeSea;
     simplify.landFromKm = kLandThreshold;
+    // The simplification is most of the work: nine tenths of the part reported.
+    ProgressSpan simplifying(progress, 0.0, 0.9);
+    simplify.progress = progress ? &simplifying : nullptr;
     Result<SimplifiedMesh> simplified = SimplifyHeightField(field, simplify);
     if (!simplified) return simplified.Failure();
     if (progress && !progress->Advance(0.9)) return CancelledFault();
