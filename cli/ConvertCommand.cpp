@@ -708,9 +708,6 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
     err << ") from " << inputs[0];
     if (inputs.size() > 1) err << " and " << inputs.size() - 1 << " more";
     err << "\n";
-<<<<<<< HEAD
-    if (report->triangles == 0 && report->format != OutputFormat::Tif) {
-=======
     // A bound the budget stopped short of: which budget, and how to raise it.
     if (report->simplified && settings.maxError &&
         report->errorMetres > *settings.maxError * factor + 1e-9) {
@@ -718,8 +715,7 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
             << " triangles was spent before every point was within " << Number(*settings.maxError)
             << " m" << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
     }
-    if (report->triangles == 0) {
->>>>>>> main
+    if (report->triangles == 0 && report->format != OutputFormat::Tif) {
         err << kProgram << ": " << output
             << ": the model has no triangles: every point is sea or without data, and --no-sea "
                "leaves those out\n";
