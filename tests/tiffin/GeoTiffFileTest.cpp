@@ -48,10 +48,11 @@ std::string Refusal(const std::string& bytes) {
 
 // 20 x 18 pixels (tiles of 16 leave a part of a tile on the right and at the bottom), a value
 // at each that tells its row and column apart, in the range of the sample type.
-double ValueAt(const RasterSpec& spec, int32_t row, int32_t col) {
-    if (spec.format == SAMPLEFORMAT_IEEEFP) return 812.34 + row * 1.01 - col * 0.37;
-    if (spec.bits == 8) return spec.format == SAMPLEFORMAT_INT ? row * 5 - col : row * 10 + col;
-    return spec.format == SAMPLEFORMAT_INT ? -500 + row * 37 + col * 11 : row * 300 + col;
+double ValueAt(const TiffFixture& fixture, int32_t row, int32_t col) {
+    if (fixture.format == SAMPLEFORMAT_IEEEFP) return 812.34 + row * 1.01 - col * 0.37;
+    if (fixture.bits == 8)
+        return fixture.format == SAMPLEFORMAT_INT ? row * 5 - col : row * 10 + col;
+    return fixture.format == SAMPLEFORMAT_INT ? -500 + row * 37 + col * 11 : row * 300 + col;
 }
 
 TEST(GeoTiffFile, ReadsEverySampleTypeLayoutAndCompression) {
@@ -74,17 +75,17 @@ TEST(GeoTiffFile, ReadsEverySampleTypeLayoutAndCompression) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, format " + std::to_string(c.format) +
                      ", compression " + std::to_string(c.compression) + ", tiles " +
                      std::to_string(c.tileSide));
-        RasterSpec spec = PlacedRaster(20, 18, 138.5, 35.3, kFifthSecond);
-        spec.bits = c.bits;
-        spec.format = c.format;
-        spec.compression = c.compression;
-        spec.predictor = c.predictor;
-        spec.tileSide = c.tileSide;
-        spec.rowsPerStrip = 5;  // the last strip shorter
-        for (int32_t r = 0; r < spec.rows; ++r)
-            for (int32_t i = 0; i < spec.cols; ++i)
-                spec.values[r * spec.cols + i] = ValueAt(spec, r, i);
-        const Result<TerrainGrid> grid = ReadGrid(TiffBytesOf(spec));
+        TiffFixture fixture = PlacedRaster(20, 18, 138.5, 35.3, kFifthSecond);
+        fixture.bits = c.bits;
+        fixture.format = c.format;
+        fixture.compression = c.compression;
+        fixture.predictor = c.predictor;
+        fixture.tileSide = c.tileSide;
+        fixture.rowsPerStrip = 5;  // the last strip shorter
+        for (int32_t r = 0; r < fixture.rows; ++r)
+            for (int32_t i = 0; i < fixture.cols; ++i)
+                fixture.values[r * fixture.cols + i] = ValueAt(fixture, r, i);
+        const Result<TerrainGrid> grid = ReadGrid(TiffBytesOf(fixture));
         ASSERT_TRUE(grid.Ok()) << grid.Failure().text;
         ASSERT_EQ(grid->cols, 20);
         ASSERT_EQ(grid->rows, 18);
@@ -92,9 +93,9 @@ TEST(GeoTiffFile, ReadsEverySampleTypeLayoutAndCompression) {
         EXPECT_EQ(grid->bounds.north, 127080.0);
         EXPECT_EQ(grid->bounds.east, 498604.0);
         EXPECT_EQ(grid->bounds.south, 127076.4);
-        for (int32_t r = 0; r < spec.rows; ++r) {
-            for (int32_t i = 0; i < spec.cols; ++i) {
-                const double value = ValueAt(spec, r, i);
+        for (int32_t r = 0; r < fixture.rows; ++r) {
+            for (int32_t i = 0; i < fixture.cols; ++i) {
+                const double value = ValueAt(fixture, r, i);
                 const float expected = c.bits == 32 && c.format == SAMPLEFORMAT_IEEEFP
                                            ? HeightOfFloatMetres(static_cast<float>(value))
                                            : HeightOfMetres(value);
@@ -107,7 +108,7 @@ TEST(GeoTiffFile, ReadsEverySampleTypeLayoutAndCompression) {
 // The no-data value and not-a-number pixels leave their points without height; a pixel that
 // differs from the no-data value only beyond a float's precision is a height.
 TEST(GeoTiffFile, NoDataPixelsHaveNoHeight) {
-    RasterSpec floats = PlacedRaster(3, 2, 138.5, 35.3, kFifthSecond);
+    TiffFixture floats = PlacedRaster(3, 2, 138.5, 35.3, kFifthSecond);
     floats.noData = "-9999";
     floats.values = {-9999, 1.5, std::numeric_limits<double>::quiet_NaN(), 2.25, -9998.99, 0};
     const Result<TerrainGrid> a = ReadGrid(TiffBytesOf(floats));
@@ -120,7 +121,7 @@ TEST(GeoTiffFile, NoDataPixelsHaveNoHeight) {
                               0.0f};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(a->heights[k], expected[k]) << k;
 
-    RasterSpec shorts = PlacedRaster(3, 1, 138.5, 35.3, kFifthSecond);
+    TiffFixture shorts = PlacedRaster(3, 1, 138.5, 35.3, kFifthSecond);
     shorts.bits = 16;
     shorts.format = SAMPLEFORMAT_INT;
     shorts.noData = "-32768";
@@ -136,16 +137,16 @@ TEST(GeoTiffFile, NoDataPixelsHaveNoHeight) {
 // pixel west and north. A transformation without rotation places as a tie point and scale do.
 TEST(GeoTiffFile, PlacementsOfEveryForm) {
     const double half = kFifthSecond / 2;
-    RasterSpec point = PlacedRaster(4, 3, 138.5 + half, 35.3 - half, kFifthSecond);
-    point.keys = RasterSpec::GeographicKeys(6668, 2);
-    RasterSpec matrix = PlacedRaster(4, 3, 0, 0, 0);
+    TiffFixture point = PlacedRaster(4, 3, 138.5 + half, 35.3 - half, kFifthSecond);
+    point.keys = TiffFixture::GeographicKeys(6668, 2);
+    TiffFixture matrix = PlacedRaster(4, 3, 0, 0, 0);
     matrix.scale.clear();
     matrix.tiepoint.clear();
     matrix.transformation = {
         kFifthSecond, 0, 0, 138.5, 0, -kFifthSecond, 0, 35.3, 0, 0, 0, 0, 0, 0, 0, 1};
-    matrix.keys = RasterSpec::GeographicKeys(4612);
-    for (const RasterSpec& spec : {point, matrix}) {
-        const Result<GeoTiffHead> head = ReadGeoTiffHead(Held(TiffBytesOf(spec)));
+    matrix.keys = TiffFixture::GeographicKeys(4612);
+    for (const TiffFixture& fixture : {point, matrix}) {
+        const Result<GeoTiffHead> head = ReadGeoTiffHead(Held(TiffBytesOf(fixture)));
         ASSERT_TRUE(head.Ok()) << head.Failure().text;
         EXPECT_EQ(head->bounds.west, 498600.0);
         EXPECT_EQ(head->bounds.north, 127080.0);
@@ -159,74 +160,74 @@ TEST(GeoTiffFile, RefusesWhatIsNotAGeographicElevationRaster) {
         "; only rasters in geographic degrees (EPSG:4326, 4612 or 6668) are read";
     const struct {
         const char* name;
-        void (*change)(RasterSpec&);
+        void (*change)(TiffFixture&);
         std::string reason;
     } cases[] = {
-        {"plane rectangular", [](RasterSpec& s) { s.keys = RasterSpec::ProjectedKeys(6677); },
+        {"plane rectangular", [](TiffFixture& s) { s.keys = TiffFixture::ProjectedKeys(6677); },
          "a projected system (EPSG:6677, JGD2011 / Japan Plane Rectangular CS IX)" +
              onlyGeographic},
-        {"UTM", [](RasterSpec& s) { s.keys = RasterSpec::ProjectedKeys(32654); },
+        {"UTM", [](TiffFixture& s) { s.keys = TiffFixture::ProjectedKeys(32654); },
          "a projected system (EPSG:32654, WGS 84 / UTM zone 54N)" + onlyGeographic},
-        {"JGD2000 UTM", [](RasterSpec& s) { s.keys = RasterSpec::ProjectedKeys(3099); },
+        {"JGD2000 UTM", [](TiffFixture& s) { s.keys = TiffFixture::ProjectedKeys(3099); },
          "a projected system (EPSG:3099, JGD2000 / UTM zone 53N)" + onlyGeographic},
         {"cited",
-         [](RasterSpec& s) {
-             s.keys = RasterSpec::ProjectedKeys(2100, 9);
+         [](TiffFixture& s) {
+             s.keys = TiffFixture::ProjectedKeys(2100, 9);
              s.asciiParams = "GGRS87 TM|";
          },
          "a projected system (EPSG:2100, GGRS87 TM)" + onlyGeographic},
         {"user-defined projection",
-         [](RasterSpec& s) {
-             s.keys = RasterSpec::ProjectedKeys(32767, 14);
+         [](TiffFixture& s) {
+             s.keys = TiffFixture::ProjectedKeys(32767, 14);
              s.asciiParams = "Lambert Japan\x01|";
          },
          "a projected system (Lambert Japan\\u0001)" + onlyGeographic},
-        {"Tokyo datum", [](RasterSpec& s) { s.keys = RasterSpec::GeographicKeys(4301); },
+        {"Tokyo datum", [](TiffFixture& s) { s.keys = TiffFixture::GeographicKeys(4301); },
          "a geographic system other than WGS 84, JGD2000 or JGD2011 (EPSG:4301, Tokyo)" +
              onlyGeographic},
-        {"no keys", [](RasterSpec& s) { s.keys.clear(); },
+        {"no keys", [](TiffFixture& s) { s.keys.clear(); },
          "no coordinate system (the geographic keys are missing)"},
-        {"no placement", [](RasterSpec& s) { s.tiepoint.clear(); },
+        {"no placement", [](TiffFixture& s) { s.tiepoint.clear(); },
          "no placement (a tie point and a pixel scale)"},
         {"warped",
-         [](RasterSpec& s) {
+         [](TiffFixture& s) {
              s.tiepoint.insert(s.tiepoint.end(), {3, 2, 0, 139, 35, 0});
          },
          "several tie points (a raster to be warped)"},
         {"rotated",
-         [](RasterSpec& s) {
+         [](TiffFixture& s) {
              s.scale.clear();
              s.tiepoint.clear();
              s.transformation = {0.001, 0.0005, 0, 138.5, 0, -0.001, 0, 35.3,
                                  0,     0,      0, 0,     0, 0,      0, 1};
          },
          "a rotated raster"},
-        {"south up", [](RasterSpec& s) { s.scale[1] = -s.scale[1]; },
+        {"south up", [](TiffFixture& s) { s.scale[1] = -s.scale[1]; },
          "a pixel size that is not positive (a raster south up or mirrored)"},
-        {"off the earth", [](RasterSpec& s) { s.tiepoint[4] = 95; },
+        {"off the earth", [](TiffFixture& s) { s.tiepoint[4] = 95; },
          "bounds beyond the earth's degrees (not a geographic raster)"},
         {"colours",
-         [](RasterSpec& s) {
+         [](TiffFixture& s) {
              s.samples = 3;
              s.values.resize(s.values.size() * 3);
          },
          "3 bands; an elevation raster has one (heights, not colours)"},
-        {"half floats", [](RasterSpec& s) { s.bits = 16; },
+        {"half floats", [](TiffFixture& s) { s.bits = 16; },
          "samples of 16 bits in a form other than 8, 16 or 32-bit integers and 32 or 64-bit "
          "floats"},
-        {"far height", [](RasterSpec& s) { s.values[5] = 1e6; },
+        {"far height", [](TiffFixture& s) { s.values[5] = 1e6; },
          "pixel (row 1, column 1) holds 1e+06, beyond 100 km of sea level (a no-data value "
          "not declared?)"},
         {"infinite height",
-         [](RasterSpec& s) { s.values[2] = -std::numeric_limits<double>::infinity(); },
+         [](TiffFixture& s) { s.values[2] = -std::numeric_limits<double>::infinity(); },
          "pixel (row 0, column 2) holds -inf, beyond 100 km of sea level (a no-data value not "
          "declared?)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RasterSpec spec = PlacedRaster(4, 3, 138.5, 35.3, kFifthSecond);
-        c.change(spec);
-        EXPECT_EQ(Refusal(TiffBytesOf(spec)), c.reason);
+        TiffFixture fixture = PlacedRaster(4, 3, 138.5, 35.3, kFifthSecond);
+        c.change(fixture);
+        EXPECT_EQ(Refusal(TiffBytesOf(fixture)), c.reason);
     }
     EXPECT_EQ(Refusal("II*\0 not really"), "not a TIFF that can be read (Cannot read TIFF header)");
 }
@@ -241,13 +242,13 @@ uint32_t Bits(float value) {
 // entry beyond the raster or far from its pixel (a height other readers would not see) is
 // refused.
 TEST(GeoTiffFile, ExactHeightsOnlyMakeTheirPixelsExact) {
-    RasterSpec spec = PlacedRaster(3, 2, 138.5, 35.3, kFifthSecond);
-    spec.values = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+    TiffFixture fixture = PlacedRaster(3, 2, 138.5, 35.3, kFifthSecond);
+    fixture.values = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
     const float pixel = 5.5f;
     const float read = HeightOfFloatMetres(pixel);
     const float above = std::nextafter(read, 1.0f);
-    spec.exactHeights = {1, 1, Bits(pixel), Bits(above)};
-    const Result<TerrainGrid> grid = ReadGrid(TiffBytesOf(spec));
+    fixture.exactHeights = {1, 1, Bits(pixel), Bits(above)};
+    const Result<TerrainGrid> grid = ReadGrid(TiffBytesOf(fixture));
     ASSERT_TRUE(grid.Ok()) << grid.Failure().text;
     EXPECT_EQ(grid->Height(1, 1), above);
     EXPECT_EQ(grid->Height(1, 0), HeightOfMetres(4.5));
@@ -261,18 +262,18 @@ TEST(GeoTiffFile, ExactHeightsOnlyMakeTheirPixelsExact) {
         {{1, 1, Bits(pixel)}, "exact heights that are not whole entries"},
     };
     for (const auto& c : cases) {
-        spec.exactHeights = c.entries;
-        EXPECT_EQ(Refusal(TiffBytesOf(spec)), c.reason);
+        fixture.exactHeights = c.entries;
+        EXPECT_EQ(Refusal(TiffBytesOf(fixture)), c.reason);
     }
 }
 
 // Files of one pixel size join at their places; a grid cell none covers has no height;
 // where two overlap, the first with a height there gives it.
 TEST(RasterJoin, PlacesEachRasterOnTheUnionsLattice) {
-    RasterSpec west = PlacedRaster(3, 3, 138.5, 35.3, kFifthSecond);
+    TiffFixture west = PlacedRaster(3, 3, 138.5, 35.3, kFifthSecond);
     west.noData = "-9999";
     west.values = {1, 2, 3, 4, 5, -9999, 7, 8, 9};
-    RasterSpec east =
+    TiffFixture east =
         PlacedRaster(2, 3, 138.5 + 2 * kFifthSecond, 35.3 - kFifthSecond, kFifthSecond);
     east.values = {40, 50, 60, 70, 80, 90};
     const std::string a = TiffBytesOf(west), b = TiffBytesOf(east);
@@ -298,14 +299,14 @@ TEST(RasterJoin, PlacesEachRasterOnTheUnionsLattice) {
     EXPECT_EQ(grid->bounds.east, 498600.8);
     EXPECT_EQ(grid->bounds.south, 127079.2);
 
-    RasterSpec coarse = PlacedRaster(2, 2, 138.6, 35.3, 2 * kFifthSecond);
+    TiffFixture coarse = PlacedRaster(2, 2, 138.6, 35.3, 2 * kFifthSecond);
     const Result<GeoTiffHead> hc = ReadGeoTiffHead(Held(TiffBytesOf(coarse)));
     const Result<RasterJoin> mixed = RasterJoin::Plan({ha.Value(), hc.Value()}, {"a.tif", "c.tif"});
     ASSERT_FALSE(mixed.Ok());
     EXPECT_EQ(mixed.Failure().kind, FaultKind::MixedResolutions);
     EXPECT_EQ(mixed.Failure().details, (std::vector<std::string>{"a.tif", "c.tif"}));
 
-    RasterSpec shifted = PlacedRaster(2, 2, 138.6 + kFifthSecond / 2, 35.3, kFifthSecond);
+    TiffFixture shifted = PlacedRaster(2, 2, 138.6 + kFifthSecond / 2, 35.3, kFifthSecond);
     const Result<GeoTiffHead> hs = ReadGeoTiffHead(Held(TiffBytesOf(shifted)));
     const Result<RasterJoin> off = RasterJoin::Plan({ha.Value(), hs.Value()}, {"a.tif", "s.tif"});
     ASSERT_FALSE(off.Ok());
@@ -314,7 +315,7 @@ TEST(RasterJoin, PlacesEachRasterOnTheUnionsLattice) {
               "they cannot be joined");
     EXPECT_EQ(off.Failure().path, "s.tif");
 
-    RasterSpec far = PlacedRaster(2, 2, 139.5, 36.3, kFifthSecond);
+    TiffFixture far = PlacedRaster(2, 2, 139.5, 36.3, kFifthSecond);
     const Result<GeoTiffHead> hf = ReadGeoTiffHead(Held(TiffBytesOf(far)));
     const Result<RasterJoin> spread =
         RasterJoin::Plan({ha.Value(), hf.Value()}, {"a.tif", "f.tif"});

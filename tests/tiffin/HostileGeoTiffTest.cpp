@@ -68,12 +68,12 @@ Cost Read(const std::string& bytes) {
     return cost;
 }
 
-RasterSpec Small(int32_t tileSide) {
-    RasterSpec spec = PlacedRaster(32, 32, 138.5, 35.3, 0.2 / 3600);
-    spec.tileSide = tileSide;
-    spec.compression = COMPRESSION_ADOBE_DEFLATE;
-    for (std::size_t k = 0; k < spec.values.size(); ++k) spec.values[k] = 100.0 + k % 7;
-    return spec;
+TiffFixture Small(int32_t tileSide) {
+    TiffFixture fixture = PlacedRaster(32, 32, 138.5, 35.3, 0.2 / 3600);
+    fixture.tileSide = tileSide;
+    fixture.compression = COMPRESSION_ADOBE_DEFLATE;
+    for (std::size_t k = 0; k < fixture.values.size(); ++k) fixture.values[k] = 100.0 + k % 7;
+    return fixture;
 }
 
 TEST(HostileGeoTiff, ClaimsBeyondTheFileAreRefusedCheaply) {
@@ -149,9 +149,9 @@ TEST(HostileGeoTiff, OffsetArraysBeyondTheFileCostNothing) {
 
 // A strip whose packed bytes are cut or damaged does not decode: refused, naming it.
 TEST(HostileGeoTiff, DamagedStripsAreRefused) {
-    RasterSpec spec = Small(0);
-    spec.rowsPerStrip = 32;
-    std::string bytes = TiffBytesOf(spec);
+    TiffFixture fixture = Small(0);
+    fixture.rowsPerStrip = 32;
+    std::string bytes = TiffBytesOf(fixture);
     ASSERT_TRUE(SetTiffEntry(bytes, 279, 20));  // the strip's bytes cut to their first 20
     const Cost cost = Read(bytes);
     EXPECT_EQ(cost.reason.rfind("strip 0 does not decode (", 0), 0u) << cost.reason;
@@ -164,10 +164,10 @@ TEST(HostileGeoTiff, UnpackingBeyondTheCeilingIsRefused) {
                            : TIFFIsCODECConfigured(COMPRESSION_LZMA) ? COMPRESSION_LZMA
                                                                      : 0;
     if (codec == 0) GTEST_SKIP() << "libtiff without ZSTD and LZMA";
-    RasterSpec spec = PlacedRaster(8192, 8192, 138.5, 35.3, 0.2 / 3600);
-    spec.compression = codec;
-    spec.rowsPerStrip = 8192;
-    const std::string bytes = TiffBytesOf(spec);
+    TiffFixture fixture = PlacedRaster(8192, 8192, 138.5, 35.3, 0.2 / 3600);
+    fixture.compression = codec;
+    fixture.rowsPerStrip = 8192;
+    const std::string bytes = TiffBytesOf(fixture);
     ASSERT_LT(bytes.size(), std::size_t{64} << 10);
     const Cost cost = Read(bytes);
     EXPECT_EQ(cost.reason, "pixels that unpack to 256 MiB, more than 4096 times the file's size");

@@ -37,35 +37,36 @@ void Pack(const std::vector<double>& values, std::size_t from, std::size_t count
     }
 }
 
-// The samples from..from+count of spec's values in its sample type.
-std::vector<unsigned char> Samples(const RasterSpec& spec, std::size_t from, std::size_t count) {
+// The samples from..from+count of fixture's values in its sample type.
+std::vector<unsigned char> Samples(const TiffFixture& fixture, std::size_t from,
+                                   std::size_t count) {
     std::vector<unsigned char> out;
-    const bool isSigned = spec.format == SAMPLEFORMAT_INT;
-    if (spec.format == SAMPLEFORMAT_IEEEFP) {
-        if (spec.bits == 64)
-            Pack<double>(spec.values, from, count, out);
+    const bool isSigned = fixture.format == SAMPLEFORMAT_INT;
+    if (fixture.format == SAMPLEFORMAT_IEEEFP) {
+        if (fixture.bits == 64)
+            Pack<double>(fixture.values, from, count, out);
         else
-            Pack<float>(spec.values, from, count, out);
-    } else if (spec.bits == 8) {
-        isSigned ? Pack<int8_t>(spec.values, from, count, out)
-                 : Pack<uint8_t>(spec.values, from, count, out);
-    } else if (spec.bits == 16) {
-        isSigned ? Pack<int16_t>(spec.values, from, count, out)
-                 : Pack<uint16_t>(spec.values, from, count, out);
+            Pack<float>(fixture.values, from, count, out);
+    } else if (fixture.bits == 8) {
+        isSigned ? Pack<int8_t>(fixture.values, from, count, out)
+                 : Pack<uint8_t>(fixture.values, from, count, out);
+    } else if (fixture.bits == 16) {
+        isSigned ? Pack<int16_t>(fixture.values, from, count, out)
+                 : Pack<uint16_t>(fixture.values, from, count, out);
     } else {
-        isSigned ? Pack<int32_t>(spec.values, from, count, out)
-                 : Pack<uint32_t>(spec.values, from, count, out);
+        isSigned ? Pack<int32_t>(fixture.values, from, count, out)
+                 : Pack<uint32_t>(fixture.values, from, count, out);
     }
     return out;
 }
 
 }  // namespace
 
-std::vector<uint16_t> RasterSpec::GeographicKeys(uint16_t code, uint16_t rasterType) {
+std::vector<uint16_t> TiffFixture::GeographicKeys(uint16_t code, uint16_t rasterType) {
     return {1, 1, 0, 4, 1024, 0, 1, 2, 1025, 0, 1, rasterType, 2048, 0, 1, code, 2054, 0, 1, 9102};
 }
 
-std::vector<uint16_t> RasterSpec::ProjectedKeys(uint16_t code, uint16_t citationLength) {
+std::vector<uint16_t> TiffFixture::ProjectedKeys(uint16_t code, uint16_t citationLength) {
     std::vector<uint16_t> keys = {1, 1, 0, 3, 1024, 0, 1, 1, 1025, 0, 1, 1, 3072, 0, 1, code};
     if (citationLength > 0) {
         keys[3] = 4;
@@ -74,76 +75,77 @@ std::vector<uint16_t> RasterSpec::ProjectedKeys(uint16_t code, uint16_t citation
     return keys;
 }
 
-RasterSpec PlacedRaster(int32_t cols, int32_t rows, double westDegrees, double northDegrees,
-                        double sizeDegrees) {
-    RasterSpec spec;
-    spec.cols = cols;
-    spec.rows = rows;
-    spec.scale = {sizeDegrees, sizeDegrees, 0.0};
-    spec.tiepoint = {0, 0, 0, westDegrees, northDegrees, 0};
-    spec.values.assign(static_cast<std::size_t>(cols) * rows, 0.0);
-    return spec;
+TiffFixture PlacedRaster(int32_t cols, int32_t rows, double westDegrees, double northDegrees,
+                         double sizeDegrees) {
+    TiffFixture fixture;
+    fixture.cols = cols;
+    fixture.rows = rows;
+    fixture.scale = {sizeDegrees, sizeDegrees, 0.0};
+    fixture.tiepoint = {0, 0, 0, westDegrees, northDegrees, 0};
+    fixture.values.assign(static_cast<std::size_t>(cols) * rows, 0.0);
+    return fixture;
 }
 
-std::string TiffBytesOf(const RasterSpec& spec) {
+std::string TiffBytesOf(const TiffFixture& fixture) {
     static int serial = 0;
     const std::string path = ::testing::TempDir() + "tiff-" + std::to_string(::getpid()) + "-" +
                              std::to_string(++serial) + ".tif";
-    TIFF* tiff = TIFFOpen(path.c_str(), spec.bigTiff ? "w8" : "w");
+    TIFF* tiff = TIFFOpen(path.c_str(), fixture.bigTiff ? "w8" : "w");
     EXPECT_NE(tiff, nullptr);
     if (tiff == nullptr) return {};
     TIFFMergeFieldInfo(tiff, kFields, sizeof kFields / sizeof kFields[0]);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(spec.cols));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(spec.rows));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
-    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, spec.format);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(fixture.cols));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(fixture.rows));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, fixture.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, fixture.format);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, fixture.samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.compression);
-    if (spec.predictor != 1) TIFFSetField(tiff, TIFFTAG_PREDICTOR, spec.predictor);
-    if (spec.tileSide > 0) {
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, static_cast<uint32_t>(spec.tileSide));
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, static_cast<uint32_t>(spec.tileSide));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, fixture.compression);
+    if (fixture.predictor != 1) TIFFSetField(tiff, TIFFTAG_PREDICTOR, fixture.predictor);
+    if (fixture.tileSide > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, static_cast<uint32_t>(fixture.tileSide));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, static_cast<uint32_t>(fixture.tileSide));
     } else {
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
-                     spec.rowsPerStrip > 0 ? static_cast<uint32_t>(spec.rowsPerStrip)
-                                           : TIFFDefaultStripSize(tiff, 0));
+                     fixture.rowsPerStrip > 0 ? static_cast<uint32_t>(fixture.rowsPerStrip)
+                                              : TIFFDefaultStripSize(tiff, 0));
     }
-    if (!spec.keys.empty())
-        TIFFSetField(tiff, kTagGeoKeyDirectory, static_cast<int>(spec.keys.size()),
-                     spec.keys.data());
-    if (!spec.asciiParams.empty()) TIFFSetField(tiff, kTagGeoAsciiParams, spec.asciiParams.c_str());
-    if (!spec.scale.empty())
-        TIFFSetField(tiff, kTagModelPixelScale, static_cast<int>(spec.scale.size()),
-                     spec.scale.data());
-    if (!spec.tiepoint.empty()) {
-        TIFFSetField(tiff, kTagModelTiepoint, static_cast<int>(spec.tiepoint.size()),
-                     spec.tiepoint.data());
+    if (!fixture.keys.empty())
+        TIFFSetField(tiff, kTagGeoKeyDirectory, static_cast<int>(fixture.keys.size()),
+                     fixture.keys.data());
+    if (!fixture.asciiParams.empty())
+        TIFFSetField(tiff, kTagGeoAsciiParams, fixture.asciiParams.c_str());
+    if (!fixture.scale.empty())
+        TIFFSetField(tiff, kTagModelPixelScale, static_cast<int>(fixture.scale.size()),
+                     fixture.scale.data());
+    if (!fixture.tiepoint.empty()) {
+        TIFFSetField(tiff, kTagModelTiepoint, static_cast<int>(fixture.tiepoint.size()),
+                     fixture.tiepoint.data());
     }
-    if (!spec.transformation.empty()) {
-        TIFFSetField(tiff, kTagModelTransformation, static_cast<int>(spec.transformation.size()),
-                     spec.transformation.data());
+    if (!fixture.transformation.empty()) {
+        TIFFSetField(tiff, kTagModelTransformation, static_cast<int>(fixture.transformation.size()),
+                     fixture.transformation.data());
     }
-    if (!spec.noData.empty()) TIFFSetField(tiff, kTagGdalNoData, spec.noData.c_str());
-    if (!spec.exactHeights.empty()) {
-        TIFFSetField(tiff, kTagExactHeights, static_cast<uint32_t>(spec.exactHeights.size()),
-                     spec.exactHeights.data());
+    if (!fixture.noData.empty()) TIFFSetField(tiff, kTagGdalNoData, fixture.noData.c_str());
+    if (!fixture.exactHeights.empty()) {
+        TIFFSetField(tiff, kTagExactHeights, static_cast<uint32_t>(fixture.exactHeights.size()),
+                     fixture.exactHeights.data());
     }
-    const std::size_t cols = static_cast<std::size_t>(spec.cols) * spec.samples;
-    if (spec.tileSide > 0) {
-        const std::size_t side = static_cast<std::size_t>(spec.tileSide);
+    const std::size_t cols = static_cast<std::size_t>(fixture.cols) * fixture.samples;
+    if (fixture.tileSide > 0) {
+        const std::size_t side = static_cast<std::size_t>(fixture.tileSide);
         std::vector<double> tile;
-        RasterSpec one = spec;
-        for (std::size_t r = 0; r < static_cast<std::size_t>(spec.rows); r += side) {
-            for (std::size_t c = 0; c < static_cast<std::size_t>(spec.cols); c += side) {
-                one.values.assign(side * side * spec.samples, 0.0);
-                for (std::size_t j = 0; j < side && r + j < static_cast<std::size_t>(spec.rows);
+        TiffFixture one = fixture;
+        for (std::size_t r = 0; r < static_cast<std::size_t>(fixture.rows); r += side) {
+            for (std::size_t c = 0; c < static_cast<std::size_t>(fixture.cols); c += side) {
+                one.values.assign(side * side * fixture.samples, 0.0);
+                for (std::size_t j = 0; j < side && r + j < static_cast<std::size_t>(fixture.rows);
                      ++j)
-                    for (std::size_t i = 0; i < side * spec.samples && c * spec.samples + i < cols;
-                         ++i)
-                        one.values[j * side * spec.samples + i] =
-                            spec.values[(r + j) * cols + c * spec.samples + i];
+                    for (std::size_t i = 0;
+                         i < side * fixture.samples && c * fixture.samples + i < cols; ++i)
+                        one.values[j * side * fixture.samples + i] =
+                            fixture.values[(r + j) * cols + c * fixture.samples + i];
                 std::vector<unsigned char> samples = Samples(one, 0, one.values.size());
                 EXPECT_GE(TIFFWriteTile(tiff, samples.data(), static_cast<uint32_t>(c),
                                         static_cast<uint32_t>(r), 0, 0),
@@ -151,8 +153,8 @@ std::string TiffBytesOf(const RasterSpec& spec) {
             }
         }
     } else {
-        for (uint32_t r = 0; r < static_cast<uint32_t>(spec.rows); ++r) {
-            std::vector<unsigned char> row = Samples(spec, r * cols, cols);
+        for (uint32_t r = 0; r < static_cast<uint32_t>(fixture.rows); ++r) {
+            std::vector<unsigned char> row = Samples(fixture, r * cols, cols);
             EXPECT_GE(TIFFWriteScanline(tiff, row.data(), r, 0), 0);
         }
     }

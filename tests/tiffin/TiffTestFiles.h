@@ -7,7 +7,7 @@
 // Small TIFF and GeoTIFF files made at test time with libtiff, as other programs write them:
 // every sample type, strips or tiles, the placement and keys as given.
 
-struct RasterSpec {
+struct TiffFixture {
     int32_t cols = 4;
     int32_t rows = 3;
     uint16_t bits = 32;
@@ -36,13 +36,13 @@ struct RasterSpec {
     static std::vector<uint16_t> ProjectedKeys(uint16_t code, uint16_t citationLength = 0);
 };
 
-// A raster of spec placed with its north-west corner at (westDegrees, northDegrees), pixels
+// A raster of fixture placed with its north-west corner at (westDegrees, northDegrees), pixels
 // of sizeDegrees both ways.
-RasterSpec PlacedRaster(int32_t cols, int32_t rows, double westDegrees, double northDegrees,
-                        double sizeDegrees);
+TiffFixture PlacedRaster(int32_t cols, int32_t rows, double westDegrees, double northDegrees,
+                         double sizeDegrees);
 
 // The file's bytes.
-std::string TiffBytesOf(const RasterSpec& spec);
+std::string TiffBytesOf(const TiffFixture& fixture);
 
 // In a classic little-endian TIFF held in bytes: sets the value of the first directory's entry
 // for tag (count 1, SHORT or LONG, inline) to value, as one LONG. Returns false when there is
