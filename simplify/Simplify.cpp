@@ -155,6 +155,7 @@ class GreedyTriangulation {
     // points once every triangle is.
     bool Take(double exaggeration, SimplifiedMesh& mesh) {
         heap_.Clear();
+        heapPlace_.Clear();
         std::vector<int32_t>().swap(pending_);
         std::vector<int32_t>().swap(stack_);
         const int32_t triangles = TriangleCount();
@@ -273,7 +274,7 @@ class GreedyTriangulation {
                    static_cast<uint32_t>(field_.cols) +
                static_cast<uint32_t>(point_[p].u);
     }
-    double HeightKm(int32_t p) const { return field_.heightsKm[GridIndex(p)]; }
+    double HeightKm(int32_t p) const { return point_[p].heightKm; }
     bool IsLand(double heightKm) const { return heightKm >= landFromKm_; }
     bool IsSeaTriangle(const int32_t* c) const {
         return dropSea_ && !IsLand(HeightKm(c[0])) && !IsLand(HeightKm(c[1])) &&
@@ -310,13 +311,14 @@ class GreedyTriangulation {
     int32_t AddPoint(int32_t u, int32_t v) {
         const size_t gridIndex = static_cast<size_t>(field_.rows - 1 - v) * field_.cols + u;
         vertex_[gridIndex >> 6] |= uint64_t{1} << (gridIndex & 63);
-        point_.push_back({u, v});
+        point_.push_back({u, v, field_.heightsKm[gridIndex]});
         return static_cast<int32_t>(point_.size() - 1);
     }
 
     int32_t AddTriangle(int32_t a, int32_t b, int32_t c) {
         const int32_t t = TriangleCount();
-        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, kPending});
+        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1});
+        heapPlace_.push_back(kPending);
         pending_.push_back(t);
         return t;
     }
@@ -326,9 +328,9 @@ class GreedyTriangulation {
         tri_[t].corner[0] = a;
         tri_[t].corner[1] = b;
         tri_[t].corner[2] = c;
-        if (tri_[t].heapPlace >= 0) HeapRemove(t);
-        if (tri_[t].heapPlace != kPending) {
-            tri_[t].heapPlace = kPending;
+        if (heapPlace_[t] >= 0) HeapRemove(t);
+        if (heapPlace_[t] != kPending) {
+            heapPlace_[t] = kPending;
             pending_.push_back(t);
         }
     }
@@ -358,9 +360,9 @@ class GreedyTriangulation {
         }
         InsertInto(host, gridIndex);
         // A candidate off t may leave t as it was; it is then scanned again.
-        if (tri_[t].heapPlace >= 0) {
+        if (heapPlace_[t] >= 0) {
             HeapRemove(t);
-            tri_[t].heapPlace = kPending;
+            heapPlace_[t] = kPending;
             pending_.push_back(t);
         }
     }
@@ -513,7 +515,7 @@ class GreedyTriangulation {
         for (size_t k = 0; k < pending_.size() && !stopped_; ++k) {
             const int32_t t = pending_[k];
             const ScanResult& result = results_[k];
-            tri_[t].heapPlace = -1;
+            heapPlace_[t] = -1;
             if (tri_[t].candidate < 0) continue;
             // Land under left-out sea and a coast crossed come before any error: their key is
             // raised by far more than any height difference.
@@ -923,7 +925,7 @@ class GreedyTriangulation {
     };
     void Place(size_t i, HeapEntry entry) {
         heap_[i] = entry;
-        tri_[entry.triangle].heapPlace = static_cast<int32_t>(i);
+        heapPlace_[entry.triangle] = static_cast<int32_t>(i);
     }
     void SiftUp(size_t i) {
         const HeapEntry entry = heap_[i];
@@ -953,14 +955,14 @@ class GreedyTriangulation {
         SiftUp(heap_.size() - 1);
     }
     void HeapRemove(int32_t t) {
-        const size_t i = static_cast<size_t>(tri_[t].heapPlace);
-        tri_[t].heapPlace = -1;
+        const size_t i = static_cast<size_t>(heapPlace_[t]);
+        heapPlace_[t] = -1;
         const HeapEntry last = heap_.back();
         heap_.pop_back();
         if (i == heap_.size()) return;
         Place(i, last);
         SiftDown(i);
-        SiftUp(static_cast<size_t>(tri_[last.triangle].heapPlace));
+        SiftUp(static_cast<size_t>(heapPlace_[last.triangle]));
     }
 
     static constexpr int32_t kPending = -2;
@@ -1003,21 +1005,25 @@ class GreedyTriangulation {
     std::vector<RowsFound> found_;     // ... and what each found
     std::optional<HelperThread> helper_;
 
+    // A point: its place, and its height kept beside it, which every scan of a triangle reads
+    // for its three corners (from the grid they were three more reads far apart; 7 % of the
+    // DEM mosaic's simplification waited for them).
     struct Point {
         int32_t u, v;
+        float heightKm;
     };
     // A triangle: its corners counter-clockwise, the twin of each of its half-edges (-1 on the
-    // area's edge), the grid index of the point to insert next (-1 for none) and its place in
-    // the heap (-1 outside, kPending while it waits to be scanned). One record, not one array
-    // a field: the triangles are visited in no spatial order, and a record is one cache line
-    // (32 bytes) where four arrays would be four.
+    // area's edge) and the grid index of the point to insert next (-1 for none). One record,
+    // not one array a field: the triangles are visited in no spatial order. Its place in the
+    // heap (-1 outside, kPending while it waits to be scanned) is kept apart, packed: a heap
+    // operation moves a dozen entries and writes each one's place, and the places of the DEM
+    // mosaic's 1.2 M triangles take 4.7 MB, which the cache holds, where the records take 34.
     struct TriangleRecord {
         int32_t corner[3];
         int32_t twin[3];
         int32_t candidate;
-        int32_t heapPlace;
     };
-    static_assert(sizeof(TriangleRecord) == 32, "a triangle is 32 bytes");
+    BlockArray<int32_t> heapPlace_;
     std::vector<Point> point_;
     BlockArray<TriangleRecord> tri_;
     BlockArray<HeapEntry> heap_;
