@@ -197,7 +197,7 @@ class GreedyTriangulation {
             }
         }
         tri_.Clear();
-        std::vector<Point>().swap(point_);
+        point_.Clear();
         std::vector<uint32_t> before(marks.size());
         uint32_t count = 0;
         for (size_t w = 0; w < marks.size(); ++w) {
@@ -1012,6 +1012,7 @@ class GreedyTriangulation {
         int32_t u, v;
         float heightKm;
     };
+    static_assert(sizeof(Point) == 12, "a point is 12 bytes");
     // A triangle: its corners counter-clockwise, the twin of each of its half-edges (-1 on the
     // area's edge) and the grid index of the point to insert next (-1 for none). One record,
     // not one array a field: the triangles are visited in no spatial order. Its place in the
@@ -1023,8 +1024,9 @@ class GreedyTriangulation {
         int32_t twin[3];
         int32_t candidate;
     };
+    static_assert(sizeof(TriangleRecord) == 28, "a triangle is 28 bytes");
     BlockArray<int32_t> heapPlace_;
-    std::vector<Point> point_;
+    BlockArray<Point> point_;
     BlockArray<TriangleRecord> tri_;
     BlockArray<HeapEntry> heap_;
     std::vector<int32_t> pending_, stack_;
@@ -1052,13 +1054,14 @@ SimplifyCost SimplifyCostCeiling(int32_t cols, int32_t rows, const SimplifyOptio
     const uint64_t gridBits = static_cast<uint64_t>(gridPoints + 63) / 64 * 8;
     // The coast's two marks a point, and the rows they are made from.
     const uint64_t coast = 2 * words * 8 * static_cast<uint64_t>(rows) + 7 * words * 8;
-    // While refining: the triangles, the heap, the points; while the mesh is taken (the heap
-    // given up first), the triangles and the points still held beside the mesh's arrays.
-    const uint64_t refining = blocks(cost.triangles, 32) + blocks(cost.triangles, 16);
-    const uint64_t taking = blocks(cost.triangles, 32) +
-                            12 * static_cast<uint64_t>(cost.triangles) +
+    // While refining: the triangles (a record of 28 bytes, a place in the heap of 4), the heap,
+    // the points; while the mesh is taken (the heap and the places given up first), the
+    // triangles and the points still held beside the mesh's arrays.
+    const uint64_t records = blocks(cost.triangles, 28);
+    const uint64_t refining = records + blocks(cost.triangles, 4) + blocks(cost.triangles, 16);
+    const uint64_t taking = records + 12 * static_cast<uint64_t>(cost.triangles) +
                             4 * static_cast<uint64_t>(points) + gridBits / 2;
-    cost.bytes = std::max(refining, taking) + blocks(points, 8) + gridBits + coast + (1u << 20);
+    cost.bytes = std::max(refining, taking) + blocks(points, 12) + gridBits + coast + (1u << 20);
     return cost;
 }
 
