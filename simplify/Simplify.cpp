@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -22,6 +22,13 @@ inline int32_t Next(int32_t e) {
 }
 inline int32_t Prev(int32_t e) {
     return e % 3 == 0 ? e + 2 : e - 1;
+}
+
+// x as the float nearest above or at it (x finite and below the float range).
+inline float RoundedUp(double x) {
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) < x ? std::nextafter(f, std::numeric_limits<float>::infinity())
+                                      : f;
 }
 
 // The floor of a / b for b > 0 and any sign of a, |a| < 2^53. Every scanned triangle needs
@@ -168,20 +175,31 @@ class GreedyTriangulation {
         // them twice took 141 ms.
         std::vector<uint64_t>& marks = vertex_;
         std::fill(marks.begin(), marks.end(), 0);
-        // The largest error under the kept triangles, and how many they are: measured again
-        // here rather than kept a triangle all along (eight bytes less of each triangle's
-        // record, for one more pass over the grid's points, shared with the helper thread).
-        MeasureJob measured(*this);
-        if (helper_) {
-            helper_->Share(measured);
-        } else {
-            measured.Run();
+        // The largest error under the kept triangles, and how many they are. A record keeps
+        // its error as a float rounded up (four bytes, where a double would make the record
+        // 36): the triangles of the largest float hold the largest error, which scanning them
+        // again gives exactly.
+        float largest = 0.0f;
+        size_t kept = 0;
+        for (int32_t t = 0; t < triangles; ++t) {
+            if (IsSeaTriangle(tri_[t].corner)) continue;
+            ++kept;
+            largest = std::max(largest, tri_[t].errorKm);
         }
-        if (stopped_) return false;
-        const double errorKm = measured.ErrorKm();
+        double errorKm = 0.0;
+        if (measure_ && largest > 0.0f) {
+            ScanContext quiet{&work_, false};
+            for (int32_t t = 0; t < triangles; ++t) {
+                if (tri_[t].errorKm != largest || IsSeaTriangle(tri_[t].corner)) continue;
+                RowsFound found;
+                ScanRows(tri_[t].corner, INT32_MIN, INT32_MAX, quiet, found);
+                errorKm = std::max(errorKm, found.best);
+            }
+        }
+        if (!Poll()) return false;
         // Reserved: growing by doubling would hold up to twice the list at once, beside the
         // triangulation (14 MB more at the peak of the DEM mosaic's 1.2 million triangles).
-        mesh.triangles.reserve(3 * measured.Kept());
+        mesh.triangles.reserve(3 * kept);
         for (int32_t t = 0; t < triangles; ++t) {
             if ((t & kTakeStep) == kTakeStep && !Poll()) return false;
             if ((t & (BlockArray<TriangleRecord>::kBlock - 1)) == 0) tri_.ReleaseBefore(t);
@@ -221,52 +239,6 @@ class GreedyTriangulation {
     }
 
   private:
-    // The kept triangles' largest error and their count, in parts of 65536 triangles claimed
-    // by whichever thread comes first; the largest of the parts' is the same whoever measured
-    // which.
-    class MeasureJob final : public HelperThread::Job {
-      public:
-        explicit MeasureJob(GreedyTriangulation& g) : g_(g), owner_(std::this_thread::get_id()) {}
-        void Run() override {
-            // The owner asks the progress between parts; the helper stops when it has.
-            const bool owner = std::this_thread::get_id() == owner_;
-            const int64_t triangles = g_.TriangleCount();
-            double errorKm = 0.0;
-            int64_t kept = 0, work = 0;
-            ScanContext context{&work, false};  // counted apart, never reported
-            for (;;) {
-                if (owner ? !g_.Poll() : g_.stop_.load(std::memory_order_relaxed)) break;
-                const int64_t from = kPart * next_.fetch_add(1);
-                if (from >= triangles) break;
-                for (int64_t t = from; t < std::min(from + kPart, triangles); ++t) {
-                    const int32_t* c = g_.tri_[static_cast<size_t>(t)].corner;
-                    if (g_.IsSeaTriangle(c)) continue;
-                    ++kept;
-                    if (!g_.measure_) continue;
-                    // A scan of a kept triangle finds its largest error, as it did before.
-                    RowsFound found;
-                    g_.ScanRows(c, INT32_MIN, INT32_MAX, context, found);
-                    errorKm = std::max(errorKm, found.best);
-                }
-            }
-            const std::lock_guard<std::mutex> lock(mutex_);
-            errorKm_ = std::max(errorKm_, errorKm);
-            kept_ += kept;
-        }
-        // Once Run has returned on every thread that ran it.
-        double ErrorKm() const { return errorKm_; }
-        size_t Kept() const { return static_cast<size_t>(kept_); }
-
-      private:
-        static constexpr int64_t kPart = int64_t{1} << 16;
-        GreedyTriangulation& g_;
-        const std::thread::id owner_;
-        std::atomic<int64_t> next_{0};
-        std::mutex mutex_;
-        double errorKm_ = 0.0;
-        int64_t kept_ = 0;
-    };
-
     int32_t TriangleCount() const { return static_cast<int32_t>(tri_.size()); }
 
     uint32_t GridIndex(int32_t p) const {
@@ -317,7 +289,7 @@ class GreedyTriangulation {
 
     int32_t AddTriangle(int32_t a, int32_t b, int32_t c) {
         const int32_t t = TriangleCount();
-        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1});
+        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, 0.0f});
         heapPlace_.push_back(kPending);
         pending_.push_back(t);
         return t;
@@ -516,6 +488,7 @@ class GreedyTriangulation {
             const int32_t t = pending_[k];
             const ScanResult& result = results_[k];
             heapPlace_[t] = -1;
+            tri_[t].errorKm = RoundedUp(result.errorKm);
             if (tri_[t].candidate < 0) continue;
             // Land under left-out sea and a coast crossed come before any error: their key is
             // raised by far more than any height difference.
@@ -1023,8 +996,9 @@ class GreedyTriangulation {
         int32_t corner[3];
         int32_t twin[3];
         int32_t candidate;
+        float errorKm;  // the largest distance found under it, rounded up
     };
-    static_assert(sizeof(TriangleRecord) == 28, "a triangle is 28 bytes");
+    static_assert(sizeof(TriangleRecord) == 32, "a triangle is 32 bytes");
     BlockArray<int32_t> heapPlace_;
     BlockArray<Point> point_;
     BlockArray<TriangleRecord> tri_;
@@ -1054,10 +1028,10 @@ SimplifyCost SimplifyCostCeiling(int32_t cols, int32_t rows, const SimplifyOptio
     const uint64_t gridBits = static_cast<uint64_t>(gridPoints + 63) / 64 * 8;
     // The coast's two marks a point, and the rows they are made from.
     const uint64_t coast = 2 * words * 8 * static_cast<uint64_t>(rows) + 7 * words * 8;
-    // While refining: the triangles (a record of 28 bytes, a place in the heap of 4), the heap,
+    // While refining: the triangles (a record of 32 bytes, a place in the heap of 4), the heap,
     // the points; while the mesh is taken (the heap and the places given up first), the
     // triangles and the points still held beside the mesh's arrays.
-    const uint64_t records = blocks(cost.triangles, 28);
+    const uint64_t records = blocks(cost.triangles, 32);
     const uint64_t refining = records + blocks(cost.triangles, 4) + blocks(cost.triangles, 16);
     const uint64_t taking = records + 12 * static_cast<uint64_t>(cost.triangles) +
                             4 * static_cast<uint64_t>(points) + gridBits / 2;
