@@ -102,18 +102,35 @@ void PrepareOnly(benchmark::State& state) {
 }
 BENCHMARK(PrepareOnly)->Arg(80)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The drawn mesh, whole and at the level drawn while something moves.
+// The drawn mesh, whole and at the level drawn while something moves, with the tint the
+// scene works out once for its mesh.
 void DrawnMesh(benchmark::State& state) {
     const OutputOptions options = Options(static_cast<int32_t>(state.range(0)));
     const PreparedMesh mesh = PrepareMesh(BenchMosaicGrid(), options);
     const int32_t step = state.range(1) ? CoarseStep(mesh, 60000) : 1;
+    const ColourRamp tint = ViewTint(mesh);
     for (auto _ : state) {
-        const ViewMesh view = MakeViewMesh(mesh, options, false, step);
+        const ViewMesh view = MakeViewMesh(mesh, options, false, step, tint);
         benchmark::DoNotOptimize(view.indices.data());
     }
     state.counters["step"] = step;
 }
 BENCHMARK(DrawnMesh)->Args({200, 0})->Args({1000, 0})->Args({1000, 1})->Unit(
     benchmark::kMillisecond);
+
+// The facets of a detail level seen from the camera at home: every triangle of the file looked
+// at once, as the view does after each move (step 3 is the detail level of the 1000 x 1000
+// model in bench_preview_draw's view).
+void SeenFacets(benchmark::State& state) {
+    const OutputOptions options = Options(1000);
+    const PreparedMesh mesh = PrepareMesh(BenchMosaicGrid(), options);
+    ViewMesh view = MakeViewMesh(mesh, options, false, 3);
+    const std::array<double, 3> eye{0.0, 16.0, -23.0};
+    for (auto _ : state) {
+        ShadeAsSeenFrom(view, mesh, eye);
+        benchmark::DoNotOptimize(view.normals.data());
+    }
+}
+BENCHMARK(SeenFacets)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "Conversion.h"
 #include "NewFile.h"
@@ -148,11 +149,17 @@ class Planner {
     }
 
   private:
+    // A surface this plan made already (the VRML file's grid is the uniform glb's too), else
+    // one the cache kept.
     std::shared_ptr<const PreparedMesh> Find(const SurfaceCache::SurfaceKey& key) {
+        for (const auto& [madeKey, surface] : made_) {
+            if (madeKey == key) return surface;
+        }
         return cache_ ? cache_->FindSurface(grid_, key) : nullptr;
     }
 
     void Keep(const SurfaceCache::SurfaceKey& key, std::shared_ptr<const PreparedMesh> surface) {
+        made_.emplace_back(key, surface);
         if (cache_) cache_->KeepSurface(grid_, key, std::move(surface));
     }
 
@@ -170,6 +177,7 @@ class Planner {
     SurfaceCache::AreaGrid own_;  // without a cache
     SurfaceCache::AreaGrid* facts_ = nullptr;
     const TerrainGrid* part_ = nullptr;
+    std::vector<std::pair<SurfaceCache::SurfaceKey, std::shared_ptr<const PreparedMesh>>> made_;
 };
 
 // The height ramp as the glb's texture: the request's ramp (or the default) spread over the

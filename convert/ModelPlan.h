@@ -82,12 +82,12 @@ struct ModelPlan {
 
 // Works out the model of request on grid, for the formats asked for. Refused: CannotWrite
 // ("cannot write: no grid is loaded") without a usable grid, the area's faults (ResolveArea,
-// BadArea), Cancelled when progress asks to stop (nothing is kept then), NotEnoughMemory when
-// the area's grid, a surface, the ramp or the texture cannot be had for want of memory. A
-// format that cannot be written is no refusal: its FormatPlan says why. With cache, surfaces
-// already made for the same grid, area, points, bound, budget and sea rule are taken from it rather
-// than made again (SurfaceCache.h), and those made are kept there. Throws std::bad_alloc when
-// memory cannot be had.
+// BadArea), Cancelled when progress asks to stop (surfaces made before the stop stay in
+// cache), NotEnoughMemory when the area's grid, a surface, the ramp or the texture cannot be
+// had for want of memory. A format that cannot be written is no refusal: its FormatPlan says
+// why. With cache, surfaces already made for the same grid, area, points, bound, budget and
+// sea rule are taken from it rather than made again (SurfaceCache.h), and those made are kept
+// there. Throws std::bad_alloc when memory cannot be had.
 Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const ModelRequest& request,
                             FormatSet formats, SurfaceCache* cache = nullptr,
                             Progress* progress = nullptr);

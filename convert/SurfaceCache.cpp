@@ -1,6 +1,8 @@
 #include "SurfaceCache.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -67,10 +69,10 @@ void SurfaceCache::KeepSurface(const std::shared_ptr<const TerrainGrid>& grid,
 
 SurfaceCache::AreaGrid* SurfaceCache::FindArea(const std::shared_ptr<const TerrainGrid>& grid,
                                                const GridArea& area) {
-    for (Area& kept : areas_) {
-        if (SameGrid(kept.grid, grid) && SameArea(kept.area, area)) {
-            kept.used = ++clock_;
-            return &kept.facts;
+    for (const std::unique_ptr<Area>& kept : areas_) {
+        if (SameGrid(kept->grid, grid) && SameArea(kept->area, area)) {
+            kept->used = ++clock_;
+            return &kept->facts;
         }
     }
     return nullptr;
@@ -80,14 +82,19 @@ SurfaceCache::AreaGrid& SurfaceCache::KeepArea(const std::shared_ptr<const Terra
                                                const GridArea& area,
                                                std::shared_ptr<const TerrainGrid> part) {
     Forget();
-    Area kept{grid, area, AreaGrid{std::move(part), false, {}, false, {}}, ++clock_};
+    auto kept = std::make_unique<Area>(
+        Area{grid, area, AreaGrid{std::move(part), false, {}, false, {}}, ++clock_});
+    AreaGrid& facts = kept->facts;
     if (areas_.size() < kAreas) {
         areas_.push_back(std::move(kept));
-        return areas_.back().facts;
+    } else {
+        std::size_t oldest = 0;
+        for (std::size_t k = 1; k < areas_.size(); ++k) {
+            if (areas_[k]->used < areas_[oldest]->used) oldest = k;
+        }
+        areas_[oldest] = std::move(kept);
     }
-    Area& slot = areas_[Oldest(areas_)];
-    slot = std::move(kept);
-    return slot.facts;
+    return facts;
 }
 
 void SurfaceCache::Forget() {
@@ -96,6 +103,6 @@ void SurfaceCache::Forget() {
                                    [](const Surface& s) { return s.grid.expired(); }),
                     surfaces_.end());
     areas_.erase(std::remove_if(areas_.begin(), areas_.end(),
-                                [](const Area& a) { return a.grid.expired(); }),
+                                [](const std::unique_ptr<Area>& a) { return a->grid.expired(); }),
                  areas_.end());
 }

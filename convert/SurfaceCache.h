@@ -61,8 +61,10 @@ class SurfaceCache {
                      std::shared_ptr<const PreparedMesh> surface);
 
     // The area kept for area of grid, to be read and completed by the plan; null when none is.
+    // The record stays where it is until KeepArea lets it go.
     AreaGrid* FindArea(const std::shared_ptr<const TerrainGrid>& grid, const GridArea& area);
-    // Keeps the area's grid part of grid and returns its record.
+    // Keeps the area's grid part of grid (null for the whole grid, which the cache holds only
+    // weakly) and returns its record, which stays where it is as FindArea's does.
     AreaGrid& KeepArea(const std::shared_ptr<const TerrainGrid>& grid, const GridArea& area,
                        std::shared_ptr<const TerrainGrid> part);
 
@@ -88,7 +90,9 @@ class SurfaceCache {
     void Forget();
 
     std::vector<Surface> surfaces_;
-    std::vector<Area> areas_;
+    // Held apart, so that a record FindArea or KeepArea gave stays where it is while the
+    // cache lets go of others.
+    std::vector<std::unique_ptr<Area>> areas_;
     uint64_t clock_ = 0;
     int64_t surfacesMade_ = 0;
     int64_t simplifiedMade_ = 0;

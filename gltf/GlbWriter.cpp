@@ -228,14 +228,35 @@ Plan MakePlan(const PreparedMesh& mesh, const OutputOptions& options, const GlbI
     plan.ramp = image != nullptr && image->heightRamp;
     plan.textured = GlbWantsImage(options) || plan.ramp;
     plan.image = plan.textured ? image : nullptr;
-    bool first = true;
-    for (const GridVertex& v : mesh.vertices) {
-        const std::array<float, 3> p = Position(mesh, v);
-        for (int k = 0; k < 3; ++k) {
-            if (first || p[k] < plan.low[k]) plan.low[k] = p[k];
-            if (first || p[k] > plan.high[k]) plan.high[k] = p[k];
+    // POSITION's bounds from the vertices' range when it gives them exactly: Position turns
+    // each coordinate by a function that never rises (x) or never falls (z; y for a factor
+    // above 0, with its clamps), and a rounding never reverses an order, so the bounds are
+    // the turned extremes: the lowest x gives the highest bound. Values that round together
+    // are one float, and only a zero could differ (in its sign), which only a coordinate of
+    // zero gives, kept as a pass keeps it (the first to reach it). A factor of 0 makes every
+    // height a zero whose sign is its vertex's, which only the pass gives.
+    // Saves a pass over the vertices (millions for a simplified mesh) to every estimate.
+    const VertexRange& range = mesh.vertices.Summary();
+    if (range.finite && mesh.exaggeration > 0.0) {
+        GridVertex low{}, high{};
+        low.x = range.highX;
+        high.x = range.lowX;
+        low.y = range.lowY;
+        high.y = range.highY;
+        low.z = range.lowZ;
+        high.z = range.highZ;
+        plan.low = Position(mesh, low);
+        plan.high = Position(mesh, high);
+    } else {
+        bool first = true;
+        for (const GridVertex& v : mesh.vertices) {
+            const std::array<float, 3> p = Position(mesh, v);
+            for (int k = 0; k < 3; ++k) {
+                if (first || p[k] < plan.low[k]) plan.low[k] = p[k];
+                if (first || p[k] > plan.high[k]) plan.high[k] = p[k];
+            }
+            first = false;
         }
-        first = false;
     }
     plan.camera = HomeCameraOf(plan.low, plan.high);
     const uint64_t vertices = static_cast<uint64_t>(plan.vertexCount);

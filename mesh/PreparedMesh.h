@@ -35,6 +35,40 @@ struct GridVertex {
 };
 static_assert(sizeof(GridVertex) == 8 * sizeof(float), "GridVertex is eight packed floats");
 
+// The extremes of a mesh's vertices as stored (x, y and z, unexaggerated), worked out once when
+// the vertices are set and kept with them, so that a writer or an estimate that needs a
+// model's bounds reads them instead of passing over millions of vertices. Each is the value of
+// the first vertex that reaches it, in the vertices' order, as a pass that only replaces on
+// a strictly lower or higher value finds it.
+struct VertexRange {
+    bool finite = false;  // every vertex's x, y and z finite; false without vertices
+    float lowX = 0, highX = 0;
+    float lowY = 0, highY = 0;
+    float lowZ = 0, highZ = 0;
+
+    template <typename Vector>
+    static VertexRange Of(const Vector& vertices) {
+        VertexRange range;
+        if (vertices.empty()) return range;
+        const GridVertex& first = vertices.front();
+        range.lowX = range.highX = first.x;
+        range.lowY = range.highY = first.y;
+        range.lowZ = range.highZ = first.z;
+        bool finite = true;
+        for (const GridVertex& v : vertices) {
+            finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+            if (v.x < range.lowX) range.lowX = v.x;
+            if (v.x > range.highX) range.highX = v.x;
+            if (v.y < range.lowY) range.lowY = v.y;
+            if (v.y > range.highY) range.highY = v.y;
+            if (v.z < range.lowZ) range.lowZ = v.z;
+            if (v.z > range.highZ) range.highZ = v.z;
+        }
+        range.finite = finite;
+        return range;
+    }
+};
+
 // The height-tinted texture coordinate: a point's height normalised over the whole grid, from
 // 0 at its lowest point to just under 1 at its highest, (y - lo) / (hi - lo + 0.001). Every
 // grid point takes part in lo and hi, not only the sampled ones, sea included.
@@ -66,7 +100,8 @@ struct PreparedMesh {
     std::vector<int32_t> gridRows;
     std::vector<int32_t> gridCols;
     // The grid point of each output vertex, in output order: vertex (r, c) is r * outCols + c.
-    SharedArray<GridVertex, BlockAllocator<GridVertex>> vertices;
+    // (vertices.Summary() is their VertexRange.)
+    SharedArray<GridVertex, BlockAllocator<GridVertex>, VertexRange> vertices;
     double exaggeration = 1.0;  // the factor heights are multiplied by
     double cellSizeX = 0.0;     // the grid's spacing, metres
     double cellSizeY = 0.0;

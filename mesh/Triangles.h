@@ -44,15 +44,15 @@ inline bool Keeps(const PreparedMesh& mesh, const Triangle& t) {
     return land[t.a] + land[t.b] + land[t.c] > 0;
 }
 
-// As ForEachTriangle (below), but asks stop() before each row of cells (each 65536 listed
-// triangles) and ends as soon as it says true: a writer whose output has failed or been stopped
-// does not go on encoding for nothing.
+// As ForEachTriangle (below), but asks stop() before each row of cells (each 16384 listed
+// triangles, under a MiB of any format) and ends as soon as it says true: a writer whose output
+// has failed or been stopped does not go on encoding for nothing.
 template <typename Stop, typename Visit>
 void ForEachTriangleUntil(const PreparedMesh& mesh, Stop stop, Visit visit) {
     if (mesh.listed) {
         const std::vector<uint32_t>& list = mesh.triangles;
         const std::size_t count = list.size() / 3 * 3;
-        constexpr std::size_t kStep = 3 * 65536;
+        constexpr std::size_t kStep = 3 * 16384;
         for (std::size_t start = 0; start < count; start += kStep) {
             if (stop()) return;
             const std::size_t end = std::min(count, start + kStep);

@@ -98,13 +98,20 @@ std::vector<uint32_t> ListedOutline(const PreparedMesh& mesh) {
 
 // The number of points ListedOutline gives, counted without memory of its own (the report of
 // a written file needs it after the write, when a lack of memory could no longer be told).
+// The points rise, so the north row is a prefix of them and the south row a suffix, and each
+// row between has its two ends looked up: a few thousand searches, not a pass over millions
+// of points each time an estimate asks.
 int64_t ListedOutlineCount(const PreparedMesh& mesh) {
+    const std::vector<uint32_t>& points = mesh.points;
     const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
-    const uint32_t southStart = static_cast<uint32_t>(mesh.outRows - 1) * cols;
-    int64_t count = 0;
-    for (const uint32_t p : mesh.points) {
-        const uint32_t c = p % cols;
-        count += p < cols || p >= southStart || c == 0 || c == cols - 1;
+    const uint32_t rows = static_cast<uint32_t>(mesh.outRows);
+    const auto begin = points.begin(), end = points.end();
+    const auto southRow = std::lower_bound(begin, end, (rows - 1) * cols);
+    int64_t count = (std::lower_bound(begin, southRow, cols) - begin) + (end - southRow);
+    for (uint32_t r = 1; r + 1 < rows; ++r) {
+        const uint32_t west = r * cols, east = west + cols - 1;
+        count += std::binary_search(begin, southRow, west);
+        if (east != west) count += std::binary_search(begin, southRow, east);
     }
     return count;
 }
@@ -214,7 +221,15 @@ bool MakeSolidFrame(const PreparedMesh& grid, const PrintOptions& print, SolidFr
     const double depth = grid.GridRow(rows - 1) * cellY;
     frame.scale = print.printSize / std::max(width, depth);
     frame.vertical = frame.scale * grid.exaggeration;
-    // Every vertex is a surface point, of the grid or of a listed mesh.
+    // Every vertex is a surface point, of the grid or of a listed mesh. With every height
+    // finite, the lowest and highest are the vertices' range's: a float times 1000 is exact in
+    // a double, so no pass over the vertices is needed.
+    const VertexRange& range = grid.vertices.Summary();
+    if (range.finite) {
+        frame.lowest = static_cast<double>(range.lowY) * 1000.0;
+        frame.highest = static_cast<double>(range.highY) * 1000.0;
+        return true;
+    }
     frame.lowest = HeightMetres(grid.vertices[0]);
     frame.highest = frame.lowest;
     for (const GridVertex& v : grid.vertices) {
