@@ -596,9 +596,9 @@ bool PrintInfo(std::ostream& out, std::ostream& err, const std::vector<std::stri
     }
     const ModelEstimate& e = estimate.Value();
     std::string text;
-    for (const std::string& input : inputs) {
-        text += "input: " + input + "\n";
-        text += "input-kind: " + InputKindName(input) + "\n";
+    for (const GridInput& input : grid.inputs) {
+        text += "input: " + input.path + "\n";
+        text += "input-kind: " + input.kind + "\n";
     }
     text += "grid-size: " + std::to_string(grid.cols) + "x" + std::to_string(grid.rows) + "\n";
     text += "grid-bounds: " + DegreesText(grid.bounds) + "\n";

@@ -1,7 +1,6 @@
 #include "Conversion.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -9,7 +8,6 @@
 #include <utility>
 
 #include "GlbWriter.h"
-#include "InputKind.h"
 #include "MeshCode.h"
 #include "NewFile.h"
 #include "PathSyntax.h"
@@ -277,25 +275,6 @@ Result<ModelEstimate> EstimateChecked(const TerrainGrid& whole, const ModelReque
 Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths, const LoadOptions& options,
                                 LoadProgress* progress) {
     return LoadTerrainInputs(paths, options, progress);
-}
-
-std::string InputKindName(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error)) return "stream";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "unreadable";
-    char head[kSniffBytes];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    switch (SniffInputKind(std::string_view(head, got))) {
-        case InputKind::Xml:
-            return "DEM document";
-        case InputKind::Zip:
-            return "DEM zip archive";
-        case InputKind::Other:
-            break;
-    }
-    return "elevation mesh file";
 }
 
 Result<GridArea> AreaOfMeshCode(const TerrainGrid& grid, std::string_view code) {

@@ -30,11 +30,6 @@ struct PreparedMesh;
 Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths,
                                 const LoadOptions& options = {}, LoadProgress* progress = nullptr);
 
-// The kind of input path is, told by its first bytes as the load tells it: "DEM document",
-// "DEM zip archive" or "elevation mesh file"; "stream" for anything but a regular file
-// (whose bytes a second look would take from the load), "unreadable" when it cannot be read.
-std::string InputKindName(const std::string& path);
-
 // The area of grid that a mesh code covers (GridArea.h's AreaOfSeconds on its exact bounds):
 // a 1st, 2nd or 3rd mesh, 4, 6 or 8 digits. Refused (BadArea): a code that is not one, a
 // mesh that does not reach into the grid (with the grid's corners), a grid without extent.

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ByteCount.h"
-#include "InputKind.h"
+#include "ContentKind.h"
 #include "ZipArchive.h"
 
 namespace {
@@ -27,15 +27,15 @@ class DemWalk {
     // to progress (may be null): an archive by its members, a document by its XML (pass two).
     Fault Walk(std::string_view bytes, bool whole, LoadProgress* progress) {
         Fault fault;
-        switch (SniffInputKind(bytes.substr(0, kSniffBytes))) {
-            case InputKind::Zip:
+        switch (ContentKindOf(bytes)) {
+            case ContentKind::Zip:
                 fault = WalkZipArchive(
                     bytes, UnpackLimits{}, [this](ZipMember& member) { return Member(member); },
                     progress);
                 break;
-            case InputKind::Xml:
+            case ContentKind::Xml:
                 return LoneDocument(bytes, whole, progress);
-            case InputKind::Other:
+            case ContentKind::Other:
                 return MakeFault(FaultKind::NotAnInput, std::string(kNeither));
         }
         if (fault) return fault;

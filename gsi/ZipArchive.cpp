@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ByteCount.h"
-#include "InputKind.h"
+#include "ContentKind.h"
 #include "PrintableText.h"
 
 namespace {
@@ -189,13 +189,13 @@ Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, ui
                                 : archiveBytes;
     const uint64_t stated = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
     Member member(opened.release(), path, packed, stated, walk, progress);
-    if (Fault fault = member.ReadHead(kSniffBytes)) return AtMember(path, std::move(fault));
-    switch (SniffInputKind(member.Head())) {
-        case InputKind::Xml: {
+    if (Fault fault = member.ReadHead(kContentKindBytes)) return AtMember(path, std::move(fault));
+    switch (ContentKindOf(member.Head())) {
+        case ContentKind::Xml: {
             Fault fault = walk.visit(member);
             return fault ? AtMember(path, std::move(fault)) : Fault{};
         }
-        case InputKind::Zip: {
+        case ContentKind::Zip: {
             if (depth + 1 >= walk.limits.maxDepth) {
                 return AtMember(
                     path, MakeFault(FaultKind::TooLarge, "zip archives nested more than " +
@@ -219,7 +219,7 @@ Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, ui
             walk.held -= inner.size();
             return fault;
         }
-        case InputKind::Other:
+        case ContentKind::Other:
             break;
     }
     return {};

@@ -63,7 +63,7 @@ class ZipMember {
 using ZipDocumentVisitor = std::function<Fault(ZipMember& member)>;
 
 // Walks the zip archive held in bytes (the input itself, not counted in the limits): calls
-// visit for every member whose first bytes begin an XML document (SniffInputKind), in the
+// visit for every member whose first bytes begin an XML document (ContentKindOf), in the
 // archive's order, and walks every member that is itself a zip archive in its place, depth
 // first; folders and all other members are passed over after their first 64 bytes. So two
 // walks of one input visit the same documents in the same order. A member the visitor does

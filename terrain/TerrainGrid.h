@@ -36,6 +36,14 @@ struct GeoBounds {
     double east = 0;
 };
 
+// One input a grid was read from, as its load found it: where it is, and the kind of input
+// its content made it ("DEM zip archive", "elevation mesh file": the input identification's
+// words), so that whoever reports on a grid tells of its inputs without opening them again.
+struct GridInput {
+    std::string path;
+    std::string kind;
+};
+
 // An elevation grid as a reader makes it: the heights of cols x rows points, row-major, and
 // the spacing that places them. The readers return one; whoever asked owns it, passes it on
 // by reference and may move it; nothing else keeps it. Positions, normals and texture
@@ -59,8 +67,9 @@ struct TerrainGrid {
     // Rows of a mesh file that had no data line: their points lie where the grid puts them,
     // at the sea marker, facing straight up. Empty when every row had data.
     std::vector<bool> rowWithoutData;
-    bool usable = false;     // a reader filled the grid completely
-    std::string sourcePath;  // the input it was read from (the first, for a join)
+    bool usable = false;            // a reader filled the grid completely
+    std::string sourcePath;         // the input it was read from (the first, for a join)
+    std::vector<GridInput> inputs;  // every input of its load, in the order given
 
     std::size_t PointCount() const {
         return static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);

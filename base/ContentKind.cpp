@@ -1,8 +1,8 @@
-#include "InputKind.h"
-
-#include "XmlSpace.h"
+#include "ContentKind.h"
 
 #include <string>
+
+#include "XmlSpace.h"
 
 namespace {
 
@@ -26,20 +26,22 @@ std::string AsciiOfUtf16(std::string_view bytes, bool bigEndian) {
 
 }  // namespace
 
-InputKind SniffInputKind(std::string_view head) {
+ContentKind ContentKindOf(std::string_view head) {
+    head = head.substr(0, kContentKindBytes);
     if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4) ||
         head.substr(0, 4) == std::string_view("PK\x05\x06", 4)) {
-        return InputKind::Zip;
+        return ContentKind::Zip;
     }
     if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
-        return StartsXml(AsciiOfUtf16(head.substr(2), head[0] == '\xFE')) ? InputKind::Xml
-                                                                          : InputKind::Other;
+        return StartsXml(AsciiOfUtf16(head.substr(2), head[0] == '\xFE')) ? ContentKind::Xml
+                                                                          : ContentKind::Other;
     }
     // Without a byte order mark, UTF-16 XML starts with "<" and a zero byte on one side.
     if (head.substr(0, 2) == std::string_view("<\0", 2) ||
         head.substr(0, 2) == std::string_view("\0<", 2)) {
-        return StartsXml(AsciiOfUtf16(head, head[0] == '\0')) ? InputKind::Xml : InputKind::Other;
+        return StartsXml(AsciiOfUtf16(head, head[0] == '\0')) ? ContentKind::Xml
+                                                              : ContentKind::Other;
     }
     if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
-    return StartsXml(head) ? InputKind::Xml : InputKind::Other;
+    return StartsXml(head) ? ContentKind::Xml : ContentKind::Other;
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "FamilyLoad.h"
+
+// The 基盤地図情報 DEM family: FG-GML documents and zip archives of them, any number of them
+// joined into one grid by mesh code.
+
+// "DEM document" for XML, "DEM zip archive" for a zip (ContentKindOf), else empty.
+std::string_view IdentifyDem(const InputHead& head);
+
+// A load of DEM inputs in two passes (DemInputs.h), so that the heads of every document decide
+// the grid before its memory is taken and then each document's heights go straight into it,
+// one document in memory at a time. Pass one (Take) reads a lone regular document's head only
+// and an archive or a pipe whole, a pipe's bytes then held for pass two; pass two (Finish)
+// reads each input again from its start through the handle pass one was given (beyond
+// kMaxHeldInputs, the earliest are closed and opened again to be read). Faults: what the
+// DEM reader refused, naming the input (the archive member within it), or the join's own
+// (different tiles of one mesh, mixed resolutions, too large), naming the input only when it
+// is the only one; a lack of memory while reading an input is a fault of that input. Points
+// without data are filled, or with options.keepGaps kept, as JoinDemTiles says.
+std::unique_ptr<FamilyLoad> StartDemLoad(const LoadOptions& options);
+
+// The most regular files a DEM load holds open between its passes. Beyond them the earliest
+// are closed once looked at and opened again when read, so that a load of many files leaves
+// the process handles to spare (far below the 512 streams a Windows program may open at
+// first, or Linux's 1024 descriptors; the dialog's toolkit opens files of its own meanwhile)
+// while a 2nd mesh of documents (100 of them) is still opened once each.
+inline constexpr std::size_t kMaxHeldInputs = 128;
+
+// The part of a DEM load's progress that pass one takes: it reads heads, and whole files only
+// for archives and pipes. Pass two, which reads every document whole, takes the rest.
+inline constexpr double kDemSurveyShare = 0.1;

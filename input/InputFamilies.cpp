@@ -1,0 +1,23 @@
+#include "InputFamilies.h"
+
+#include "DemLoad.h"
+#include "MeshFileLoad.h"
+
+namespace {
+
+// Every family the program reads, asked in this order. The mesh file, which has no signature,
+// comes last: it takes whatever no other family claimed.
+constexpr ReaderFamily kFamilies[] = {
+    {IdentifyDem, StartDemLoad, kDemSurveyShare, {}},
+    {IdentifyMeshFile, StartMeshFileLoad, 0.0, kMeshFileAlone},
+};
+
+}  // namespace
+
+InputIdentity IdentifyInput(const InputHead& head) {
+    for (const ReaderFamily& family : kFamilies) {
+        const std::string_view kind = family.identify(head);
+        if (!kind.empty()) return {&family, kind};
+    }
+    return {};
+}
