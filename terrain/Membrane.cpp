@@ -18,6 +18,11 @@ constexpr float kSettledSteps = 8 * std::numeric_limits<float>::epsilon();
 // settle it quickly, every point being near a fixed height.
 constexpr std::size_t kFewestInner = 16;
 
+// A region no wider than this (points across, as MembraneFill::Width judges it) is swept
+// alone, without coarser levels: it settles in a few dozen sweeps, and a region of a few points
+// a row would spend the levels' time on the rows' starts.
+constexpr double kNarrowest = 16.0;
+
 // What a region gets at most, and still gets when the budget has run out.
 constexpr int32_t kMostCycles = 64;
 constexpr int32_t kFewestCycles = 1;
@@ -289,7 +294,7 @@ void RegionBanks::AddRun(const float* heightsKm, int32_t cols, int32_t rows, int
     const float* above = r > 0 ? line - cols : nullptr;
     const float* below = r + 1 < rows ? line + cols : nullptr;
     points += static_cast<std::size_t>(last - first + 1);
-    for (int32_t c = first; c <= last; ++c) {
+    const auto addPoint = [&](int32_t c) {
         int32_t links = 0;
         if (above != nullptr) links += take(above[c]);
         if (below != nullptr) links += take(below[c]);
@@ -297,6 +302,26 @@ void RegionBanks::AddRun(const float* heightsKm, int32_t cols, int32_t rows, int
         if (c == last && c + 1 < cols) links += take(line[c + 1]);
         contacts += static_cast<std::size_t>(links);
         inner += links == 0 ? 1 : 0;
+    };
+    // Heights are rare beside the inside of a wide region: blocks of the rows above and below
+    // without one are counted whole.
+    constexpr int32_t kBlock = 32;
+    for (int32_t from = first; from <= last; from += kBlock) {
+        const int32_t end = std::min(last + 1, from + kBlock);
+        if (end - from < kBlock) {
+            for (int32_t c = from; c < end; ++c) addPoint(c);
+            continue;
+        }
+        int32_t heights = 0;
+        for (int32_t c = from; c < end; ++c) {
+            heights += (above != nullptr && above[c] > kWaterGapKm && above[c] != kNoHeightKm) +
+                       (below != nullptr && below[c] > kWaterGapKm && below[c] != kNoHeightKm);
+        }
+        if (heights == 0 && from != first && end != last + 1) {
+            inner += static_cast<std::size_t>(end - from);
+            continue;
+        }
+        for (int32_t c = from; c < end; ++c) addPoint(c);
     }
 }
 
@@ -322,7 +347,7 @@ void MembraneFill::Fill(float* heightsKm, int32_t cols, int32_t rows, const Poin
     settled_ = std::max(
         kSettledKm, kSettledSteps * std::max(std::fabs(banks_.lowest), std::fabs(banks_.highest)));
     used_ = 0;
-    if (banks_.inner <= kFewestInner) {
+    if (banks_.inner <= kFewestInner || Width() <= kNarrowest) {
         SolveNarrow();
         return;
     }
@@ -420,22 +445,22 @@ void MembraneFill::BuildLevelAbove(std::size_t below) {
     coarse.east.assign(coarse.count, 0.0f);
     coarse.south.assign(coarse.count, 0.0f);
     coarse.banks.assign(coarse.count, 0.0f);
-    int32_t row = fine.points.FirstRow() - 2;
-    RowRanks parents(coarse.points, row);
     const auto add = [&](const auto& links) {
-        fine.points.ForEach([&](int32_t r, int32_t c, std::size_t k) {
-            if (r != row) {
-                row = r;
-                parents = RowRanks(coarse.points, r >> 1);
-            }
-            const std::size_t q = parents.At(c >> 1);
-            coarse.banks[q] += links.Banks(k);
-            coarse.b[q] += fine.b[k];
-            // A link to the east or south crosses to the next coarse point from the second
-            // column or row of a pair only.
-            if (c & 1) coarse.east[q] += kLinkScale * links.East(k);
-            if (r & 1) coarse.south[q] += kLinkScale * links.South(k);
-        });
+        for (int32_t r = fine.points.FirstRow(); r <= fine.points.LastRow(); ++r) {
+            const auto [first, end] = fine.points.RowStretches(r);
+            if (first == end) continue;
+            // The row's points in column order have consecutive ranks from its first.
+            std::size_t k = fine.points.Before(fine.points.Stretches()[first].at);
+            ForEachUnderParent(fine.points, coarse.points, r, [&](int32_t c, std::size_t q) {
+                coarse.banks[q] += links.Banks(k);
+                coarse.b[q] += fine.b[k];
+                // A link to the east or south crosses to the next coarse point from the second
+                // column or row of a pair only.
+                if (c & 1) coarse.east[q] += kLinkScale * links.East(k);
+                if (r & 1) coarse.south[q] += kLinkScale * links.South(k);
+                ++k;
+            });
+        }
     };
     if (below == 0) {
         add(Links<true>(fine));
@@ -446,17 +471,28 @@ void MembraneFill::BuildLevelAbove(std::size_t below) {
         static_cast<std::size_t>(std::count(coarse.banks.begin(), coarse.banks.end(), 0.0f));
 }
 
-// A region whose every point but a few lies beside a height: over-relaxed sweeps from the mean
-// of the heights beside it settle it in as many sweeps as it is wide.
+// A narrow region, whose points lie near its banks: over-relaxed sweeps settle it in about as
+// many sweeps as it is wide. They take the points in row order (a region of a few points a row
+// would spend more on each row's start than on its points, swept a colour at a time), from a
+// start that leans on the heights and on the points started before it.
 void MembraneFill::SolveNarrow() {
     const float mean = Held(static_cast<float>(banks_.sum / static_cast<double>(banks_.contacts)));
     region_->ForEach([&](int32_t r, int32_t c, std::size_t) {
-        h_[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + c] = mean;
+        float* p = h_ + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + c;
+        float sum = 0.0f;
+        int32_t n = 0;
+        const auto lean = [&](float v) {
+            if (v == kFillingKm || v == kNoHeightKm) return;
+            sum += v;
+            ++n;
+        };
+        if (c > 0) lean(p[-1]);
+        if (c + 1 < cols_) lean(p[1]);
+        if (r > 0) lean(p[-cols_]);
+        if (r + 1 < rows_) lean(p[cols_]);
+        *p = n > 0 ? Held(sum * kReciprocal[n]) : mean;
     });
-    // The region's width across, roughly, in points: its points per height beside it times
-    // four is the side of a square region and a half for a river one point wide.
-    const double span =
-        4.0 * static_cast<double>(count_) / static_cast<double>(banks_.contacts) + 1.0;
+    const double span = Width();
     const double pi = 3.14159265358979323846;
     const float omega = static_cast<float>(2.0 / (1.0 + std::sin(pi / (span + 1.0))));
     const double needed = 64.0 + 8.0 * span;
@@ -464,13 +500,25 @@ void MembraneFill::SolveNarrow() {
     const int32_t sweeps = static_cast<int32_t>(std::min(needed, allowed));
     for (int32_t sweep = 0; sweep < sweeps; ++sweep) {
         float moved = 0.0f;
-        Pass(
-            region_->FirstRow(), region_->LastRow(), Nothing,
-            [&](int32_t r, bool red) { moved = std::max(moved, SweepGridRow(r, red, omega)); },
-            Nothing);
+        region_->ForEach([&](int32_t r, int32_t c, std::size_t) {
+            float* p = h_ + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + c;
+            float sum;
+            const int32_t n = LeanSum(p, r, c, cols_, rows_, sum);
+            if (n == 0) return;
+            const float old = *p;
+            const float next = Held(old + omega * (sum * kReciprocal[n] - old));
+            moved = std::max(moved, std::fabs(next - old));
+            *p = next;
+        });
         *budget_ -= static_cast<double>(count_);
         if (moved <= settled_) break;
     }
+}
+
+// The region's width across, roughly, in points: its points per height beside it times four
+// is the side of a square region and a half for a river one point wide.
+double MembraneFill::Width() const {
+    return 4.0 * static_cast<double>(count_) / static_cast<double>(banks_.contacts) + 1.0;
 }
 
 // Full multigrid: the coarsest level settled from the mean, each level below started from the
@@ -672,8 +720,9 @@ void MembraneFill::RestrictGridRow(int32_t row) {
                 const float e = p[j + 1];
                 const float n = p[j - cols];
                 const float s = p[j + cols];
-                excess[j] = (w != kNoHeightKm ? w - h : 0.0f) + (e != kNoHeightKm ? e - h : 0.0f) +
-                            (n != kNoHeightKm ? n - h : 0.0f) + (s != kNoHeightKm ? s - h : 0.0f);
+                // Selected, then subtracted: the loop has no branch and vectorises.
+                excess[j] = ((w != kNoHeightKm ? w : h) - h) + ((e != kNoHeightKm ? e : h) - h) +
+                            ((n != kNoHeightKm ? n : h) - h) + ((s != kNoHeightKm ? s : h) - h);
             }
             float* to = into + parent.before + static_cast<std::size_t>(half);
             for (int i = 0; i < 32; ++i) to[i] += excess[2 * i] + excess[2 * i + 1];

@@ -68,6 +68,7 @@ class MembraneFill {
     void BuildFirstLevel();
     void BuildLevelAbove(std::size_t below);
     void SolveNarrow();
+    double Width() const;
     void SolveByLevels();
 
     float GridCycle(bool start);

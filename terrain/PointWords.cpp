@@ -119,20 +119,26 @@ void RegionCollector::AddRun(int32_t row, int32_t first, int32_t last) {
     }
     const std::size_t r = static_cast<std::size_t>(row);
     if (lowWord_[r] < 0) {
-        touched_.push_back(row);
         lowWord_[r] = firstWord;
         highWord_[r] = lastWord;
     } else {
         lowWord_[r] = std::min(lowWord_[r], firstWord);
         highWord_[r] = std::max(highWord_[r], lastWord);
     }
+    if (firstRow_ > lastRow_) {
+        firstRow_ = row;
+        lastRow_ = row;
+    } else {
+        firstRow_ = std::min(firstRow_, row);
+        lastRow_ = std::max(lastRow_, row);
+    }
 }
 
 void RegionCollector::TakeInto(PointWords& region) {
-    std::sort(touched_.begin(), touched_.end());
-    region.Start(touched_.front(), touched_.back());
-    for (const int32_t row : touched_) {
+    region.Start(firstRow_, lastRow_);
+    for (int32_t row = firstRow_; row <= lastRow_; ++row) {
         const std::size_t r = static_cast<std::size_t>(row);
+        if (lowWord_[r] < 0) continue;
         uint64_t* line = bits_.data() + r * rowWords_;
         uint64_t* summary = summary_.data() + r * rowSummary_;
         // The summary's words between the lowest and highest word touched: a row's points are
@@ -150,6 +156,7 @@ void RegionCollector::TakeInto(PointWords& region) {
         lowWord_[r] = -1;
         highWord_[r] = -1;
     }
-    touched_.clear();
+    firstRow_ = 0;
+    lastRow_ = -1;
     region.Finish();
 }

@@ -176,7 +176,8 @@ class RegionCollector {
     RegionCollector(int32_t cols, int32_t rows);
 
     // Adds the columns first .. last of row (within the grid, first <= last), not added since
-    // the last TakeInto.
+    // the last TakeInto. The rows added since then must be 4-connected: every row between the
+    // first and the last holds a point.
     void AddRun(int32_t row, int32_t first, int32_t last);
 
     // Hands the points added since the last call over to region (replacing what it held) and
@@ -191,7 +192,9 @@ class RegionCollector {
     std::vector<uint64_t> summary_;
     std::vector<int32_t> lowWord_;  // per row: the lowest and highest word touched, or -1
     std::vector<int32_t> highWord_;
-    std::vector<int32_t> touched_;  // the rows touched, in the order first touched
+    // The rows touched: a 4-connected region touches every row between its first and last.
+    int32_t firstRow_ = 0;
+    int32_t lastRow_ = -1;
 };
 
 template <typename Visit>
