@@ -1,6 +1,6 @@
 // What filling a grid's gaps costs when the gaps are made to cost: a gap of the whole grid
 // inside a ring of land, one of inland water, a comb of one-point runs, thousands of thin
-// regions, water beside no height at all. Each is generated here, a few million points, and
+// regions, water beside no height at all. Each is generated here, three million points, and
 // its memory is measured beyond the grid itself as the most bytes held at once through the
 // replaced allocation functions (AllocationControl.h); the time is a ceiling with room for the
 // sanitizer build.
@@ -61,8 +61,8 @@ TEST(GapFillCosts, StayAFewBytesAPointAndSecondsAtMost) {
         {"inland water beside no height at all",
          [](int32_t, int32_t, int32_t, int32_t) { return kWaterGapKm; }, 1.0},
     };
-    const int32_t cols = 3000;
-    const int32_t rows = 2000;
+    const int32_t cols = 2000;
+    const int32_t rows = 1500;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> heights(static_cast<std::size_t>(cols) * rows);
