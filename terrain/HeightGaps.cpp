@@ -87,6 +87,10 @@ class GapFiller {
             const float* below = line + cols;
             for (int32_t c = 1; c + 1 < cols; c += kBlock) {
                 const int32_t end = std::min(cols - 1, c + kBlock);
+                // Most blocks of most grids hold no gap: one look at each point passes them.
+                int32_t gaps = 0;
+                for (int32_t m = c; m < end; ++m) gaps += line[m] == kDataGapKm;
+                if (gaps == 0) continue;
                 int32_t found = 0;
                 for (int32_t m = c; m < end; ++m) {
                     found += (line[m] == kDataGapKm) &

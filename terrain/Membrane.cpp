@@ -493,20 +493,32 @@ void MembraneFill::SolveNarrow() {
         *p = n > 0 ? Held(sum * kReciprocal[n]) : mean;
     });
     const double span = Width();
-    const double pi = 3.14159265358979323846;
-    const float omega = static_cast<float>(2.0 / (1.0 + std::sin(pi / (span + 1.0))));
     const double needed = 64.0 + 8.0 * span;
     const double allowed = std::max<double>(kFewestSweeps, *budget_ / static_cast<double>(count_));
     const int32_t sweeps = static_cast<int32_t>(std::min(needed, allowed));
+    // Locals, not members, in the loop: a store to the grid could change a member's float.
+    float* const h = h_;
+    const int32_t cols = cols_;
+    const int32_t rows = rows_;
+    const float lowest = banks_.lowest;
+    const float highest = banks_.highest;
+    // The first sweep is not over-relaxed: most regions are a few points, settled by it, and
+    // need no factor worked out.
+    float omega = 1.0f;
     for (int32_t sweep = 0; sweep < sweeps; ++sweep) {
+        if (sweep == 1) {
+            const double pi = 3.14159265358979323846;
+            omega = static_cast<float>(2.0 / (1.0 + std::sin(pi / (span + 1.0))));
+        }
         float moved = 0.0f;
         region_->ForEach([&](int32_t r, int32_t c, std::size_t) {
-            float* p = h_ + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + c;
+            float* p = h + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + c;
             float sum;
-            const int32_t n = LeanSum(p, r, c, cols_, rows_, sum);
+            const int32_t n = LeanSum(p, r, c, cols, rows, sum);
             if (n == 0) return;
             const float old = *p;
-            const float next = Held(old + omega * (sum * kReciprocal[n] - old));
+            const float next =
+                HeldWithin(old + omega * (sum * kReciprocal[n] - old), lowest, highest);
             moved = std::max(moved, std::fabs(next - old));
             *p = next;
         });
