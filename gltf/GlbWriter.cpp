@@ -1,9 +1,11 @@
 #include "GlbWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 
+#include "HomeView.h"
 #include "JsonWriter.h"
 #include "LittleEndian.h"
 #include "SettingsText.h"
@@ -16,6 +18,20 @@ constexpr int kUnsignedShort = 5123;
 constexpr int kUnsignedInt = 5125;
 constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
+
+// A plain model's base colour (linear): a mid grey, 0.54 in sRGB. White saturates under the
+// environment light of viewers that light a model from all around (<model-viewer>), and under a
+// light of full intensity beside it, so that slopes no longer show apart. A textured model takes
+// its colours from the image alone (a factor of 1).
+constexpr double kPlainBaseColour = 0.25;
+
+// The light's illuminance at intensity 100, in lux, as KHR_lights_punctual gives it: viewers
+// that light with it (three.js, f3d, <model-viewer>) give a surface facing a light of pi lux its
+// whole base colour, as a VRML light of intensity 1.0 gives a surface its diffuse colour.
+constexpr double kFullLightLux = 3.141592653589793;
+
+// The home view's vertical field of view in radians.
+constexpr double kViewFieldRadians = kViewFieldDegrees * 0.017453292519943295;
 
 uint64_t Padded(uint64_t length) {
     return (length + 3) & ~uint64_t{3};
@@ -62,23 +78,67 @@ std::string TextureUri(const std::string& name) {
     return uri;
 }
 
+// value to the nearest multiple of 1 / scale (twelve decimals for a rotation's component,
+// millimetres for a position). sin and cos differ in their last bits between C libraries (a
+// component that should be 0 comes out as 2.0488740276141634e-16 on one,
+// 2.0488063612666586e-16 on another): rounded, every platform writes the same bytes.
+double Rounded(double value, double scale) {
+    return std::round(value * scale) / scale + 0.0;
+}
+
 // The rotation (x, y, z, w) that turns a directional light's own direction, -Z, onto the
-// mesh's light direction in glTF's frame.
+// light's direction in glTF's frame.
+//
+// The light keeps its direction relative to the viewer's camera rather than to the terrain: a
+// VRML viewer first looks from +Z, which is north of the terrain in that frame, and a glTF
+// viewer from +Z too, which is south of it in glTF's (north -Z). So LightDirection is taken
+// as it is, not turned with the terrain: the light comes from behind the viewer's usual camera
+// as it does in the VRML viewer, and relative to the terrain it is the VRML's light turned
+// half a circle about the vertical (azimuth 180, from the north in the VRML file, comes from
+// the south in the glb).
 std::array<double, 4> LightRotation(const OutputOptions& options) {
-    const std::array<double, 3> model = LightDirection(options.azimuth, options.altitude);
-    const double dx = -model[0];
-    const double dy = model[1];
-    const double dz = -model[2];
+    const std::array<double, 3> d = LightDirection(options.azimuth, options.altitude);
     // Half-way quaternion between -Z and d: (-Z x d, 1 + (-Z . d)), normalised.
-    double q[4] = {dy, -dx, 0.0, 1.0 - dz};
+    double q[4] = {d[1], -d[0], 0.0, 1.0 - d[2]};
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (length < 1e-9) return {0.0, 1.0, 0.0, 0.0};  // d is +Z: half a turn about Y
-    // sin and cos differ in their last bits between C libraries (a component that should be
-    // 0 comes out as 2.0488740276141634e-16 on one, 2.0488063612666586e-16 on another): the
-    // rotation is kept to twelve decimals, so that every platform writes the same bytes.
     std::array<double, 4> rotation{};
-    for (int k = 0; k < 4; ++k) rotation[k] = std::round(q[k] / length * 1e12) / 1e12 + 0.0;
+    for (int k = 0; k < 4; ++k) rotation[k] = Rounded(q[k] / length, 1e12);
     return rotation;
+}
+
+// The camera a glb carries: the home view (HomeView.h) of POSITION's bounds, as the preview
+// first shows the model. glTF's camera looks along its own -Z with +Y up, so it is placed south
+// of the box's middle (+Z) and turned down about X by the pitch. Positions in metres to the
+// millimetre, the rotation to twelve decimals (see Rounded).
+struct HomeCamera {
+    std::array<double, 3> position{};
+    std::array<double, 4> rotation{};
+    double znear = 0.0, zfar = 0.0;  // metres
+};
+
+HomeCamera HomeCameraOf(const std::array<float, 3>& low, const std::array<float, 3>& high) {
+    constexpr double kRadiansPerDegree = 0.017453292519943295;
+    double half[3], middle[3];
+    for (int k = 0; k < 3; ++k) {
+        half[k] = 0.5 * (static_cast<double>(high[k]) - static_cast<double>(low[k]));
+        middle[k] = 0.5 * (static_cast<double>(high[k]) + static_cast<double>(low[k]));
+    }
+    // The horizontal half-diagonal fits the view, at least 1 m, as in the preview.
+    const double radius = std::max(std::sqrt(half[0] * half[0] + half[2] * half[2]), 1.0);
+    const double distance = HomeViewDistance(radius);
+    const double pitch = kHomePitchDegrees * kRadiansPerDegree;
+    HomeCamera camera;
+    camera.position = {Rounded(middle[0], 1e3),
+                       Rounded(middle[1] + std::sin(pitch) * distance, 1e3),
+                       Rounded(middle[2] + std::cos(pitch) * distance, 1e3)};
+    camera.rotation = {Rounded(-std::sin(0.5 * pitch), 1e12), 0.0, 0.0,
+                       Rounded(std::cos(0.5 * pitch), 1e12)};
+    // The near and far planes hold the whole box, as the preview's do.
+    const double reach = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]) + 1.0;
+    camera.zfar = Rounded(distance + reach, 1e3);
+    camera.znear = std::max(Rounded(std::max(distance - reach, camera.zfar * 1e-4), 1e3), 0.001);
+    return camera;
 }
 
 struct View {
@@ -151,6 +211,7 @@ struct Plan {
     bool ramp = false;      // the texture is the height ramp, sampled clamped
     const GlbImage* image = nullptr;
     std::array<float, 3> low{}, high{};  // POSITION's bounds
+    HomeCamera camera;                   // placed from the bounds
     Layout layout;
     // Views and accessors, numbered in the order they are listed; -1 when absent.
     int positionView = -1, normalView = -1, texCoordView = -1, indexView = -1, imageView = -1;
@@ -176,6 +237,7 @@ Plan MakePlan(const PreparedMesh& mesh, const OutputOptions& options, const GlbI
         }
         first = false;
     }
+    plan.camera = HomeCameraOf(plan.low, plan.high);
     const uint64_t vertices = static_cast<uint64_t>(plan.vertexCount);
     Layout& layout = plan.layout;
     layout.positions = layout.Add(vertices * 12);
@@ -224,14 +286,20 @@ void WriteLightExtension(JsonWriter& json, const OutputOptions& options) {
     json.Key("type");
     json.String("directional");
     json.Key("intensity");
-    json.Number(options.intensity * 0.01);
+    json.Number(kFullLightLux * options.intensity / 100.0);
     json.EndObject();
     json.EndArray();
     json.EndObject();
     json.EndObject();
 }
 
-// The scene and its nodes: the terrain, and the light when there is one.
+void WriteNumbers(JsonWriter& json, const double* values, int count) {
+    json.BeginArray();
+    for (int k = 0; k < count; ++k) json.Number(values[k]);
+    json.EndArray();
+}
+
+// The scene and its nodes: the terrain, the light when there is one, and the camera.
 void WriteSceneAndNodes(JsonWriter& json, const Plan& plan, const OutputOptions& options) {
     json.Key("scene");
     json.Int(0);
@@ -241,7 +309,8 @@ void WriteSceneAndNodes(JsonWriter& json, const Plan& plan, const OutputOptions&
     json.Key("nodes");
     json.BeginArray();
     json.Int(0);
-    if (plan.light) json.Int(1);
+    json.Int(1);
+    if (plan.light) json.Int(2);  // the light is node 1 and the camera 2, else the camera 1
     json.EndArray();
     json.EndObject();
     json.EndArray();
@@ -258,9 +327,8 @@ void WriteSceneAndNodes(JsonWriter& json, const Plan& plan, const OutputOptions&
         json.Key("name");
         json.String("light");
         json.Key("rotation");
-        json.BeginArray();
-        for (double q : LightRotation(options)) json.Number(q);
-        json.EndArray();
+        const std::array<double, 4> rotation = LightRotation(options);
+        WriteNumbers(json, rotation.data(), 4);
         json.Key("extensions");
         json.BeginObject();
         json.Key("KHR_lights_punctual");
@@ -271,6 +339,36 @@ void WriteSceneAndNodes(JsonWriter& json, const Plan& plan, const OutputOptions&
         json.EndObject();
         json.EndObject();
     }
+    json.BeginObject();
+    json.Key("name");
+    json.String("camera");
+    json.Key("camera");
+    json.Int(0);
+    json.Key("rotation");
+    WriteNumbers(json, plan.camera.rotation.data(), 4);
+    json.Key("translation");
+    WriteNumbers(json, plan.camera.position.data(), 3);
+    json.EndObject();
+    json.EndArray();
+}
+
+// The camera's lens: the home view's field of view; the width follows the viewer's window.
+void WriteCameras(JsonWriter& json, const Plan& plan) {
+    json.Key("cameras");
+    json.BeginArray();
+    json.BeginObject();
+    json.Key("type");
+    json.String("perspective");
+    json.Key("perspective");
+    json.BeginObject();
+    json.Key("yfov");
+    json.Number(kViewFieldRadians);
+    json.Key("znear");
+    json.Number(plan.camera.znear);
+    json.Key("zfar");
+    json.Number(plan.camera.zfar);
+    json.EndObject();
+    json.EndObject();
     json.EndArray();
 }
 
@@ -316,7 +414,9 @@ void WriteMaterials(JsonWriter& json, const Plan& plan) {
     json.BeginObject();
     json.Key("baseColorFactor");
     json.BeginArray();
-    for (int k = 0; k < 4; ++k) json.Number(1.0);
+    const double base = plan.textured ? 1.0 : kPlainBaseColour;
+    for (int k = 0; k < 3; ++k) json.Number(base);
+    json.Number(1.0);
     json.EndArray();
     if (plan.textured) {
         json.Key("baseColorTexture");
@@ -422,6 +522,7 @@ std::string JsonChunk(const Plan& plan, const OutputOptions& options) {
     WriteAsset(json);
     if (plan.light) WriteLightExtension(json, options);
     WriteSceneAndNodes(json, plan, options);
+    WriteCameras(json, plan);
     WriteMeshes(json, plan);
     WriteMaterials(json, plan);
     if (plan.textured) WriteTextures(json, plan, options);

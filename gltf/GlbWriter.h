@@ -16,10 +16,10 @@ struct GlbImage {
     bool heightRamp = false;
 };
 
-// Encodes mesh as a binary glTF 2.0 file into out: one scene, one node, one mesh with one
-// triangle primitive holding the same vertices (the output grid, in its order) and the same
-// triangles as the VRML file of the same options (every triangle with writeSea, else only
-// those the mesh keeps).
+// Encodes mesh as a binary glTF 2.0 file into out: one scene, whose first node holds one mesh
+// with one triangle primitive of the same vertices (the output grid, in its order) and the
+// same triangles as the VRML file of the same options (every triangle with writeSea, else
+// only those the mesh keeps).
 //
 // Metres, +Y up, east +X, north -Z, the sheet's centre at the origin, heights times the
 // exaggeration (the model frame turned half a circle about the vertical, in metres, limited to
@@ -27,7 +27,11 @@ struct GlbImage {
 // unit normal in the same frame; TEXCOORD_0 (with writeTexCoords) is s and 1 - t, or 1 - the
 // height tint with hypsometric, as glTF's images start at the top. Indices are 16-bit when
 // every vertex index fits, else 32-bit; with no triangle at all the primitive draws the
-// vertices as points. The material is white, metallic 0, roughness 1, single-sided.
+// vertices as points. The material is rough (roughness 1), not metallic and single-sided,
+// of a mid grey (0.25 linear) without a texture and of the texture's own colours with one.
+//
+// One camera, on the last node, shows the model from the home view (HomeView.h) as the preview
+// first does: from the south (+Z), looking down at the middle of POSITION's bounds.
 //
 // With texture coordinates and a usable texture name (the VRML writer's rule), image is
 // embedded as the base colour texture; without an image (null) the model refers to the
@@ -36,10 +40,12 @@ struct GlbImage {
 // the lowest and highest points show the ramp's end texels; the options must then ask for
 // texture coordinates from height (writeTexCoords and hypsometric).
 //
-// A listed (simplified) mesh is written the same way, its vertices and triangles as listed. With an
-// intensity above 0 a directional light (KHR_lights_punctual) hangs on a second node, turned so
-// that it shines along the mesh's light direction. The same mesh, options and image always give the
-// same bytes.
+// A listed (simplified) mesh is written the same way, its vertices and triangles as listed.
+// With an intensity above 0 a directional light (KHR_lights_punctual) of pi lux at intensity
+// 100 hangs on the second node, shining along LightDirection taken in glTF's frame as it is:
+// the light keeps its direction relative to the viewer's first camera (from +Z), as the VRML's
+// does, which turns it half a circle about the vertical relative to the terrain. The same
+// mesh, options and image always give the same bytes.
 //
 // Returns false, having written nothing, when the mesh is empty or the file would exceed what
 // 32-bit indices and sizes can address. Throws std::bad_alloc when working memory cannot be

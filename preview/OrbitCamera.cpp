@@ -10,7 +10,7 @@ constexpr double kDegreesPerPixel = 0.5;
 constexpr double kZoomPerStep = 1.15;
 constexpr double kMinZoom = 0.05;
 constexpr double kMaxZoom = 50.0;
-constexpr double kFieldOfViewDegrees = 30.0;
+constexpr double kFieldOfViewDegrees = kViewFieldDegrees;
 
 using Vector3 = std::array<double, 3>;
 
@@ -66,7 +66,7 @@ CameraMatrices CameraView(const OrbitCamera& camera, const ModelBox& box, int wi
     const Vector3 centre{0.5 * (box.low[0] + box.high[0]), 0.5 * (box.low[1] + box.high[1]),
                          0.5 * (box.low[2] + box.high[2])};
     const double halfAngle = 0.5 * kFieldOfViewDegrees * kRadiansPerDegree;
-    const double distance = radius / std::sin(halfAngle) / camera.zoom;
+    const double distance = HomeViewDistance(radius) / camera.zoom;
 
     // From the south (-z) at yaw 0; the yaw turns the camera about the vertical.
     const double yaw = camera.yaw * kRadiansPerDegree;

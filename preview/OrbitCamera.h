@@ -2,16 +2,18 @@
 
 #include <array>
 
+#include "HomeView.h"
+
 // The camera of the preview's 3D view: it circles the model's centre, looks at it from a
 // distance that fits the model to the view, and can be turned, brought nearer and shifted
 // sideways. Angles in degrees; the model frame is the prepared mesh's (km, y up, z north, x
 // west), so east is to the right when the camera looks north.
 struct OrbitCamera {
-    double yaw = 0.0;     // 0: from the south; growing turns the camera towards the west
-    double pitch = 35.0;  // above the horizon, -89 to 89
-    double zoom = 1.0;    // 1 fits the model; larger brings it nearer, 0.05 to 50
-    double panX = 0.0;    // the looked-at point shifted in the view's plane, as fractions of
-    double panY = 0.0;    // the fitted model's radius (right, up)
+    double yaw = 0.0;  // 0: from the south; growing turns the camera towards the west
+    double pitch = kHomePitchDegrees;  // above the horizon, -89 to 89
+    double zoom = 1.0;                 // 1 fits the model; larger brings it nearer, 0.05 to 50
+    double panX = 0.0;  // the looked-at point shifted in the view's plane, as fractions of
+    double panY = 0.0;  // the fitted model's radius (right, up)
 };
 
 // The box the model occupies in the model frame (km): its lowest and highest corner.
@@ -28,7 +30,8 @@ struct CameraMatrices {
     Matrix4 modelView;
 };
 
-// The camera as it is before the user moves it, and again after Home.
+// The camera as it is before the user moves it, and again after Home: the home view
+// (HomeView.h), which a glb's camera shows too.
 inline OrbitCamera HomeCamera() {
     return OrbitCamera{};
 }

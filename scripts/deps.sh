@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up for building, running and testing (scripts/run.sh and scripts/test.sh
 # call it first): installs the Debian 12 packages that are missing (apt-get, as root or through
-# sudo) and the Khronos glTF validator (an npm package) into build/tools, where the model
-# tests look for it. When everything is there it only looks, offline, and changes nothing.
+# sudo) and the npm packages the tests use (the Khronos glTF validator, three.js,
+# <model-viewer>, Playwright's browser driver) into build/tools, where the tests look for them. When everything is there it only looks, offline, and changes nothing.
 # The Windows cross build sets up its own tools: scripts/windows.sh deps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,12 +10,13 @@ cd "$(dirname "$0")/.."
 # Building (cmake, g++, ccache), the dialog (wx), the readers (expat, libzip, stb,
 # meshoptimizer), the tests (GoogleTest, the sanitizers' runtime for clang, Coin3D, admesh,
 # assimp, a virtual X server with a window manager, key presses and Mesa's software OpenGL
-# for the preview, pictures, Japanese fonts),
+# for the preview, pictures, Japanese fonts, and the viewers people open a glb in: f3d,
+# Blender with the numpy its glTF importer needs, Chromium for the web pages),
 # the benchmarks (Google Benchmark, hyperfine) and the format check (clang-format 14).
 packages=(cmake g++ clang libclang-rt-14-dev make ccache clang-format libgtest-dev libgmock-dev
           libbenchmark-dev hyperfine libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool
           openbox imagemagick fonts-ipafont-gothic libexpat1-dev libzip-dev libmeshoptimizer-dev
-          admesh assimp-utils libstb-dev libgl1-mesa-dri)
+          admesh assimp-utils libstb-dev libgl1-mesa-dri f3d blender python3-numpy chromium)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -32,13 +33,18 @@ if [ ${#missing[@]} -gt 0 ]; then
         "${missing[@]}"
 fi
 
-# The validator, in the version the tests were written against; another version found there is
-# replaced.
-validator=gltf-validator
-validator_version=2.0.0-dev.3.10
-validator_manifest=build/tools/node_modules/$validator/package.json
-if ! grep -q "\"version\": *\"$validator_version\"" "$validator_manifest" 2> /dev/null; then
-    echo "installing: $validator@$validator_version (npm) into build/tools"
-    npm install --prefix build/tools --no-audit --no-fund --loglevel=error \
-        "$validator@$validator_version"
+# The npm packages, each in the version the tests were written against; another version found
+# there is replaced: the validator, and for the viewer tests three.js, <model-viewer> (built
+# for three.js 0.183) and Playwright's driver of the Chromium installed above (it fetches no
+# browser of its own).
+npm_packages=(gltf-validator@2.0.0-dev.3.10 three@0.183.2 @google/model-viewer@4.4.0
+              playwright-core@1.56.1)
+wanted=()
+for spec in "${npm_packages[@]}"; do
+    manifest="build/tools/node_modules/${spec%@*}/package.json"
+    grep -q "\"version\": *\"${spec##*@}\"" "$manifest" 2> /dev/null || wanted+=("$spec")
+done
+if [ ${#wanted[@]} -gt 0 ]; then
+    echo "installing: ${wanted[*]} (npm) into build/tools"
+    npm install --prefix build/tools --no-audit --no-fund --loglevel=error "${wanted[@]}"
 fi

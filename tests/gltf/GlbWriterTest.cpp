@@ -15,11 +15,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "JsonWriter.h"
+#include "OrbitCamera.h"
 #include "ReadLittleEndian.h"
 #include "TerrainGrid.h"
 #include "TextureImage.h"
@@ -88,6 +90,38 @@ std::vector<double> VrmlNumbers(const std::string& vrml, const std::string& open
         at = static_cast<std::size_t>(result.ptr - vrml.data());
     }
     return numbers;
+}
+
+// The numbers of the array after "key": at or after from, in order; empty when there is none.
+std::vector<double> JsonNumbers(const std::string& json, const std::string& key,
+                                std::size_t from = 0) {
+    std::vector<double> numbers;
+    if (from == std::string::npos) return numbers;
+    const std::string opening = "\"" + key + "\":[";
+    std::size_t at = json.find(opening, from);
+    if (at == std::string::npos) return numbers;
+    const char* p = json.data() + at + opening.size();
+    const char* end = json.data() + json.size();
+    while (p < end && *p != ']') {
+        double value = 0;
+        const auto result = std::from_chars(p, end, value);
+        if (result.ec != std::errc()) return {};
+        numbers.push_back(value);
+        p = result.ptr;
+        if (p < end && *p == ',') ++p;
+    }
+    return numbers;
+}
+
+// The number after "key": at or after from; NaN when there is none.
+double JsonNumber(const std::string& json, const std::string& key, std::size_t from = 0) {
+    const std::string opening = "\"" + key + "\":";
+    const std::size_t at = from == std::string::npos ? from : json.find(opening, from);
+    double value = std::nan("");
+    if (at != std::string::npos) {
+        std::from_chars(json.data() + at + opening.size(), json.data() + json.size(), value);
+    }
+    return value;
 }
 
 OutputOptions AllParts(int cols, int rows) {
@@ -203,7 +237,11 @@ TEST(GlbWriter, IndicesWidenOnlyWhenSixteenBitsDoNotSuffice) {
     }
 }
 
-TEST(GlbWriter, LightShinesAlongTheVrmlDirection) {
+// The light keeps its direction relative to the viewer's first camera: the VRML's direction
+// taken in glTF's frame as it is, which turns it half a circle relative to the terrain (the
+// VRML's light from the north, azimuth 180, comes from the south, where viewers look from).
+// Its intensity is in lux, pi at 100.
+TEST(GlbWriter, LightShinesFromTheViewersSide) {
     const TerrainGrid grid = RegularGrid(10, 10, [](int, int) { return 0.1; });
     const struct {
         int azimuth, altitude;
@@ -216,35 +254,165 @@ TEST(GlbWriter, LightShinesAlongTheVrmlDirection) {
         options.azimuth = c.azimuth;
         options.altitude = c.altitude;
         const Glb glb = Chunks(Write(grid, options));
-        EXPECT_NE(glb.json.find("\"type\":\"directional\",\"intensity\":0.55"), std::string::npos);
-        const std::size_t at = glb.json.find("\"rotation\":[");
-        ASSERT_NE(at, std::string::npos);
-        double q[4];
-        const char* p = glb.json.data() + at + 12;
-        for (double& value : q) {
-            p = std::from_chars(p, glb.json.data() + glb.json.size(), value).ptr + 1;
-        }
+        EXPECT_NE(glb.json.find("\"type\":\"directional\",\"intensity\":1.7278759594743862"),
+                  std::string::npos);
+        const std::vector<double> q =
+            JsonNumbers(glb.json, "rotation", glb.json.find("\"name\":\"light\""));
+        ASSERT_EQ(q.size(), 4u);
         // -Z turned by q: the light's direction in glTF's frame.
         const double x = q[0], y = q[1], z = q[2], w = q[3];
         const double d[3] = {-(2 * (x * z + w * y)), -(2 * (y * z - w * x)),
                              -(1 - 2 * (x * x + y * y))};
-        // The VRML direction, with x and z turned into glTF's frame.
+        // The VRML direction, not turned.
         const double a = c.azimuth * 0.017453292519943295;
         const double l = c.altitude * 0.017453292519943295;
         const double vrml[3] = {-std::sin(a) * std::cos(l), -std::sin(l),
                                 std::cos(a) * std::cos(l)};
-        EXPECT_NEAR(d[0], -vrml[0], 1e-9) << c.azimuth << "/" << c.altitude;
-        EXPECT_NEAR(d[1], vrml[1], 1e-9) << c.azimuth << "/" << c.altitude;
-        EXPECT_NEAR(d[2], -vrml[2], 1e-9) << c.azimuth << "/" << c.altitude;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(d[k], vrml[k], 1e-9) << c.azimuth << "/" << c.altitude;
         EXPECT_NEAR(x * x + y * y + z * z + w * w, 1.0, 1e-11);  // twelve decimals a component
     }
+    // Azimuth 180 lights the slopes that face +Z, south, where viewers look from.
+    OutputOptions usual;
+    usual.outCols = 10;
+    usual.outRows = 10;
+    const Glb lit = Chunks(Write(grid, usual));
+    const std::vector<double> q =
+        JsonNumbers(lit.json, "rotation", lit.json.find("\"name\":\"light\""));
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_GT(1 - 2 * (q[0] * q[0] + q[1] * q[1]), 0.5);  // the light travels towards -Z
+
     OutputOptions dark;
     dark.outCols = 10;
     dark.outRows = 10;
     dark.intensity = 0;
     const Glb glb = Chunks(Write(grid, dark));
     EXPECT_EQ(glb.json.find("KHR_lights_punctual"), std::string::npos);
-    EXPECT_NE(glb.json.find("\"nodes\":[0]"), std::string::npos);
+    EXPECT_NE(glb.json.find("\"scenes\":[{\"nodes\":[0,1]}]"), std::string::npos);
+    EXPECT_NE(glb.json.find("{\"name\":\"camera\",\"camera\":0,"), std::string::npos);
+}
+
+// The camera the glb carries is the preview's first view of the same model (OrbitCamera's
+// home, turned into glTF's frame and metres): from the south, looking down at the middle of
+// the model, the whole model between its near and far planes.
+TEST(GlbWriter, CameraShowsThePreviewsFirstView) {
+    const struct {
+        const char* name;
+        int cols, rows;
+        double exaggeration;
+        std::function<double(int, int)> height;  // km
+    } cases[] = {
+        {"slope up to the north-east", 30, 20, 1.0,
+         [](int i, int j) { return 0.01 * i - 0.02 * j; }},
+        {"peak, exaggerated", 40, 40, 2.5,
+         [](int i, int j) {
+             return 0.8 * std::exp(-((i - 25) * (i - 25) + (j - 10) * (j - 10)) / 50.0);
+         }},
+        {"flat at sea level", 10, 10, 1.0, [](int, int) { return 0.0; }},
+        {"narrow strip", 200, 10, 0.0, [](int i, int) { return 0.001 * i; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TerrainGrid grid = RegularGrid(c.cols, c.rows, c.height);
+        OutputOptions options;
+        options.outCols = c.cols;
+        options.outRows = c.rows;
+        options.exaggeration = c.exaggeration;
+        const PreparedMesh mesh = MeshOf(grid, options);
+        const Glb glb = Chunks(Write(mesh, options));
+
+        const std::size_t node = glb.json.find("{\"name\":\"camera\",\"camera\":0,");
+        ASSERT_NE(node, std::string::npos);
+        const std::vector<double> q = JsonNumbers(glb.json, "rotation", node);
+        const std::vector<double> t = JsonNumbers(glb.json, "translation", node);
+        ASSERT_EQ(q.size(), 4u);
+        ASSERT_EQ(t.size(), 3u);
+        const std::size_t lens = glb.json.find("\"cameras\":[{\"type\":\"perspective\"");
+        ASSERT_NE(lens, std::string::npos);
+        EXPECT_DOUBLE_EQ(JsonNumber(glb.json, "yfov", lens), 30 * 0.017453292519943295);
+        const double znear = JsonNumber(glb.json, "znear", lens);
+        const double zfar = JsonNumber(glb.json, "zfar", lens);
+        EXPECT_EQ(glb.json.find("aspectRatio"), std::string::npos);  // the viewer's window's
+
+        // The preview's camera for the same model, in its frame (km, x west, z north).
+        ModelBox box;
+        bool first = true;
+        for (const GridVertex& v : mesh.vertices) {
+            const std::array<double, 3> p = mesh.ModelPoint(v);
+            for (int k = 0; k < 3; ++k) {
+                if (first || p[k] < box.low[k]) box.low[k] = p[k];
+                if (first || p[k] > box.high[k]) box.high[k] = p[k];
+            }
+            first = false;
+        }
+        const Matrix4 m = CameraView(HomeCamera(), box, 400, 300).modelView;
+        const double eye[3] = {-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14]),
+                               -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]),
+                               -(m[8] * m[12] + m[9] * m[13] + m[10] * m[14])};
+        const double forward[3] = {-m[2], -m[6], -m[10]};
+        // Turned into glTF's frame (x east, z south) and metres.
+        const double at[3] = {-eye[0] * 1000, eye[1] * 1000, -eye[2] * 1000};
+        const double look[3] = {-forward[0], forward[1], -forward[2]};
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(t[k], at[k], 0.002) << k;
+        // -Z turned by q, the direction glTF's camera looks in.
+        const double x = q[0], y = q[1], z = q[2], w = q[3];
+        const double d[3] = {-(2 * (x * z + w * y)), -(2 * (y * z - w * x)),
+                             -(1 - 2 * (x * x + y * y))};
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], look[k], 1e-9) << k;
+        EXPECT_NEAR(x * x + y * y + z * z + w * w, 1.0, 1e-11);
+        // Its up stays up: no roll.
+        EXPECT_GT(1 - 2 * (x * x + z * z), 0.0);
+        EXPECT_GT(t[2], 0.0);  // south of the model
+
+        // Every corner of POSITION's bounds lies between the planes, along the view.
+        const std::vector<double> low = JsonNumbers(glb.json, "min");
+        const std::vector<double> high = JsonNumbers(glb.json, "max");
+        ASSERT_EQ(low.size(), 3u);
+        ASSERT_EQ(high.size(), 3u);
+        EXPECT_GT(znear, 0.0);
+        for (int corner = 0; corner < 8; ++corner) {
+            double depth = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double p = (corner >> k & 1) ? high[k] : low[k];
+                depth += (p - t[k]) * d[k];
+            }
+            EXPECT_GT(depth, znear) << corner;
+            EXPECT_LT(depth, zfar) << corner;
+        }
+    }
+}
+
+// Rough, not metallic, and below white unless an image gives the colours.
+TEST(GlbWriter, MaterialIsGreyUnlessAnImageColoursIt) {
+    const TerrainGrid grid = RegularGrid(10, 10, [](int i, int) { return 0.01 * i; });
+    GlbImage ramp;
+    ramp.bytes = "\x89PNG\r\n\x1a\n ramp";
+    ramp.mimeType = "image/png";
+    ramp.heightRamp = true;
+    const struct {
+        const char* name;
+        bool texCoords, hypsometric;
+        const char* texture;
+        const GlbImage* image;
+        const char* factor;
+    } cases[] = {
+        {"plain", false, false, "", nullptr, "[0.25,0.25,0.25,1]"},
+        {"texture coordinates without a texture", true, false, "", nullptr, "[0.25,0.25,0.25,1]"},
+        {"texture referred to by name", true, false, "relief.png", nullptr, "[1,1,1,1]"},
+        {"height ramp", true, true, "", &ramp, "[1,1,1,1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputOptions options;
+        options.outCols = 10;
+        options.outRows = 10;
+        options.writeTexCoords = c.texCoords;
+        options.hypsometric = c.hypsometric;
+        options.textureName = c.texture;
+        const Glb glb = Chunks(Write(grid, options, c.image));
+        EXPECT_NE(glb.json.find(std::string("\"baseColorFactor\":") + c.factor), std::string::npos);
+        EXPECT_NE(glb.json.find("\"metallicFactor\":0,\"roughnessFactor\":1"), std::string::npos);
+    }
 }
 
 TEST(GlbWriter, NormalsOfUnitLengthEvenWhereTheMeshHasNone) {
