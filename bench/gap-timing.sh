@@ -2,8 +2,8 @@
 # Whole-process timing of tarnquil-convert on inputs that are nearly all gap, against the same
 # grid without one, side by side in one hyperfine run, with each run's peak memory: 90 tiles
 # of 1 m type (76 M points) whose inside is one enclosed gap of no data inside a ring of land
-# (1 MB of zip), the same of inland water, a comb of one-point columns of no data, and the
-# plain grid (bench/gap-zip.py makes them here; nothing is kept). With OTHER_BUILD, a second
+# (1 MB of zip), the same of inland water, columns of no data one point wide, inland water
+# without any land, and the plain grid (bench/gap-zip.py makes them here; nothing is kept). With OTHER_BUILD, a second
 # build's converter runs the same inputs in the same run (a build of an older tree, say).
 #   bench/gap-timing.sh [BUILD_DIR [OTHER_BUILD]]      (default build/release)
 # The target: each gap input at most twice the plain grid's time.
@@ -20,7 +20,7 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-kinds="plain ring water comb"
+kinds="plain ring water comb flood"
 for kind in $kinds; do
     bench/gap-zip.py "$work/$kind.zip" "$kind"
     echo "$kind.zip: $(stat -c %s "$work/$kind.zip") bytes"
@@ -38,9 +38,9 @@ hyperfine -N --warmup 1 --runs 5 --export-json "$work/timing.json" "${commands[@
 python3 - "$work/timing.json" <<'PY'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
-for group in range(0, len(results), 4):
+for group in range(0, len(results), 5):
     plain = results[group]["median"]
-    for r in results[group:group + 4]:
+    for r in results[group:group + 5]:
         print(f"{r['command'].split()[-1]}: {r['median']:.2f} s (median), "
               f"{r['median'] / plain:.2f} x the plain grid; target <= 2")
 PY

@@ -9,8 +9,9 @@ given) from its south-west corner, 1125 x 750 points each. KIND:
          land rising from 10 m in the south-west to 200 m in the north-east: one enclosed gap
          of the whole grid inside it, a tilted membrane (90 tiles, 76 M points, 1 MB)
   water  every point 内水面 (inland water) without a value, but the ring: all of it filled
-  comb   columns of no data one point wide between columns of land, joined along the ring:
-         one region of half the grid, of one-point runs
+  comb   columns of no data one point wide between columns of land: thousands of regions,
+         each a column of one-point runs
+  flood  every point 内水面 without a value, no land at all: nothing to fill from
   plain  every point land: the same grid without a gap, the load to compare with
 """
 import sys
@@ -49,12 +50,14 @@ def ring_land(x, y):
 def tile_rows(kind, i, j, rows, cols):
     """The tuple lines of tile (i, j) (3rd mesh row from the south, column from the west), a row
     at a time, of a grid of rows x cols tiles."""
-    gap = WATER if kind == "water" else NO_DATA
+    gap = WATER if kind in ("water", "flood") else NO_DATA
     plain = [LAND if kind == "plain" or (kind == "comb" and c % 2 == 1) else gap
              for c in range(COLS)]
     for r in range(ROWS):
         y = (i * ROWS + ROWS - 1 - r) / (rows * ROWS - 1)
-        if (i == rows - 1 and r == 0) or (i == 0 and r == ROWS - 1):
+        if kind == "flood":
+            cells = [WATER] * COLS
+        elif (i == rows - 1 and r == 0) or (i == 0 and r == ROWS - 1):
             cells = [ring_land((j * COLS + c) / (cols * COLS - 1), y) for c in range(COLS)]
         else:
             cells = list(plain)

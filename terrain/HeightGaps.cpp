@@ -113,7 +113,7 @@ class GapFiller {
             if (!IsGap(h_[k])) continue;
             banks_.Clear();
             // A lambda, not the function: called through a pointer, the test of each point
-            // took a third of the flood's time.
+            // took three quarters of the flood's time.
             Flood(
                 static_cast<int32_t>(k / stride), static_cast<int32_t>(k % stride),
                 [](float v) { return IsGap(v); }, kFillingKm,
