@@ -27,7 +27,7 @@ constexpr double kNarrowest = 16.0;
 constexpr int32_t kMostCycles = 64;
 constexpr int32_t kFewestCycles = 1;
 constexpr int32_t kFewestSweeps = 16;
-constexpr int32_t kMostCoarsestSweeps = 512;
+constexpr std::size_t kMostCoarsestSweeps = 512;
 
 // A coarser level links two of its points by the links between the points they stand for,
 // halved, and a point to the banks by all of its points' links to them. Summed alone (the
@@ -640,8 +640,14 @@ float MembraneFill::Sweep(std::size_t level) {
     return moved;
 }
 
+// Sweeps until the level settles: at most kMostCoarsestSweeps, fewer on a large coarsest level
+// (one whose points nearly all lie by the banks, which settles quickly), so that no solve takes
+// more than a few sweeps' worth of a large level.
 void MembraneFill::SolveCoarsest(std::size_t level) {
-    for (int32_t sweep = 0; sweep < kMostCoarsestSweeps; ++sweep) {
+    const std::size_t count = std::max<std::size_t>(1, levels_[level].count);
+    const int32_t most = static_cast<int32_t>(
+        std::max<std::size_t>(64, std::min<std::size_t>(kMostCoarsestSweeps, 65536 / count)));
+    for (int32_t sweep = 0; sweep < most; ++sweep) {
         if (Sweep(level) <= settled_ * 0.25f) break;
     }
 }
