@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "GridLayout.h"
 #include "OutputSampling.h"
@@ -76,18 +78,20 @@ PreparedMesh PrepareMesh(const TerrainGrid& grid, const OutputOptions& options) 
     for (int32_t& row : mesh.gridRows) row = rowCursor.Next();
     SamplingCursor colCursor(grid.cols, options.outCols);
     for (int32_t& col : mesh.gridCols) col = colCursor.Next();
-    mesh.vertices.reserve(static_cast<std::size_t>(options.outRows) *
-                          static_cast<std::size_t>(options.outCols));
+    std::vector<GridVertex, BlockAllocator<GridVertex>> vertices;
+    vertices.reserve(static_cast<std::size_t>(options.outRows) *
+                     static_cast<std::size_t>(options.outCols));
     for (const int32_t row : mesh.gridRows) {
-        for (const int32_t col : mesh.gridCols) mesh.vertices.push_back(GridPoint(grid, row, col));
+        for (const int32_t col : mesh.gridCols) vertices.push_back(GridPoint(grid, row, col));
     }
     mesh.outCols = options.outCols;
     mesh.outRows = options.outRows;
     if (options.hypsometric) mesh.tint = GridHeightTint(grid);
     if (!options.writeSea) {
-        mesh.land.resize(mesh.vertices.size());
-        for (std::size_t k = 0; k < mesh.vertices.size(); ++k)
-            mesh.land[k] = IsLand(mesh.vertices[k]);
+        std::vector<unsigned char> land(vertices.size());
+        for (std::size_t k = 0; k < vertices.size(); ++k) land[k] = IsLand(vertices[k]);
+        mesh.land = std::move(land);
     }
+    mesh.vertices = std::move(vertices);
     return mesh;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FileReplacement.h"
+#include "Progress.h"
 
 OutputBuffer::OutputBuffer(FileReplacement& file) : data_(new char[kCapacity]), file_(&file) {}
 
@@ -32,7 +33,13 @@ void OutputBuffer::Drain() {
     if (failed_) return;
     if (memory_ != nullptr) {
         memory_->append(p, left);
+    } else if (!file_->Write(p, left)) {
+        failed_ = true;
         return;
     }
-    if (!file_->Write(p, left)) failed_ = true;
+    // A report every MiB: a few milliseconds of any writer's work.
+    if (progress_ != nullptr) {
+        const double part = expected_ > 0 ? static_cast<double>(drained_) / expected_ : 0.0;
+        if (!progress_->Advance(std::min(part, 1.0))) failed_ = stopped_ = true;
+    }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 class FileReplacement;
+class Progress;
 
 // The stream every model writer writes to: one large buffer, filled in place by the writers and
 // handed to the destination in big chunks. Writing a 136 MB VRML document through it costs
@@ -39,10 +40,21 @@ class OutputBuffer {
     // Appends text of any length.
     void Append(std::string_view text);
 
+    // Reports to progress, each time the buffer is handed on, the part of expectedBytes taken
+    // so far (never more than 1). When progress asks to stop, the buffer fails as a failed
+    // write does (further bytes are dropped, Failed() is true, so every writer's loop ends
+    // early) and Stopped() tells why. Null: no reports.
+    void ReportTo(Progress* progress, uint64_t expectedBytes) {
+        progress_ = progress;
+        expected_ = expectedBytes;
+    }
+
     // Hands every held byte to the destination. Returns false when this or any earlier
     // write failed; after a failure further bytes are dropped.
     bool Flush();
     bool Failed() const { return failed_; }
+    // Whether the failure is the progress asking to stop.
+    bool Stopped() const { return stopped_; }
     // How many bytes have been taken so far, flushed or not.
     uint64_t Taken() const { return drained_ + used_; }
 
@@ -54,5 +66,8 @@ class OutputBuffer {
     uint64_t drained_ = 0;  // bytes handed on by Drain
     FileReplacement* file_ = nullptr;
     std::string* memory_ = nullptr;
+    Progress* progress_ = nullptr;
+    uint64_t expected_ = 0;
     bool failed_ = false;
+    bool stopped_ = false;
 };

@@ -18,7 +18,7 @@ std::vector<FarModel> WriteFarModels(const std::string& folder, double extreme) 
     std::vector<FarModel> models;
     for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl}) {
         const std::string path = folder + "/" + ModelName(format);
-        const Result<WriteReport> report = WriteModel(grid, Request(path, format, options));
+        const Result<WriteReport> report = WriteOrder(grid, Request(path, format, options));
         EXPECT_TRUE(report) << path << ": " << report.Failure().text;
         if (!report) break;
         models.push_back({format, path, report->triangles});

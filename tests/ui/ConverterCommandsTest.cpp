@@ -1,5 +1,6 @@
 // The commands behind the buttons: loading, the texture name, writing, and the ways the
 // dialog ends.
+#include <atomic>
 #include <cstdlib>
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -23,6 +24,7 @@
 #include "FileChooser.h"
 #include "GsiTestFiles.h"
 #include "PathParts.h"
+#include "PlannedModel.h"
 #include "PrepareMesh.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
@@ -31,8 +33,9 @@
 
 namespace {
 
-// Counts the height blocks returned, to see the grid given back exactly once.
-int blocksGiven = 0;
+// Counts the height blocks returned, to see the grid given back exactly once (by whichever
+// thread held it last).
+std::atomic<int> blocksGiven{0};
 void* TakeCountedBlock(std::size_t bytes) {
     return std::malloc(bytes);
 }
@@ -236,11 +239,10 @@ TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
     expected.writeSea = true;
     const Result<TerrainGrid> grid = LoadTerrain({input});
     ASSERT_TRUE(grid.Ok());
-    ModelRequest reference;
-    reference.path = folder.File("reference.wrl");
-    reference.options = expected;
-    ASSERT_TRUE(WriteModel(grid.Value(), reference).Ok());
-    EXPECT_EQ(written, ReadWholeFile(reference.path));
+    const std::string reference = folder.File("reference.wrl");
+    ASSERT_TRUE(
+        PlanAndWrite(grid.Value(), RequestOf(expected), OutputFormat::Vrml, reference).Ok());
+    EXPECT_EQ(written, ReadWholeFile(reference));
     EXPECT_FALSE(wxIsBusy());
 
     std::filesystem::remove(destination);

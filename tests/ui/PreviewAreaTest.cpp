@@ -48,6 +48,11 @@ std::string HillTuples(int tile) {
     return tuples;
 }
 
+bool SameCells(const GridArea& a, const GridArea& b) {
+    return a.firstRow == b.firstRow && a.firstCol == b.firstCol && a.rows == b.rows &&
+           a.cols == b.cols;
+}
+
 // The "key: value" lines of the converter's --info for area of input.
 std::map<std::string, std::string> InfoOf(const std::string& input, const std::string& area) {
     std::ostringstream out;
@@ -103,8 +108,12 @@ class PreviewArea : public OpenConverterDialog {
         mouse.MouseDown();
         Pump(2);
         for (int step = 1; step <= 4; ++step) {
+            const GridArea before = top->Area();
             mouse.MouseMove(from + (to - from) * step / 4);
             Pump(2);
+            // Each step crosses cells: it is let in before the next (the toolkit may hold a
+            // motion back until its next frame), so that none is lost when the button goes up.
+            WaitFor([&] { return !SameCells(top->Area(), before); });
         }
         mouse.MouseUp();
         Pump(3);
@@ -273,7 +282,7 @@ TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
     // "1" over the whole grid: every point of it, simplified to 1 m, as --max-error 1 without
     // --size writes it (the size edits show 80, which the dialog proposed).
     TypeTolerance("1");
-    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().options.maxErrorMetres == 1.0; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().maxErrorMetres == 1.0; }));
     EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
     ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
     EXPECT_NE(Preview()->Figures()[0].find("出力 450 × 150 点"), std::string::npos)
@@ -316,18 +325,18 @@ TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
     const std::string corners = AreaText();
     TypeTolerance("\uFF11");
     EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
-    EXPECT_EQ(dialog->CurrentRequest().options.maxErrorMetres, 1.0);
+    EXPECT_EQ(dialog->CurrentRequest().maxErrorMetres, 1.0);
     const std::string simplified =
         WriteAsConverter("area-1m.glb", {"--format", "glb", "--area", corners, "--max-error", "1"});
 
     // A text without a number is refused: the bound stays.
     TypeTolerance("m");
     EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
-    EXPECT_EQ(dialog->CurrentRequest().options.maxErrorMetres, 1.0);
+    EXPECT_EQ(dialog->CurrentRequest().maxErrorMetres, 1.0);
 
     // Emptied: the uniform glb of the size edits again.
     TypeTolerance("");
-    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().options.maxErrorMetres == 0.0; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().maxErrorMetres == 0.0; }));
     EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "");
     ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
     EXPECT_EQ(Preview()->Figures()[0].find("簡略化"), std::string::npos) << Preview()->Figures()[0];
