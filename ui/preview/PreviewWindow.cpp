@@ -37,7 +37,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 6;
+constexpr int kFigureLines = 7;
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -424,7 +424,8 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
         return;
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print});
+    ShowFigureLines(
+        {lines.size, lines.vrml, lines.glb, lines.stl, lines.tif, lines.extent, lines.print});
 }
 
 void PreviewWindow::OnWhole(wxCommandEvent&) {
