@@ -255,7 +255,7 @@ TEST_F(PreviewWindowTest, WithoutOpenGlTheTopViewAndFiguresStillWork) {
 }
 
 // DEM products chosen together: the figures' last line says which made the grid, by their
-// tiles and the share interpolated; a mesh file says nothing there.
+// tiles and the share interpolated; for a mesh file the line is not there.
 TEST_F(PreviewWindowTest, TheFiguresTellTheProductsJoined) {
     DemXmlParts fine;  // 100 x 60 points over the 3rd mesh 52387400: 0.45" x 0.5"
     fine.cols = 100;
@@ -279,11 +279,13 @@ TEST_F(PreviewWindowTest, TheFiguresTellTheProductsJoined) {
     ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
     // 6000 of the 600,000 points are DEM5A's.
     EXPECT_EQ(Preview()->Figures().back(), "DEM5A 1 枚、DEM10B 1 枚（補間 99 %）");
+    EXPECT_TRUE(Preview()->ProductsLine()->IsShownOnScreen());
 
     LoadMesh(60, 50);
     ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
     EXPECT_EQ(Preview()->Figures()[0].rfind("出力 ", 0), 0u) << Preview()->Figures()[0];
     EXPECT_EQ(Preview()->Figures().back(), "");
+    EXPECT_FALSE(Preview()->ProductsLine()->IsShown()) << "the line takes no room";
 }
 
 }  // namespace

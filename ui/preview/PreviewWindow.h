@@ -81,6 +81,8 @@ class PreviewWindow : public wxFrame {
     std::string AreaCorners() const;
     std::string AreaSize() const;
     std::vector<std::string> Figures() const;
+    // The figures' last line, the DEM products the grid was joined from: shown only then.
+    wxStaticText* ProductsLine() const { return m_figures.back(); }
     // The line above the figures: "計算中…" while they are being worked out, else empty.
     std::string FiguresNote() const;
 
