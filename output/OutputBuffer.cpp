@@ -10,6 +10,8 @@ OutputBuffer::OutputBuffer(FileReplacement& file) : data_(new char[kCapacity]), 
 
 OutputBuffer::OutputBuffer(std::string& memory) : data_(new char[kCapacity]), memory_(&memory) {}
 
+OutputBuffer::OutputBuffer(CountOnly) : data_(new char[kCapacity]) {}
+
 void OutputBuffer::Append(std::string_view text) {
     while (!text.empty()) {
         if (used_ == kCapacity) Drain();
@@ -49,7 +51,7 @@ void OutputBuffer::Drain() {
             if (memory_->size() < at + left) memory_->resize(at + left);
             std::memcpy(memory_->data() + at, p, left);
         }
-    } else if (!file_->Write(p, left)) {
+    } else if (file_ != nullptr && !file_->Write(p, left)) {
         failed_ = true;
         return;
     }

@@ -71,6 +71,7 @@ ModelRequest ModelOrder::ToRequest() const {
     request.colourRamp = colourRamp;
     if (area) request.area = AreaChoice::Cells(*area);
     request.exactRasterBytes = exactRasterBytes;
+    request.exactPackageBytes = exactPackageBytes;
     return request;
 }
 
@@ -104,6 +105,10 @@ std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order, const Glb
                 break;
             case OutputFormat::Tif:
                 ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
+                break;
+            case OutputFormat::ThreeMf:
+            case OutputFormat::Html:
+                ADD_FAILURE() << "a 3MF package and a page are written from a plan";
                 break;
         }
     });

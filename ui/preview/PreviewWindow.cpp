@@ -37,7 +37,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 8;
+constexpr int kFigureLines = 9;
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -436,8 +436,8 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
     // Last, what the grid was made of: the products joined, for a grid of DEM products.
     const std::string products = ProductsText(m_frame.products, m_frame.PointCount());
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.tif, lines.extent,
-                     lines.print, products});
+    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.packages, lines.tif,
+                     lines.extent, lines.print, products});
 }
 
 void PreviewWindow::OnWhole(wxCommandEvent&) {
