@@ -562,6 +562,9 @@ TEST(CancelledWrite, EncodersEndSoonAfterAStop) {
         for (const OutputFormat format : kFormats) {
             // A simplified plan's VRML file is the uniform grid of the proposed size: small.
             if (request == &simplified && format == OutputFormat::Vrml) continue;
+            // A package of this model deflates below a few MiB: the 3MF writer's own test
+            // stops a larger one.
+            if (format == OutputFormat::ThreeMf) continue;
             SCOPED_TRACE(std::string(FormatWord(format)) +
                          (request == &simplified ? ", simplified" : ""));
             const std::string whole = Encoded(plan.Value(), format);
