@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -299,11 +300,10 @@ std::array<double, 4> ParseArea(const std::string& option, const std::string& te
     return corners;
 }
 
-// --mesh's value: 4, 6 or 8 digits (whether they name a mesh is told with the grid).
+// --mesh's value: a 1st, 2nd or 3rd mesh code (whether the grid reaches it is told with the
+// grid), refused with what is wrong with it before any input is read.
 std::string ParseMeshCode(const std::string& option, const std::string& text) {
-    if (!IsDigits(text) || (text.size() != 4 && text.size() != 6 && text.size() != 8)) {
-        throw UsageError{option + ": expected a mesh code of 4, 6 or 8 digits, got '" + text + "'"};
-    }
+    if (const Fault fault = CheckMeshCode(text)) throw UsageError{option + ": " + fault.text};
     return text;
 }
 
@@ -493,6 +493,21 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
         if (settings.base) throw UsageError{"--base: only with STL output"};
     }
     if (settings.area && settings.meshCode) throw UsageError{"--area and --mesh: give one"};
+    // Each INPUT's model is written beside it: two that would be one file would lose the
+    // first model without a word, so neither is converted.
+    if (!settings.merge && !settings.output && !settings.info) {
+        const OutputFormat format = OutputFormatOf(settings);
+        std::map<std::string, std::size_t> written;  // the place, and the input it is for
+        for (std::size_t k = 0; k < settings.inputs.size(); ++k) {
+            const std::string output = DefaultOutputPath(settings.inputs[k], format);
+            const auto [first, added] = written.emplace(DestinationPlace(output), k);
+            if (!added) {
+                throw UsageError{settings.inputs[first->second] + " and " + settings.inputs[k] +
+                                 " would both be written to " + output +
+                                 "; --merge makes one model of them"};
+            }
+        }
+    }
     return settings;
 }
 
@@ -536,7 +551,7 @@ void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallba
 // edits as typed (the service normalises them against the area), the area as named, and what
 // only the command line sets.
 ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>& ramp,
-                       const std::vector<std::string>& inputs, const std::string& output) {
+                       const std::string& output) {
     ModelRequest request;
     request.shown = settings.shown;
     request.sizeChosen = settings.colsText.has_value();
@@ -548,9 +563,11 @@ ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>
     request.maxTriangles = settings.maxTriangles.value_or(0);
     request.heightColours = settings.colours;
     request.colourRamp = ramp;
+    if (settings.rampPath) request.colourRampPath = *settings.rampPath;
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
-    request.inputs = inputs;
+    // No model of the run replaces any of its inputs, the ones of later conversions too.
+    request.inputs = settings.inputs;
     // The glb embeds the texture from where a viewer of the VRML file looks for it: beside it.
     if (!settings.shown.textureName.empty()) {
         request.texturePath = output.substr(0, FileNameStart(output)) + settings.shown.textureName;
@@ -642,7 +659,7 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
     // The grid is the plan's from here on, read and never changed.
     const std::shared_ptr<const TerrainGrid> loaded =
         std::make_shared<const TerrainGrid>(std::move(grid.Value()));
-    const ModelRequest request = RequestOf(settings, ramp, inputs, output);
+    const ModelRequest request = RequestOf(settings, ramp, output);
     const OutputFormat format = OutputFormatOf(settings);
     // --info plans every format at once, and simplifies each surface once.
     const FormatSet formats = settings.info ? FormatSet::All() : FormatSet(format);

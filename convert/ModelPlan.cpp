@@ -269,6 +269,26 @@ Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplified
     return {};
 }
 
+// SameAsInput when path names a file the model is made from; no fault when it names none.
+Fault ReplacesASource(const ModelPlan& plan, const std::string& path) {
+    for (const std::string& input : plan.inputs) {
+        if (SameFile(input, path)) {
+            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
+        }
+    }
+    const std::pair<const std::string*, const char*> others[] = {
+        {&plan.colourRampPath, "colour ramp"},
+        {&plan.texturePath, "texture"},
+    };
+    for (const auto& [source, role] : others) {
+        if (!source->empty() && SameFile(*source, path)) {
+            return MakeFault(FaultKind::SameAsInput, std::string("cannot write: it is the ") + role,
+                             path, {path, role});
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 bool GlbWantsRamp(const OutputOptions& options) {
@@ -303,6 +323,8 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
     plan.options = RequestOptions(request, plan.area);
     plan.print = request.print;
     plan.inputs = request.inputs;
+    plan.colourRampPath = request.colourRampPath;
+    plan.texturePath = request.texturePath;
     Planner planner(grid, plan.area, cache);
     if (Fault fault = planner.TakeArea()) return fault;
 
@@ -419,11 +441,7 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
 
 Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const std::string& path,
                                Progress* progress) {
-    for (const std::string& input : plan.inputs) {
-        if (SameFile(input, path)) {
-            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
-        }
-    }
+    if (Fault fault = ReplacesASource(plan, path)) return fault;
     const FormatPlan& planned = plan.Of(format);
     if (!planned.planned) {
         return MakeFault(FaultKind::CannotWrite,

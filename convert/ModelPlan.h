@@ -70,7 +70,11 @@ struct ModelPlan {
     std::shared_ptr<const GlbImage> glbImage;
     std::string unreadTexture;
     PrintOptions print;
-    std::vector<std::string> inputs;  // the files the model may not replace
+    // The files the model is made from, which it may not replace: the inputs, the colour
+    // ramp's file and the texture (each empty when there is none).
+    std::vector<std::string> inputs;
+    std::string colourRampPath;
+    std::string texturePath;
     // Whether the glb and STL are simplified (a bound or a budget), and the grid of points
     // they start from: every point of the area unless the size was chosen, then the output's.
     bool simplified = false;
@@ -152,8 +156,10 @@ struct WriteReport {
 };
 
 // Writes plan's model in format at path; the plan must have been made for format. Returns the
-// report, or why nothing was written: SameAsInput ("cannot write: it is the input") when path
-// names one of the plan's inputs (through links and other names too), the format's fault in
+// report, or why nothing was written: SameAsInput when path names a file the model is made
+// from (through links and other names too): "cannot write: it is the input" (details {path}),
+// "cannot write: it is the colour ramp" (details {path, "colour ramp"}) or "cannot write: it
+// is the texture" (details {path, "texture"}), whatever the format; the format's fault in
 // the plan, the encoder's (TooLarge, NoExtent), WriteNewFile's (CannotWrite, NotEnoughMemory),
 // and Cancelled when progress asks to stop. On every failure the destination is left as it
 // was. Throws std::bad_alloc when the memory to compare the names or make the report cannot

@@ -36,6 +36,13 @@ const KindWords kWords[] = {
     {FaultKind::SameAsInput, "{file} は入力ファイルです。入力ファイルには保存できません"},
 };
 
+// The words for an output that would replace a file the model is made from other than an
+// input, by what the file is (the fault's second detail).
+const std::pair<const char*, const char*> kSourceWords[] = {
+    {"texture", "{file} はテクスチャ画像です。テクスチャ画像には保存できません"},
+    {"colour ramp", "{file} は段彩の色の指定ファイルです。色の指定ファイルには保存できません"},
+};
+
 // The system's reason in Japanese for the common ones, else in the system's own words.
 std::string Why(const Fault& fault) {
     const std::error_condition error = PortableCondition(fault.system);
@@ -80,6 +87,10 @@ std::string FaultInJapanese(const Fault& fault) {
             text = entry.words;
             break;
         }
+    }
+    if (fault.kind == FaultKind::SameAsInput && fault.details.size() > 1) {
+        for (const auto& [role, words] : kSourceWords)
+            if (fault.details[1] == role) text = words;
     }
     Replace(text, "{file}", fault.path.empty() ? "ファイル" : FileNameAndExtension(fault.path));
     Replace(text, "{why}", Why(fault));

@@ -292,7 +292,6 @@ TEST_F(AreaCommand, RefusalsSayWhatTheGridCovers) {
         {{"--area", "36,139,36.1,139.1"}, corners},
         {{"--area", "35.35,138.5,35.4,138.525"}, corners},  // touching the north edge only
         {{"--mesh", "53380402"}, corners},
-        {{"--mesh", "53388400"}, "\"53388400\" is not a mesh code (4, 6 or 8 digits)"},
     };
     for (const auto& c : outside) {
         SCOPED_TRACE(c.arguments[1]);
@@ -320,8 +319,18 @@ TEST_F(AreaCommand, RefusalsSayWhatTheGridCovers) {
          "--area: expected LAT1,LON1,LAT2,LON2 in degrees, got '35,181,36,139'"},
         {{"--area", "35, 138,36,139"},
          "--area: expected LAT1,LON1,LAT2,LON2 in degrees, got '35, 138,36,139'"},
-        {{"--mesh", "12345"}, "--mesh: expected a mesh code of 4, 6 or 8 digits, got '12345'"},
-        {{"--mesh", "5338O4"}, "--mesh: expected a mesh code of 4, 6 or 8 digits, got '5338O4'"},
+        // What is wrong with a code is told before the input is read: which digit is out of
+        // range, how many digits it has, which character is no digit.
+        {{"--mesh", "53388400"},
+         "--mesh: \"53388400\" is not a mesh code: its 5th digit is 8, where a 2nd mesh's two "
+         "digits run from 0 to 7"},
+        {{"--mesh", "533848"},
+         "--mesh: \"533848\" is not a mesh code: its 6th digit is 8, where a 2nd mesh's two "
+         "digits run from 0 to 7"},
+        {{"--mesh", "12345"},
+         "--mesh: \"12345\" is not a mesh code: it has 5 digits, where a mesh code has 4, 6 or 8"},
+        {{"--mesh", "5338O4"},
+         "--mesh: \"5338O4\" is not a mesh code: its 5th character is not a digit"},
         {{"--mesh", "5338", "--area", "35,138,36,139"}, "--area and --mesh: give one"},
     };
     for (const auto& c : usage) {

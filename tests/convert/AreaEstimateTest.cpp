@@ -339,9 +339,14 @@ TEST(AreaEstimate, MeshCodesTakeTheirMesh) {
         const char* code;
         std::string text;
     } refused[] = {
-        {"5338040", "\"5338040\" is not a mesh code (4, 6 or 8 digits)"},
-        {"53388400", "\"53388400\" is not a mesh code (4, 6 or 8 digits)"},
-        {"5338-04", "\"5338-04\" is not a mesh code (4, 6 or 8 digits)"},
+        {"5338040",
+         "\"5338040\" is not a mesh code: it has 7 digits, where a mesh code has 4, "
+         "6 or 8"},
+        {"53388400",
+         "\"53388400\" is not a mesh code: its 5th digit is 8, where a 2nd mesh's "
+         "two digits run from 0 to 7"},
+        {"5338-04", "\"5338-04\" is not a mesh code: its 5th character is not a digit"},
+        {"53\x1B[2J", "\"53\\u001B[2J\" is not a mesh code: its 3rd character is not a digit"},
         {"53380402",
          "the area lies outside the grid, whose corners are 35.333333333,138.5 "
          "(south-west) and 35.35,138.525 (north-east)"},

@@ -295,7 +295,7 @@ TEST(ModelPlan, TheServiceResolvesTheAreaAsNamed) {
         // 35.333 .. 35.342 N, 138.5 .. 138.5125 E: the south-west corner's 30" x 45".
         {"3rd mesh", AreaChoice::Mesh("53380400"), GridArea{80, 0, 10, 15}, nullptr},
         {"not a mesh code", AreaChoice::Mesh("5338040"), GridArea{},
-         "\"5338040\" is not a mesh code (4, 6 or 8 digits)"},
+         "\"5338040\" is not a mesh code: it has 7 digits, where a mesh code has 4, 6 or 8"},
         {"mesh elsewhere", AreaChoice::Mesh("5339"), GridArea{}, outside.c_str()},
         {"cells", AreaChoice::Cells(GridArea{3, 4, 20, 30}), GridArea{3, 4, 20, 30}, nullptr},
         {"cells beyond the grid", AreaChoice::Cells(GridArea{80, 100, 20, 30}), GridArea{},
