@@ -16,6 +16,7 @@
 #include "Conversion.h"
 #include "HalfWidth.h"
 #include "MaxErrorLimits.h"
+#include "MeshExtent.h"
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
@@ -125,6 +126,10 @@ constexpr const char* kUsage =
     "  simplified-triangles: N   ... the glb's triangles\n"
     "  max-error-m: E            ... and the largest vertical error reached (glb-bytes,\n"
     "                            stl-bytes and stl-facets are then the simplified files')\n"
+    "  land-left-out: yes        ... only when the glb's budget was spent before every\n"
+    "                            land point was in it (with --no-sea)\n"
+    "  wrl-refused: WHY, glb-refused: WHY, stl-refused: WHY   only for a format that\n"
+    "                            cannot be written: why (its bytes are then 0)\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
@@ -551,7 +556,7 @@ void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallba
 // edits as typed (the service normalises them against the area), the area as named, and what
 // only the command line sets.
 ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>& ramp,
-                       const std::string& output) {
+                       const std::vector<std::string>& inputs, const std::string& output) {
     ModelRequest request;
     request.shown = settings.shown;
     request.sizeChosen = settings.colsText.has_value();
@@ -566,8 +571,7 @@ ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>
     if (settings.rampPath) request.colourRampPath = *settings.rampPath;
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
-    // No model of the run replaces any of its inputs, the ones of later conversions too.
-    request.inputs = settings.inputs;
+    request.inputs = inputs;
     // The glb embeds the texture from where a viewer of the VRML file looks for it: beside it.
     if (!settings.shown.textureName.empty()) {
         request.texturePath = output.substr(0, FileNameStart(output)) + settings.shown.textureName;
@@ -639,6 +643,16 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
                 std::to_string(e.simplifiedRows) + "\n";
         text += "simplified-triangles: " + std::to_string(e.simplifiedTriangles) + "\n";
         text += "max-error-m: " + Fixed(e.errorMetres, 3) + "\n";
+        if (e.landLeftOut) text += "land-left-out: yes\n";
+    }
+    // Why a format cannot be written, for each that cannot.
+    const std::pair<const char*, const Fault*> refusals[] = {
+        {"wrl-refused: ", &e.vrmlFault},
+        {"glb-refused: ", &e.glbFault},
+        {"stl-refused: ", &e.stlFault},
+    };
+    for (const auto& [key, fault] : refusals) {
+        if (*fault) text += key + fault->text + "\n";
     }
     out << text;
 }
@@ -659,7 +673,7 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
     // The grid is the plan's from here on, read and never changed.
     const std::shared_ptr<const TerrainGrid> loaded =
         std::make_shared<const TerrainGrid>(std::move(grid.Value()));
-    const ModelRequest request = RequestOf(settings, ramp, output);
+    const ModelRequest request = RequestOf(settings, ramp, inputs, output);
     const OutputFormat format = OutputFormatOf(settings);
     // --info plans every format at once, and simplifies each surface once.
     const FormatSet formats = settings.info ? FormatSet::All() : FormatSet(format);
@@ -717,10 +731,23 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
             << " triangles was spent before every point was within " << Number(*settings.maxError)
             << " m" << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
     }
+    // Land the budget left out under the sea that --no-sea leaves out: the model looks whole
+    // but is not.
+    if (report->landLeftOut) {
+        err << kProgram << ": " << output << ": the budget of " << budget
+            << " triangles was spent before every land point was in the model; some lie under "
+               "sea that --no-sea leaves out"
+            << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
+    }
     if (report->triangles == 0) {
-        err << kProgram << ": " << output
-            << ": the model has no triangles: every point is sea or without data, and --no-sea "
-               "leaves those out\n";
+        // Why, by what was given: an area of one row or column (its points' spacing aside), else
+        // nothing but sea, which --no-sea left out (every cell is kept without it).
+        const std::string rowOrColumn = NoExtentReason(report->outCols, report->outRows, 1, 1);
+        err << kProgram << ": " << output << ": the model has no triangles: "
+            << (rowOrColumn.empty()
+                    ? "every point is sea or without data, and --no-sea leaves those out"
+                    : rowOrColumn)
+            << "\n";
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Conversion.h"
+#include "MeshExtent.h"
 #include "NewFile.h"
 #include "PrepareMesh.h"
 #include "PrepareSimplifiedMesh.h"
@@ -197,6 +198,17 @@ Result<GlbImage> HeightRampImage(Planner& planner, const ModelRequest& request) 
     return image;
 }
 
+// Why a glb of options on the area's grid has no surface to show (NoExtent, the reason told);
+// no fault when it has one. The solid's rule: without an extent its triangles would have no
+// area or there would be none, and the simplifier would have no field to measure.
+Fault GlbExtentFault(const OutputOptions& options, const TerrainGrid& part) {
+    const std::string reason =
+        NoExtentReason(options.outCols, options.outRows, part.cellSizeX, part.cellSizeY);
+    if (reason.empty()) return {};
+    return MakeFault(FaultKind::NoExtent,
+                     "cannot write: the model has no horizontal extent: " + reason);
+}
+
 Fault TooManyPoints() {
     return MakeFault(FaultKind::TooLarge, "cannot write: too many points to simplify");
 }
@@ -226,12 +238,15 @@ Fault PlanGlb(Planner& planner, const ModelRequest& request, ModelPlan& plan,
             plan.unreadTexture = glb.options.textureName;
         }
     }
+    const Fault noExtent = GlbExtentFault(glb.options, planner.Part());
+    if (noExtent && !glb.fault) glb.fault = noExtent;
     // The mesh is made even for a glb that cannot be written: the figures and the 3D view
-    // show its surface.
+    // show its surface. A surface without extent has nothing to simplify.
     if (!plan.simplified) {
         glb.mesh = planner.Uniform(glb.options);
         return {};
     }
+    if (noExtent) return {};
     if (static_cast<int64_t>(glb.options.outCols) * glb.options.outRows >= INT32_MAX) {
         glb.fault = TooManyPoints();
         return {};
@@ -254,6 +269,11 @@ Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplified
     }
     stl.options = simplifiedOptions;
     stl.options.writeSea = true;
+    const TerrainGrid& part = planner.Part();
+    if (!HasExtent(stl.options.outCols, stl.options.outRows, part.cellSizeX, part.cellSizeY)) {
+        stl.fault = StlNoExtentFault();
+        return {};
+    }
     if (static_cast<int64_t>(stl.options.outCols) * stl.options.outRows >= INT32_MAX) {
         stl.fault = TooManyPoints();
         return {};
@@ -401,11 +421,15 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
         else
             estimate.glbFault = bytes.Failure();
     }
+    if (plan.simplified) {
+        // The points it is made from, the same whether or not the surface could be made.
+        estimate.simplifiedCols = plan.simplifiedCols;
+        estimate.simplifiedRows = plan.simplifiedRows;
+    }
     if (plan.simplified && glb.mesh) {
-        estimate.simplifiedCols = glb.mesh->outCols;
-        estimate.simplifiedRows = glb.mesh->outRows;
         estimate.simplifiedTriangles = TriangleCount(*glb.mesh);
         estimate.errorMetres = glb.mesh->errorMetres;
+        estimate.landLeftOut = glb.mesh->landLeftOut;
     }
 
     const FormatPlan& stl = plan.stl;
@@ -462,6 +486,7 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
     if (report.simplified) {
         report.surfaceTriangles = TriangleCount(mesh);
         report.errorMetres = mesh.errorMetres;
+        report.landLeftOut = mesh.landLeftOut;
     }
     if (format == OutputFormat::Glb) report.unreadTexture = plan.unreadTexture;
     uint64_t expected = 0;

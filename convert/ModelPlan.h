@@ -129,6 +129,9 @@ struct ModelEstimate {
     int32_t simplifiedRows = 0;
     int64_t simplifiedTriangles = 0;
     double errorMetres = 0;
+    // The glb's simplified surface leaves land points out: its budget was spent while some
+    // lay under the sea triangles it leaves out (without the sea).
+    bool landLeftOut = false;
 };
 
 // The figures of plan, which must have been made for every format (FormatSet::All()); a format
@@ -150,6 +153,9 @@ struct WriteReport {
     bool simplified = false;
     int64_t surfaceTriangles = 0;
     double errorMetres = 0.0;
+    // Land points the simplified surface leaves out: its budget was spent while some lay
+    // under the sea triangles it leaves out.
+    bool landLeftOut = false;
     // glb only: the texture that could not be read, which the model then refers to by name;
     // empty when there is none.
     std::string unreadTexture;

@@ -78,8 +78,7 @@ struct ModelRequest {
     // The file colourRamp was read from, which the model may not replace; empty: none.
     std::string colourRampPath;
     PrintOptions print;  // STL only
-    // The files the grid was read from (a run of several conversions: the inputs of every
-    // one): none of them may be replaced by the model.
+    // The files the grid was read from: none of them may be replaced by the model.
     std::vector<std::string> inputs;
     // Where the glb's texture image is read from (tarnquil-convert: the texture name in the
     // destination's folder, where a viewer of the VRML file looks for it too); empty: none.

@@ -31,7 +31,7 @@ const KindWords kWords[] = {
     {FaultKind::NotEnoughMemory, "メモリが足りません"},
     {FaultKind::BadContent, "{file} の内容を読み取れません（{text}）"},
     {FaultKind::CannotWrite, "{file} を保存できませんでした（{why}）"},
-    {FaultKind::NoExtent, "東西または南北の広がりがないため、STLの立体を作れません"},
+    {FaultKind::NoExtent, "東西または南北の広がりがないため、モデルを作れません"},
     {FaultKind::TextureUnreadable, "テクスチャ画像 {1} を読み込めません（{why}）"},
     {FaultKind::SameAsInput, "{file} は入力ファイルです。入力ファイルには保存できません"},
 };

@@ -246,7 +246,7 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
 }
 
 // Without a grid, or with an area outside it, nothing is estimated, as nothing is written; a
-// sheet without extent makes no solid, which the estimate says with zeros.
+// sheet without extent makes no solid and no glb, which the estimate says with zeros.
 TEST(AreaEstimate, EstimateRefusesWhatWritingRefuses) {
     ModelOrder request = Request("model.wrl", OutputFormat::Vrml, Options(10, 10));
     const Result<ModelEstimate> empty = EstimateOrder(TerrainGrid{}, request);
@@ -265,12 +265,12 @@ TEST(AreaEstimate, EstimateRefusesWhatWritingRefuses) {
     ASSERT_TRUE(noSolid);
     EXPECT_EQ(noSolid->stlFault.kind, FaultKind::NoExtent);
     EXPECT_FALSE(noSolid->vrmlFault);
-    EXPECT_FALSE(noSolid->glbFault);
+    EXPECT_EQ(noSolid->glbFault.kind, FaultKind::NoExtent);
     EXPECT_EQ(noSolid->stlBytes, 0u);
     EXPECT_EQ(noSolid->stlFacets, 0);
     EXPECT_EQ(noSolid->printWidthMm, 0.0);
     EXPECT_GT(noSolid->vrmlBytes, 0u);
-    EXPECT_GT(noSolid->glbBytes, 0u);
+    EXPECT_EQ(noSolid->glbBytes, 0u);
 }
 
 // A model of an area is the model of that area's grid alone, in every format; an area that

@@ -428,7 +428,7 @@ TEST(ModelEstimate, EachFormatThatCannotBeWrittenSaysWhy) {
     EXPECT_FALSE(e.glbFault) << e.glbFault.text;
     EXPECT_GT(e.glbBytes, 0u);
 
-    // Equal corner latitudes: no solid, every other format as it was.
+    // Equal corner latitudes: no solid and no glb, each saying why; the VRML file as it was.
     TerrainGrid flatGrid = MakeGrid(30, 20);
     for (int32_t j = 0; j < 20; ++j) {
         for (int32_t i = 0; i < 30; ++i) flatGrid.Row(j)[i] = 0.01f * static_cast<float>(i);
@@ -446,7 +446,12 @@ TEST(ModelEstimate, EachFormatThatCannotBeWrittenSaysWhy) {
     EXPECT_EQ(e.stlBytes, 0u);
     EXPECT_EQ(e.printWidthMm, 0.0);
     EXPECT_FALSE(e.vrmlFault);
-    EXPECT_FALSE(e.glbFault);
+    EXPECT_GT(e.vrmlBytes, 0u);
+    EXPECT_EQ(e.glbFault.kind, FaultKind::NoExtent);
+    EXPECT_EQ(e.glbFault.text,
+              "cannot write: the model has no horizontal extent: the grid's corners have equal "
+              "latitudes");
+    EXPECT_EQ(e.glbBytes, 0u);
 
     // A plan for VRML alone prepares nothing else.
     const Result<ModelPlan> vrmlOnly = Plan(grid, Bounded(1.0), nullptr, OutputFormat::Vrml);
