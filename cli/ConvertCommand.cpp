@@ -128,8 +128,8 @@ constexpr const char* kUsage =
     "                            stl-bytes and stl-facets are then the simplified files')\n"
     "  land-left-out: yes        ... only when the glb's budget was spent before every\n"
     "                            land point was in it (with --no-sea)\n"
-    "  wrl-refused: WHY, glb-refused: WHY, stl-refused: WHY   only for a format that\n"
-    "                            cannot be written: why (its bytes are then 0)\n"
+    "  wrl-refused: WHY          only for a format that cannot be written: why (its\n"
+    "                            bytes are then 0); glb-refused, stl-refused alike\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
