@@ -31,7 +31,8 @@ enum class FaultKind {
     CannotWrite,        // the output could not be written; text holds the system's reason
     NoExtent,           // no solid can be made: the grid has no horizontal extent
     TextureUnreadable,  // the texture image cannot be read or decoded; details: {name}
-    SameAsInput,        // the output would replace an input; details: {path}
+    SameAsInput,        // the output would replace a file the model is made from; details:
+                        // {path} for an input, {path, "colour ramp"}, {path, "texture"}
     BadRamp,            // a colour ramp file that cannot be used; details: {line number}
     BadArea,            // an area that cannot be taken (outside the grid, not a mesh code)
     Cancelled,          // the caller's progress asked a step to stop; nothing changed

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "Conversion.h"
 #include "HalfWidth.h"
 #include "MaxErrorLimits.h"
+#include "MeshExtent.h"
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
@@ -144,6 +146,10 @@ constexpr const char* kUsage =
     "  simplified-triangles: N   ... the glb's triangles\n"
     "  max-error-m: E            ... and the largest vertical error reached (glb-bytes,\n"
     "                            stl-bytes and stl-facets are then the simplified files')\n"
+    "  land-left-out: yes        ... only when the glb's budget was spent before every\n"
+    "                            land point was in it (with --no-sea)\n"
+    "  wrl-refused: WHY          only for a format that cannot be written: why (its\n"
+    "                            bytes are then 0); glb-, stl-, tif-refused alike\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
@@ -319,11 +325,10 @@ std::array<double, 4> ParseArea(const std::string& option, const std::string& te
     return corners;
 }
 
-// --mesh's value: 4, 6 or 8 digits (whether they name a mesh is told with the grid).
+// --mesh's value: a 1st, 2nd or 3rd mesh code (whether the grid reaches it is told with the
+// grid), refused with what is wrong with it before any input is read.
 std::string ParseMeshCode(const std::string& option, const std::string& text) {
-    if (!IsDigits(text) || (text.size() != 4 && text.size() != 6 && text.size() != 8)) {
-        throw UsageError{option + ": expected a mesh code of 4, 6 or 8 digits, got '" + text + "'"};
-    }
+    if (const Fault fault = CheckMeshCode(text)) throw UsageError{option + ": " + fault.text};
     return text;
 }
 
@@ -516,6 +521,21 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
         if (settings.base) throw UsageError{"--base: only with STL or 3MF output"};
     }
     if (settings.area && settings.meshCode) throw UsageError{"--area and --mesh: give one"};
+    // Each INPUT's model is written beside it: two that would be one file would lose the
+    // first model without a word, so neither is converted.
+    if (!settings.merge && !settings.output && !settings.info) {
+        const OutputFormat format = OutputFormatOf(settings);
+        std::map<std::string, std::size_t> written;  // the place, and the input it is for
+        for (std::size_t k = 0; k < settings.inputs.size(); ++k) {
+            const std::string output = DefaultOutputPath(settings.inputs[k], format);
+            const auto [first, added] = written.emplace(DestinationPlace(output), k);
+            if (!added) {
+                throw UsageError{settings.inputs[first->second] + " and " + settings.inputs[k] +
+                                 " would both be written to " + output +
+                                 "; --merge makes one model of them"};
+            }
+        }
+    }
     return settings;
 }
 
@@ -580,6 +600,7 @@ ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>
     request.maxTriangles = settings.maxTriangles.value_or(0);
     request.heightColours = settings.colours;
     request.colourRamp = ramp;
+    if (settings.rampPath) request.colourRampPath = *settings.rampPath;
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
     request.inputs = inputs;
@@ -668,6 +689,17 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
                 std::to_string(e.simplifiedRows) + "\n";
         text += "simplified-triangles: " + std::to_string(e.simplifiedTriangles) + "\n";
         text += "max-error-m: " + Fixed(e.errorMetres, 3) + "\n";
+        if (e.landLeftOut) text += "land-left-out: yes\n";
+    }
+    // Why a format cannot be written, for each that cannot.
+    const std::pair<const char*, const Fault*> refusals[] = {
+        {"wrl-refused: ", &e.vrmlFault},
+        {"glb-refused: ", &e.glbFault},
+        {"stl-refused: ", &e.stlFault},
+        {"tif-refused: ", &e.tifFault},
+    };
+    for (const auto& [key, fault] : refusals) {
+        if (*fault) text += key + fault->text + "\n";
     }
     out << text;
 }
@@ -746,10 +778,23 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
             << " triangles was spent before every point was within " << Number(*settings.maxError)
             << " m" << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
     }
+    // Land the budget left out under the sea that --no-sea leaves out: the model looks whole
+    // but is not.
+    if (report->landLeftOut) {
+        err << kProgram << ": " << output << ": the budget of " << budget
+            << " triangles was spent before every land point was in the model; some lie under "
+               "sea that --no-sea leaves out"
+            << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
+    }
     if (report->triangles == 0 && report->format != OutputFormat::Tif) {
-        err << kProgram << ": " << output
-            << ": the model has no triangles: every point is sea or without data, and --no-sea "
-               "leaves those out\n";
+        // Why, by what was given: an area of one row or column (its points' spacing aside), else
+        // nothing but sea, which --no-sea left out (every cell is kept without it).
+        const std::string rowOrColumn = NoExtentReason(report->outCols, report->outRows, 1, 1);
+        err << kProgram << ": " << output << ": the model has no triangles: "
+            << (rowOrColumn.empty()
+                    ? "every point is sea or without data, and --no-sea leaves those out"
+                    : rowOrColumn)
+            << "\n";
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "Conversion.h"
 #include "GeoTiffWriter.h"
+#include "MeshExtent.h"
 #include "ModelCredits.h"
 #include "NewFile.h"
 #include "PageWriter.h"
@@ -219,6 +220,17 @@ Result<GlbImage> HeightRampImage(Planner& planner, const ModelRequest& request) 
     return image;
 }
 
+// Why a glb of options on the area's grid has no surface to show (NoExtent, the reason told);
+// no fault when it has one. The solid's rule: without an extent its triangles would have no
+// area or there would be none, and the simplifier would have no field to measure.
+Fault GlbExtentFault(const OutputOptions& options, const TerrainGrid& part) {
+    const std::string reason =
+        NoExtentReason(options.outCols, options.outRows, part.cellSizeX, part.cellSizeY);
+    if (reason.empty()) return {};
+    return MakeFault(FaultKind::NoExtent,
+                     "cannot write: the model has no horizontal extent: " + reason);
+}
+
 Fault TooManyPoints() {
     return MakeFault(FaultKind::TooLarge, "cannot write: too many points to simplify");
 }
@@ -248,12 +260,15 @@ Fault PlanGlb(Planner& planner, const ModelRequest& request, ModelPlan& plan,
             plan.unreadTexture = glb.options.textureName;
         }
     }
+    const Fault noExtent = GlbExtentFault(glb.options, planner.Part());
+    if (noExtent && !glb.fault) glb.fault = noExtent;
     // The mesh is made even for a glb that cannot be written: the figures and the 3D view
-    // show its surface.
+    // show its surface. A surface without extent has nothing to simplify.
     if (!plan.simplified) {
         glb.mesh = planner.Uniform(glb.options);
         return {};
     }
+    if (noExtent) return {};
     if (static_cast<int64_t>(glb.options.outCols) * glb.options.outRows >= INT32_MAX) {
         glb.fault = TooManyPoints();
         return {};
@@ -276,6 +291,11 @@ Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplified
     }
     stl.options = simplifiedOptions;
     stl.options.writeSea = true;
+    const TerrainGrid& part = planner.Part();
+    if (!HasExtent(stl.options.outCols, stl.options.outRows, part.cellSizeX, part.cellSizeY)) {
+        stl.fault = StlNoExtentFault();
+        return {};
+    }
     if (static_cast<int64_t>(stl.options.outCols) * stl.options.outRows >= INT32_MAX) {
         stl.fault = TooManyPoints();
         return {};
@@ -328,6 +348,26 @@ void PlanThreeMf(Planner& planner, const ModelRequest& request, ModelPlan& plan)
     plan.printSeaColour = sea.value_or(Rgb{});
 }
 
+// SameAsInput when path names a file the model is made from; no fault when it names none.
+Fault ReplacesASource(const ModelPlan& plan, const std::string& path) {
+    for (const std::string& input : plan.inputs) {
+        if (SameFile(input, path)) {
+            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
+        }
+    }
+    const std::pair<const std::string*, const char*> others[] = {
+        {&plan.colourRampPath, "colour ramp"},
+        {&plan.texturePath, "texture"},
+    };
+    for (const auto& [source, role] : others) {
+        if (!source->empty() && SameFile(*source, path)) {
+            return MakeFault(FaultKind::SameAsInput, std::string("cannot write: it is the ") + role,
+                             path, {path, role});
+        }
+    }
+    return {};
+}
+
 // The GeoTIFF of the plan's area: the grid itself, every point a pixel, no mesh.
 Result<WriteReport> WriteRaster(const ModelPlan& plan, const std::string& path,
                                 Progress* progress) {
@@ -374,6 +414,7 @@ Result<WriteReport> WritePackage(const ModelPlan& plan, const std::string& path,
     if (report.simplified) {
         report.surfaceTriangles = TriangleCount(*planned.mesh);
         report.errorMetres = planned.mesh->errorMetres;
+        report.landLeftOut = planned.mesh->landLeftOut;
     }
     // What the progress counts against: the size when the plan found it, else about what a
     // deflated model packs a facet to.
@@ -427,6 +468,8 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
     plan.options = RequestOptions(request, plan.area);
     plan.print = request.print;
     plan.inputs = request.inputs;
+    plan.colourRampPath = request.colourRampPath;
+    plan.texturePath = request.texturePath;
     Planner planner(grid, plan.area, cache);
     if (Fault fault = planner.TakeArea()) return fault;
 
@@ -532,11 +575,15 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
         else
             estimate.glbFault = bytes.Failure();
     }
+    if (plan.simplified) {
+        // The points it is made from, the same whether or not the surface could be made.
+        estimate.simplifiedCols = plan.simplifiedCols;
+        estimate.simplifiedRows = plan.simplifiedRows;
+    }
     if (plan.simplified && glb.mesh) {
-        estimate.simplifiedCols = glb.mesh->outCols;
-        estimate.simplifiedRows = glb.mesh->outRows;
         estimate.simplifiedTriangles = TriangleCount(*glb.mesh);
         estimate.errorMetres = glb.mesh->errorMetres;
+        estimate.landLeftOut = glb.mesh->landLeftOut;
     }
 
     const FormatPlan& stl = plan.stl;
@@ -610,11 +657,7 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
 
 Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const std::string& path,
                                Progress* progress) {
-    for (const std::string& input : plan.inputs) {
-        if (SameFile(input, path)) {
-            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
-        }
-    }
+    if (Fault fault = ReplacesASource(plan, path)) return fault;
     if (format == OutputFormat::Tif) return WriteRaster(plan, path, progress);
     if (format == OutputFormat::ThreeMf) return WritePackage(plan, path, progress);
     const FormatPlan& planned = plan.Of(format);
@@ -639,6 +682,7 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
     if (report.simplified) {
         report.surfaceTriangles = TriangleCount(mesh);
         report.errorMetres = mesh.errorMetres;
+        report.landLeftOut = mesh.landLeftOut;
     }
     if (format == OutputFormat::Glb || format == OutputFormat::Html)
         report.unreadTexture = plan.unreadTexture;

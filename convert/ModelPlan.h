@@ -106,7 +106,11 @@ struct ModelPlan {
     uint64_t threeMfBytes = 0;
     bool threeMfBytesExact = false;
     PrintOptions print;
-    std::vector<std::string> inputs;  // the files the model may not replace
+    // The files the model is made from, which it may not replace: the inputs, the colour
+    // ramp's file and the texture (each empty when there is none).
+    std::vector<std::string> inputs;
+    std::string colourRampPath;
+    std::string texturePath;
     // Whether the glb and STL are simplified (a bound or a budget), and the grid of points
     // they start from: every point of the area unless the size was chosen, then the output's.
     bool simplified = false;
@@ -176,6 +180,9 @@ struct ModelEstimate {
     int32_t simplifiedRows = 0;
     int64_t simplifiedTriangles = 0;
     double errorMetres = 0;
+    // The glb's simplified surface leaves land points out: its budget was spent while some
+    // lay under the sea triangles it leaves out (without the sea).
+    bool landLeftOut = false;
 };
 
 // The figures of plan, which must have been made for every format (FormatSet::All()); a format
@@ -197,14 +204,19 @@ struct WriteReport {
     bool simplified = false;
     int64_t surfaceTriangles = 0;
     double errorMetres = 0.0;
+    // Land points the simplified surface leaves out: its budget was spent while some lay
+    // under the sea triangles it leaves out.
+    bool landLeftOut = false;
     // glb only: the texture that could not be read, which the model then refers to by name;
     // empty when there is none.
     std::string unreadTexture;
 };
 
 // Writes plan's model in format at path; the plan must have been made for format. Returns the
-// report, or why nothing was written: SameAsInput ("cannot write: it is the input") when path
-// names one of the plan's inputs (through links and other names too), the format's fault in
+// report, or why nothing was written: SameAsInput when path names a file the model is made
+// from (through links and other names too): "cannot write: it is the input" (details {path}),
+// "cannot write: it is the colour ramp" (details {path, "colour ramp"}) or "cannot write: it
+// is the texture" (details {path, "texture"}), whatever the format; the format's fault in
 // the plan, the encoder's (TooLarge, NoExtent), WriteNewFile's (CannotWrite, NotEnoughMemory),
 // and Cancelled when progress asks to stop. On every failure the destination is left as it
 // was. Throws std::bad_alloc when the memory to compare the names or make the report cannot

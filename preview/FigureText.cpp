@@ -19,13 +19,13 @@ std::string Megabytes(uint64_t bytes, const std::string& grid) {
     return "（" + GroupedFixed(static_cast<double>(bytes) / 1e6, 1) + " MB、" + grid + "）";
 }
 
-// Why a format cannot be written, in the figures' words.
-const char* Unwritable(const Fault& fault) {
+// Why a format cannot be written, in the figures' words; solid: the STL's.
+const char* Unwritable(const Fault& fault, bool solid) {
     switch (fault.kind) {
         case FaultKind::TooLarge:
             return "大きすぎて書き出せません";
         case FaultKind::NoExtent:
-            return "広がりがないため立体を作れません";
+            return solid ? "広がりがないため立体を作れません" : "広がりがないため書き出せません";
         case FaultKind::TextureUnreadable:
             return "テクスチャ画像を読めないため書き出せません";
         case FaultKind::NotEnoughMemory:
@@ -37,7 +37,7 @@ const char* Unwritable(const Fault& fault) {
 
 std::string FileLine(const char* format, uint64_t bytes, const Fault& fault,
                      const std::string& grid = {}) {
-    if (fault) return std::string(format) + " " + Unwritable(fault);
+    if (fault) return std::string(format) + " " + Unwritable(fault, format == std::string("STL"));
     return std::string(format) + " " + GroupedDigits(bytes) + " バイト" + Megabytes(bytes, grid);
 }
 
@@ -114,10 +114,11 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
     const bool simplified = estimate.simplifiedTriangles > 0;
     std::string vrmlGrid;
     if (simplified) {
-        lines.size = "出力 " + PointsText(estimate.simplifiedCols, estimate.simplifiedRows) +
-                     "　三角形 " +
-                     GroupedDigits(static_cast<uint64_t>(estimate.simplifiedTriangles)) +
-                     "（簡略化、誤差 " + GroupedFixed(estimate.errorMetres, 2) + " m）";
+        lines.size =
+            "出力 " + PointsText(estimate.simplifiedCols, estimate.simplifiedRows) + "　三角形 " +
+            GroupedDigits(static_cast<uint64_t>(estimate.simplifiedTriangles)) + "（簡略化、誤差 " +
+            GroupedFixed(estimate.errorMetres, 2) + " m" +
+            (estimate.landLeftOut ? "、三角形の上限のため陸の一部が欠けています" : "") + "）";
         if (estimate.simplifiedCols != estimate.outCols ||
             estimate.simplifiedRows != estimate.outRows) {
             vrmlGrid = PointsText(estimate.outCols, estimate.outRows);

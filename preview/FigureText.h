@@ -22,7 +22,9 @@ std::string GroupedFixed(double value, int decimals);
 // The lines of an estimate, one a fact.
 struct EstimateLines {
     std::string size;  // "出力 80 × 60 点　三角形 9,322"; simplified (the glb's and STL's
-                       // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）"
+                       // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）",
+                       // and when the budget left land out of the glb, before "）":
+                       // "、三角形の上限のため陸の一部が欠けています"
     std::string vrml;  // "VRML 1,234,567 バイト（1.2 MB）"; when the simplified surface
                        // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
     std::string glb;   // "glTF 876,543 バイト（0.9 MB）"

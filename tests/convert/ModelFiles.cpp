@@ -69,6 +69,7 @@ ModelRequest ModelOrder::ToRequest() const {
     request.textureRequired = textureRequired;
     request.inputs = inputs;
     request.colourRamp = colourRamp;
+    request.colourRampPath = colourRampPath;
     if (area) request.area = AreaChoice::Cells(*area);
     request.exactRasterBytes = exactRasterBytes;
     request.exactPackageBytes = exactPackageBytes;

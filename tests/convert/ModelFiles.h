@@ -33,6 +33,7 @@ struct ModelOrder {
     bool textureRequired = false;
     std::vector<std::string> inputs;
     std::optional<ColourRamp> colourRamp;
+    std::string colourRampPath;    // where colourRamp was read from
     std::optional<GridArea> area;  // cells of the grid; absent: the whole grid
     // The size not chosen: the service proposes min(area, 80) for the uniform grid, and a
     // simplified glb or STL starts from every point of the area.

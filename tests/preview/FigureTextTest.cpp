@@ -55,6 +55,11 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(everyPoint.size, "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）");
     EXPECT_EQ(everyPoint.vrml, "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）");
     EXPECT_EQ(everyPoint.glb, "glTF 876,543 バイト（0.9 MB）");
+    // A budget spent before the land under the sea left out was in the model says so.
+    estimate.landLeftOut = true;
+    EXPECT_EQ(DescribeEstimate(estimate, print).size,
+              "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m、三角形の上限のため陸の一部が"
+              "欠けています）");
 }
 
 // The GeoTIFF's size, exact or about (from a sample: three figures), with its pixels.
@@ -94,6 +99,8 @@ TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {
         {FaultKind::TextureUnreadable, "glTF テクスチャ画像を読めないため書き出せません"},
         {FaultKind::NotEnoughMemory, "glTF メモリが足りないため書き出せません"},
         {FaultKind::CannotWrite, "glTF 書き出せません"},
+        // A glb without extent is no solid: its own words, not the STL's.
+        {FaultKind::NoExtent, "glTF 広がりがないため書き出せません"},
         {FaultKind::None, "glTF 0 バイト（0.0 MB）"},
     };
     for (const auto& c : cases) {
