@@ -524,7 +524,6 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
     // Each INPUT's model is written beside it: two that would be one file would lose the
     // first model without a word, so neither is converted.
     if (!settings.merge && !settings.output && !settings.info) {
-        const OutputFormat format = OutputFormatOf(settings);
         std::map<std::string, std::size_t> written;  // the place, and the input it is for
         for (std::size_t k = 0; k < settings.inputs.size(); ++k) {
             const std::string output = DefaultOutputPath(settings.inputs[k], format);

@@ -424,6 +424,8 @@ Result<WriteReport> WritePackage(const ModelPlan& plan, const std::string& path,
         path, [&](OutputBuffer& out) { return WriteThreeMfPackage(out, model.Value()); }, progress,
         expected);
     if (!written) return written.Failure();
+    // A size found from a sample may lie above the package's: the write is done all the same.
+    if (progress) progress->Advance(1.0);
     report.bytes = written.Value();
     return report;
 }
