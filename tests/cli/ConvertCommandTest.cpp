@@ -285,10 +285,24 @@ TEST_F(ConvertCommand, StlSaysWhatDoesNotApplyAndWhatCannotBeMade) {
     const std::string input = Mesh("in.mem", 12, 11);
     CommandResult noSea = Convert({"--format", "stl", "--no-sea", input});
     EXPECT_EQ(noSea.status, 0);
-    EXPECT_EQ(noSea.err,
-              "tarnquil-convert: --no-sea does not apply to STL: a solid keeps every triangle\n"
-              "tarnquil-convert: wrote " +
-                  Path("in.stl") + " (12x11) from " + input + "\n");
+    EXPECT_EQ(noSea.err, "tarnquil-convert: wrote " + Path("in.stl") + " (12x11) from " + input +
+                             "\ntarnquil-convert: " + Path("in.stl") +
+                             ": the solid has 1 part: the sea and points without data are left "
+                             "out\n");
+
+    // Nothing but sea, left out: no solid, and no file.
+    MeshOptions sea;
+    sea.cols = 12;
+    sea.rows = 11;
+    sea.omittedRows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::string seaInput = Path("sea.mem");
+    ASSERT_TRUE(WriteMeshFile(seaInput, sea));
+    CommandResult nothing = Convert({"--format", "stl", "--no-sea", seaInput});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.err, "tarnquil-convert: " + seaInput +
+                               ": cannot make a solid: every point is sea or without data, and "
+                               "the sea is left out\n");
+    EXPECT_FALSE(Exists(Path("sea.stl")));
 
     // Equal corner latitudes: a grid without horizontal extent.
     MeshOptions flat;

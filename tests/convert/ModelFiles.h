@@ -53,6 +53,9 @@ Result<ModelEstimate> EstimateOrder(const TerrainGrid& grid, const ModelOrder& o
 
 // The bytes the format's encoder makes of mesh for order, in memory (image: the glb's
 // embedded texture, if any).
+// The facets of the one-tile solid of mesh, shaped (the sea left out) or the rectangle.
+int64_t SolidFacets(const PreparedMesh& mesh, bool shaped);
+
 std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order,
                     const GlbImage* image = nullptr);
 

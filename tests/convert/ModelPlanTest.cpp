@@ -77,9 +77,13 @@ std::string Encoded(const ModelPlan& plan, OutputFormat format) {
             case OutputFormat::Glb:
                 EXPECT_FALSE(WriteGlbDocument(out, *f.mesh, f.options, plan.glbImage.get()));
                 break;
-            case OutputFormat::Stl:
-                EXPECT_FALSE(WriteStlDocument(out, *f.mesh, plan.print));
+            case OutputFormat::Stl: {
+                ASSERT_TRUE(f.solid);
+                const Result<SolidFrame> frame = MakeSolidFrame(*f.mesh, *f.solid, plan.print);
+                ASSERT_TRUE(frame);
+                WriteStlTile(out, *f.mesh, *f.solid, frame.Value(), f.solid->tiles.front());
                 break;
+            }
         }
     });
 }
@@ -206,7 +210,7 @@ TEST(SurfaceCache, WhatChangesTheSurfaceSimplifiesAgain) {
          }},
         {"bound", [](ModelRequest& r) { r.maxErrorMetres = 0.5; }},
         {"budget", [](ModelRequest& r) { r.maxTriangles = 200; }},
-        // The glb leaves the sea out; the solid keeps it, as the first plan's surface did.
+        // The glb and the solid leave the sea out: one surface for both.
         {"sea left out", [](ModelRequest& r) { r.shown.writeSea = false; }},
         {"size chosen",
          [](ModelRequest& r) {
