@@ -167,16 +167,17 @@ void ForEachSolidFacet(const PreparedMesh& mesh, const SolidLayout& layout, cons
 // the uniform grid is kept when none of its corners is left out, so that the outline runs
 // through kept points: a triangle reaching a left-out point would carry the sea marker into
 // the surface, a slope down to -1 m along every coast and a pit at every inland point
-// without data. A listed (simplified) mesh has shaped its coast already: it keeps a triangle
-// with a corner on land, within the band along the coast, and so does the solid, whose outline
-// is then the coast the simplifier keeps (a triangle whose corners are all left out is one it
-// has left out too).
+// without data. A listed (simplified) mesh has shaped its coast already: its triangles lie on
+// land, on sea, or across the band of points along the coast, and the solid keeps those with
+// at most one corner left out, so that its outline follows the simplifier's coast through the
+// middle of that band (the whole band would add a cell of sea around every island; only its
+// land side, a cell less, and would part islands at every narrow neck the simplifier spans).
 inline bool SolidKeeps(const PreparedMesh& mesh, bool shaped, const Triangle& t) {
     if (!shaped) return true;
     const bool a = LeftOutOfSolid(mesh.vertices[static_cast<std::size_t>(t.a)]);
     const bool b = LeftOutOfSolid(mesh.vertices[static_cast<std::size_t>(t.b)]);
     const bool c = LeftOutOfSolid(mesh.vertices[static_cast<std::size_t>(t.c)]);
-    return mesh.listed ? !(a && b && c) : !(a || b || c);
+    return mesh.listed ? int(a) + int(b) + int(c) <= 1 : !(a || b || c);
 }
 
 template <typename Stop, typename Visit>
