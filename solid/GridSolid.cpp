@@ -64,6 +64,25 @@ struct TileCells {
     }
 };
 
+// The bottom of one strip between two rows' lines, its northern chain top and its southern
+// chain low (base points, west to east, one at least each and three in all): zipped west to
+// east, the chain that lags advanced; facing down, each facet turns clockwise seen from above.
+void ZipStrip(const std::vector<SolidPoint>& top, const std::vector<SolidPoint>& low,
+              std::vector<SolidPoint>& bottom) {
+    const std::size_t n = top.size() - 1, m = low.size() - 1;
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        const bool advanceTop = j == m || (i < n && (i + 1) * m <= (j + 1) * n);
+        if (advanceTop) {
+            bottom.insert(bottom.end(), {low[j], top[i], top[i + 1]});
+            ++i;
+        } else {
+            bottom.insert(bottom.end(), {low[j], top[i], low[j + 1]});
+            ++j;
+        }
+    }
+}
+
 // An edge of the outline, the surface on its left: from point a to point b.
 struct Edge {
     int32_t ar, ac, br, bc;
@@ -90,11 +109,64 @@ struct Pinch {
     }
 };
 
+// A tile of the rectangle: every cell kept, so its outline is its four sides and its parts one;
+// laid out from its lines alone, without a pass over its cells. The walls run around from the
+// north-east corner as the rectangle's do; the bottom is a strip a row of cells, between the
+// row's two ends (every point of the northern and southern sides, which the walls hold).
+void RectangleTile(const PreparedMesh& mesh, SolidTile& tile) {
+    const TileCells cells{
+        tile.firstRow, tile.lastRow, tile.firstCol, tile.lastCol, tile.lastCol - tile.firstCol,
+        mesh.outCols};
+    const int32_t c0 = tile.firstCol, c1 = tile.lastCol, r0 = tile.firstRow, r1 = tile.lastRow;
+    tile.topTriangles = 2 * static_cast<int64_t>(c1 - c0) * (r1 - r0);
+    tile.parts = 1;
+    tile.westGrid = mesh.GridCol(c0);
+    tile.eastGrid = mesh.GridCol(c1);
+    tile.northGrid = mesh.GridRow(r0);
+    tile.southGrid = mesh.GridRow(r1);
+    tile.footprintSquareMetres = (tile.eastGrid - tile.westGrid) * mesh.cellSizeX *
+                                 (tile.southGrid - tile.northGrid) * mesh.cellSizeY;
+    tile.lowestMetres = tile.highestMetres = HeightMetres(mesh.vertices[cells.Point(r0, c0)]);
+    for (int32_t r = r0; r <= r1; ++r) {
+        for (int32_t c = c0; c <= c1; ++c) {
+            const double h = HeightMetres(mesh.vertices[cells.Point(r, c)]);
+            tile.lowestMetres = std::min(tile.lowestMetres, h);
+            tile.highestMetres = std::max(tile.highestMetres, h);
+        }
+    }
+    std::vector<SolidPoint> loop;
+    for (int32_t c = c1; c > c0; --c) loop.push_back(cells.Point(r0, c));
+    for (int32_t r = r0; r < r1; ++r) loop.push_back(cells.Point(r, c0));
+    for (int32_t c = c0; c < c1; ++c) loop.push_back(cells.Point(r1, c));
+    for (int32_t r = r1; r > r0; --r) loop.push_back(cells.Point(r, c1));
+    tile.walls.reserve(loop.size());
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        tile.walls.push_back(SolidWall{loop[k], loop[(k + 1) % loop.size()]});
+    }
+    std::vector<SolidPoint> top, low;
+    const auto chain = [&](int32_t line, std::vector<SolidPoint>& into) {
+        into.clear();
+        const bool side = line == r0 || line == r1;
+        for (int32_t c = c0; c <= c1; c = side || c == c1 ? c + 1 : c1) {
+            into.push_back(cells.Point(line, c) | kBasePoint);
+        }
+    };
+    for (int32_t r = r0 + 1; r <= r1; ++r) {
+        chain(r - 1, top);
+        chain(r, low);
+        ZipStrip(top, low, tile.bottom);
+    }
+}
+
 }  // namespace
 
 void LayOutGridTile(const PreparedMesh& mesh, SolidLayout& layout, SolidTile& tile) {
     const bool shaped = layout.shaped;
     tile.topKind = SolidTop::GridCells;
+    if (!shaped) {
+        RectangleTile(mesh, tile);
+        return;
+    }
     const TileCells cells{
         tile.firstRow, tile.lastRow, tile.firstCol, tile.lastCol, tile.lastCol - tile.firstCol,
         mesh.outCols};
@@ -273,20 +345,7 @@ void LayOutGridTile(const PreparedMesh& mesh, SolidLayout& layout, SolidTile& ti
             chain(r, lowFrom, lowTo, low);
             s = end + 1;
             if (top.empty() || low.empty()) continue;  // never: a run's ends are outline edges
-            // Zipped west to east, the chain that lags advanced; facing down, each facet turns
-            // clockwise seen from above.
-            const std::size_t n = top.size() - 1, m = low.size() - 1;
-            std::size_t i = 0, j = 0;
-            while (i < n || j < m) {
-                const bool advanceTop = j == m || (i < n && (i + 1) * m <= (j + 1) * n);
-                if (advanceTop) {
-                    tile.bottom.insert(tile.bottom.end(), {low[j], top[i], top[i + 1]});
-                    ++i;
-                } else {
-                    tile.bottom.insert(tile.bottom.end(), {low[j], top[i], low[j + 1]});
-                    ++j;
-                }
-            }
+            ZipStrip(top, low, tile.bottom);
         }
     }
 }

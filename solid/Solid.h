@@ -180,18 +180,18 @@ inline bool SolidKeeps(const PreparedMesh& mesh, bool shaped, const Triangle& t)
     return mesh.listed ? int(a) + int(b) + int(c) <= 1 : !(a || b || c);
 }
 
+// The two halves of ForEachSolidFacet: the surface the tile keeps, then the walls and the
+// bottom that close it. Each returns false when stop() ended it.
 template <typename Stop, typename Visit>
-void ForEachSolidFacet(const PreparedMesh& mesh, const SolidLayout& layout, const SolidTile& tile,
-                       Stop stop, Visit visit) {
-    constexpr int64_t kBlock = 16384;
-    int64_t count = 0;
-    const auto step = [&]() { return ++count % kBlock == 0 && stop(); };
-    if (stop()) return;
+bool ForEachSurfaceFacet(const PreparedMesh& mesh, const SolidLayout& layout, const SolidTile& tile,
+                         Stop stop, Visit visit) {
+    constexpr std::size_t kBlock = 3 * 16384;
+    if (stop()) return false;
     switch (tile.topKind) {
         case SolidTop::GridCells: {
             const int64_t cols = mesh.outCols;
             for (int64_t r = tile.firstRow + 1; r <= tile.lastRow; ++r) {
-                if (stop()) return;
+                if (stop()) return false;
                 for (int64_t c = tile.firstCol + 1; c <= tile.lastCol; ++c) {
                     for (bool second : {false, true}) {
                         const Triangle t = CellTriangle(cols, r, c, second);
@@ -202,26 +202,33 @@ void ForEachSolidFacet(const PreparedMesh& mesh, const SolidLayout& layout, cons
                     }
                 }
             }
-            break;
+            return true;
         }
         case SolidTop::MeshList: {
             const std::vector<uint32_t>& list = mesh.triangles;
             for (std::size_t k = 0; k + 2 < list.size(); k += 3) {
+                if (k % kBlock == 0 && k > 0 && stop()) return false;
                 const Triangle t{list[k], list[k + 1], list[k + 2]};
-                if (!SolidKeeps(mesh, layout.shaped, t)) continue;
-                visit(list[k], list[k + 1], list[k + 2]);
-                if (step()) return;
+                if (SolidKeeps(mesh, layout.shaped, t)) visit(list[k], list[k + 1], list[k + 2]);
             }
-            break;
+            return true;
         }
         case SolidTop::OwnList:
             for (std::size_t k = 0; k + 2 < tile.top.size(); k += 3) {
+                if (k % kBlock == 0 && k > 0 && stop()) return false;
                 visit(tile.top[k], tile.top[k + 1], tile.top[k + 2]);
-                if (step()) return;
             }
-            break;
+            return true;
     }
-    for (const SolidWall& wall : tile.walls) {
+    return true;
+}
+
+template <typename Stop, typename Visit>
+bool ForEachClosingFacet(const SolidTile& tile, Stop stop, Visit visit) {
+    constexpr std::size_t kBlock = 16384;
+    for (std::size_t k = 0; k < tile.walls.size(); ++k) {
+        if (k % kBlock == 0 && stop()) return false;
+        const SolidWall& wall = tile.walls[k];
         const SolidPoint a = wall.a, b = wall.b;
         const SolidPoint aBase = a | kBasePoint, bBase = b | kBasePoint;
         // The wall's outline runs a, (splitA), aBase, bBase, (splitB), b: fanned so that no
@@ -243,10 +250,17 @@ void ForEachSolidFacet(const PreparedMesh& mesh, const SolidLayout& layout, cons
             visit(aBase, b, wall.splitA);
             visit(wall.splitA, b, a);
         }
-        if (step()) return;
     }
     for (std::size_t k = 0; k + 2 < tile.bottom.size(); k += 3) {
+        if (k % (3 * kBlock) == 0 && stop()) return false;
         visit(tile.bottom[k], tile.bottom[k + 1], tile.bottom[k + 2]);
-        if (step()) return;
     }
+    return true;
+}
+
+template <typename Stop, typename Visit>
+void ForEachSolidFacet(const PreparedMesh& mesh, const SolidLayout& layout, const SolidTile& tile,
+                       Stop stop, Visit visit) {
+    if (ForEachSurfaceFacet(mesh, layout, tile, stop, visit))
+        ForEachClosingFacet(tile, stop, visit);
 }

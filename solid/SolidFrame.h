@@ -53,6 +53,52 @@ class SolidPlacer {
     std::vector<float> xs_, ys_;  // of the output columns and rows
 };
 
+// Calls visit(a, b, c) with the corners in millimetres of every facet of tile, in the order and
+// with the stops of ForEachSolidFacet. The cells of a uniform mesh are placed a row of points
+// at a time, each point once rather than once for each of its six triangles: two thirds of
+// the STL writer's time on a large grid went to placing the same points again.
+template <typename Stop, typename Visit>
+void ForEachPlacedFacet(const PreparedMesh& mesh, const SolidLayout& layout,
+                        const SolidFrame& frame, const SolidTile& tile, Stop stop, Visit visit) {
+    const SolidPlacer place(mesh, layout, frame, tile);
+    if (tile.topKind != SolidTop::GridCells) {
+        ForEachSolidFacet(mesh, layout, tile, stop, [&](SolidPoint a, SolidPoint b, SolidPoint c) {
+            visit(place(a), place(b), place(c));
+        });
+        return;
+    }
+    using Corner = std::array<float, 3>;
+    const int64_t cols = mesh.outCols;
+    const int32_t first = tile.firstCol;
+    const std::size_t width = static_cast<std::size_t>(tile.lastCol - first + 1);
+    std::vector<Corner> above(width), below(width);
+    const auto placeRow = [&](int64_t r, std::vector<Corner>& row) {
+        for (std::size_t k = 0; k < width; ++k) {
+            row[k] = place(static_cast<SolidPoint>(r * cols + first + static_cast<int64_t>(k)));
+        }
+    };
+    placeRow(tile.firstRow, above);
+    for (int64_t r = tile.firstRow + 1; r <= tile.lastRow; ++r) {
+        if (stop()) return;
+        placeRow(r, below);
+        const auto corner = [&](int64_t k) -> const Corner& {
+            const std::size_t c = static_cast<std::size_t>(k % cols - first);
+            return k / cols == r ? below[c] : above[c];
+        };
+        for (int64_t c = tile.firstCol + 1; c <= tile.lastCol; ++c) {
+            for (bool second : {false, true}) {
+                const Triangle t = CellTriangle(cols, r, c, second);
+                if (SolidKeeps(mesh, layout.shaped, t))
+                    visit(corner(t.a), corner(t.b), corner(t.c));
+            }
+        }
+        above.swap(below);
+    }
+    ForEachClosingFacet(tile, stop, [&](SolidPoint a, SolidPoint b, SolidPoint c) {
+        visit(place(a), place(b), place(c));
+    });
+}
+
 // The outer box of one tile's solid, millimetres, from the very floats written.
 struct SolidBox {
     float west = 0, east = 0, south = 0, north = 0, top = 0;  // the bottom is z 0

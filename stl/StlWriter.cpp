@@ -85,13 +85,10 @@ bool KeepsCorners(const PreparedMesh& mesh) {
 
 void WriteStlTile(OutputBuffer& out, const PreparedMesh& mesh, const SolidLayout& layout,
                   const SolidFrame& frame, const SolidTile& tile) {
-    const SolidPlacer place(mesh, layout, frame, tile);
     PutHeader(out, tile.Facets());
-    ForEachSolidFacet(
-        mesh, layout, tile, [&out] { return out.Failed(); },
-        [&](SolidPoint a, SolidPoint b, SolidPoint c) {
-            PutFacet(out, place(a), place(b), place(c));
-        });
+    ForEachPlacedFacet(
+        mesh, layout, frame, tile, [&out] { return out.Failed(); },
+        [&out](const Point& a, const Point& b, const Point& c) { PutFacet(out, a, b, c); });
 }
 
 Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print) {

@@ -37,7 +37,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 6;
+constexpr int kFigureLines = 7;
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -157,6 +157,9 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     };
     addField("STL 印刷サイズ（長い辺）", m_printSize);
     addField("STL 台の厚さ", m_base);
+    // The solid's tiles, as tarnquil-convert's --tiles and --tile-gap take them.
+    addField("STL タイル（列 × 行）", m_tiles);
+    addField("タイルのすき間", m_tileGap);
     // The glb's and STL's bound, as tarnquil-convert's --max-error takes it; empty: none.
     print->Add(new wxStaticText(root, wxID_ANY, Utf8("許容誤差 (m)")), 0, wxALIGN_CENTER_VERTICAL);
     m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
@@ -183,6 +186,8 @@ PreviewWindow::~PreviewWindow() {
     // The fields' focus handlers must not run once this object is gone.
     m_printSize->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
     m_base->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
+    m_tiles->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
+    m_tileGap->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
     m_areaField->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnAreaFieldFocus, this);
     m_tolerance->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnToleranceFieldFocus, this);
 }
@@ -298,8 +303,11 @@ void PreviewWindow::OnSessionChanged(unsigned changes) {
         }
     }
     if (changes & Session::kPrint) {
-        m_printSize->ChangeValue(Utf8(FormatPrintMeasure(m_session->Print().printSize)));
-        m_base->ChangeValue(Utf8(FormatPrintMeasure(m_session->Print().base)));
+        const PrintOptions& print = m_session->Print();
+        m_printSize->ChangeValue(Utf8(FormatPrintMeasure(print.printSize)));
+        m_base->ChangeValue(Utf8(FormatPrintMeasure(print.base)));
+        m_tiles->ChangeValue(Utf8(FormatTiles(print.tileCols, print.tileRows)));
+        m_tileGap->ChangeValue(Utf8(FormatPrintMeasure(print.tileGap)));
     }
     if (changes & Session::kTolerance)
         m_tolerance->ChangeValue(Utf8(FormatTolerance(m_session->MaxErrorMetres())));
@@ -424,7 +432,16 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
         return;
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print});
+    ShowFigureLines(
+        {lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print, lines.solid});
+    // Each tile's file, exactly, where the pointer rests on the solid's line.
+    std::string tiles;
+    for (const std::string& tile : lines.tiles) tiles += (tiles.empty() ? "" : "\n") + tile;
+    if (tiles.empty()) {
+        m_figures.back()->UnsetToolTip();
+    } else {
+        m_figures.back()->SetToolTip(Utf8(tiles));
+    }
 }
 
 void PreviewWindow::OnWhole(wxCommandEvent&) {
@@ -465,8 +482,15 @@ void PreviewWindow::ReadPrintFields() {
     PrintOptions print = kept;
     print.printSize = ReadPrintMeasure(m_printSize->GetValue().utf8_string(), kept.printSize);
     print.base = ReadPrintMeasure(m_base->GetValue().utf8_string(), kept.base);
+    const auto [cols, rows] =
+        ReadTiles(m_tiles->GetValue().utf8_string(), {kept.tileCols, kept.tileRows});
+    print.tileCols = cols;
+    print.tileRows = rows;
+    print.tileGap = ReadTileGap(m_tileGap->GetValue().utf8_string(), kept.tileGap);
     m_printSize->ChangeValue(Utf8(FormatPrintMeasure(print.printSize)));
     m_base->ChangeValue(Utf8(FormatPrintMeasure(print.base)));
+    m_tiles->ChangeValue(Utf8(FormatTiles(print.tileCols, print.tileRows)));
+    m_tileGap->ChangeValue(Utf8(FormatPrintMeasure(print.tileGap)));
     m_session->SetPrint(print);
 }
 
