@@ -157,9 +157,22 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     };
     addField("STL 印刷サイズ（長い辺）", m_printSize);
     addField("STL 台の厚さ", m_base);
-    // The solid's tiles, as tarnquil-convert's --tiles and --tile-gap take them.
-    addField("STL タイル（列 × 行）", m_tiles);
-    addField("タイルのすき間", m_tileGap);
+    // The solid's tiles and the clearance between them, as tarnquil-convert's --tiles and
+    // --tile-gap take them, in one row.
+    print->Add(new wxStaticText(root, wxID_ANY, Utf8("STL タイル（列 × 行）")), 0,
+               wxALIGN_CENTER_VERTICAL);
+    m_tiles = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
+                             wxTE_PROCESS_ENTER | wxTE_RIGHT);
+    m_tiles->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
+    print->Add(m_tiles, 0, wxALIGN_CENTER_VERTICAL);
+    auto* gapRow = new wxBoxSizer(wxHORIZONTAL);
+    gapRow->Add(new wxStaticText(root, wxID_ANY, Utf8("すき間")), 0, wxALIGN_CENTER_VERTICAL);
+    m_tileGap = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(50, -1),
+                               wxTE_PROCESS_ENTER | wxTE_RIGHT);
+    m_tileGap->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
+    gapRow->Add(m_tileGap, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    gapRow->Add(new wxStaticText(root, wxID_ANY, "mm"), 0, wxALIGN_CENTER_VERTICAL);
+    print->Add(gapRow, 0, wxALIGN_CENTER_VERTICAL);
     // The glb's and STL's bound, as tarnquil-convert's --max-error takes it; empty: none.
     print->Add(new wxStaticText(root, wxID_ANY, Utf8("許容誤差 (m)")), 0, wxALIGN_CENTER_VERTICAL);
     m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
