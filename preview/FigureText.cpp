@@ -116,7 +116,7 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
                       GroupedFixed(estimate.printDepthMm, 1) + " × " +
                       GroupedFixed(estimate.printHeightMm, 1) + " mm（台 " +
                       FormatPrintMeasure(print.base) + " mm を含む）";
-        lines.solid = "STL 立体 " + GroupedDigits(static_cast<uint64_t>(estimate.stlParts)) +
+        lines.solid = "立体 " + GroupedDigits(static_cast<uint64_t>(estimate.stlParts)) +
                       " 個　底面 " + GroupedFixed(estimate.stlFootprintMm2, 1) + " mm²";
     }
     if (estimate.stlFault || estimate.stlTiles.empty()) return lines;

@@ -18,6 +18,11 @@ struct PrintOptions {
     double tileSize = 0.0;
 
     bool Tiled() const { return tileCols > 1 || tileRows > 1; }
+    bool operator==(const PrintOptions& o) const {
+        return printSize == o.printSize && base == o.base && tileCols == o.tileCols &&
+               tileRows == o.tileRows && tileGap == o.tileGap && tileSize == o.tileSize;
+    }
+    bool operator!=(const PrintOptions& o) const { return !(*this == o); }
 };
 
 // The smallest and largest measures the solid accepts, in millimetres.

@@ -68,8 +68,16 @@ struct SlicerInfo {
     bool manifold;
 };
 
+// PrusaSlicer as the tests run it: its settings in a folder of the test's own (--datadir),
+// never in the session's home, where the dialog's tests look for what a program left behind.
+std::string Prusa() {
+    const std::string data = ::testing::TempDir() + "prusa-data-" + std::to_string(::getpid());
+    ::mkdir(data.c_str(), 0777);
+    return std::string(TARNQUIL_PRUSA_SLICER) + " --datadir '" + data + "'";
+}
+
 SlicerInfo PrusaInfo(const std::string& path) {
-    const std::string info = Output(std::string(TARNQUIL_PRUSA_SLICER) + " --info '" + path + "'");
+    const std::string info = Output(Prusa() + " --info '" + path + "'");
     return {Figure(info, "min_x"),           Figure(info, "max_x"),
             Figure(info, "min_y"),           Figure(info, "max_y"),
             Figure(info, "min_z"),           Figure(info, "max_z"),

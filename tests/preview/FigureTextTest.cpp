@@ -38,7 +38,7 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(lines.stl, "STL 1,245,684 バイト（1.2 MB）");
     EXPECT_EQ(lines.extent, "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m");
     EXPECT_EQ(lines.print, "STL 150.0 × 123.4 × 45.6 mm（台 2.5 mm を含む）");
-    EXPECT_EQ(lines.solid, "STL 立体 0 個　底面 0.0 mm²");
+    EXPECT_EQ(lines.solid, "立体 0 個　底面 0.0 mm²");
     EXPECT_TRUE(lines.tiles.empty());
 
     // Simplified to a bound: the triangles are the simplified surface's, with the error reached.
@@ -81,7 +81,7 @@ TEST(FigureText, TheSolidsPartsFootprintAndEveryTile) {
     print.tileRows = 2;
     const EstimateLines lines = DescribeEstimate(estimate, print);
     EXPECT_EQ(lines.stl, "STL 672,168 バイト（0.7 MB、2 ファイル）");
-    EXPECT_EQ(lines.solid, "STL 立体 3 個　底面 12,345.7 mm²　タイル 2 × 2（2 枚、海のみ 2 枚）");
+    EXPECT_EQ(lines.solid, "立体 3 個　底面 12,345.7 mm²　タイル 2 × 2（2 枚、海のみ 2 枚）");
     ASSERT_EQ(lines.tiles.size(), 4u);
     EXPECT_EQ(lines.tiles[0], "1-1　海のみ（書き出しません）");
     EXPECT_EQ(lines.tiles[1], "2-1　336,084 バイト　75.0 × 54.9 × 4.2 mm");

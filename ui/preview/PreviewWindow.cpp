@@ -37,7 +37,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 7;
+constexpr int kFigureLines = 6;
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -445,15 +445,16 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
         return;
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
-    ShowFigureLines(
-        {lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print, lines.solid});
-    // Each tile's file, exactly, where the pointer rests on the solid's line.
+    // The solid's parts and footprint follow its file's size on the STL line.
+    const std::string stl = lines.solid.empty() ? lines.stl : lines.stl + "　" + lines.solid;
+    ShowFigureLines({lines.size, lines.vrml, lines.glb, stl, lines.extent, lines.print});
+    // Each tile's file, exactly, where the pointer rests on the STL line.
     std::string tiles;
     for (const std::string& tile : lines.tiles) tiles += (tiles.empty() ? "" : "\n") + tile;
     if (tiles.empty()) {
-        m_figures.back()->UnsetToolTip();
+        m_figures[3]->UnsetToolTip();
     } else {
-        m_figures.back()->SetToolTip(Utf8(tiles));
+        m_figures[3]->SetToolTip(Utf8(tiles));
     }
 }
 
