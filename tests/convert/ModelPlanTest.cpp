@@ -84,6 +84,9 @@ std::string Encoded(const ModelPlan& plan, OutputFormat format) {
                 WriteStlTile(out, *f.mesh, *f.solid, frame.Value(), f.solid->tiles.front());
                 break;
             }
+            case OutputFormat::Tif:
+                ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
+                break;
         }
     });
 }
@@ -595,6 +598,9 @@ TEST(CancelledWrite, EncodersEndSoonAfterAStop) {
                     break;
                 case OutputFormat::Stl:
                     WriteStlDocument(out, *f.mesh, plan->print);
+                    break;
+                case OutputFormat::Tif:
+                    ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
                     break;
             }
             EXPECT_TRUE(out.Stopped());

@@ -37,7 +37,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 6;
+constexpr int kFigureLines = 7;
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -447,7 +447,7 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
     // The solid's parts and footprint follow its file's size on the STL line.
     const std::string stl = lines.solid.empty() ? lines.stl : lines.stl + "　" + lines.solid;
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, stl, lines.extent, lines.print});
+    ShowFigureLines({lines.size, lines.vrml, lines.glb, stl, lines.tif, lines.extent, lines.print});
     // Each tile's file, exactly, where the pointer rests on the STL line.
     std::string tiles;
     for (const std::string& tile : lines.tiles) tiles += (tiles.empty() ? "" : "\n") + tile;
