@@ -146,33 +146,23 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
         m_figures.push_back(new wxStaticText(root, wxID_ANY, wxString()));
         side->Add(m_figures.back(), 0, wxBOTTOM | wxEXPAND, 2);
     }
-    auto* print = new wxFlexGridSizer(3, 4, 6);
-    const auto addField = [&](const char* label, wxTextCtrl*& field) {
+    // Two groups a row: the print measures, then the solid's tiles and the clearance between
+    // them (tarnquil-convert's --tiles and --tile-gap) beside them, then the bound.
+    auto* print = new wxFlexGridSizer(6, 4, 6);
+    const auto addField = [&](const char* label, wxTextCtrl*& field, int width, const char* unit) {
         print->Add(new wxStaticText(root, wxID_ANY, Utf8(label)), 0, wxALIGN_CENTER_VERTICAL);
-        field = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
+        field = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1),
                                wxTE_PROCESS_ENTER | wxTE_RIGHT);
         field->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
         print->Add(field, 0, wxALIGN_CENTER_VERTICAL);
-        print->Add(new wxStaticText(root, wxID_ANY, "mm"), 0, wxALIGN_CENTER_VERTICAL);
+        print->Add(new wxStaticText(root, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL);
     };
-    addField("STL 印刷サイズ（長い辺）", m_printSize);
-    addField("STL 台の厚さ", m_base);
-    // The solid's tiles and the clearance between them, as tarnquil-convert's --tiles and
-    // --tile-gap take them, in one row.
-    print->Add(new wxStaticText(root, wxID_ANY, Utf8("STL タイル（列 × 行）")), 0,
-               wxALIGN_CENTER_VERTICAL);
-    m_tiles = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
-                             wxTE_PROCESS_ENTER | wxTE_RIGHT);
-    m_tiles->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
-    print->Add(m_tiles, 0, wxALIGN_CENTER_VERTICAL);
-    auto* gapRow = new wxBoxSizer(wxHORIZONTAL);
-    gapRow->Add(new wxStaticText(root, wxID_ANY, Utf8("すき間")), 0, wxALIGN_CENTER_VERTICAL);
-    m_tileGap = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(50, -1),
-                               wxTE_PROCESS_ENTER | wxTE_RIGHT);
-    m_tileGap->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
-    gapRow->Add(m_tileGap, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-    gapRow->Add(new wxStaticText(root, wxID_ANY, "mm"), 0, wxALIGN_CENTER_VERTICAL);
-    print->Add(gapRow, 0, wxALIGN_CENTER_VERTICAL);
+    addField("STL 印刷サイズ（長い辺）", m_printSize, 80, "mm");
+    addField("タイル", m_tiles, 48, "");
+    addField("STL 台の厚さ", m_base, 80, "mm");
+    addField("すき間", m_tileGap, 48, "mm");
+    m_tiles->SetToolTip(Utf8("STL のタイル: 列 × 行（tarnquil-convert --tiles）"));
+    m_tileGap->SetToolTip(Utf8("タイルのすき間（tarnquil-convert --tile-gap）"));
     // The glb's and STL's bound, as tarnquil-convert's --max-error takes it; empty: none.
     print->Add(new wxStaticText(root, wxID_ANY, Utf8("許容誤差 (m)")), 0, wxALIGN_CENTER_VERTICAL);
     m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
@@ -180,7 +170,7 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     m_tolerance->Bind(wxEVT_TEXT_ENTER, &PreviewWindow::OnToleranceField, this);
     m_tolerance->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnToleranceFieldFocus, this);
     print->Add(m_tolerance, 0, wxALIGN_CENTER_VERTICAL);
-    print->AddSpacer(0);
+    for (int k = 0; k < 4; ++k) print->AddSpacer(0);
     side->Add(print, 0, wxTOP, 6);
     columns->Add(side, 0, wxEXPAND | wxALL, 6);
 
