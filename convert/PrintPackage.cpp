@@ -1,64 +1,28 @@
 #include "PrintPackage.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "ObjectMaker.h"
 #include "OutputBuffer.h"
-#include "StlWriter.h"
+#include "SolidFrame.h"
 #include "ThreeMfWriter.h"
 #include "Version.h"
 
 namespace {
 
-float F32At(const char* p) {
-    uint32_t bits = static_cast<uint32_t>(static_cast<unsigned char>(p[0])) |
-                    static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
-                    static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16 |
-                    static_cast<uint32_t>(static_cast<unsigned char>(p[3])) << 24;
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// How a height in metres lands on the solid's z, millimetres: z = base + (h - lowest) * vertical.
-struct HeightScale {
-    double base = 0, lowest = 0, vertical = 0;
-    double Z(double metres) const { return base + (metres - lowest) * vertical; }
-};
-
-// The solid's scale, as the STL's frame has it: the longer side print size long, heights the
-// horizontal scale times the factor, the base under the lowest surface point.
-HeightScale ScaleOf(const PreparedMesh& mesh, const PrintOptions& print) {
-    HeightScale scale;
-    const double width = mesh.GridCol(mesh.outCols - 1) * mesh.cellSizeX;
-    const double depth = mesh.GridRow(mesh.outRows - 1) * mesh.cellSizeY;
-    scale.vertical = print.printSize / std::max(width, depth) * mesh.exaggeration;
-    scale.base = print.base;
-    scale.lowest = 0;
-    bool any = false;
-    for (const GridVertex& v : mesh.vertices) {
-        const double h = static_cast<double>(v.y) * 1000.0;
-        if (!any || h < scale.lowest) scale.lowest = h;
-        any = true;
-    }
-    return scale;
-}
-
-// The plan's colours: the land bands, then the sea's; each band's lowest z.
-FacetColours ColoursOf(const ModelPlan& plan, const PreparedMesh& mesh, ThreeMfModel& model) {
+// The plan's colours: the land bands, then the sea's, each band from its lowest z as the frame
+// places heights (z = base + (h - lowest) * vertical).
+FacetColours ColoursOf(const ModelPlan& plan, const SolidFrame& frame, ThreeMfModel& model) {
     FacetColours colours;
     if (plan.printBands.empty()) return colours;
-    const HeightScale scale = ScaleOf(mesh, plan.print);
-    const auto metres = [](double h) {
-        std::string text = std::to_string(static_cast<long long>(std::lround(h)));
-        return text;
+    const auto z = [&frame](double metres) {
+        return frame.base + (metres - frame.lowest) * frame.vertical;
     };
-    for (std::size_t k = 0; k < plan.printBands.size(); ++k) {
-        const RampBand& band = plan.printBands[k];
+    const auto whole = [](double metres) { return std::to_string(std::lround(metres)); };
+    for (const RampBand& band : plan.printBands) {
         model.colours.push_back(
-            ThreeMfColour{metres(band.from) + "–" + metres(band.to) + " m", band.colour});
+            ThreeMfColour{whole(band.from) + "–" + whole(band.to) + " m", band.colour});
     }
     const uint16_t sea = static_cast<uint16_t>(model.colours.size());
     model.colours.push_back(ThreeMfColour{"海・データなし", plan.printSeaColour});
@@ -66,12 +30,17 @@ FacetColours ColoursOf(const ModelPlan& plan, const PreparedMesh& mesh, ThreeMfM
     colours.fromMm.push_back(-HUGE_VAL);
     colours.bandColour.push_back(sea);
     for (std::size_t k = 0; k < plan.printBands.size(); ++k) {
-        colours.fromMm.push_back(k == 0 ? scale.Z(kRampLandFromMetres)
-                                        : scale.Z(plan.printBands[k].from));
+        colours.fromMm.push_back(z(k == 0 ? kRampLandFromMetres : plan.printBands[k].from));
         colours.bandColour.push_back(static_cast<uint16_t>(k));
     }
     colours.sideColour = 0;
     return colours;
+}
+
+// The name of a tile's objects: the model's, with the tile's column and row from 1 when tiled.
+std::string TileName(const std::string& title, const SolidLayout& layout, const SolidTile& tile) {
+    if (layout.tiles.size() <= 1) return title;
+    return title + " " + std::to_string(tile.col + 1) + "-" + std::to_string(tile.row + 1);
 }
 
 }  // namespace
@@ -83,41 +52,40 @@ const char* ApplicationName() {
 Result<ThreeMfModel> PrintPackageModel(const ModelPlan& plan, int64_t maxFacets) {
     const FormatPlan& solid = plan.threemf.planned ? plan.threemf : plan.stl;
     if (solid.fault) return solid.fault;
-    if (!solid.mesh) {
+    if (!solid.mesh || !solid.solid) {
         return MakeFault(FaultKind::CannotWrite,
                          "cannot write: the plan was made without this format");
     }
     const PreparedMesh& mesh = *solid.mesh;
-    std::string stl;
-    {
-        OutputBuffer out(stl);
-        if (Fault fault = WriteStlDocument(out, mesh, plan.print)) return fault;
-        out.Flush();
-    }
+    const SolidLayout& layout = *solid.solid;
+    const Result<SolidFrame> frame = MakeSolidFrame(mesh, layout, plan.print);
+    if (!frame) return frame.Failure();
     ThreeMfModel model;
     model.title = plan.title;
     model.attribution = plan.attribution;
     model.application = ApplicationName();
-    const FacetColours colours = ColoursOf(plan, mesh, model);
-    ObjectMaker maker(&colours);
-    constexpr std::size_t kFacetBytes = 50;
-    std::size_t facets = (stl.size() - 84) / kFacetBytes;
-    if (maxFacets > 0) facets = std::min(facets, static_cast<std::size_t>(maxFacets));
-    for (std::size_t k = 0; k < facets; ++k) {
-        const char* p = stl.data() + 84 + k * kFacetBytes + 12;
-        ObjectMaker::Corner corners[3];
-        for (int c = 0; c < 3; ++c) {
-            for (int axis = 0; axis < 3; ++axis) corners[c][axis] = F32At(p + 12 * c + 4 * axis);
-        }
-        maker.Facet(corners[0], corners[1], corners[2]);
+    const FacetColours colours = ColoursOf(plan, frame.Value(), model);
+    int64_t left = maxFacets > 0 ? maxFacets : INT64_MAX;
+    for (const SolidTile& tile : layout.tiles) {
+        if (tile.AtSea() || left <= 0) continue;
+        ObjectMaker maker(&colours);
+        ForEachPlacedFacet(
+            mesh, layout, frame.Value(), tile, [&left] { return left <= 0; },
+            [&](const ObjectMaker::Corner& a, const ObjectMaker::Corner& b,
+                const ObjectMaker::Corner& c) {
+                if (left-- > 0) maker.Facet(a, b, c);
+            });
+        maker.TakeParts(TileName(plan.title, layout, tile), model.objects);
     }
-    maker.TakeParts(plan.title, model.objects);
     return model;
 }
 
 Result<uint64_t> PrintPackageBytes(const ModelPlan& plan, bool exact, bool* isExact) {
     const FormatPlan& solid = plan.threemf.planned ? plan.threemf : plan.stl;
-    const int64_t facets = solid.mesh ? StlFacetCount(*solid.mesh) : 0;
+    int64_t facets = 0;
+    if (solid.solid) {
+        for (const SolidTile& tile : solid.solid->tiles) facets += tile.AtSea() ? 0 : tile.Facets();
+    }
     const bool whole = exact || facets <= kExactPackageFacets;
     if (isExact) *isExact = whole;
     Result<ThreeMfModel> model = PrintPackageModel(plan, whole ? 0 : kExactPackageFacets);

@@ -9,13 +9,14 @@
 
 // What the plan's 3MF package and web page are made of, from the plan's solid and glb.
 
-// The 3MF model of plan's solid: its facets as the STL holds them, in the same millimetres,
-// one object for each part (an island, a tile), their vertices shared; with the plan's colour
-// bands, each surface triangle in its band's colour (its middle height), walls and bottom in
-// the lowest land band's; the title, attribution and program as metadata. At most maxFacets
-// of the solid's facets when above 0 (the figures' sample of a large solid). Refused as the
-// STL's solid is (NoExtent), or the plan's fault. Throws std::bad_alloc when memory cannot be
-// had.
+// The 3MF model of plan's solid (the STL's layout and frame): every tile not wholly at sea, its
+// facets in the STL's order at the STL's floats, one object for each part of each tile (an
+// island; named after the model, "名前 C-R" for a tile, " 1", " 2" ... after it for the parts
+// of one), their vertices shared; with the plan's colour bands, each surface triangle in its
+// band's colour (its middle height), walls and bottom in the lowest land band's; the title,
+// attribution and program as metadata. At most maxFacets of the solid's facets when above 0
+// (the figures' sample of a large solid). Refused as the solid is (its plan's fault, the
+// frame's BadTiles). Throws std::bad_alloc when memory cannot be had.
 Result<ThreeMfModel> PrintPackageModel(const ModelPlan& plan, int64_t maxFacets = 0);
 
 // The size of plan's 3MF package: exact (encoded and counted) when exact is asked or the solid
