@@ -51,6 +51,30 @@ std::map<std::string, std::string> Lines(const std::string& text, const std::str
     return lines;
 }
 
+// PrusaSlicer's --info: a block of "key = value" lines for each object, in the package's order.
+std::vector<std::map<std::string, std::string>> PrusaObjects(const std::string& text) {
+    std::vector<std::map<std::string, std::string>> objects;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        // Each object's block starts with the file's name in brackets (its log lines with a time).
+        if (line.size() > 5 && line[0] == '[' && line.compare(line.size() - 5, 5, ".3mf]") == 0)
+            objects.emplace_back();
+        if (!objects.empty()) {
+            for (const auto& [key, value] : Lines(line, " = ")) objects.back()[key] = value;
+        }
+    }
+    return objects;
+}
+
+// "WxDxH" of PrusaSlicer's sizes, to the hundredth as --info writes them.
+std::string SizeOf(const std::map<std::string, std::string>& object) {
+    char size[96];
+    std::snprintf(size, sizeof size, "%.2fx%.2fx%.2f", std::atof(object.at("size_x").c_str()),
+                  std::atof(object.at("size_y").c_str()), std::atof(object.at("size_z").c_str()));
+    return size;
+}
+
 // What lib3mf finds in a package.
 struct Lib3mfFacts {
     bool read = false;
@@ -171,6 +195,7 @@ TEST_F(ThreeMfReaders, PrusaSlicerAndLib3mfReadThePackageAsInfoTellsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool tiled = c.options.size() > 1 && c.options[0] == "--tiles";
         const std::string path = folder + "/model.3mf";
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"--format", "3mf", "-o", path, input});
@@ -188,20 +213,31 @@ TEST_F(ThreeMfReaders, PrusaSlicerAndLib3mfReadThePackageAsInfoTellsIt) {
                              output),
                   0)
             << output;
-        const std::map<std::string, std::string> prusa = Lines(output, " = ");
-        char size[96];
-        std::snprintf(size, sizeof size, "%.2fx%.2fx%.2f", std::atof(prusa.at("size_x").c_str()),
-                      std::atof(prusa.at("size_y").c_str()), std::atof(prusa.at("size_z").c_str()));
-        EXPECT_EQ(size, told.at("print-size-mm"));
-        EXPECT_EQ(prusa.at("number_of_facets"), told.at("stl-facets"));
-        EXPECT_EQ(prusa.at("manifold"), "yes");
-        EXPECT_EQ(prusa.at("min_z"), "0.000000");
+        const std::vector<std::map<std::string, std::string>> objects = PrusaObjects(output);
+        ASSERT_EQ(std::to_string(objects.size()), told.at("stl-parts"));
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            const std::map<std::string, std::string>& prusa = objects[k];
+            SCOPED_TRACE("object " + std::to_string(k + 1));
+            EXPECT_EQ(prusa.at("manifold"), "yes");
+            EXPECT_EQ(prusa.at("min_z"), "0.000000");
+            if (!tiled) {
+                EXPECT_EQ(SizeOf(prusa), told.at("print-size-mm"));
+                EXPECT_EQ(prusa.at("number_of_facets"), told.at("stl-facets"));
+                continue;
+            }
+            // The tiles row by row from the north, as --info lists them.
+            const std::string tile = "stl-tile-" + std::to_string(k % 2 + 1) + "-" +
+                                     std::to_string(k / 2 + 1);
+            EXPECT_EQ(" " + prusa.at("number_of_facets") + " facets, 1 part, " + SizeOf(prusa) +
+                          " mm",
+                      told.at(tile).substr(told.at(tile).find(" bytes,") + 7));
+        }
 
         const Lib3mfFacts facts = ReadWithLib3mf(path);
         ASSERT_TRUE(facts.read);
         EXPECT_EQ(facts.warnings, 0u);
         EXPECT_EQ(facts.unit, static_cast<unsigned>(MODELUNIT_MILLIMETER));
-        EXPECT_EQ(facts.objects, 1);
+        EXPECT_EQ(std::to_string(facts.objects), told.at("stl-parts"));
         EXPECT_EQ(facts.notClosed, 0);
         EXPECT_EQ(std::to_string(facts.triangles), told.at("stl-facets"));
         if (c.coloured) {
