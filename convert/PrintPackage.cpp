@@ -66,14 +66,23 @@ Result<ThreeMfModel> PrintPackageModel(const ModelPlan& plan, int64_t maxFacets)
     model.application = ApplicationName();
     const FacetColours colours = ColoursOf(plan, frame.Value(), model);
     int64_t left = maxFacets > 0 ? maxFacets : INT64_MAX;
+    // A corner's key: its point, on the surface or on the base plane under it.
+    const uint32_t points = layout.meshPoints + static_cast<uint32_t>(layout.extras.size());
+    const auto key = [](SolidPoint point) {
+        return 2 * (point & ~kBasePoint) + ((point & kBasePoint) != 0 ? 1 : 0);
+    };
+    ObjectMaker maker(2 * points, &colours);
     for (const SolidTile& tile : layout.tiles) {
         if (tile.AtSea() || left <= 0) continue;
-        ObjectMaker maker(&colours);
-        ForEachPlacedFacet(
-            mesh, layout, frame.Value(), tile, [&left] { return left <= 0; },
-            [&](const ObjectMaker::Corner& a, const ObjectMaker::Corner& b,
-                const ObjectMaker::Corner& c) {
-                if (left-- > 0) maker.Facet(a, b, c);
+        const SolidPlacer place(mesh, layout, frame.Value(), tile);
+        ForEachSolidFacet(
+            mesh, layout, tile, [&left] { return left <= 0; },
+            [&](SolidPoint a, SolidPoint b, SolidPoint c) {
+                if (left-- <= 0) return;
+                const uint32_t va = maker.Vertex(key(a), [&] { return place(a); });
+                const uint32_t vb = maker.Vertex(key(b), [&] { return place(b); });
+                const uint32_t vc = maker.Vertex(key(c), [&] { return place(c); });
+                maker.Facet(va, vb, vc);
             });
         maker.TakeParts(TileName(plan.title, layout, tile), model.objects);
     }

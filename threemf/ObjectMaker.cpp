@@ -1,17 +1,8 @@
 #include "ObjectMaker.h"
 
-#include <cstring>
 #include <numeric>
 
 namespace {
-
-uint32_t Bits(float value) {
-    // -0 and 0 are one place.
-    value += 0.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // The root of v's set, its path halved on the way.
 uint32_t Root(std::vector<uint32_t>& parent, uint32_t v) {
@@ -24,31 +15,20 @@ uint32_t Root(std::vector<uint32_t>& parent, uint32_t v) {
 
 }  // namespace
 
-std::size_t ObjectMaker::CornerHash::operator()(const Corner& c) const {
-    uint64_t h = Bits(c[0]);
-    h = h * 0x9E3779B97F4A7C15ull + Bits(c[1]);
-    h = h * 0x9E3779B97F4A7C15ull + Bits(c[2]);
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
-uint32_t ObjectMaker::Vertex(const Corner& corner) {
-    const Corner key{corner[0] + 0.0f, corner[1] + 0.0f, corner[2] + 0.0f};
-    const auto [at, added] = vertices_.emplace(key, static_cast<uint32_t>(VertexCount()));
-    if (added) positions_.insert(positions_.end(), key.begin(), key.end());
-    return at->second;
-}
-
-void ObjectMaker::Facet(const Corner& a, const Corner& b, const Corner& c) {
-    indices_.push_back(Vertex(a));
-    indices_.push_back(Vertex(b));
-    indices_.push_back(Vertex(c));
+void ObjectMaker::Facet(uint32_t a, uint32_t b, uint32_t c) {
+    indices_.push_back(a);
+    indices_.push_back(b);
+    indices_.push_back(c);
     if (!colours_ || colours_->fromMm.empty()) return;
+    const float* pa = positions_.data() + 3 * a;
+    const float* pb = positions_.data() + 3 * b;
+    const float* pc = positions_.data() + 3 * c;
     // Facing up: the normal's z, from the corners as written.
-    const double ux = static_cast<double>(b[0]) - a[0], uy = static_cast<double>(b[1]) - a[1];
-    const double vx = static_cast<double>(c[0]) - a[0], vy = static_cast<double>(c[1]) - a[1];
+    const double ux = static_cast<double>(pb[0]) - pa[0], uy = static_cast<double>(pb[1]) - pa[1];
+    const double vx = static_cast<double>(pc[0]) - pa[0], vy = static_cast<double>(pc[1]) - pa[1];
     uint16_t colour = colours_->sideColour;
     if (ux * vy - uy * vx > 0) {
-        const double middle = (static_cast<double>(a[2]) + b[2] + c[2]) / 3.0;
+        const double middle = (static_cast<double>(pa[2]) + pb[2] + pc[2]) / 3.0;
         std::size_t band = 0;
         while (band + 1 < colours_->fromMm.size() && !(middle < colours_->fromMm[band + 1])) ++band;
         colour = colours_->bandColour[band];
@@ -97,7 +77,8 @@ void ObjectMaker::TakeParts(const std::string& name, std::vector<ThreeMfObject>&
         object.name = parts == 1 ? name : name + " " + std::to_string(k + 1);
         if (colours_) object.colour = colours_->sideColour;
     }
-    vertices_.clear();
+    for (const uint32_t key : keyOfVertex_) vertexOfKey_[key] = kNoVertex;
+    keyOfVertex_.clear();
     positions_.clear();
     indices_.clear();
     triangleColours_.clear();

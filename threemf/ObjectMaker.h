@@ -3,15 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ThreeMfModel.h"
 
-// Turns the facets of a closed solid, given corner by corner in millimetres as a solid's
-// writers place them, into 3MF objects: corners at the very same floats become one shared
-// vertex, and each part (facets joined through their vertices: an island, a tile) an object
-// of its own.
+// Turns the facets of a closed solid into 3MF objects: each corner, named by a key of its own
+// (the solid's point) and placed in millimetres once, becomes one shared vertex, and each part
+// (facets joined through their vertices: an island) an object of its own.
 
 // How facets are coloured: those facing up (the surface) by the height of their middle, in
 // bands rising from fromMm (band k from fromMm[k]; the first also takes everything below
@@ -27,10 +25,25 @@ class ObjectMaker {
   public:
     using Corner = std::array<float, 3>;
 
-    explicit ObjectMaker(const FacetColours* colours = nullptr) : colours_(colours) {}
+    // Corners are named by keys below keys.
+    explicit ObjectMaker(uint32_t keys, const FacetColours* colours = nullptr)
+        : colours_(colours), vertexOfKey_(keys, kNoVertex) {}
 
-    // One facet, counter-clockwise seen from outside.
-    void Facet(const Corner& a, const Corner& b, const Corner& c);
+    // The vertex of the corner named key, placed where place() says the first time.
+    template <typename Place>
+    uint32_t Vertex(uint32_t key, Place place) {
+        uint32_t& vertex = vertexOfKey_[key];
+        if (vertex == kNoVertex) {
+            vertex = static_cast<uint32_t>(VertexCount());
+            keyOfVertex_.push_back(key);
+            const Corner at = place();
+            for (const float v : at) positions_.push_back(v + 0.0f);  // no -0
+        }
+        return vertex;
+    }
+
+    // One facet of three vertices, counter-clockwise seen from outside.
+    void Facet(uint32_t a, uint32_t b, uint32_t c);
 
     // The facets given so far as objects, one for each part, appended to objects: named
     // name alone when there is one part, else "name 1", "name 2" ... in the order of their
@@ -41,13 +54,11 @@ class ObjectMaker {
     std::size_t TriangleCount() const { return indices_.size() / 3; }
 
   private:
-    struct CornerHash {
-        std::size_t operator()(const Corner& c) const;
-    };
-    uint32_t Vertex(const Corner& corner);
+    static constexpr uint32_t kNoVertex = UINT32_MAX;
 
     const FacetColours* colours_;
-    std::unordered_map<Corner, uint32_t, CornerHash> vertices_;
+    std::vector<uint32_t> vertexOfKey_;
+    std::vector<uint32_t> keyOfVertex_;  // so that only the keys used are cleared for the next
     std::vector<float> positions_;
     std::vector<uint32_t> indices_;
     std::vector<uint16_t> triangleColours_;

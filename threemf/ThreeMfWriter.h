@@ -16,5 +16,7 @@ Fault WriteThreeMfPackage(OutputBuffer& out, const ThreeMfModel& model);
 // and counted, not kept (the deflated size has no shortcut), or its refusal.
 Result<uint64_t> ThreeMfPackageBytes(const ThreeMfModel& model);
 
-// How hard the package's parts are deflated: zlib's level 6, its usual balance.
-constexpr int kThreeMfDeflateLevel = 6;
+// How hard the package's parts are deflated: zlib's fastest level. Against its usual level 6 it
+// packs the 999 x 999 mesh file's solid in half the time (2.3 s instead of 4.6 s for the whole
+// conversion) into 26 MB instead of 20 MB: the deflation was two thirds of the time.
+constexpr int kThreeMfDeflateLevel = 1;

@@ -226,11 +226,11 @@ TEST_F(ThreeMfReaders, PrusaSlicerAndLib3mfReadThePackageAsInfoTellsIt) {
                 continue;
             }
             // The tiles row by row from the north, as --info lists them.
-            const std::string tile = "stl-tile-" + std::to_string(k % 2 + 1) + "-" +
-                                     std::to_string(k / 2 + 1);
-            EXPECT_EQ(" " + prusa.at("number_of_facets") + " facets, 1 part, " + SizeOf(prusa) +
-                          " mm",
-                      told.at(tile).substr(told.at(tile).find(" bytes,") + 7));
+            const std::string tile =
+                "stl-tile-" + std::to_string(k % 2 + 1) + "-" + std::to_string(k / 2 + 1);
+            EXPECT_EQ(
+                " " + prusa.at("number_of_facets") + " facets, 1 part, " + SizeOf(prusa) + " mm",
+                told.at(tile).substr(told.at(tile).find(" bytes,") + 7));
         }
 
         const Lib3mfFacts facts = ReadWithLib3mf(path);

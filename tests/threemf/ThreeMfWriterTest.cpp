@@ -17,10 +17,14 @@ namespace {
 
 using Corner = ObjectMaker::Corner;
 
-// The twelve facets of a box from low to high, each counter-clockwise seen from outside.
-void PutBox(ObjectMaker& maker, Corner low, Corner high) {
+// The twelve facets of a box from low to high, each counter-clockwise seen from outside, its
+// corners named by the keys from firstKey (each corner's eight facets give its key again).
+void PutBox(ObjectMaker& maker, uint32_t firstKey, Corner low, Corner high) {
     const auto at = [&](int k) {
-        return Corner{k & 1 ? high[0] : low[0], k & 2 ? high[1] : low[1], k & 4 ? high[2] : low[2]};
+        return maker.Vertex(firstKey + static_cast<uint32_t>(k), [&] {
+            return Corner{k & 1 ? high[0] : low[0], k & 2 ? high[1] : low[1],
+                          k & 4 ? high[2] : low[2]};
+        });
     };
     // Each side as four corners counter-clockwise from outside.
     const int sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
@@ -86,10 +90,10 @@ TEST(ThreeMfPackage, PartsPackAsTheCoreAsksAndReadBack) {
             model.colours = {
                 {"side", {10, 20, 30}}, {"low", {0, 128, 0}}, {"high", {255, 255, 255}}};
         }
-        ObjectMaker maker(&colours);
-        PutBox(maker, {0.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 3.25f});
+        ObjectMaker maker(16, &colours);
+        PutBox(maker, 0, {0.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 3.25f});
         // Apart from the first (a separate part), and high enough for the second band.
-        if (c.coloured) PutBox(maker, {30.5f, 0.1f, 0.0f}, {40.0f, 8.0f, 7.0f});
+        if (c.coloured) PutBox(maker, 8, {30.5f, 0.1f, 0.0f}, {40.0f, 8.0f, 7.0f});
         EXPECT_EQ(maker.VertexCount(), c.coloured ? 16u : 8u) << "corners not shared";
         maker.TakeParts(c.title, model.objects);
         ASSERT_EQ(model.objects.size(), c.coloured ? 2u : 1u);
@@ -147,10 +151,11 @@ TEST(ThreeMfPackage, PartsPackAsTheCoreAsksAndReadBack) {
 // A package is the same bytes each time, and its size is counted without keeping it.
 TEST(ThreeMfPackage, SameModelSameBytesAndItsSizeCounted) {
     ThreeMfModel model;
-    ObjectMaker maker;
+    ObjectMaker maker(8 * 50);
     for (int k = 0; k < 50; ++k) {
         const float x = static_cast<float>(k) * 3.0f;
-        PutBox(maker, {x, 0.0f, 0.0f}, {x + 2.0f, 1.5f, 0.5f + 0.01f * static_cast<float>(k)});
+        PutBox(maker, 8 * static_cast<uint32_t>(k), {x, 0.0f, 0.0f},
+               {x + 2.0f, 1.5f, 0.5f + 0.01f * static_cast<float>(k)});
     }
     maker.TakeParts("boxes", model.objects);
     ASSERT_EQ(model.objects.size(), 50u);
@@ -167,7 +172,7 @@ TEST(ThreeMfPackage, SameModelSameBytesAndItsSizeCounted) {
 // packing the rest of a large model for nothing.
 TEST(ThreeMfPackage, EndsSoonAfterAStop) {
     ThreeMfModel model;
-    ObjectMaker maker;
+    ObjectMaker maker(8 * 72000);
     // Boxes at scattered places: a model that deflates to many MiB.
     uint32_t seed = 12345;
     const auto next = [&seed] {
@@ -176,7 +181,8 @@ TEST(ThreeMfPackage, EndsSoonAfterAStop) {
     };
     for (int k = 0; k < 72000; ++k) {
         const float x = next(), y = next();
-        PutBox(maker, {x, y, 0.0f}, {x + 0.5f + next() * 1e-3f, y + 0.5f, 1.0f + next()});
+        PutBox(maker, 8 * static_cast<uint32_t>(k), {x, y, 0.0f},
+               {x + 0.5f + next() * 1e-3f, y + 0.5f, 1.0f + next()});
     }
     maker.TakeParts("boxes", model.objects);
     const Result<uint64_t> whole = ThreeMfPackageBytes(model);
