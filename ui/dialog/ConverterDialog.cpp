@@ -345,6 +345,10 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
     if (first) {
         // The first grid opens the preview; later ones are shown in it.
         m_preview = new PreviewWindow(m_session, *m_worker);
+        m_preview->SetRampChooser([this](wxWindow* parent, std::string& path) {
+            FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
+            return chooser.Choose(parent, RampChooserRequest(), path);
+        });
     }
     m_session.SetGrid(std::move(loaded.Value()), paths);
     // Beside the dialog, which keeps the keyboard: the user goes on with the settings.
@@ -393,6 +397,8 @@ void ConverterDialog::OnTextureSet(wxCommandEvent&) {
             shown.writeTexCoords = true;
         });
         SetCheck(IDC_WRITE_TEXCOORDS, true);
+        // The image chosen is what the glb shows from now on, as the VRML does.
+        m_session.SetColours(Session::GlbColours::Texture);
     }
     SetControlText(IDC_TEXTURE_NAME, m_session.Shown().textureName);
 }

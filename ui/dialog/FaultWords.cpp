@@ -34,6 +34,7 @@ const KindWords kWords[] = {
     {FaultKind::NoExtent, "東西または南北の広がりがないため、STLの立体を作れません"},
     {FaultKind::TextureUnreadable, "テクスチャ画像 {1} を読み込めません（{why}）"},
     {FaultKind::SameAsInput, "{file} は入力ファイルです。入力ファイルには保存できません"},
+    {FaultKind::BadRamp, "段彩ファイル {file} の {1} 行目が読めません"},
 };
 
 // The system's reason in Japanese for the common ones, else in the system's own words.
@@ -81,6 +82,9 @@ std::string FaultInJapanese(const Fault& fault) {
             break;
         }
     }
+    // A ramp file without a single colour line names no line.
+    if (fault.kind == FaultKind::BadRamp && !fault.details.empty() && fault.details[0] == "0")
+        text = "段彩ファイル {file} には色の行がありません";
     Replace(text, "{file}", fault.path.empty() ? "ファイル" : FileNameAndExtension(fault.path));
     Replace(text, "{why}", Why(fault));
     Replace(text, "{text}", fault.text);

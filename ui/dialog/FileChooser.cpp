@@ -30,6 +30,15 @@ FileChooserRequest TextureChooserRequest() {
     return request;
 }
 
+FileChooserRequest RampChooserRequest() {
+    FileChooserRequest request;
+    request.title = "段彩ファイル選択";
+    // gdaldem's colour files: text, whatever the extension.
+    request.filters = {{"段彩ファイル(*.TXT;*.CLR;*.CPT)", "*.txt;*.clr;*.cpt"},
+                       {"すべてのファイル", "*.*"}};
+    return request;
+}
+
 FileChooserRequest OutputChooserRequest(const std::string& proposedName,
                                         const std::string& folder) {
     FileChooserRequest request;

@@ -27,9 +27,11 @@ struct FileChooserRequest {
 // The save chooser's last filter, "すべてのファイル": the name's extension decides the format.
 constexpr int kEveryFileFilter = 3;
 
-// The three choosers of the conversion dialog.
+// The choosers of the conversion dialog and its preview.
 FileChooserRequest InputChooserRequest();
 FileChooserRequest TextureChooserRequest();
+// The preview's chooser of a height ramp file for the glb's 段彩 (tarnquil-convert --colors=RAMP).
+FileChooserRequest RampChooserRequest();
 // The save chooser of a model: opens in folder with proposedName (its extension the first
 // filter's), and as the user selects another format's filter the name takes that format's
 // extension (NameWithFormatExtension); under "すべてのファイル" it stays.

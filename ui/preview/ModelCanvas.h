@@ -21,8 +21,9 @@
 // It draws with OpenGL 1.1's fixed functions and vertex arrays in whatever context the system
 // gives (a 2.1 compatibility context at least on every current driver): Mesa's software
 // renderer, Wine's OpenGL and Windows' own 1.1 renderer of remote desktops all draw them, no
-// function needs loading, and the fixed lighting is the model files' own (one directional
-// light on a white material, per vertex).
+// function needs loading, and the fixed lighting is the glb's own (one directional light,
+// per vertex, on the colours the worker gives each vertex: the file's plain grey, its ramp or
+// its texture).
 //
 // When OpenGL turns out not to work (no context, or none that answers), the view draws nothing
 // more and calls the failure handler it was given, once, from the event loop.

@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -14,10 +15,12 @@
 
 #include "AreaField.h"
 #include "BesidePlacement.h"
+#include "Conversion.h"
 #include "FaultWords.h"
 #include "FigureText.h"
 #include "ModelCanvas.h"
 #include "ModelessWindow.h"
+#include "PathParts.h"
 #include "PrintMeasureText.h"
 #include "SettingsText.h"
 #include "ToleranceText.h"
@@ -67,8 +70,8 @@ bool SameModel(const ModelRequest& a, const ModelRequest& b) {
            x.writeNormals == y.writeNormals && x.writeSea == y.writeSea &&
            a.sizeChosen == b.sizeChosen && a.maxErrorMetres == b.maxErrorMetres &&
            a.maxTriangles == b.maxTriangles && a.heightColours == b.heightColours &&
-           !a.colourRamp && !b.colourRamp && SameArea(a.area, b.area) &&
-           (!x.writeTexCoords || a.texturePath == b.texturePath);
+           SameRamp(a.colourRamp, b.colourRamp) && a.glbKeepsTexture == b.glbKeepsTexture &&
+           SameArea(a.area, b.area) && (!x.writeTexCoords || a.texturePath == b.texturePath);
 }
 
 bool SameLight(const ShownSettings& a, const ShownSettings& b) {
@@ -106,6 +109,28 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     view->Add(m_noOpenGl, 0, wxALL, 8);
     view->Show(m_noOpenGl, m_canvas == nullptr);
     view->AddStretchSpacer(m_canvas == nullptr ? 1 : 0);
+    // The glb's colours, under the view that shows them.
+    auto* colours = new wxBoxSizer(wxHORIZONTAL);
+    colours->Add(new wxStaticText(m_viewPanel, wxID_ANY, Utf8("glb の色")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    m_plainColours = new wxRadioButton(m_viewPanel, wxID_ANY, Utf8("白"), wxDefaultPosition,
+                                       wxDefaultSize, wxRB_GROUP);
+    m_rampColours = new wxRadioButton(m_viewPanel, wxID_ANY, Utf8("段彩"));
+    m_textureColours = new wxRadioButton(m_viewPanel, wxID_ANY, Utf8("テクスチャ"));
+    for (wxRadioButton* button : {m_plainColours, m_rampColours, m_textureColours}) {
+        button->Bind(wxEVT_RADIOBUTTON, &PreviewWindow::OnColours, this);
+        colours->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    }
+    m_rampFile = new wxButton(m_viewPanel, wxID_ANY, Utf8("段彩ファイル…"));
+    m_rampFile->Bind(wxEVT_BUTTON, &PreviewWindow::OnRampFile, this);
+    colours->Add(m_rampFile, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    m_defaultRamp = new wxButton(m_viewPanel, wxID_ANY, Utf8("既定の段彩"));
+    m_defaultRamp->Bind(wxEVT_BUTTON, &PreviewWindow::OnDefaultRamp, this);
+    colours->Add(m_defaultRamp, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    m_rampName = new wxStaticText(m_viewPanel, wxID_ANY, wxString(), wxDefaultPosition,
+                                  wxDefaultSize, wxST_ELLIPSIZE_MIDDLE);
+    colours->Add(m_rampName, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    view->Add(colours, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 4);
     m_viewNote = new wxStaticText(m_viewPanel, wxID_ANY, wxString());
     view->Add(m_viewNote, 0, wxALL | wxEXPAND, 4);
     m_viewPanel->SetSizer(view);
@@ -175,7 +200,8 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     SendSizeEvent();
     m_observer = m_session->Observe([this](unsigned changes) { OnSessionChanged(changes); });
     // What the session holds already: the grid and the area, the fields.
-    OnSessionChanged(Session::kGrid | Session::kArea | Session::kPrint | Session::kTolerance);
+    OnSessionChanged(Session::kGrid | Session::kArea | Session::kPrint | Session::kTolerance |
+                     Session::kColours);
 }
 
 PreviewWindow::~PreviewWindow() {
@@ -303,7 +329,57 @@ void PreviewWindow::OnSessionChanged(unsigned changes) {
     }
     if (changes & Session::kTolerance)
         m_tolerance->ChangeValue(Utf8(FormatTolerance(m_session->MaxErrorMetres())));
+    if (changes & (Session::kColours | Session::kShown | Session::kTexture)) ShowColours();
     if (changes & Session::kModel) BringUpToDate();
+}
+
+void PreviewWindow::ShowColours() {
+    const Session::GlbColours colours = m_session->Colours();
+    m_plainColours->SetValue(colours == Session::GlbColours::Plain);
+    m_rampColours->SetValue(colours == Session::GlbColours::Ramp);
+    m_textureColours->SetValue(colours == Session::GlbColours::Texture);
+    m_textureColours->Enable(m_session->TextureOffered());
+    m_defaultRamp->Enable(!m_session->RampPath().empty());
+    const std::string& ramp = m_session->RampPath();
+    m_rampName->SetLabel(Utf8(ramp.empty() ? "既定の段彩" : FileNameAndExtension(ramp)));
+    m_rampName->SetToolTip(Utf8(ramp));
+}
+
+void PreviewWindow::OnColours(wxCommandEvent& event) {
+    if (!m_session) return;
+    if (event.GetEventObject() == m_rampColours)
+        m_session->SetColours(Session::GlbColours::Ramp);
+    else if (event.GetEventObject() == m_textureColours)
+        m_session->SetColours(Session::GlbColours::Texture);
+    else
+        m_session->SetColours(Session::GlbColours::Plain);
+    ShowColours();  // a choice refused shows the one kept
+}
+
+void PreviewWindow::OnRampFile(wxCommandEvent&) {
+    if (!m_session || !m_chooseRamp) return;
+    std::string path;
+    if (!m_chooseRamp(this, path)) return;
+    Result<ColourRamp> ramp = LoadColourRamp(path);
+    if (!ramp) {
+        // The ramp kept stays; the name's place says why this one was not taken.
+        ShowColours();
+        m_rampName->SetLabel(Utf8(FaultInJapanese(ramp.Failure())));
+        m_rampName->SetToolTip(Utf8(path));
+        return;
+    }
+    // A ramp chosen is the glb's colours from now on.
+    m_session->SetRamp(path, std::move(ramp.Value()));
+    m_session->SetColours(Session::GlbColours::Ramp);
+}
+
+void PreviewWindow::OnDefaultRamp(wxCommandEvent&) {
+    if (!m_session) return;
+    m_session->ClearRamp();
+}
+
+std::string PreviewWindow::RampName() const {
+    return m_rampName->GetLabel().utf8_string();
 }
 
 void PreviewWindow::ShowTerrain() {

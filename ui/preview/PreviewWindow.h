@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ class TopView;
 class wxBoxSizer;
 class wxButton;
 class wxPanel;
+class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -56,6 +58,22 @@ class PreviewWindow : public wxFrame {
     // focus; shown already, it only comes to the front. Without activate, a hidden window is
     // shown beside owner without taking the focus (a shown one is left as it is).
     void ShowBeside(wxWindow* owner, bool activate = true);
+
+    // Asks the user for a ramp file (UTF-8 path) over parent; false when the user cancelled.
+    // The dialog gives its chooser; without one the ramp file button does nothing.
+    using RampChooser = std::function<bool(wxWindow* parent, std::string& path)>;
+    void SetRampChooser(RampChooser chooser) { m_chooseRamp = std::move(chooser); }
+
+    // The glb's colours: 白 (its plain material), 段彩 (the height ramp, the default or a ramp
+    // file's), テクスチャ (enabled while the dialog has a texture set with texture coordinates);
+    // the ramp file button ("段彩ファイル…") and the default button ("既定の段彩"), and the
+    // ramp's name ("既定の段彩" or the file's name, or why the file could not be taken).
+    wxRadioButton* PlainColoursButton() const { return m_plainColours; }
+    wxRadioButton* RampColoursButton() const { return m_rampColours; }
+    wxRadioButton* TextureColoursButton() const { return m_textureColours; }
+    wxButton* RampFileButton() const { return m_rampFile; }
+    wxButton* DefaultRampButton() const { return m_defaultRamp; }
+    std::string RampName() const;
 
     // The 3D view; null when OpenGL is not there or has failed.
     ModelCanvas* Canvas() const { return m_canvas; }
@@ -104,6 +122,10 @@ class PreviewWindow : public wxFrame {
     void OnAreaFieldFocus(wxFocusEvent& event);
     void ReadAreaField();
     void OnSessionChanged(unsigned changes);
+    void ShowColours();
+    void OnColours(wxCommandEvent& event);
+    void OnRampFile(wxCommandEvent& event);
+    void OnDefaultRamp(wxCommandEvent& event);
     void ShowTerrain();
     void ShowAreaText(const GridArea& area);
     void ShowFigureLines(const std::vector<std::string>& lines);
@@ -120,6 +142,13 @@ class PreviewWindow : public wxFrame {
     wxStaticText* m_noOpenGl = nullptr;
     wxBoxSizer* m_columns = nullptr;  // the 3D view and the side: a row, or a column when narrow
     wxStaticText* m_viewNote = nullptr;
+    wxRadioButton* m_plainColours = nullptr;
+    wxRadioButton* m_rampColours = nullptr;
+    wxRadioButton* m_textureColours = nullptr;
+    wxButton* m_rampFile = nullptr;
+    wxButton* m_defaultRamp = nullptr;
+    wxStaticText* m_rampName = nullptr;
+    RampChooser m_chooseRamp;
     TopView* m_topView = nullptr;
     wxStaticText* m_areaCorners = nullptr;
     wxStaticText* m_areaSize = nullptr;
