@@ -1,6 +1,7 @@
 // The preview window beside the dialog: when it opens, the 3D view of what "出力" would write
 // (not blank, following the sliders, the texture when one is set), the top view, and the
 // window without OpenGL.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -206,6 +209,109 @@ TEST_F(PreviewWindowTest, TheTextureIsDrawnWhenOneIsSetWithTextureCoordinates) {
     const wxImage untextured = Picture();
     EXPECT_LT(PixelsNear(untextured, 255, 0, 255, 90),
               untextured.GetWidth() * untextured.GetHeight() / 100);
+}
+
+// The model's pixels in a picture of the 3D view (those not of the top left corner's colour,
+// the sky): how many, their mean colour, and the share of them that are grey (their channels
+// within 6 of each other).
+struct ModelPixels {
+    long count = 0;
+    double mean[3] = {0.0, 0.0, 0.0};
+    double greyShare = 0.0;
+};
+
+ModelPixels ModelPixelsOf(const wxImage& image) {
+    ModelPixels look;
+    if (!image.IsOk()) return look;
+    const unsigned char* p = image.GetData();
+    const unsigned char sky[3] = {p[0], p[1], p[2]};
+    const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    long grey = 0;
+    for (long k = 0; k < pixels; ++k, p += 3) {
+        if (p[0] == sky[0] && p[1] == sky[1] && p[2] == sky[2]) continue;
+        ++look.count;
+        for (int a = 0; a < 3; ++a) look.mean[a] += p[a];
+        const int high = std::max({p[0], p[1], p[2]});
+        const int low = std::min({p[0], p[1], p[2]});
+        if (high - low <= 6) ++grey;
+    }
+    if (look.count > 0) {
+        for (double& m : look.mean) m /= static_cast<double>(look.count);
+        look.greyShare = static_cast<double>(grey) / static_cast<double>(look.count);
+    }
+    return look;
+}
+
+TEST_F(PreviewWindowTest, TheViewDrawsTheGlbsColoursAsChosenWithThePointer) {
+    std::vector<unsigned char> pixels(16 * 16 * 3);
+    for (std::size_t k = 0; k < pixels.size(); k += 3) {
+        pixels[k] = 255;
+        pixels[k + 1] = 0;
+        pixels[k + 2] = 255;
+    }
+    std::string png;
+    ASSERT_TRUE(EncodePng(pixels.data(), 16, 16, 3, png));
+    const std::string texture = folder.File("magenta.png");
+    std::ofstream(texture, std::ios::binary) << png;
+    // A ramp of its own: every height a strong red.
+    const std::string ramp = folder.File("red.txt");
+    std::ofstream(ramp) << "nv 200 0 0\n0% 230 20 20\n100% 200 0 0\n";
+    const std::string bad = folder.File("bad.txt");
+    std::ofstream(bad) << "# nothing but a comment\n";
+
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    const auto drawn = [&] {
+        EXPECT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); }));
+        return ModelPixelsOf(Picture());
+    };
+    // White by default: the glb's plain grey, lit and shaded, nowhere tinted.
+    EXPECT_TRUE(Preview()->PlainColoursButton()->GetValue());
+    EXPECT_FALSE(Preview()->TextureColoursButton()->IsEnabled());
+    const ModelPixels plain = drawn();
+    ASSERT_GT(plain.count, 10000);
+    EXPECT_GT(plain.greyShare, 0.99);
+    EXPECT_GT(plain.mean[1], 40.0) << "the grey model is drawn dark";
+    EXPECT_LT(plain.mean[1], 200.0) << "the grey model is drawn white";
+
+    // 段彩, clicked: the default layer tints, green lowlands.
+    ClickWithPointer(Preview()->RampColoursButton());
+    EXPECT_EQ(dialog->CurrentSession().Colours(), Session::GlbColours::Ramp);
+    const ModelPixels tinted = drawn();
+    EXPECT_LT(tinted.greyShare, 0.5);
+    EXPECT_GT(tinted.mean[1], tinted.mean[2] + 15.0) << "no green in the default ramp";
+
+    // A ramp file: its red; one that cannot be read is said and leaves the ramp as it was.
+    chooser.Answer(ramp);
+    ClickWithPointer(Preview()->RampFileButton());
+    EXPECT_EQ(Preview()->RampName(), "red.txt");
+    const ModelPixels red = drawn();
+    EXPECT_GT(red.mean[0], red.mean[1] + 60.0) << "the ramp file's red is not drawn";
+    chooser.Answer(bad);
+    ClickWithPointer(Preview()->RampFileButton());
+    EXPECT_EQ(Preview()->RampName(), "段彩ファイル bad.txt には色の行がありません");
+    EXPECT_EQ(dialog->CurrentSession().RampPath(), ramp);
+    ClickWithPointer(Preview()->DefaultRampButton());
+    EXPECT_EQ(Preview()->RampName(), "既定の段彩");
+    const ModelPixels again = drawn();
+    EXPECT_NEAR(again.mean[1], tinted.mean[1], 1.0);
+
+    // A texture set: its choice is offered and taken; 白 leaves it out of the glb and the view.
+    chooser.Answer(texture);
+    Click(dialog, IDC_TEXTURE_SET);
+    EXPECT_TRUE(Preview()->TextureColoursButton()->IsEnabled());
+    EXPECT_TRUE(Preview()->TextureColoursButton()->GetValue());
+    const ModelPixels magenta = drawn();
+    EXPECT_GT(magenta.mean[0], magenta.mean[1] + 60.0);
+    EXPECT_GT(magenta.mean[2], magenta.mean[1] + 60.0);
+    ClickWithPointer(Preview()->PlainColoursButton());
+    EXPECT_EQ(dialog->CurrentSession().Colours(), Session::GlbColours::Plain);
+    EXPECT_GT(drawn().greyShare, 0.99);
+    // The texture cleared: its choice goes.
+    ClickWithPointer(Preview()->TextureColoursButton());
+    Click(dialog, IDC_TEXTURE_CLEAR);
+    EXPECT_FALSE(Preview()->TextureColoursButton()->IsEnabled());
+    EXPECT_TRUE(Preview()->PlainColoursButton()->GetValue());
 }
 
 // Sets an environment variable for a test's span.
