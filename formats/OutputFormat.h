@@ -27,6 +27,9 @@ OutputFormat FormatOfName(std::string_view path, OutputFormat fallback);
 // "STLファイル(*.STL)", then "すべてのファイル", which writes VRML as any unknown index does.
 OutputFormat FormatOfFilter(int index);
 
+// The index of the save chooser's filter of format: FormatOfFilter's inverse.
+int FilterOfFormat(OutputFormat format);
+
 // The extension a new file of format takes: ".wrl", ".glb" or ".stl".
 const char* FormatExtension(OutputFormat format);
 

@@ -580,6 +580,109 @@ TEST_F(ConverterCommands, GlbEmbedsTheChosenTextureOrFailsWithItsReason) {
     }
 }
 
+TEST_F(ConverterCommands, SaveChooserOpensOnTheFormatSavedLast) {
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    // name typed, filter selected -> the file written, in its format; then the chooser's next
+    // proposal
+    struct Step {
+        const char* typed;
+        int filter;
+        const char* written;
+        const char* start;
+        int nextFilter;
+        const char* nextName;
+    };
+    const Step steps[] = {
+        {"a.glb", 0, "a.glb", "glTF", 1, "ab.glb"},  // the extension decides, not the filter
+        {"b", 1, "b.glb", "glTF", 1, "ab.glb"},
+        {"c.STL", 1, "c.STL", "tarnquil ", 2, "ab.stl"},
+        {"d.wrl", 2, "d.wrl", "#VRML V1.0 ascii\n", 0, "ab.wrl"},
+        {"e.txt", 3, "e.txt", "#VRML V1.0 ascii\n", 0, "ab.wrl"},
+        {"f.txt", 2, "f.txt.stl", "tarnquil ", 2, "ab.stl"},
+    };
+    chooser.Answer(std::nullopt);  // a chooser cancelled proposes what it proposed
+    Click(dialog, IDC_OUTPUT);
+    ASSERT_FALSE(chooser.requests.empty());
+    EXPECT_EQ(chooser.requests.back().initialFilter, 0);
+    EXPECT_EQ(chooser.requests.back().initialName, "ab.wrl");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        chooser.Answer(folder.File(step.typed), step.filter);
+        Click(dialog, IDC_OUTPUT);
+        const std::string written = ReadWholeFile(folder.File(step.written));
+        EXPECT_EQ(written.rfind(step.start, 0), 0u) << written.substr(0, 16);
+        chooser.Answer(std::nullopt);
+        Click(dialog, IDC_OUTPUT);
+        EXPECT_EQ(chooser.requests.back().initialFilter, step.nextFilter);
+        EXPECT_EQ(chooser.requests.back().initialName, step.nextName);
+    }
+}
+
+#ifdef __WXGTK__
+// GTK's own save chooser: a name typed with a known extension selects its format's filter as
+// the user types it, is saved in that format, and the next chooser opens on that format.
+TEST_F(ConverterCommands, RealSaveChooserTakesATypedExtension) {
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    dialog->SetFileChooser(nullptr);
+    struct ChooserSeen : public wxModalDialogHook {
+        ChooserSeen() { Register(); }
+        ~ChooserSeen() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) shown = chooser;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { shown = nullptr; }
+        wxFileDialog* shown = nullptr;
+    } seen;
+    const auto currentName = reinterpret_cast<char* (*)(void*)>(
+        dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
+    ASSERT_NE(currentName, nullptr);
+    int filterOpened = -1, filterTyped = -1;
+    std::string proposed;
+    std::vector<std::unique_ptr<Later>> waits;
+    // typed: the keys to type, or empty to cancel once the chooser's state is read.
+    const auto run = [&](const std::string& typed) {
+        filterOpened = filterTyped = -1;
+        std::function<void()> act = [&] {
+            wxFileDialog* saver = seen.shown;
+            if (!saver || !currentName(saver->GetHandle())) {
+                waits.push_back(std::make_unique<Later>(100, act));
+                return;
+            }
+            filterOpened = saver->GetFilterIndex();
+            char* name = currentName(saver->GetHandle());
+            proposed = name ? name : "";
+            ActivateTitled("VRML(1.0)ファイル保存");
+            if (typed.empty()) {
+                PressKeys({"Escape"});
+                return;
+            }
+            PressKeys({"ctrl+a"});
+            TypeText(typed);
+            Pump(5);
+            filterTyped = saver->GetFilterIndex();
+            PressKeys({"Return"});
+        };
+        waits.push_back(std::make_unique<Later>(300, act));
+        Later safety(20000, [&] {
+            if (wxFileDialog* saver = seen.shown) saver->EndModal(wxID_CANCEL);
+        });
+        Click(dialog, IDC_OUTPUT);
+    };
+    run("typed.glb");
+    EXPECT_EQ(filterOpened, 0);
+    EXPECT_EQ(proposed, "ab.wrl");
+    EXPECT_EQ(filterTyped, 1) << "the filter did not follow the typed extension";
+    const std::string written = ReadWholeFile(folder.File("typed.glb"));
+    EXPECT_EQ(written.rfind("glTF", 0), 0u) << written.substr(0, 16);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("typed.wrl")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("typed.glb.wrl")));
+    run("");
+    EXPECT_EQ(filterOpened, 1) << "the chooser did not open on the format saved last";
+    EXPECT_EQ(proposed, "ab.glb");
+}
+#endif
+
 #ifdef __WXGTK__
 // GTK's own save chooser, as the program opens it: it opens in the input's folder with the
 // input's name and the first filter's extension, selecting glTF's filter turns the name's

@@ -402,9 +402,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, DialogMatchesConverter, testing::ValuesIn(kCa
                              return param.param.name;
                          });
 
-// The formats the save chooser offers. A format's filter decides the format, and the name
-// takes its extension (a model extension replaced, else appended); under "すべてのファイル" the
-// name's extension decides, VRML for any other.
+// The formats the save chooser offers. A name's model extension decides the format, whatever
+// the filter; a name without one takes the filter's format and extension (appended); under
+// "すべてのファイル" it is VRML.
 struct FormatCase {
     const char* name;
     const char* chosenName;  // as typed into the save chooser
@@ -424,7 +424,9 @@ const FormatCase kFormatCases[] = {
     {"StlByFilterWithTextureChosen", "model", 2, "model.stl", true,
      {"--format", "stl", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
      "tarnquil "},
-    {"StlFilterRenamesAVrmlName", "model.wrl", 2, "model.stl", false, {}, "tarnquil "},
+    {"AVrmlNameUnderTheStlFilterIsVrml", "model.wrl", 2, "model.wrl", false, {},
+     "#VRML V1.0 ascii\n"},
+    {"AGlbNameUnderTheVrmlFilterIsGlb", "model.glb", 0, "model.glb", false, {}, "glTF"},
     {"VrmlFilterAppendsItsExtension", "model.txt", 0, "model.txt.wrl", false, {},
      "#VRML V1.0 ascii\n"},
     {"VrmlUnderEveryFile", "model.txt", 3, "model.txt", true,

@@ -442,25 +442,18 @@ void ConverterDialog::OpenPreview() {
 void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (!m_session.HasGrid()) return;
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
-    // The chooser opens beside the input, with its name and the first filter's extension.
+    // The chooser opens beside the input, with its name, on the format saved last in this run.
     const PathParts source = SplitPath(m_session.Grid()->sourcePath);
-    FileChooserRequest asked = OutputChooserRequest(
-        source.fname + FormatExtension(FormatOfFilter(0)), source.drive + source.dir);
+    const FileChooserRequest asked = OutputChooserRequest(
+        source.fname + FormatExtension(m_savedFormat), source.drive + source.dir, m_savedFormat);
     std::string path;
     if (!chooser.Choose(this, asked, path)) return;
-    // A format's filter decides the format, and the name takes its extension where the chooser
-    // did not already give it; under "すべてのファイル" the name's extension decides.
+    // An extension the program knows decides the format; a name without one takes the
+    // filter's format and extension; under "すべてのファイル" it is VRML as typed.
     ModelRequest request = CurrentRequest();
-    OutputFormat format = OutputFormat::Vrml;
-    std::string destination;
-    const int filter = chooser.ChosenFilter();
-    if (filter >= 0 && filter < kEveryFileFilter) {
-        format = FormatOfFilter(filter);
-        destination = asked.nameForFilter(path, filter);
-    } else {
-        format = FormatOfName(path, OutputFormat::Vrml);
-        destination = path;
-    }
+    const ChosenOutput chosen = OutputOfChoice(path, chooser.ChosenFilter());
+    const OutputFormat format = chosen.format;
+    const std::string& destination = chosen.path;
     // The chooser asked before replacing the name it returned; a name that took its extension
     // only now is asked about here, so that no file is ever replaced unasked.
     if (destination != path && wxFileExists(wxString::FromUTF8(destination)) &&
@@ -483,6 +476,7 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (!m_written) return;
     const Result<WriteReport> written = std::move(*m_written);
     m_written.reset();
+    if (written) m_savedFormat = format;
     if (!written && written.Failure().kind != FaultKind::Cancelled)
         ShowWriteFailure(written.Failure());
 }
