@@ -1,14 +1,13 @@
 #include "PrintMeasureText.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "PrintOptions.h"
-#include "SettingsText.h"
 
-double ReadPrintMeasure(std::string_view text, double previous) {
-    if (std::none_of(text.begin(), text.end(), IsDigit)) return previous;
-    return std::clamp(LeadingDecimal(text), kMinPrintMeasure, kMaxPrintMeasure);
+FieldReading ReadPrintMeasure(std::string_view text) {
+    FieldReading reading = ReadFieldNumber(text, kMinPrintMeasure, kMaxPrintMeasure, "mm");
+    if (reading.kind == FieldReading::Kind::Blank) reading.kind = FieldReading::Kind::Refused;
+    return reading;
 }
 
 std::string FormatPrintMeasure(double value) {

@@ -314,6 +314,62 @@ TEST_F(PreviewWindowTest, TheViewDrawsTheGlbsColoursAsChosenWithThePointer) {
     EXPECT_TRUE(Preview()->PlainColoursButton()->GetValue());
 }
 
+// Every number field of the preview, typed into with real keys as a Japanese input method
+// types: full-width digits read as the numbers they are, a text that is no number stays red
+// and is said while the value before it stays, and a number beyond the limits is said.
+TEST_F(PreviewWindowTest, NumberFieldsReadFullWidthDigitsAndSayWhatTheyRefuseOrLimit) {
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    Activate(Preview());
+    const auto type = [&](wxTextCtrl* field, const std::string& text) {
+        field->SetFocus();
+        EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == field; }));
+        field->SelectAll();
+        TypeText(text);
+        EXPECT_TRUE(WaitFor([&] { return field->GetValue().utf8_string() == text; }))
+            << "the keys did not arrive: " << field->GetValue().utf8_string();
+        PressKeys({"Tab"});  // leaving the field reads it
+        EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != field; }));
+        Pump(2);
+    };
+    Session& session = dialog->CurrentSession();
+    wxTextCtrl* size = Preview()->PrintSizeField();
+    wxTextCtrl* base = Preview()->BaseField();
+    wxTextCtrl* tolerance = Preview()->ToleranceField();
+
+    type(size, "\uFF11\uFF12\uFF10");  // １２０
+    EXPECT_EQ(session.Print().printSize, 120.0);
+    EXPECT_EQ(size->GetValue().utf8_string(), "120");
+    type(base, "\uFF11\uFF0E\uFF15");  // １．５
+    EXPECT_EQ(session.Print().base, 1.5);
+    type(tolerance, "\uFF10\uFF0E\uFF15");  // ０．５
+    EXPECT_EQ(session.MaxErrorMetres(), 0.5);
+    EXPECT_EQ(Preview()->FieldNote(), "");
+
+    // A decimal comma is no number: red, said, and the bound before stays.
+    type(tolerance, "0,2");
+    EXPECT_EQ(session.MaxErrorMetres(), 0.5);
+    EXPECT_TRUE(Preview()->FieldRefused(tolerance));
+    EXPECT_EQ(tolerance->GetValue().utf8_string(), "0,2");
+    EXPECT_EQ(Preview()->FieldNote(), "許容誤差：「0,2」は数として読めません（小数点は「.」）");
+    // Beyond the limits: brought within them, and said.
+    type(size, "20000");
+    EXPECT_EQ(session.Print().printSize, 10000.0);
+    EXPECT_EQ(size->GetValue().utf8_string(), "10000");
+    EXPECT_FALSE(Preview()->FieldRefused(size));
+    EXPECT_NE(Preview()->FieldNote().find(
+                  "STL 印刷サイズは 0.1〜10000 mm です。20000 でなく 10000 にしました"),
+              std::string::npos)
+        << Preview()->FieldNote();
+    // Put right: no longer red, and nothing more said of it.
+    type(tolerance, "0.2");
+    EXPECT_EQ(session.MaxErrorMetres(), 0.2);
+    EXPECT_FALSE(Preview()->FieldRefused(tolerance));
+    EXPECT_EQ(Preview()->FieldNote().find("許容誤差"), std::string::npos);
+    type(size, "150");
+    EXPECT_EQ(Preview()->FieldNote(), "");
+}
+
 // Sets an environment variable for a test's span.
 class ScopedVariable {
   public:

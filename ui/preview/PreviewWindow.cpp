@@ -18,10 +18,12 @@
 #include "Conversion.h"
 #include "FaultWords.h"
 #include "FigureText.h"
+#include "MaxErrorLimits.h"
 #include "ModelCanvas.h"
 #include "ModelessWindow.h"
 #include "PathParts.h"
 #include "PrintMeasureText.h"
+#include "PrintOptions.h"
 #include "SettingsText.h"
 #include "ToleranceText.h"
 #include "TopView.h"
@@ -41,6 +43,9 @@ constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
 constexpr int kFigureLines = 6;
+
+// A field whose text was refused.
+const wxColour kRefusedColour(255, 205, 205);
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -191,6 +196,8 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     print->Add(m_tolerance, 0, wxALIGN_CENTER_VERTICAL);
     print->AddSpacer(0);
     side->Add(print, 0, wxTOP, 6);
+    m_fieldNote = new wxStaticText(root, wxID_ANY, wxString());
+    side->Add(m_fieldNote, 0, wxTOP | wxEXPAND, 4);
     columns->Add(side, 0, wxEXPAND | wxALL, 6);
 
     root->SetSizer(columns);
@@ -516,8 +523,9 @@ void PreviewWindow::ReadAreaField() {
     const std::string text = m_areaField->GetValue().utf8_string();
     if (text == AreaFieldText(BoundsOfArea(m_frame, m_topView->Area()))) return;  // unchanged
     const Result<GridArea> area = AreaOfField(m_frame, text);
+    MarkRefused(m_areaField, !area);
     if (!area) {
-        // Said where the size was; the field keeps what was typed, to be put right.
+        // Said where the size was; the field keeps what was typed, red, to be put right.
         m_areaSize->SetLabel(Utf8(area.Failure().text));
         return;
     }
@@ -535,14 +543,74 @@ void PreviewWindow::OnAreaFieldFocus(wxFocusEvent& event) {
     ReadAreaField();
 }
 
+bool PreviewWindow::FieldRefused(const wxTextCtrl* field) const {
+    return std::find(m_refused.begin(), m_refused.end(), field) != m_refused.end();
+}
+
+std::string PreviewWindow::FieldNote() const {
+    return m_fieldNoteText;
+}
+
+void PreviewWindow::MarkRefused(wxTextCtrl* field, bool refused) {
+    const auto at = std::find(m_refused.begin(), m_refused.end(), field);
+    if (refused == (at != m_refused.end())) return;
+    if (refused)
+        m_refused.push_back(field);
+    else
+        m_refused.erase(at);
+    field->SetBackgroundColour(refused ? kRefusedColour : wxNullColour);
+    field->Refresh();
+}
+
+void PreviewWindow::SetFieldNote(const wxTextCtrl* field, const std::string& note) {
+    m_fieldNotes.erase(std::remove_if(m_fieldNotes.begin(), m_fieldNotes.end(),
+                                      [field](const auto& entry) { return entry.first == field; }),
+                       m_fieldNotes.end());
+    if (!note.empty()) m_fieldNotes.emplace_back(field, note);
+    std::string text;
+    for (const auto& entry : m_fieldNotes) text += (text.empty() ? "" : "\n") + entry.second;
+    if (text != m_fieldNoteText) {
+        m_fieldNoteText = text;
+        m_fieldNote->SetLabel(Utf8(text));
+        m_fieldNote->Wrap(std::max(m_fieldNote->GetParent()->GetClientSize().x / 3, 200));
+        Layout();
+    }
+}
+
+void PreviewWindow::ShowReading(wxTextCtrl* field, const char* label, const FieldReading& reading,
+                                const std::string& limits) {
+    const bool refused = reading.kind != FieldReading::Kind::Number;
+    MarkRefused(field, refused);
+    if (refused) {
+        SetFieldNote(field, std::string(label) + "：「" + field->GetValue().utf8_string() +
+                                "」は数として読めません（小数点は「.」）");
+    } else if (reading.limited) {
+        SetFieldNote(field, std::string(label) + "は " + limits + " です。" +
+                                field->GetValue().utf8_string() + " でなく " +
+                                FormatPrintMeasure(reading.value) + " にしました");
+    } else {
+        SetFieldNote(field, std::string());
+    }
+}
+
 void PreviewWindow::ReadPrintFields() {
     if (!m_session) return;
-    const PrintOptions& kept = m_session->Print();
-    PrintOptions print = kept;
-    print.printSize = ReadPrintMeasure(m_printSize->GetValue().utf8_string(), kept.printSize);
-    print.base = ReadPrintMeasure(m_base->GetValue().utf8_string(), kept.base);
-    m_printSize->ChangeValue(Utf8(FormatPrintMeasure(print.printSize)));
-    m_base->ChangeValue(Utf8(FormatPrintMeasure(print.base)));
+    PrintOptions print = m_session->Print();
+    const std::string limits =
+        FormatPrintMeasure(kMinPrintMeasure) + "〜" + FormatPrintMeasure(kMaxPrintMeasure) + " mm";
+    const struct {
+        wxTextCtrl* field;
+        const char* label;
+        double& value;
+    } fields[] = {{m_printSize, "STL 印刷サイズ", print.printSize},
+                  {m_base, "STL 台の厚さ", print.base}};
+    for (const auto& f : fields) {
+        const FieldReading reading = ReadPrintMeasure(f.field->GetValue().utf8_string());
+        ShowReading(f.field, f.label, reading, limits);
+        if (reading.kind != FieldReading::Kind::Number) continue;  // the measure stays
+        f.value = reading.value;
+        f.field->ChangeValue(Utf8(FormatPrintMeasure(reading.value)));
+    }
     m_session->SetPrint(print);
 }
 
@@ -557,11 +625,14 @@ void PreviewWindow::OnPrintFieldFocus(wxFocusEvent& event) {
 
 void PreviewWindow::ReadToleranceField() {
     if (!m_session) return;
-    const double metres =
-        ReadTolerance(m_tolerance->GetValue().utf8_string(), m_session->MaxErrorMetres());
-    // A text without a number is refused: the bound kept is shown again.
-    m_tolerance->ChangeValue(Utf8(FormatTolerance(metres)));
-    m_session->SetMaxErrorMetres(metres);
+    const FieldReading reading = ReadTolerance(m_tolerance->GetValue().utf8_string());
+    ShowReading(
+        m_tolerance, "許容誤差", reading,
+        FormatTolerance(kMinMaxErrorMetres) + "〜" + FormatTolerance(kMaxMaxErrorMetres) + " m");
+    // A text that is not a number stays to be put right; the bound stays as it was.
+    if (reading.kind != FieldReading::Kind::Number) return;
+    m_tolerance->ChangeValue(Utf8(FormatTolerance(reading.value)));
+    m_session->SetMaxErrorMetres(reading.value);
 }
 
 void PreviewWindow::OnToleranceField(wxCommandEvent&) {

@@ -3,12 +3,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/frame.h>
 
 #include "Conversion.h"
 #include "GridArea.h"
+#include "NumberField.h"
 #include "Session.h"
 #include "TerrainGrid.h"
 #include "Worker.h"
@@ -94,6 +96,13 @@ class PreviewWindow : public wxFrame {
     // The bound of the simplification in metres, as ToleranceText.h reads it; empty: none.
     wxTextCtrl* ToleranceField() const { return m_tolerance; }
 
+    // Whether field (one of the four above) holds a text that was refused: it is shown red
+    // and keeps the text for the user to put right, while the value before it stays.
+    bool FieldRefused(const wxTextCtrl* field) const;
+    // The line under the number fields that says what was refused or brought within limits,
+    // one sentence a field; empty when nothing is to be said.
+    std::string FieldNote() const;
+
     // The texts shown: the area's corners and size, and the figures, one line a fact.
     std::string AreaCorners() const;
     std::string AreaSize() const;
@@ -118,6 +127,11 @@ class PreviewWindow : public wxFrame {
     void OnToleranceField(wxCommandEvent& event);
     void OnToleranceFieldFocus(wxFocusEvent& event);
     void ReadToleranceField();
+    // Shows what field's reading came to: red and said when refused, said when limited.
+    void ShowReading(wxTextCtrl* field, const char* label, const FieldReading& reading,
+                     const std::string& limits);
+    void MarkRefused(wxTextCtrl* field, bool refused);
+    void SetFieldNote(const wxTextCtrl* field, const std::string& note);
     void OnAreaField(wxCommandEvent& event);
     void OnAreaFieldFocus(wxFocusEvent& event);
     void ReadAreaField();
@@ -159,6 +173,10 @@ class PreviewWindow : public wxFrame {
     wxTextCtrl* m_printSize = nullptr;
     wxTextCtrl* m_base = nullptr;
     wxTextCtrl* m_tolerance = nullptr;
+    wxStaticText* m_fieldNote = nullptr;
+    std::string m_fieldNoteText;  // as said, before the label wraps it
+    std::vector<std::pair<const wxTextCtrl*, std::string>> m_fieldNotes;
+    std::vector<const wxTextCtrl*> m_refused;
 
     // The loaded grid's size, spacing and bounds, without its heights: what the area's texts
     // are worked out from while it is dragged.
