@@ -1,6 +1,7 @@
 // The commands behind the buttons: loading, the texture name, writing, and the ways the
 // dialog ends.
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -45,18 +46,37 @@ void GiveCountedBlock(void* block) {
 }
 const GridBlockSource kCountingSource{TakeCountedBlock, GiveCountedBlock};
 
-// Whether label shows name, whole or shortened in its middle ("FG-GML...5A.zip"), followed by
-// tail.
+// Whether label shows name followed by tail: whole, or shortened, each cut marked by "…" and
+// what is left of the name in its order; a GSI name ("FG-GML-5238-74-...") keeps its mesh code
+// ("5238-74") whole, since that is what tells two downloads apart.
 bool ShowsName(const std::string& label, const std::string& name, const std::string& tail) {
     if (label.size() < tail.size() || label.compare(label.size() - tail.size(), tail.size(), tail))
         return false;
     const std::string shown = label.substr(0, label.size() - tail.size());
     if (shown == name) return true;
-    const std::size_t dots = shown.find("...");
-    if (dots == std::string::npos || dots == 0 || dots + 3 == shown.size()) return false;
-    const std::string head = shown.substr(0, dots), end = shown.substr(dots + 3);
-    return shown.size() < name.size() + 3 && name.rfind(head, 0) == 0 &&
-           name.compare(name.size() - end.size(), end.size(), end) == 0;
+    const std::string mark = "…";
+    if (shown.size() >= name.size() + mark.size()) return false;
+    std::size_t at = 0;
+    for (std::size_t from = 0; from <= shown.size();) {
+        std::size_t cut = shown.find(mark, from);
+        if (cut == std::string::npos) cut = shown.size();
+        const std::string piece = shown.substr(from, cut - from);
+        const std::size_t found = name.find(piece, at);
+        if (found == std::string::npos) return false;
+        at = found + piece.size();
+        from = cut + mark.size();
+    }
+    const std::string prefix = "FG-GML-";
+    if (name.rfind(prefix, 0) == 0) {
+        std::size_t end = prefix.size();
+        while (end < name.size() && (std::isdigit(static_cast<unsigned char>(name[end])) ||
+                                     (name[end] == '-' && end + 1 < name.size() &&
+                                      std::isdigit(static_cast<unsigned char>(name[end + 1])))))
+            ++end;
+        if (shown.find(name.substr(prefix.size(), end - prefix.size())) == std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 class ConverterCommands : public OpenConverterDialog {
@@ -139,6 +159,9 @@ TEST_F(ConverterCommands, DemFilesChosenTogetherAreJoined) {
     EXPECT_TRUE(chooser.requests[0].multiple);
     EXPECT_TRUE(dialog->Grid().usable);
     EXPECT_TRUE(ShowsName(Text(dialog, IDC_INPUT_NAME), "FG-GML-5238-74-DEM5A.zip", " 200X60"))
+        << Text(dialog, IDC_INPUT_NAME);
+    // The mesh code, which tells two downloads apart, shows in the narrow label.
+    EXPECT_NE(Text(dialog, IDC_INPUT_NAME).find("5238-74"), std::string::npos)
         << Text(dialog, IDC_INPUT_NAME);
     EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
     EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 60");
@@ -412,8 +435,10 @@ TEST_F(ConverterCommands, LabelShortensLongNamesAndCountsAJoin) {
     Load(WriteTestMesh(folder, longName, 800, 150));
     std::string shown = Text(dialog, IDC_INPUT_NAME);
     EXPECT_TRUE(ShowsName(shown, longName, " 800X150")) << shown;
-    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
-    EXPECT_TRUE(fits(shown)) << shown;
+    // The code before everything: where the label is too narrow for the code and the size,
+    // the code stays whole (the size and the files are in the tooltip's reach).
+    EXPECT_NE(shown.find("5238-74-00"), std::string::npos) << shown;
+    EXPECT_TRUE(fits(shown) || shown.rfind("5238-74-00 ", 0) == 0) << shown;
     EXPECT_EQ(label->GetToolTip()->GetTip().utf8_string(), folder.File(longName));
 
     auto tile = [](const std::string& meshCode) {
@@ -435,8 +460,8 @@ TEST_F(ConverterCommands, LabelShortensLongNamesAndCountsAJoin) {
     ASSERT_TRUE(dialog->Grid().usable);
     shown = Text(dialog, IDC_INPUT_NAME);
     EXPECT_TRUE(ShowsName(shown, FileNameAndExtension(tiles[0]), " 他 2 件 60X10")) << shown;
-    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
-    EXPECT_TRUE(fits(shown)) << shown;
+    EXPECT_NE(shown.find("5238-74-00"), std::string::npos) << shown;
+    EXPECT_TRUE(fits(shown) || shown.rfind("5238-74-00 ", 0) == 0) << shown;
     EXPECT_EQ(label->GetToolTip()->GetTip().utf8_string(),
               tiles[0] + "\n" + tiles[1] + "\n" + tiles[2]);
 
@@ -445,9 +470,10 @@ TEST_F(ConverterCommands, LabelShortensLongNamesAndCountsAJoin) {
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "ab.mem 20X12");
 }
 
-// The save chooser opens beside the input with its name and the first filter's extension; a
-// format's filter decides the format and the name's extension, "すべてのファイル" leaves both
-// to the name.
+// The save chooser opens beside the input with its name and the extension of the format saved
+// last; a name's model extension decides the format whatever the filter, a format's filter
+// decides the format and the extension of a name without one, "すべてのファイル" leaves the
+// name as typed (VRML without a model extension).
 TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
     std::filesystem::create_directory(folder.File("maps"));
     Load(WriteTestMesh(folder, "maps/a.b.mem", 30, 20));
@@ -456,13 +482,14 @@ TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
         int filter;
         const char* saved;
         const char* start;
+        const char* proposed;  // the name the chooser opened with
     } cases[] = {
-        {"m1", 1, "m1.glb", "glTF"},
-        {"m2.wrl", 2, "m2.stl", "tarnquil "},
-        {"m3.GLB", 0, "m3.wrl", "#VRML V1.0 ascii"},
-        {"m4.txt", 1, "m4.txt.glb", "glTF"},
-        {"m5.stl", kEveryFileFilter, "m5.stl", "tarnquil "},
-        {"m6", kEveryFileFilter, "m6", "#VRML V1.0 ascii"},
+        {"m1", 1, "m1.glb", "glTF", "a.b.wrl"},
+        {"m2.wrl", 2, "m2.wrl", "#VRML V1.0 ascii", "a.b.glb"},
+        {"m3.GLB", 0, "m3.GLB", "glTF", "a.b.wrl"},
+        {"m4.txt", 1, "m4.txt.glb", "glTF", "a.b.glb"},
+        {"m5.stl", kEveryFileFilter, "m5.stl", "tarnquil ", "a.b.glb"},
+        {"m6", kEveryFileFilter, "m6", "#VRML V1.0 ascii", "a.b.stl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -470,7 +497,7 @@ TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
         Click(dialog, IDC_OUTPUT);
         const FileChooserRequest& asked = chooser.requests.back();
         EXPECT_EQ(asked.initialFolder, folder.File("maps/"));
-        EXPECT_EQ(asked.initialName, "a.b.wrl");
+        EXPECT_EQ(asked.initialName, c.proposed);
         const std::string written = ReadWholeFile(folder.File(c.saved));
         EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
         if (std::string(c.typed) != c.saved) {

@@ -26,6 +26,7 @@
 #include "Resource.h"
 #include "SettingDefaults.h"
 #include "SettingsText.h"
+#include "ShortenedName.h"
 #include "StringTable.h"
 #include "SystemMenu.h"
 
@@ -356,8 +357,9 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
 }
 
 void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths, int cols, int rows) {
-    // The grid's size always shows: a name too long for the label loses its middle, where long
-    // GSI names differ least, and a join names its first file and how many others.
+    // The grid's size always shows: a name too long for the label is shortened keeping what
+    // tells it apart (a GSI name's mesh code), and a join names its first file and how many
+    // others.
     wxControl* label = static_cast<wxControl*>(FindWindow(IDC_INPUT_NAME));
     const std::string others =
         paths.size() > 1 ? " 他 " + std::to_string(paths.size() - 1) + " 件" : std::string();
@@ -365,10 +367,10 @@ void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths, int 
     wxClientDC dc(label);
     dc.SetFont(label->GetFont());
     const int room = m_inputLabelWidth - dc.GetTextExtent(wxString::FromUTF8(others + size)).x;
-    const wxString name =
-        wxControl::Ellipsize(wxString::FromUTF8(m_inputName), dc, wxELLIPSIZE_MIDDLE,
-                             std::max(room, 1), wxELLIPSIZE_FLAGS_NONE);
-    SetControlText(IDC_INPUT_NAME, name.utf8_string() + others + size);
+    const std::string name = ShortenedFileName(m_inputName, room, [&dc](std::string_view text) {
+        return dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size())).x;
+    });
+    SetControlText(IDC_INPUT_NAME, name + others + size);
     std::string every;
     for (const std::string& path : paths) every += (every.empty() ? "" : "\n") + path;
     label->SetToolTip(wxString::FromUTF8(every));
