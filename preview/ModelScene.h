@@ -52,6 +52,9 @@ class ModelScene {
     // The box of every output point in the model frame, at the height factor shown: what the
     // camera frames at every level.
     const ModelBox& Box() const { return m_box; }
+    // The boxes of squares of the model's points at the height factor shown, which hug its
+    // surface closer than Box does (what the camera frames); none for a simplified mesh.
+    const std::vector<ModelBox>& Regions() const { return m_regions; }
 
     // The step of the detail level for view, a view height pixels tall (see above), by the
     // nearest part of the model the view shows: at least 1, and 1 for a simplified mesh; the

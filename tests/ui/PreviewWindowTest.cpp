@@ -314,6 +314,79 @@ TEST_F(PreviewWindowTest, TheViewDrawsTheGlbsColoursAsChosenWithThePointer) {
     EXPECT_TRUE(Preview()->PlainColoursButton()->GetValue());
 }
 
+// The share of a picture's width and height that its model's pixels (those not of the top
+// left corner's colour) span, the larger of the two.
+double FramedShare(const wxImage& image) {
+    if (!image.IsOk()) return 0.0;
+    const unsigned char* p = image.GetData();
+    const unsigned char sky[3] = {p[0], p[1], p[2]};
+    int left = image.GetWidth(), right = -1, top = image.GetHeight(), bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x, p += 3) {
+            if (p[0] == sky[0] && p[1] == sky[1] && p[2] == sky[2]) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left) return 0.0;
+    return std::max(static_cast<double>(right - left + 1) / image.GetWidth(),
+                    static_cast<double>(bottom - top + 1) / image.GetHeight());
+}
+
+TEST_F(PreviewWindowTest, TheModelIsFramedAfterEveryLoadAndAreaChange) {
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    // At the size a 1366 x 768 screen gives it beside the dialog: the 3D view has the larger
+    // share of the window.
+    Preview()->SetSize(980, 640);
+    Pump(5);
+    ModelCanvas* canvas = Preview()->Canvas();
+    ASSERT_NE(canvas, nullptr);
+    const wxSize window = Preview()->GetClientSize();
+    const wxSize view = canvas->GetClientSize();
+    EXPECT_GT(static_cast<double>(view.x) * view.y, 0.45 * window.x * window.y)
+        << view.x << " x " << view.y << " of " << window.x << " x " << window.y;
+    EXPECT_GT(view.y, window.y * 3 / 4);
+
+    const auto framed = [&] {
+        EXPECT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); }));
+        return FramedShare(Picture());
+    };
+    Preview()->Canvas()->Home();  // framed at the new size
+    const double first = framed();
+    EXPECT_GT(first, 0.85) << "the model fills little of the view";
+    EXPECT_LT(first, 0.97) << "the model's edges are cut off";
+
+    // Brought nearer, the light moved: the camera stays where the user put it.
+    OrbitCamera near = canvas->Camera();
+    near.zoom *= 3.0;
+    canvas->SetCamera(near);
+    MoveSlider(dialog, IDC_LIGHT_AZIMUTH, 90);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); }));
+    EXPECT_DOUBLE_EQ(canvas->Camera().zoom, near.zoom);
+    EXPECT_GT(FramedShare(Picture()), 0.99);
+
+    // A new area: framed again.
+    GridArea part;
+    part.firstRow = 10;
+    part.firstCol = 20;
+    part.rows = 30;
+    part.cols = 60;
+    dialog->CurrentSession().ChooseArea(part);
+    const double area = framed();
+    EXPECT_GT(area, 0.85);
+    EXPECT_LT(area, 0.97);
+    // A new load too, after the user came nearer again.
+    canvas->SetCamera(near);
+    LoadMesh(50, 200);
+    const double loaded = framed();
+    EXPECT_NE(canvas->Camera().zoom, near.zoom);
+    EXPECT_GT(loaded, 0.85);
+    EXPECT_LT(loaded, 0.97);
+}
+
 // Every number field of the preview, typed into with real keys as a Japanese input method
 // types: full-width digits read as the numbers they are, a text that is no number stays red
 // and is said while the value before it stays, and a number beyond the limits is said.

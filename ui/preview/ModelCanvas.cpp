@@ -116,10 +116,12 @@ void ModelCanvas::OnSettled(wxTimerEvent&) {
 
 void ModelCanvas::Home() {
     SetCamera(HomeCamera());
+    m_frameOnDraw = true;
 }
 
 void ModelCanvas::SetCamera(const OrbitCamera& camera) {
     m_camera = camera;
+    m_frameOnDraw = false;
     Refresh(false);
 }
 
@@ -187,6 +189,11 @@ void ModelCanvas::Draw() {
     if (!m_scene.HasModel()) return;
 
     const bool moving = !m_everyPoint && (m_dragging || m_settingsMoving);
+    if (m_frameOnDraw) {
+        // Framed at the size the view has now, as the model is shown.
+        m_camera = FramedCamera(HomeCamera(), m_scene.Box(), m_scene.Regions(), width, height);
+        m_frameOnDraw = false;
+    }
     const CameraMatrices camera = CameraView(m_camera, m_scene.Box(), width, height);
     const int32_t detailStep = m_everyPoint ? 1 : m_scene.DetailStep(camera, height);
     const std::array<double, 3> eyePoint = EyeOf(camera);

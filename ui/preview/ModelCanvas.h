@@ -53,8 +53,11 @@ class ModelCanvas : public wxGLCanvas {
     // coarser level, and whole again once nothing has moved for a moment.
     void Moving();
 
-    // The camera as it started.
+    // The camera as it started (the home view), framing the model as it is shown
+    // (FramedCamera) once the view is drawn at its size.
     void Home();
+    // The same, for a model of another place: the preview frames each new grid and area.
+    void Frame() { Home(); }
 
     // Puts the camera where camera says.
     void SetCamera(const OrbitCamera& camera);
@@ -106,6 +109,7 @@ class ModelCanvas : public wxGLCanvas {
 
     ModelScene m_scene;
     OrbitCamera m_camera = HomeCamera();
+    bool m_frameOnDraw = true;  // Home asked: the next drawing frames the model first
     int32_t m_intensity = 0;
     int32_t m_azimuth = 0;
     int32_t m_altitude = 0;

@@ -250,9 +250,11 @@ void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
                     .GetClientArea();
             const ScreenRect owned{ownerRect.x, ownerRect.y, ownerRect.width, ownerRect.height};
             const ScreenRect room{area.x, area.y, area.width, area.height};
-            BesidePlacement place = PlaceBeside(owned, kWidth, kHeight, room, kMinWidth);
-            if (place.window.width < kSideBySide)
-                place = PlaceBeside(owned, place.window.width, kTallHeight, room, kMinWidth);
+            // Side by side (the 3D view beside the top view and the figures) wherever the
+            // screen has the room for it, the dialog stepping aside when only that makes it;
+            // else narrower and taller, the 3D view above the rest.
+            const BesidePlacement place = PlaceBesideWideFirst(owned, kWidth, kHeight, kSideBySide,
+                                                               kTallHeight, room, kMinWidth);
             if (place.owner.x != ownerRect.x) top->Move(place.owner.x, place.owner.y);
             SetSize(place.window.x, place.window.y, place.window.width, place.window.height);
         }
@@ -324,6 +326,7 @@ void PreviewWindow::LeaveSession() {
 void PreviewWindow::OnSessionChanged(unsigned changes) {
     if (!m_session) return;
     if (changes & Session::kGrid) ShowTerrain();
+    if (changes & (Session::kGrid | Session::kArea)) m_frameNext = true;
     if (changes & (Session::kGrid | Session::kArea)) {
         if (m_session->HasGrid()) {
             m_topView->ShowArea(m_session->AreaCells());
@@ -468,6 +471,11 @@ void PreviewWindow::ShowViewModel(std::shared_ptr<Worker::ViewModel> model) {
     if (model->scene) {
         m_viewExaggeration = model->scene->Options().exaggeration;
         m_canvas->ShowScene(std::move(*model->scene), model->texture.get());
+        // A new grid or area is framed; a change of the look keeps the camera the user chose.
+        if (m_frameNext && m_canvas->Scene().HasModel()) {
+            m_canvas->Frame();
+            m_frameNext = false;
+        }
     } else {
         m_canvas->ShowModel(PreparedMesh(), OutputOptions(), nullptr);
     }

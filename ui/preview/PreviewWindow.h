@@ -191,6 +191,8 @@ class PreviewWindow : public wxFrame {
     bool m_viewPending = false;
     ModelRequest m_viewRequest;
     double m_viewExaggeration = 1.0;
+    // A load or a new area came: the next model shown is framed.
+    bool m_frameNext = true;
 
     wxDECLARE_EVENT_TABLE();
 };
