@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/menuitem.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -29,6 +30,7 @@
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "OutputFormat.h"
+#include "PreviewWindow.h"
 #include "PrintOptions.h"
 #include "Resource.h"
 #include "SettingDefaults.h"
@@ -272,6 +274,50 @@ TEST_F(HelpWindow, EscapeClosesOnlyTheHelpAndF1RaisesItAgain) {
     EXPECT_TRUE(dialogKept);
     EXPECT_TRUE(reopened);
     EXPECT_TRUE(raisedAgain);
+}
+
+// The html window a help viewer shows its pages in.
+wxHtmlWindow* PageWindowOf(wxWindow* window) {
+    if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) return html;
+    for (wxWindow* child : window->GetChildren())
+        if (wxHtmlWindow* html = PageWindowOf(child)) return html;
+    return nullptr;
+}
+
+TEST_F(HelpWindow, F1InThePreviewOpensItsPageBesideBothWindows) {
+    ScriptedChooser chooser;
+    TempFolder folder;
+    dialog->SetFileChooser(&chooser);
+    ShowAndActivate(dialog);
+    chooser.Answer(WriteTestMesh(folder, "terrain.mem", 60, 50));
+    Click(dialog, IDC_INPUT);
+    PreviewWindow* preview = dialog->Preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return preview->IsShown(); }));
+    Pump(5);
+    wxUIActionSimulator input;
+    Activate(preview);
+    ASSERT_TRUE(WaitFor([&] { return preview->IsActive(); }));
+    input.Char(WXK_F1);
+    ASSERT_TRUE(WaitFor([&] { return Shown(engine.Viewer()) && engine.Viewer()->IsActive(); }))
+        << "F1 in the preview opened no help, or not in front";
+    ToolWindow* viewer = engine.Viewer();
+    wxHtmlWindow* page = PageWindowOf(viewer);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return page->GetOpenedAnchor() == "preview"; }))
+        << page->GetOpenedPage().utf8_string() << "#" << page->GetOpenedAnchor().utf8_string();
+    EXPECT_NE(page->GetOpenedPage().Find("convert.html"), wxNOT_FOUND);
+    Pump(5);
+    const wxRect help = viewer->GetScreenRect();
+    for (wxTopLevelWindow* other :
+         {static_cast<wxTopLevelWindow*>(dialog), static_cast<wxTopLevelWindow*>(preview)}) {
+        const wxRect rect = other->GetScreenRect();
+        EXPECT_FALSE(help.Intersects(rect))
+            << "help at " << help.x << "," << help.y << " " << help.width << "x" << help.height
+            << " over " << Title(other) << " at " << rect.x << "," << rect.y << " " << rect.width
+            << "x" << rect.height;
+    }
+    viewer->Close();
 }
 
 // The pages of the book (as its project file lists them).

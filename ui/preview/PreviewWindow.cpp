@@ -18,12 +18,14 @@
 #include "Conversion.h"
 #include "FaultWords.h"
 #include "FigureText.h"
+#include "HelpEngine.h"
 #include "MaxErrorLimits.h"
 #include "ModelCanvas.h"
 #include "ModelessWindow.h"
 #include "PathParts.h"
 #include "PrintMeasureText.h"
 #include "PrintOptions.h"
+#include "Resource.h"
 #include "SettingsText.h"
 #include "ToleranceText.h"
 #include "TopView.h"
@@ -230,6 +232,11 @@ void PreviewWindow::OnClose(wxCloseEvent& event) {
 void PreviewWindow::OnCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
         Close();
+        return;
+    }
+    if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE) {
+        // The help at this window's page, beside the dialog and this window both.
+        ShowHelp(this, kHelpContextBase + IDD_PREVIEW);
         return;
     }
     event.Skip();
