@@ -2,6 +2,7 @@
 // dialog ends.
 #include <atomic>
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -24,6 +25,7 @@
 #include "FaultWords.h"
 #include "FileChooser.h"
 #include "GsiTestFiles.h"
+#include "MessageLocale.h"
 #include "PathParts.h"
 #include "PlannedModel.h"
 #include "PrepareMesh.h"
@@ -646,6 +648,135 @@ TEST_F(ConverterCommands, SaveChooserOpensOnTheFormatSavedLast) {
 }
 
 #ifdef __WXGTK__
+// The texts of every label in the GTK widget tree under widget (buttons' too).
+void CollectLabels(void* widget, std::vector<std::string>& texts) {
+    using ForAll = void (*)(void*, void (*)(void*, void*), void*);
+    using IsA = int (*)(void*, unsigned long);
+    using TypeGetter = unsigned long (*)();
+    using LabelText = const char* (*)(void*);
+    static const auto forAll =
+        reinterpret_cast<ForAll>(dlsym(RTLD_DEFAULT, "gtk_container_forall"));
+    static const auto isA =
+        reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto containerType =
+        reinterpret_cast<TypeGetter>(dlsym(RTLD_DEFAULT, "gtk_container_get_type"));
+    static const auto labelType =
+        reinterpret_cast<TypeGetter>(dlsym(RTLD_DEFAULT, "gtk_label_get_type"));
+    static const auto labelText =
+        reinterpret_cast<LabelText>(dlsym(RTLD_DEFAULT, "gtk_label_get_text"));
+    if (!forAll || !isA || !containerType || !labelType || !labelText) return;
+    if (isA(widget, labelType())) {
+        if (const char* text = labelText(widget)) texts.emplace_back(text);
+    }
+    if (isA(widget, containerType())) {
+        struct Visit {
+            static void Each(void* child, void* data) {
+                CollectLabels(child, *static_cast<std::vector<std::string>*>(data));
+            }
+        };
+        forAll(widget, &Visit::Each, &texts);
+    }
+}
+
+// Whether any of texts holds word.
+bool AnyHolds(const std::vector<std::string>& texts, const std::string& word) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return text.find(word) != std::string::npos;
+    });
+}
+
+// Under a Japanese locale GTK's own texts are Japanese: the save chooser's labels and its
+// question before a file is replaced; the numbers' locale stays as it was.
+TEST_F(ConverterCommands, RealSaveChooserSpeaksJapaneseUnderAJapaneseLocale) {
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    std::ofstream(folder.File("ab.wrl")) << "an older model\n";
+    const std::string messagesBefore = std::setlocale(LC_MESSAGES, nullptr);
+    const std::string numbersBefore = std::setlocale(LC_NUMERIC, nullptr);
+    const std::optional<std::string> all =
+        wxGetenv("LC_ALL") ? std::optional<std::string>(wxGetenv("LC_ALL")) : std::nullopt;
+    wxUnsetEnv("LC_ALL");
+    wxSetEnv("LC_MESSAGES", "ja_JP.UTF-8");
+    EXPECT_EQ(UseUserLocaleForMessages().rfind("ja_JP", 0), 0u) << "no Japanese locale here";
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numbersBefore);
+
+    dialog->SetFileChooser(nullptr);
+    struct ChooserSeen : public wxModalDialogHook {
+        ChooserSeen() { Register(); }
+        ~ChooserSeen() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) shown = chooser;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { shown = nullptr; }
+        wxFileDialog* shown = nullptr;
+    } seen;
+    using Toplevels = void* (*)();
+    using TypeName = const char* (*)(void*);
+    const auto toplevels =
+        reinterpret_cast<Toplevels>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    const auto typeName =
+        reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+    ASSERT_TRUE(toplevels && typeName);
+    // The GList's links: data, then next.
+    const auto question = [&]() -> void* {
+        for (void** link = static_cast<void**>(toplevels()); link;
+             link = static_cast<void**>(link[1])) {
+            const char* name = typeName(link[0]);
+            if (name && std::string(name) == "GtkMessageDialog") return link[0];
+        }
+        return nullptr;
+    };
+    using Respond = void (*)(void*, int);
+    const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    ASSERT_NE(respond, nullptr);
+    std::vector<std::string> chooserTexts, questionTexts;
+    std::vector<std::unique_ptr<Later>> waits;
+    // Each step returns to the loop: GTK asks its question in a loop of its own, in which the
+    // next step then runs.
+    std::function<void()> answer = [&] {
+        void* asked = question();
+        if (!asked) {
+            if (waits.size() < 60) waits.push_back(std::make_unique<Later>(100, answer));
+            return;
+        }
+        CollectLabels(asked, questionTexts);
+        respond(asked, -6);  // GTK_RESPONSE_CANCEL: not replaced
+        waits.push_back(std::make_unique<Later>(300, [&] {
+            if (wxFileDialog* still = seen.shown) still->EndModal(wxID_CANCEL);
+        }));
+    };
+    std::function<void()> act = [&] {
+        wxFileDialog* saver = seen.shown;
+        if (!saver || !saver->GetHandle()) {
+            waits.push_back(std::make_unique<Later>(100, act));
+            return;
+        }
+        CollectLabels(saver->GetHandle(), chooserTexts);
+        // The proposed ab.wrl exists: Return asks before replacing it.
+        ActivateTitled("VRML(1.0)ファイル保存");
+        PressKeys({"Return"});
+        waits.push_back(std::make_unique<Later>(300, answer));
+    };
+    waits.push_back(std::make_unique<Later>(500, act));
+    Later safety(20000, [&] {
+        if (void* asked = question()) respond(asked, -6);
+        if (wxFileDialog* saver = seen.shown) saver->EndModal(wxID_CANCEL);
+    });
+    Click(dialog, IDC_OUTPUT);
+
+    std::setlocale(LC_MESSAGES, messagesBefore.c_str());
+    wxUnsetEnv("LC_MESSAGES");
+    if (all) wxSetEnv("LC_ALL", *all);
+    ASSERT_FALSE(chooserTexts.empty()) << "no chooser was read";
+    // GTK's "Name:" label, and no English of it.
+    EXPECT_TRUE(AnyHolds(chooserTexts, "名前")) << chooserTexts.size() << " labels";
+    EXPECT_FALSE(AnyHolds(chooserTexts, "Name")) << "GTK's texts are English";
+    ASSERT_FALSE(questionTexts.empty()) << "no question before replacing ab.wrl";
+    EXPECT_TRUE(AnyHolds(questionTexts, "置き換え")) << questionTexts[0];
+    EXPECT_FALSE(AnyHolds(questionTexts, "replace")) << questionTexts[0];
+    EXPECT_EQ(ReadWholeFile(folder.File("ab.wrl")), "an older model\n");
+}
+
 // GTK's own save chooser: a name typed with a known extension selects its format's filter as
 // the user types it, is saved in that format, and the next chooser opens on that format.
 TEST_F(ConverterCommands, RealSaveChooserTakesATypedExtension) {
