@@ -135,8 +135,8 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
         {{"-o", Path("x.wrl"), input, input}, "-o/--output: only with one INPUT or with --merge"},
         {{"--merge=all", input}, "--merge: takes no value"},
         {{"--keep-gaps=yes", input}, "--keep-gaps: takes no value"},
-        {{"--format", "obj", input}, "--format: expected wrl, glb or stl, got 'obj'"},
-        {{"--format", "STL", input}, "--format: expected wrl, glb or stl, got 'STL'"},
+        {{"--format", "obj", input}, "--format: expected wrl, glb, stl or tif, got 'obj'"},
+        {{"--format", "STL", input}, "--format: expected wrl, glb, stl or tif, got 'STL'"},
         {{"--print-size", "100", input}, "--print-size: only with STL output"},
         {{"--base", "3", "-o", Path("x.glb"), input}, "--base: only with STL output"},
         {{"--format", "wrl", "--base", "3", "-o", Path("x.stl"), input},
@@ -227,7 +227,7 @@ TEST_F(ConvertCommand, HelpStatesTheDefaultsItUses) {
     }
     // The triangle budget of a simplification, the ceiling it has when none is given.
     const std::string budget = StatedDefault(help, "--max-triangles");
-    ASSERT_EQ(budget, "10000000");
+    ASSERT_EQ(budget, "5000000");
     const std::vector<std::string> simplified = {"--format", "glb", "--max-error", "0.01"};
     std::vector<std::string> plain = simplified, stated = simplified;
     plain.insert(plain.end(), {"-o", Path("plain.glb"), input});

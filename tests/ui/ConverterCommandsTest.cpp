@@ -492,6 +492,9 @@ TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
         {"m4.txt", 1, "m4.txt.glb", "glTF", "a.b.glb"},
         {"m5.stl", kEveryFileFilter, "m5.stl", "tarnquil ", "a.b.glb"},
         {"m6", kEveryFileFilter, "m6", "#VRML V1.0 ascii", "a.b.stl"},
+        {"m7", 3, "m7.tif", "II*", "a.b.wrl"},
+        {"m8.glb", 3, "m8.glb", "glTF", "a.b.tif"},
+        {"m9.tiff", kEveryFileFilter, "m9.tiff", "II*", "a.b.glb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -626,7 +629,8 @@ TEST_F(ConverterCommands, SaveChooserOpensOnTheFormatSavedLast) {
         {"b", 1, "b.glb", "glTF", 1, "ab.glb"},
         {"c.STL", 1, "c.STL", "tarnquil ", 2, "ab.stl"},
         {"d.wrl", 2, "d.wrl", "#VRML V1.0 ascii\n", 0, "ab.wrl"},
-        {"e.txt", 3, "e.txt", "#VRML V1.0 ascii\n", 0, "ab.wrl"},
+        {"e.txt", kEveryFileFilter, "e.txt", "#VRML V1.0 ascii\n", 0, "ab.wrl"},
+        {"g", 3, "g.tif", "II*", 3, "ab.tif"},
         {"f.txt", 2, "f.txt.stl", "tarnquil ", 2, "ab.stl"},
     };
     chooser.Answer(std::nullopt);  // a chooser cancelled proposes what it proposed
