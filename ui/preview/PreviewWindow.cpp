@@ -131,7 +131,7 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     m_rampFile = new wxButton(m_viewPanel, wxID_ANY, Utf8("段彩ファイル…"));
     m_rampFile->Bind(wxEVT_BUTTON, &PreviewWindow::OnRampFile, this);
     colours->Add(m_rampFile, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
-    m_defaultRamp = new wxButton(m_viewPanel, wxID_ANY, Utf8("既定の段彩"));
+    m_defaultRamp = new wxButton(m_viewPanel, wxID_ANY, Utf8("既定"));
     m_defaultRamp->Bind(wxEVT_BUTTON, &PreviewWindow::OnDefaultRamp, this);
     colours->Add(m_defaultRamp, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
     m_rampName = new wxStaticText(m_viewPanel, wxID_ANY, wxString(), wxDefaultPosition,

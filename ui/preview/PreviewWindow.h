@@ -69,7 +69,7 @@ class PreviewWindow : public wxFrame {
 
     // The glb's colours: 白 (its plain material), 段彩 (the height ramp, the default or a ramp
     // file's), テクスチャ (enabled while the dialog has a texture set with texture coordinates);
-    // the ramp file button ("段彩ファイル…") and the default button ("既定の段彩"), and the
+    // the ramp file button ("段彩ファイル…") and the default button ("既定"), and the
     // ramp's name ("既定の段彩" or the file's name, or why the file could not be taken).
     wxRadioButton* PlainColoursButton() const { return m_plainColours; }
     wxRadioButton* RampColoursButton() const { return m_rampColours; }
