@@ -2,20 +2,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "FileReplacement.h"
+#include "Workers.h"
 
-OutputBuffer::OutputBuffer(FileReplacement& file) : data_(new char[kCapacity]), file_(&file) {}
+OutputBuffer::OutputBuffer(FileReplacement& file)
+    : data_(new char[kCapacity]), capacity_(kCapacity), file_(&file), workers_(WorkerCount()) {}
 
-OutputBuffer::OutputBuffer(std::string& memory) : data_(new char[kCapacity]), memory_(&memory) {}
+OutputBuffer::OutputBuffer(std::string& memory)
+    : data_(new char[kCapacity]), capacity_(kCapacity), memory_(&memory), workers_(WorkerCount()) {}
+
+OutputBuffer::OutputBuffer(std::vector<FilledBlock>& kept,
+                           std::vector<std::unique_ptr<char[]>>& spare, std::size_t capacity)
+    : kept_(&kept), spare_(&spare), blockCapacity_(std::max(capacity, kMaxReserve)) {}
 
 void OutputBuffer::Append(std::string_view text) {
     while (!text.empty()) {
-        if (used_ == kCapacity) Drain();
-        std::size_t count = std::min(text.size(), kCapacity - used_);
+        if (used_ == capacity_) MakeRoom();
+        std::size_t count = std::min(text.size(), capacity_ - used_);
         std::memcpy(data_.get() + used_, text.data(), count);
         used_ += count;
         text.remove_prefix(count);
+    }
+}
+
+void OutputBuffer::AppendBlocks(std::vector<FilledBlock>& blocks) {
+    if (used_ > 0) Drain();
+    for (FilledBlock& block : blocks) {
+        drained_ += block.size;
+        HandOn(block.data.get(), block.size);
+        block.size = 0;
     }
 }
 
@@ -24,15 +41,40 @@ bool OutputBuffer::Flush() {
     return !failed_;
 }
 
+void OutputBuffer::MakeRoom() {
+    Drain();
+    if (data_) return;
+    // A keeping buffer's next block: a spare one, or a new one.
+    if (!spare_->empty()) {
+        data_ = std::move(spare_->back());
+        spare_->pop_back();
+    } else {
+        data_.reset(new char[blockCapacity_]);
+    }
+    capacity_ = blockCapacity_;
+}
+
 void OutputBuffer::Drain() {
-    const char* p = data_.get();
-    std::size_t left = used_;
-    drained_ += used_;
-    used_ = 0;
-    if (failed_) return;
-    if (memory_ != nullptr) {
-        memory_->append(p, left);
+    if (kept_ != nullptr) {
+        // The filled block is kept as it is; MakeRoom takes another when one is needed.
+        if (used_ == 0) return;
+        kept_->push_back(FilledBlock{std::move(data_), used_});
+        drained_ += used_;
+        used_ = 0;
+        capacity_ = 0;
         return;
     }
-    if (!file_->Write(p, left)) failed_ = true;
+    const std::size_t left = used_;
+    drained_ += used_;
+    used_ = 0;
+    HandOn(data_.get(), left);
+}
+
+void OutputBuffer::HandOn(const char* data, std::size_t size) {
+    if (failed_ || size == 0) return;
+    if (memory_ != nullptr) {
+        memory_->append(data, size);
+        return;
+    }
+    if (!file_->Write(data, size)) failed_ = true;
 }

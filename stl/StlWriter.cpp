@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LittleEndian.h"
+#include "PieceEncoding.h"
 #include "Triangles.h"
 
 namespace {
@@ -304,25 +305,38 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
     std::memcpy(header, kHeader, sizeof kHeader - 1);
     out.Commit(PutU32(header + 80, static_cast<uint32_t>(facets)));
 
-    // The surface, two rows of corners at a time.
-    std::vector<Point> above(static_cast<std::size_t>(cols)), below(above.size());
-    for (int32_t c = 0; c < cols; ++c) above[c] = top(0, c, northing(0));
-    for (int32_t r = 1; r < rows; ++r) {
-        if (out.Failed()) return true;
-        const float y = northing(r);
-        for (int32_t c = 0; c < cols; ++c) below[c] = top(r, c, y);
-        auto corner = [&](int64_t k) -> const Point& {
-            const int64_t c = k % cols;
-            return k / cols == r ? below[c] : above[c];
-        };
-        for (int32_t c = 1; c < cols; ++c) {
-            for (bool second : {false, true}) {
-                const Triangle t = CellTriangle(cols, r, c, second);
-                PutFacet(out, corner(t.a), corner(t.b), corner(t.c));
+    // The surface, two rows of corners at a time, in pieces of cell rows encoded on the
+    // buffer's threads: each piece makes its own first row of corners.
+    const int64_t cellRows = rows - 1;
+    const int64_t rowsPerPiece = std::max<int64_t>(
+        1,
+        static_cast<int64_t>(kPieceBytes / (2 * kFacetBytes * static_cast<std::size_t>(cols - 1))));
+    EncodeInPieces(out, (cellRows + rowsPerPiece - 1) / rowsPerPiece, [&] {
+        return [&](int64_t piece, OutputBuffer& o) {
+            const int32_t firstRow = static_cast<int32_t>(1 + piece * rowsPerPiece);
+            const int32_t endRow =
+                static_cast<int32_t>(std::min<int64_t>(rows, firstRow + rowsPerPiece));
+            std::vector<Point> above(static_cast<std::size_t>(cols)), below(above.size());
+            const float first = northing(firstRow - 1);
+            for (int32_t c = 0; c < cols; ++c) above[c] = top(firstRow - 1, c, first);
+            for (int32_t r = firstRow; r < endRow; ++r) {
+                const float y = northing(r);
+                for (int32_t c = 0; c < cols; ++c) below[c] = top(r, c, y);
+                auto corner = [&](int64_t k) -> const Point& {
+                    const int64_t c = k % cols;
+                    return k / cols == r ? below[c] : above[c];
+                };
+                for (int32_t c = 1; c < cols; ++c) {
+                    for (bool second : {false, true}) {
+                        const Triangle t = CellTriangle(cols, r, c, second);
+                        PutFacet(o, corner(t.a), corner(t.b), corner(t.c));
+                    }
+                }
+                above.swap(below);
             }
-        }
-        above.swap(below);
-    }
+        };
+    });
+    if (out.Failed()) return true;
 
     // The outline, counter-clockwise seen from above: the north edge westward, the west edge
     // southward, the south edge eastward, the east edge northward. Each step down to the base
