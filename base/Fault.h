@@ -34,7 +34,7 @@ enum class FaultKind {
     SameAsInput,        // the output would replace an input; details: {path}
     BadRamp,            // a colour ramp file that cannot be used; details: {line number}
     BadArea,            // an area that cannot be taken (outside the grid, not a mesh code)
-    Cancelled,          // the caller's progress asked a load to stop; nothing changed
+    Cancelled,          // the caller's progress asked a step to stop; nothing changed
 };
 
 struct Fault {

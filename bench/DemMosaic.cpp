@@ -47,16 +47,20 @@ std::string BenchTilePath() {
     return path != nullptr ? path : "";
 }
 
-const TerrainGrid& BenchMosaicGrid() {
-    static const TerrainGrid grid = [] {
+const std::shared_ptr<const TerrainGrid>& BenchMosaicShared() {
+    static const std::shared_ptr<const TerrainGrid> grid = [] {
         const DemMosaic mosaic = MakeDemMosaic(BenchTilePath());
         TerrainGrid g = MakeGrid(mosaic.cols, mosaic.rows);
         std::copy(mosaic.heightsKm.begin(), mosaic.heightsKm.end(), g.heights.get());
         SetGridSpacing(g, 35.25 * 3600, 138.5 * 3600, 35.25 * 3600 + 300, 138.5 * 3600 + 450);
         g.usable = true;
-        return g;
+        return std::make_shared<const TerrainGrid>(std::move(g));
     }();
     return grid;
+}
+
+const TerrainGrid& BenchMosaicGrid() {
+    return *BenchMosaicShared();
 }
 
 DemMosaic MakeDemMosaic(const std::string& tilePath, int32_t repeat) {

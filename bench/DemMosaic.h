@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ DemMosaic MakeDemMosaic(const std::string& tilePath, int32_t repeat = 10);
 std::string BenchTilePath();
 
 // The mosaic of BenchTilePath() as a loaded grid, made once: 2nd mesh 523874, 35.25..35.333 N,
-// 138.5..138.625 E.
+// 138.5..138.625 E; shared as the service takes a grid.
 const TerrainGrid& BenchMosaicGrid();
+const std::shared_ptr<const TerrainGrid>& BenchMosaicShared();
 
 // The same simplification by meshoptimizer: the full grid as 2 triangles a cell,
 // meshopt_simplify with the border locked and a target error of boundMetres over the mesh's

@@ -1,8 +1,11 @@
 // The preview's 3D view drawing on the display it is given (Mesa's llvmpipe under Xvfb on the
 // test machines), on the 2250 x 1500 DEM5A mosaic: a whole redraw at 200 x 200 and at
-// 1000 x 1000 output points, and a step of a slider (the height factor) at each, which draws
-// the coarser level of a large model while it moves. Each timing is one drawing finished
-// (glFinish) and read back, a little more than what reaches the screen.
+// 1000 x 1000 output points (at the detail level the view shows, the step counted), the same
+// drawn from every output point as before the view chose its level (RedrawEveryPoint), a
+// redraw brought 4 times nearer, the first drawing once a change stopped (Settle), and a step
+// of a slider (the height factor) at each size, which draws the coarser level of a large
+// model while it moves. Each timing is one drawing
+// finished (glFinish) and read back, a little more than what reaches the screen.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_preview_draw
 
@@ -38,18 +41,64 @@ OutputOptions Options(int32_t size) {
     return options;
 }
 
-// A whole redraw of the model, as after the window was uncovered or the camera stopped.
-void Redraw(benchmark::State& state) {
+// A whole redraw of the model, as after the window was uncovered or the camera stopped, with
+// the camera at home or zoom times nearer; everyPoint draws the whole mesh.
+void RedrawWith(benchmark::State& state, double zoom, bool everyPoint) {
     const OutputOptions options = Options(static_cast<int32_t>(state.range(0)));
     canvas->ShowModel(PrepareMesh(BenchMosaicGrid(), options), options, nullptr);
+    OrbitCamera camera = HomeCamera();
+    camera.zoom = zoom;
+    canvas->SetCamera(camera);
     Pump();
     for (auto _ : state) {
+        const wxImage picture = canvas->Picture(everyPoint);
+        if (!picture.IsOk()) state.SkipWithError("nothing drawn (no OpenGL?)");
+    }
+    state.counters["coarse"] = canvas->DrewCoarse();
+    state.counters["step"] = canvas->DrewStep();
+    canvas->Home();
+}
+
+void Redraw(benchmark::State& state) {
+    RedrawWith(state, 1.0, false);
+}
+BENCHMARK(Redraw)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void RedrawEveryPoint(benchmark::State& state) {
+    RedrawWith(state, 1.0, true);
+}
+BENCHMARK(RedrawEveryPoint)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void RedrawNearer(benchmark::State& state) {
+    RedrawWith(state, 4.0, false);
+}
+BENCHMARK(RedrawNearer)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first whole drawing once something stopped moving, at 1000 x 1000: after the height
+// factor changed (range 0: the detail level made again, its facets seen from the eye) and
+// after the camera turned by a degree (range 1: the facets seen again).
+void Settle(benchmark::State& state) {
+    OutputOptions options = Options(1000);
+    canvas->ShowModel(PrepareMesh(BenchMosaicGrid(), options), options, nullptr);
+    Pump();
+    OrbitCamera camera = HomeCamera();
+    int step = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            options.exaggeration = 1.0 + (++step % 2) / 10.0;
+            canvas->ShowSettings(options);
+        } else {
+            camera.yaw = (++step % 2);
+            canvas->SetCamera(camera);
+        }
         const wxImage picture = canvas->Picture();
         if (!picture.IsOk()) state.SkipWithError("nothing drawn (no OpenGL?)");
     }
     state.counters["coarse"] = canvas->DrewCoarse();
+    state.counters["step"] = canvas->DrewStep();
+    canvas->Home();
 }
-BENCHMARK(Redraw)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Settle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A step of the height-factor slider: the settings change and the view draws at once.
 void SliderStep(benchmark::State& state) {

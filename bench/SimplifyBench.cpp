@@ -3,9 +3,14 @@
 // tightened until its measured vertical error is within the bound, side by side. The mosaic
 // is the committed head of a real tile with its rows repeated, or the whole tile named by
 // TARNQUIL_BENCH_TILE. Counters: triangles, their share of the full grid (%), and the largest
-// vertical error measured at every grid point (m).
+// vertical error measured at every grid point (m); StopHeard, how soon a stop is heard.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "Progress.h"
 
 #include "DemMosaic.h"
 #include "SurfaceCheck.h"
@@ -38,6 +43,53 @@ void GreedyInsertion(benchmark::State& state) {
     Report(state, mesh, check.maxErrorKm * 1000.0);
 }
 BENCHMARK(GreedyInsertion)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// How soon a request to stop is heard: the longest time between two reports of the mosaic's
+// simplification (maxGapMs, the worst wait for a stop), and the time from a stop asked midway
+// to the call's return (stopMs). The goal: both well under 50 ms.
+class TimedProgress final : public Progress {
+  public:
+    using Clock = std::chrono::steady_clock;
+    explicit TimedProgress(double stopAfterMs) : stopAfterMs_(stopAfterMs) {}
+    bool Advance(double) override {
+        const Clock::time_point now = Clock::now();
+        maxGapMs = std::max(maxGapMs, Ms(last_, now));
+        last_ = now;
+        if (stopAfterMs_ < 0.0 || Ms(start_, now) < stopAfterMs_) return true;
+        stopAsked = now;
+        return false;
+    }
+    static double Ms(Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    }
+    double maxGapMs = 0.0;
+    Clock::time_point stopAsked;
+
+  private:
+    double stopAfterMs_;
+    Clock::time_point start_ = Clock::now(), last_ = start_;
+};
+
+void StopHeard(benchmark::State& state) {
+    double maxGapMs = 0.0, stopMs = 0.0;
+    const HeightField field = Mosaic().View();  // made before the clocks start
+    for (auto _ : state) {
+        SimplifyOptions options;
+        options.maxErrorMetres = 1.0;
+        TimedProgress whole(-1.0);
+        options.progress = &whole;
+        benchmark::DoNotOptimize(SimplifyHeightField(field, options).Ok());
+        maxGapMs = std::max(maxGapMs, whole.maxGapMs);
+        TimedProgress midway(300.0);
+        options.progress = &midway;
+        const bool done = SimplifyHeightField(field, options).Ok();
+        const TimedProgress::Clock::time_point end = TimedProgress::Clock::now();
+        stopMs = std::max(stopMs, done ? -1.0 : TimedProgress::Ms(midway.stopAsked, end));
+    }
+    state.counters["maxGapMs"] = maxGapMs;
+    state.counters["stopMs"] = stopMs;
+}
+BENCHMARK(StopHeard)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void MeshoptEdgeCollapse(benchmark::State& state) {
     SimplifiedMesh mesh;

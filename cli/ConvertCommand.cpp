@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
+#include "PrepareSimplifiedMesh.h"
 #include "PrintOptions.h"
 #include "SettingDefaults.h"
 #include "SettingsText.h"
@@ -77,8 +80,9 @@ constexpr const char* kUsage =
     "                        --size's grid when given, else of the whole area) as far as\n"
     "                        every point stays within METRES (times the height factor)\n"
     "                        of it; {err}; VRML stays the uniform grid\n"
-    "  --max-triangles N     glb and STL: at most N surface triangles ({tri}); with\n"
-    "                        --max-error, whichever is reached first\n"
+    "  --max-triangles N     glb and STL: at most N surface triangles (default {tri0};\n"
+    "                        {tri}), whatever the bound: what a fine bound costs is\n"
+    "                        held to it; with --max-error, whichever is reached first\n"
     "  --colors[=RAMP]       glb: colour by height, with the default 段彩 or a gdaldem\n"
     "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
     "                        the sea); also the default for --texcoords --hypsometric\n"
@@ -111,7 +115,10 @@ constexpr const char* kUsage =
     "                            written); VRML's and glb's as written, STL's too\n"
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
     "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
-    "  simplified-size: COLSxROWS  with --max-error or --max-triangles: the points the\n"
+    "  simplify-ceiling-triangles: N  with --max-error or --max-triangles: the most\n"
+    "                            triangles the simplification may make (its budget)\n"
+    "  simplify-ceiling-bytes: N ... the most memory it holds at once, beside the grid\n"
+    "  simplified-size: COLSxROWS  ... the points the\n"
     "                            glb and STL are simplified from (every point of the area\n"
     "                            without --size)\n"
     "  simplified-triangles: N   ... the glb's triangles\n"
@@ -141,6 +148,7 @@ std::string UsageText() {
         {"{base0}", Number(print.base)},
         {"{err}", Number(kMinMaxError) + ".." + Number(kMaxMaxError)},
         {"{tri}", std::to_string(kMinMaxTriangles) + ".." + std::to_string(kMaxMaxTriangles)},
+        {"{tri0}", std::to_string(kDefaultMaxTriangles)},
     };
     std::string text = kUsage;
     for (const auto& [name, value] : fills) {
@@ -524,28 +532,36 @@ void PrintFault(std::ostream& err, const Fault& fault, const std::string& fallba
     err << kProgram << ": " << (path.empty() ? "" : path + ": ") << fault.text << "\n";
 }
 
-// The options as the dialog would hand them to the writer: the size edits as it shows them
-// for the area of the loaded grid, read back with everything else it shows.
-OutputOptions DialogOptions(const Settings& settings, const GridArea& area, bool usable) {
-    ShownSettings shown = settings.shown;
-    shown.outColsText =
-        settings.colsText
-            ? FormatOutputSize(NormaliseOutputSize(*settings.colsText, usable, area.cols))
-            : ProposedOutputSize(area.cols);
-    shown.outRowsText =
-        settings.rowsText
-            ? FormatOutputSize(NormaliseOutputSize(*settings.rowsText, usable, area.rows))
-            : ProposedOutputSize(area.rows);
-    return OptionsFromShownSettings(shown);
-}
-
-// The options of the model: the dialog's, then what only the command line sets.
-OutputOptions ModelOptions(const Settings& settings, const GridArea& area, bool usable) {
-    OutputOptions options = DialogOptions(settings, area, usable);
-    options.maxErrorMetres = settings.maxError.value_or(0.0);
-    options.maxTriangles = settings.maxTriangles.value_or(0);
-    options.heightColours = settings.colours;
-    return options;
+// What the user chose, as the dialog would hand it over: the settings it would show, the size
+// edits as typed (the service normalises them against the area), the area as named, and what
+// only the command line sets.
+ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>& ramp,
+                       const std::vector<std::string>& inputs, const std::string& output) {
+    ModelRequest request;
+    request.shown = settings.shown;
+    request.sizeChosen = settings.colsText.has_value();
+    if (request.sizeChosen) {
+        request.shown.outColsText = *settings.colsText;
+        request.shown.outRowsText = *settings.rowsText;
+    }
+    request.maxErrorMetres = settings.maxError.value_or(0.0);
+    request.maxTriangles = settings.maxTriangles.value_or(0);
+    request.heightColours = settings.colours;
+    request.colourRamp = ramp;
+    if (settings.printSize) request.print.printSize = *settings.printSize;
+    if (settings.base) request.print.base = *settings.base;
+    request.inputs = inputs;
+    // The glb embeds the texture from where a viewer of the VRML file looks for it: beside it.
+    if (!settings.shown.textureName.empty()) {
+        request.texturePath = output.substr(0, FileNameStart(output)) + settings.shown.textureName;
+    }
+    if (settings.area) {
+        const std::array<double, 4>& c = *settings.area;
+        request.area = AreaChoice::Corners(c[0], c[1], c[2], c[3]);
+    } else if (settings.meshCode) {
+        request.area = AreaChoice::Mesh(*settings.meshCode);
+    }
+    return request;
 }
 
 // A share as the report line shows it: two decimals.
@@ -554,22 +570,6 @@ std::string Percent(double share) {
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, share * 100.0, std::chars_format::fixed, 2);
     return std::string(buffer, result.ptr) + " %";
-}
-
-// The area that settings choose of grid: --area's, --mesh's, or none (the whole grid).
-Result<std::optional<GridArea>> ChosenArea(const Settings& settings, const TerrainGrid& grid) {
-    if (settings.area) {
-        const std::array<double, 4>& c = *settings.area;
-        Result<GridArea> area = AreaOfDegrees(grid, c[0], c[1], c[2], c[3]);
-        if (!area) return area.Failure();
-        return std::optional<GridArea>(area.Value());
-    }
-    if (settings.meshCode) {
-        Result<GridArea> area = AreaOfMeshCode(grid, *settings.meshCode);
-        if (!area) return area.Failure();
-        return std::optional<GridArea>(area.Value());
-    }
-    return std::optional<GridArea>();
 }
 
 // value with the given number of decimals, without the locale.
@@ -587,14 +587,10 @@ std::string DegreesText(const GeoBounds& b) {
 }
 
 // --info: the facts of one conversion, one "key: value" line each (see the usage text).
-bool PrintInfo(std::ostream& out, std::ostream& err, const std::vector<std::string>& inputs,
-               const TerrainGrid& grid, const GridArea& area, const ModelRequest& request) {
-    const Result<ModelEstimate> estimate = EstimateModel(grid, request);
-    if (!estimate) {
-        PrintFault(err, estimate.Failure(), inputs[0]);
-        return false;
-    }
-    const ModelEstimate& e = estimate.Value();
+void PrintInfo(std::ostream& out, const ModelPlan& plan) {
+    const ModelEstimate e = EstimateModel(plan);
+    const TerrainGrid& grid = *plan.grid;
+    const GridArea& area = plan.area;
     std::string text;
     for (const GridInput& input : grid.inputs) {
         text += "input: " + input.path + "\n";
@@ -614,14 +610,20 @@ bool PrintInfo(std::ostream& out, std::ostream& err, const std::vector<std::stri
     text += "stl-facets: " + std::to_string(e.stlFacets) + "\n";
     text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
             Fixed(e.printHeightMm, 2) + "\n";
-    if (request.options.Simplifies()) {
+    if (plan.simplified) {
+        // Known before the simplification starts: the ceiling of its cost.
+        OutputOptions simplified = plan.options;
+        simplified.outCols = plan.simplifiedCols;
+        simplified.outRows = plan.simplifiedRows;
+        const SimplifyCost cost = SimplifiedMeshCost(simplified, area.cols, area.rows);
+        text += "simplify-ceiling-triangles: " + std::to_string(cost.triangles) + "\n";
+        text += "simplify-ceiling-bytes: " + std::to_string(cost.bytes) + "\n";
         text += "simplified-size: " + std::to_string(e.simplifiedCols) + "x" +
                 std::to_string(e.simplifiedRows) + "\n";
         text += "simplified-triangles: " + std::to_string(e.simplifiedTriangles) + "\n";
         text += "max-error-m: " + Fixed(e.errorMetres, 3) + "\n";
     }
     out << text;
-    return true;
 }
 
 // Converts inputs into one model at output (with --info, tells of it on out instead); returns
@@ -630,32 +632,47 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
                    const std::vector<std::string>& inputs, const std::string& output,
                    std::ostream& out, std::ostream& err, bool showProgress) {
     TermProgress progress(err);
-    const Result<TerrainGrid> grid =
+    Result<TerrainGrid> grid =
         LoadTerrain(inputs, settings.load, showProgress ? &progress : nullptr);
     if (showProgress) progress.Finish(grid.Ok());
     if (!grid) {
         PrintFault(err, grid.Failure());
         return false;
     }
-    const Result<std::optional<GridArea>> chosen = ChosenArea(settings, grid.Value());
-    if (!chosen) {
-        PrintFault(err, chosen.Failure(), inputs[0]);
+    // The grid is the plan's from here on, read and never changed.
+    const std::shared_ptr<const TerrainGrid> loaded =
+        std::make_shared<const TerrainGrid>(std::move(grid.Value()));
+    const ModelRequest request = RequestOf(settings, ramp, inputs, output);
+    const OutputFormat format = OutputFormatOf(settings);
+    // --info plans every format at once, and simplifies each surface once.
+    const FormatSet formats = settings.info ? FormatSet::All() : FormatSet(format);
+    std::optional<Result<WriteReport>> written;
+    double factor = 1.0;  // the plan's height factor and triangle budget, for the report
+    int64_t budget = 0;
+    try {
+        const Result<ModelPlan> plan = PlanModel(loaded, request, formats);
+        if (!plan) {
+            PrintFault(err, plan.Failure(), inputs[0]);
+            return false;
+        }
+        if (settings.info) {
+            PrintInfo(out, plan.Value());
+            return true;
+        }
+        factor = plan->options.exaggeration;
+        budget = TriangleBudget(plan->options);
+        written.emplace(WriteModel(plan.Value(), format, output));
+    } catch (const std::bad_alloc&) {
+        // The one place a lack of memory in the plan, the figures or the write is told.
+        if (settings.info) {
+            PrintFault(err, MakeFault(FaultKind::NotEnoughMemory, "not enough memory"), inputs[0]);
+        } else {
+            PrintFault(err, MakeFault(FaultKind::NotEnoughMemory, "cannot write: not enough memory",
+                                      output));
+        }
         return false;
     }
-    const GridArea area = chosen.Value() ? *chosen.Value() : WholeGrid(grid.Value());
-    ModelRequest request;
-    request.path = output;
-    request.format = OutputFormatOf(settings);
-    request.options = ModelOptions(settings, area, grid->usable);
-    // A simplified glb or STL starts from every point of the area unless --size limits them.
-    request.simplifyEveryPoint = !settings.colsText;
-    request.colourRamp = ramp;
-    if (settings.printSize) request.print.printSize = *settings.printSize;
-    if (settings.base) request.print.base = *settings.base;
-    request.inputs = inputs;
-    request.area = chosen.Value();
-    if (settings.info) return PrintInfo(out, err, inputs, grid.Value(), area, request);
-    const Result<WriteReport> report = WriteModel(grid.Value(), request);
+    const Result<WriteReport>& report = *written;
     if (!report) {
         PrintFault(err, report.Failure(), inputs[0]);
         return false;
@@ -676,6 +693,13 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
     err << ") from " << inputs[0];
     if (inputs.size() > 1) err << " and " << inputs.size() - 1 << " more";
     err << "\n";
+    // A bound the budget stopped short of: which budget, and how to raise it.
+    if (report->simplified && settings.maxError &&
+        report->errorMetres > *settings.maxError * factor + 1e-9) {
+        err << kProgram << ": " << output << ": the budget of " << budget
+            << " triangles was spent before every point was within " << Number(*settings.maxError)
+            << " m" << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
+    }
     if (report->triangles == 0) {
         err << kProgram << ": " << output
             << ": the model has no triangles: every point is sea or without data, and --no-sea "

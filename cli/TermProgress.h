@@ -2,12 +2,12 @@
 
 #include <ostream>
 
-#include "LoadProgress.h"
+#include "Progress.h"
 
 // A load's progress as GDAL's command-line tools show it, on one line of err:
 // "0...10...20...30...40...50...60...70...80...90...100 - done." — a figure at every tenth and
 // a dot at every fortieth between them, written as the load reaches them.
-class TermProgress final : public LoadProgress {
+class TermProgress final : public Progress {
   public:
     explicit TermProgress(std::ostream& err) : err_(err) {}
 

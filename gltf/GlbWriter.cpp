@@ -229,14 +229,35 @@ Plan MakePlan(const PreparedMesh& mesh, const OutputOptions& options, const GlbI
     plan.ramp = image != nullptr && image->heightRamp;
     plan.textured = GlbWantsImage(options) || plan.ramp;
     plan.image = plan.textured ? image : nullptr;
-    bool first = true;
-    for (const GridVertex& v : mesh.vertices) {
-        const std::array<float, 3> p = Position(mesh, v);
-        for (int k = 0; k < 3; ++k) {
-            if (first || p[k] < plan.low[k]) plan.low[k] = p[k];
-            if (first || p[k] > plan.high[k]) plan.high[k] = p[k];
+    // POSITION's bounds from the vertices' range when it gives them exactly: Position turns
+    // each coordinate by a function that never rises (x) or never falls (z; y for a factor
+    // above 0, with its clamps), and a rounding never reverses an order, so the bounds are
+    // the turned extremes: the lowest x gives the highest bound. Values that round together
+    // are one float, and only a zero could differ (in its sign), which only a coordinate of
+    // zero gives, kept as a pass keeps it (the first to reach it). A factor of 0 makes every
+    // height a zero whose sign is its vertex's, which only the pass gives.
+    // Saves a pass over the vertices (millions for a simplified mesh) to every estimate.
+    const VertexRange& range = mesh.vertices.Summary();
+    if (range.finite && mesh.exaggeration > 0.0) {
+        GridVertex low{}, high{};
+        low.x = range.highX;
+        high.x = range.lowX;
+        low.y = range.lowY;
+        high.y = range.highY;
+        low.z = range.lowZ;
+        high.z = range.highZ;
+        plan.low = Position(mesh, low);
+        plan.high = Position(mesh, high);
+    } else {
+        bool first = true;
+        for (const GridVertex& v : mesh.vertices) {
+            const std::array<float, 3> p = Position(mesh, v);
+            for (int k = 0; k < 3; ++k) {
+                if (first || p[k] < plan.low[k]) plan.low[k] = p[k];
+                if (first || p[k] > plan.high[k]) plan.high[k] = p[k];
+            }
+            first = false;
         }
-        first = false;
     }
     plan.camera = HomeCameraOf(plan.low, plan.high);
     const uint64_t vertices = static_cast<uint64_t>(plan.vertexCount);
@@ -603,6 +624,14 @@ void WriteBinaryChunk(OutputBuffer& out, const PreparedMesh& mesh, const Plan& p
     }
 }
 
+Fault TooLarge() {
+    return MakeFault(FaultKind::TooLarge, "cannot write: the model is too large for a glb file");
+}
+
+Fault NoVertices() {
+    return MakeFault(FaultKind::CannotWrite, "cannot write: the model has no points");
+}
+
 // The whole file: the header, the JSON chunk padded, the binary chunk, each chunk with its
 // 8-byte header.
 uint64_t FileBytes(const Plan& plan, const std::string& json) {
@@ -615,21 +644,24 @@ bool GlbWantsImage(const OutputOptions& options) {
     return options.writeTexCoords && IsUsableTextureName(options.textureName);
 }
 
-uint64_t GlbDocumentBytes(const PreparedMesh& mesh, const OutputOptions& options,
-                          const GlbImage* image) {
-    if (mesh.Empty() || mesh.VertexCount() > INT32_MAX) return 0;
+Result<uint64_t> GlbDocumentBytes(const PreparedMesh& mesh, const OutputOptions& options,
+                                  const GlbImage* image) {
+    if (mesh.Empty()) return NoVertices();
+    if (mesh.VertexCount() > INT32_MAX) return TooLarge();
     const Plan plan = MakePlan(mesh, options, image);
     const uint64_t total = FileBytes(plan, JsonChunk(plan, options));
-    return total > UINT32_MAX ? 0 : total;
+    if (total > UINT32_MAX) return TooLarge();
+    return total;
 }
 
-bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
-                      const GlbImage* image) {
-    if (mesh.Empty() || mesh.VertexCount() > INT32_MAX) return false;
+Fault WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
+                       const GlbImage* image) {
+    if (mesh.Empty()) return NoVertices();
+    if (mesh.VertexCount() > INT32_MAX) return TooLarge();
     const Plan plan = MakePlan(mesh, options, image);
     const std::string text = JsonChunk(plan, options);
     const uint64_t total = FileBytes(plan, text);
-    if (total > UINT32_MAX) return false;
+    if (total > UINT32_MAX) return TooLarge();
 
     // The header, the JSON chunk padded with blanks, the binary chunk's header.
     char* p = out.Reserve(20);
@@ -644,5 +676,5 @@ bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputO
     p = PutU32(p, static_cast<uint32_t>(plan.layout.total));
     out.Commit(PutU32(p, 0x004E4942));  // "BIN\0"
     WriteBinaryChunk(out, mesh, plan, options);
-    return true;
+    return {};
 }

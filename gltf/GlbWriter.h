@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Fault.h"
 #include "OutputBuffer.h"
 #include "OutputOptions.h"
 #include "PreparedMesh.h"
@@ -47,17 +48,19 @@ struct GlbImage {
 // does, which turns it half a circle about the vertical relative to the terrain. The same
 // mesh, options and image always give the same bytes.
 //
-// Returns false, having written nothing, when the mesh is empty or the file would exceed what
-// 32-bit indices and sizes can address. Throws std::bad_alloc when working memory cannot be
-// had. The mesh must have been prepared for the same options.
-bool WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
-                      const GlbImage* image);
+// Refused, having written nothing: a mesh without points (CannotWrite, "cannot write: the model
+// has no points") and a file beyond what 32-bit indices and sizes can address (TooLarge,
+// "cannot write: the model is too large for a glb file"). A write that fails (out.Failed())
+// ends early. Throws std::bad_alloc when working memory cannot be had. The mesh must have been
+// prepared for the same options.
+Fault WriteGlbDocument(OutputBuffer& out, const PreparedMesh& mesh, const OutputOptions& options,
+                       const GlbImage* image);
 
 // The size in bytes of the file WriteGlbDocument writes for the same arguments, found without
-// encoding the vertices (the JSON chunk is made, the binary chunk counted); 0 when it would
-// write nothing. Throws std::bad_alloc as WriteGlbDocument does.
-uint64_t GlbDocumentBytes(const PreparedMesh& mesh, const OutputOptions& options,
-                          const GlbImage* image);
+// encoding the vertices (the JSON chunk is made, the binary chunk counted), or WriteGlbDocument's
+// refusal. Throws std::bad_alloc as WriteGlbDocument does.
+Result<uint64_t> GlbDocumentBytes(const PreparedMesh& mesh, const OutputOptions& options,
+                                  const GlbImage* image);
 
 // Whether a glb of options needs an image: texture coordinates with a usable texture name.
 bool GlbWantsImage(const OutputOptions& options);

@@ -165,8 +165,7 @@ class Reader {
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    DemDocumentResult Read(std::string_view bytes, std::vector<DemTile>& tiles,
-                           LoadProgress* progress);
+    DemDocumentResult Read(std::string_view bytes, std::vector<DemTile>& tiles, Progress* progress);
     DemHead ReadHead(std::string_view bytes, bool whole);
 
   private:
@@ -206,7 +205,7 @@ class Reader {
     void FinishDem();
 
     XML_Parser parser_;
-    LoadProgress* progress_ = nullptr;  // where the whole document's reading is reported
+    Progress* progress_ = nullptr;  // where the whole document's reading is reported
     std::size_t documentBytes_ = 0;
     std::size_t readBytes_ = 0;
     std::vector<DemTile> tiles_;
@@ -546,7 +545,7 @@ constexpr std::string_view kOtherFgd =
     "another package, such as 基本項目";
 
 DemDocumentResult Reader::Read(std::string_view bytes, std::vector<DemTile>& tiles,
-                               LoadProgress* progress) {
+                               Progress* progress) {
     if (!parser_) {
         return {DemDocumentKind::Refused, "not enough memory", FaultKind::NotEnoughMemory, {}};
     }
@@ -646,7 +645,7 @@ DemHead Reader::ReadHead(std::string_view bytes, bool whole) {
 }  // namespace
 
 DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles,
-                                  LoadProgress* progress) {
+                                  Progress* progress) {
     const auto reader = std::make_unique<Reader>();
     return reader->Read(bytes, tiles, progress);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 
 // One DEM of a 基盤地図情報 (FG-GML) document: the grid of one mesh tile and the heights its
 // tuple list holds.
@@ -57,7 +57,7 @@ struct DemDocumentResult {
 // tuple list; when progress asks to stop, the document is Refused with the reason
 // "cancelled" (Cancelled).
 DemDocumentResult ReadDemDocument(std::string_view bytes, std::vector<DemTile>& tiles,
-                                  LoadProgress* progress = nullptr);
+                                  Progress* progress = nullptr);
 
 // What the head of a document says: its first DEM's type, mesh code and grid size, read from
 // the document's start up to that DEM's tuple list.

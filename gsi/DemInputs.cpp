@@ -25,7 +25,7 @@ class DemWalk {
 
     // Walks bytes (the whole input, or a lone document's first bytes when !whole), reporting
     // to progress (may be null): an archive by its members, a document by its XML (pass two).
-    Fault Walk(std::string_view bytes, bool whole, LoadProgress* progress) {
+    Fault Walk(std::string_view bytes, bool whole, Progress* progress) {
         Fault fault;
         switch (ContentKindOf(bytes)) {
             case ContentKind::Zip:
@@ -66,7 +66,7 @@ class DemWalk {
     }
 
     // A whole document as pass two hands it on, its reading reported to progress.
-    Fault TakeDocument(std::string_view bytes, std::string_view member, LoadProgress* progress) {
+    Fault TakeDocument(std::string_view bytes, std::string_view member, Progress* progress) {
         std::vector<DemTile> tiles;
         const DemDocumentResult result = ReadDemDocument(bytes, tiles, progress);
         if (result.kind != DemDocumentKind::Dem) {
@@ -80,7 +80,7 @@ class DemWalk {
         return {};
     }
 
-    Fault LoneDocument(std::string_view bytes, bool whole, LoadProgress* progress) {
+    Fault LoneDocument(std::string_view bytes, bool whole, Progress* progress) {
         if (heads_ != nullptr) {
             DemHead head = ReadDemHead(bytes, whole);
             if (head.kind == DemDocumentKind::Dem) return TakeHead(head, {});
@@ -150,7 +150,7 @@ class DemWalk {
 }  // namespace
 
 Fault SurveyDemInput(std::string_view bytes, bool whole, std::string_view source,
-                     std::vector<DemTile>& heads, LoadProgress* progress) {
+                     std::vector<DemTile>& heads, Progress* progress) {
     std::vector<DemTile> found;
     DemWalk walk(source, &found, nullptr);
     if (Fault fault = walk.Walk(bytes, whole, progress)) return fault;
@@ -159,7 +159,7 @@ Fault SurveyDemInput(std::string_view bytes, bool whole, std::string_view source
 }
 
 Fault ReadDemInput(std::string_view bytes, std::string_view source,
-                   const std::function<Fault(DemTile& tile)>& take, LoadProgress* progress) {
+                   const std::function<Fault(DemTile& tile)>& take, Progress* progress) {
     DemWalk walk(source, nullptr, &take);
     return walk.Walk(bytes, true, progress);
 }

@@ -7,7 +7,7 @@
 
 #include "DemDocument.h"
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 
 // The DEMs of one input, an FG-GML document or a zip archive of them (told by content; zips
 // inside zips are followed within UnpackLimits, ZipArchive.h). An input is read in two passes
@@ -34,13 +34,12 @@
 // its first bytes only (at least kMaxDemHeadBytes of them, or all when whole): its head is all
 // that is read. A document's later DEMs, if it has several, are not seen here.
 Fault SurveyDemInput(std::string_view bytes, bool whole, std::string_view source,
-                     std::vector<DemTile>& heads, LoadProgress* progress = nullptr);
+                     std::vector<DemTile>& heads, Progress* progress = nullptr);
 
 // Pass two: every DEM of the input held in bytes, read whole one document at a time and handed
 // to take with its heights, in the order SurveyDemInput met them. take returns a fault to stop.
 Fault ReadDemInput(std::string_view bytes, std::string_view source,
-                   const std::function<Fault(DemTile& tile)>& take,
-                   LoadProgress* progress = nullptr);
+                   const std::function<Fault(DemTile& tile)>& take, Progress* progress = nullptr);
 
 // Both passes' tiles at once: every DEM of the input held in bytes appended to tiles, with
 // its heights. tiles is left as it was unless the whole input was read.

@@ -52,7 +52,7 @@ class Member final : public ZipMember {
     const std::string& Path() const override { return path_; }
     Result<std::size_t> Read(char* buffer, std::size_t count) override;
     Fault ReadRest(std::string& bytes, std::size_t maxBytes) override;
-    LoadProgress& Progress() override { return progress_; }
+    ::Progress& Progress() override { return progress_; }
 
     // Reads the first count bytes (fewer if the member is shorter), which the next reads hand
     // out again.
@@ -290,7 +290,7 @@ Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, Walk
 }  // namespace
 
 Fault WalkZipArchive(std::string_view bytes, const UnpackLimits& limits,
-                     const ZipDocumentVisitor& visit, LoadProgress* progress) {
+                     const ZipDocumentVisitor& visit, Progress* progress) {
     WalkState walk{limits, visit};
     ProgressSpan whole(progress, 0.0, 1.0);
     return Walk(bytes, {}, 0, walk, whole);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 
 // Walking the zip archives that elevation data is downloaded in: members are unpacked as they
 // are read, in memory, never onto disk, and only as far as their reader asks, within limits
@@ -55,7 +55,7 @@ class ZipMember {
 
     // Where reading the member is reported: its own 0..1 within the walk's progress (never
     // null; a walk without progress hears nothing of it).
-    virtual LoadProgress& Progress() = 0;
+    virtual ::Progress& Progress() = 0;
 };
 
 // Called for each XML document of a walk; reads as much of the member as it needs (its first
@@ -76,4 +76,4 @@ using ZipDocumentVisitor = std::function<Fault(ZipMember& member)>;
 // (ZipMember::Progress), and the walk reports the members done every few MB unpacked; when
 // progress asks to stop, the walk ends with CancelledFault().
 Fault WalkZipArchive(std::string_view bytes, const UnpackLimits& limits,
-                     const ZipDocumentVisitor& visit, LoadProgress* progress = nullptr);
+                     const ZipDocumentVisitor& visit, Progress* progress = nullptr);

@@ -5,8 +5,8 @@
 
 #include "Fault.h"
 #include "InputShares.h"
-#include "LoadProgress.h"
 #include "OpenedInput.h"
+#include "Progress.h"
 #include "TerrainGrid.h"
 #include "TerrainInput.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "LoadProgress.h"
+#include "Progress.h"
 
 // How a pass over a load's inputs shares its progress among them: by their sizes when every
 // one is a regular file of known size, else in equal parts. The sizes are looked up without

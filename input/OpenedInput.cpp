@@ -55,7 +55,7 @@ Fault OpenedInput::ReadMore(std::string& bytes, std::size_t count) {
     return {};
 }
 
-Fault OpenedInput::ReadRest(std::string& bytes, LoadProgress& progress) {
+Fault OpenedInput::ReadRest(std::string& bytes, Progress& progress) {
     constexpr std::size_t kPiece = 1 << 20;
     std::size_t reported = bytes.size();
     std::size_t before = 0;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 
 // One input of a load, opened once: the stream and the first bytes read from it, which
 // identifying the input looks at and its reader then takes before the rest. A regular file
@@ -60,7 +60,7 @@ class OpenedInput {
     // before), reporting to progress the part of Size() read (a pipe reports 0 after every
     // MB, so that a slow one still hears a request to stop). Faults: CannotRead, TooLarge
     // ("larger than " and kMaxInputBytes in words), Cancelled when progress asked to stop.
-    Fault ReadRest(std::string& bytes, LoadProgress& progress);
+    Fault ReadRest(std::string& bytes, Progress& progress);
 
     // Goes back to the first byte of a regular file for another pass, opening it again first
     // when it was closed (a fault then as Open's). The head is not read again. A pipe or a

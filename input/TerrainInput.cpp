@@ -79,7 +79,7 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, const Load
 }  // namespace
 
 Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
-                                      const LoadOptions& options, LoadProgress* progress) {
+                                      const LoadOptions& options, Progress* progress) {
     if (paths.empty()) return MakeFault(FaultKind::NotAnInput, "no input");
     ProgressSpan load(progress, 0.0, 1.0);
     // A joined grid may be large too: a lack of memory anywhere is a fault in its own words,

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 #include "TerrainGrid.h"
 
 // Loading any input into a grid: the one entry both fronts' conversions go through.
@@ -32,4 +32,4 @@ struct LoadOptions {
 // to: it then returns Cancelled ("cancelled", no path) and nothing else.
 Result<TerrainGrid> LoadTerrainInputs(const std::vector<std::string>& paths,
                                       const LoadOptions& options = {},
-                                      LoadProgress* progress = nullptr);
+                                      Progress* progress = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "GridLayout.h"
@@ -156,13 +157,12 @@ PreparedMesh PrepareMesh(const TerrainGrid& grid, const OutputOptions& options) 
     // mesh with every list takes 11.7 ms on one core and 7.6 ms on two, against 24.4 ms with
     // GridPoint called for each vertex before (PrepareEveryList in bench/VrmlBench.cpp).
     const std::size_t count = static_cast<std::size_t>(outRows) * static_cast<std::size_t>(outCols);
-    mesh.vertices.resize(count);  // left unset: every record is written below
-    if (!options.writeSea) mesh.land.resize(count);
-    GridVertex* const vertices = mesh.vertices.data();
-    unsigned char* const land = options.writeSea ? nullptr : mesh.land.data();
-    const int32_t rowsPerPart = std::max<int32_t>(
-        1, kRowBytesPerPart /
-               std::max<int32_t>(1, outCols * static_cast<int32_t>(sizeof(GridVertex))));
+    std::vector<GridVertex, BlockAllocator<GridVertex>> vertices(count);  // unset: all written
+    std::vector<unsigned char> land(options.writeSea ? 0 : count);
+    GridVertex* const records = vertices.data();
+    unsigned char* const landBytes = options.writeSea ? nullptr : land.data();
+    const int32_t rowsPerPart = static_cast<int32_t>(std::max<int64_t>(
+        1, kRowBytesPerPart / (static_cast<int64_t>(outCols) * int64_t{sizeof(GridVertex)})));
     const int64_t parts = (outRows + static_cast<int64_t>(rowsPerPart) - 1) / rowsPerPart;
     ForEachPart(parts, WorkerCount(), [&](int64_t part) {
         const int32_t first = static_cast<int32_t>(part * rowsPerPart);
@@ -170,12 +170,14 @@ PreparedMesh PrepareMesh(const TerrainGrid& grid, const OutputOptions& options) 
         for (int32_t r = first; r < end; ++r) {
             const std::size_t start =
                 static_cast<std::size_t>(r) * static_cast<std::size_t>(outCols);
-            PrepareRow(grid, mesh.GridRow(r), places.data(), outCols, vertices + start,
-                       land != nullptr ? land + start : nullptr);
+            PrepareRow(grid, mesh.GridRow(r), places.data(), outCols, records + start,
+                       landBytes != nullptr ? landBytes + start : nullptr);
         }
     });
     mesh.outCols = outCols;
     mesh.outRows = outRows;
     if (options.hypsometric) mesh.tint = GridHeightTint(grid);
+    mesh.vertices = std::move(vertices);
+    if (!options.writeSea) mesh.land = std::move(land);
     return mesh;
 }

@@ -8,6 +8,7 @@
 
 #include "BlockAllocator.h"
 #include "OutputOptions.h"
+#include "SharedArray.h"
 
 // value limited to the finite range of a 32-bit float (beyond it, the largest float of the
 // same sign), so that every reader that keeps numbers as floats accepts what is written.
@@ -34,6 +35,40 @@ struct GridVertex {
 };
 static_assert(sizeof(GridVertex) == 8 * sizeof(float), "GridVertex is eight packed floats");
 
+// The extremes of a mesh's vertices as stored (x, y and z, unexaggerated), worked out once when
+// the vertices are set and kept with them, so that a writer or an estimate that needs a
+// model's bounds reads them instead of passing over millions of vertices. Each is the value of
+// the first vertex that reaches it, in the vertices' order, as a pass that only replaces on
+// a strictly lower or higher value finds it.
+struct VertexRange {
+    bool finite = false;  // every vertex's x, y and z finite; false without vertices
+    float lowX = 0, highX = 0;
+    float lowY = 0, highY = 0;
+    float lowZ = 0, highZ = 0;
+
+    template <typename Vector>
+    static VertexRange Of(const Vector& vertices) {
+        VertexRange range;
+        if (vertices.empty()) return range;
+        const GridVertex& first = vertices.front();
+        range.lowX = range.highX = first.x;
+        range.lowY = range.highY = first.y;
+        range.lowZ = range.highZ = first.z;
+        bool finite = true;
+        for (const GridVertex& v : vertices) {
+            finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+            if (v.x < range.lowX) range.lowX = v.x;
+            if (v.x > range.highX) range.highX = v.x;
+            if (v.y < range.lowY) range.lowY = v.y;
+            if (v.y > range.highY) range.highY = v.y;
+            if (v.z < range.lowZ) range.lowZ = v.z;
+            if (v.z > range.highZ) range.highZ = v.z;
+        }
+        range.finite = finite;
+        return range;
+    }
+};
+
 // The height-tinted texture coordinate: a point's height normalised over the whole grid, from
 // 0 at its lowest point to just under 1 at its highest, (y - lo) / (hi - lo + 0.001). Every
 // grid point takes part in lo and hi, not only the sampled ones, sea included.
@@ -52,6 +87,11 @@ struct HeightTint {
 //
 // The model frame, in which ModelPoint, ModelNormal and LightDirection are given: km, y up,
 // x as the grid's columns run (falling eastward), z falling southward (the grid's z reversed).
+//
+// Its large arrays (the vertices, the land mask, a listed mesh's points and triangles) are
+// shared by every copy and never changed once set (SharedArray.h): a copy for another height
+// factor or tint, which is all a change of the factor needs, costs no copy of them, and a mesh
+// handed to another thread is only read there.
 struct PreparedMesh {
     int32_t outCols = 0;
     int32_t outRows = 0;
@@ -60,25 +100,28 @@ struct PreparedMesh {
     std::vector<int32_t> gridRows;
     std::vector<int32_t> gridCols;
     // The grid point of each output vertex, in output order: vertex (r, c) is r * outCols + c.
-    std::vector<GridVertex, BlockAllocator<GridVertex>> vertices;
+    // (vertices.Summary() is their VertexRange.)
+    SharedArray<GridVertex, BlockAllocator<GridVertex>, VertexRange> vertices;
     double exaggeration = 1.0;  // the factor heights are multiplied by
     double cellSizeX = 0.0;     // the grid's spacing, metres
     double cellSizeY = 0.0;
     HeightTint tint;  // the height tint of the whole grid (not only of the sampled points)
     // One byte per output vertex, 1 where it is land, when sea-only triangles are left out;
     // empty when every triangle is kept.
-    std::vector<unsigned char> land;
+    SharedArray<unsigned char> land;
     // A simplified mesh (PrepareSimplifiedMesh) lists its triangles instead of taking every
     // cell of the output grid: vertices then hold only the points the triangles use, points
     // the output index (r * outCols + c) of each, ascending, and triangles three indices into
     // vertices each, counter-clockwise seen from above, sea triangles already left out (land
     // stays empty). Vertex(r, c) does not apply to it.
     bool listed = false;
-    std::vector<uint32_t> points;
-    std::vector<uint32_t> triangles;
+    SharedArray<uint32_t> points;
+    SharedArray<uint32_t> triangles;
     // A listed mesh's largest vertical distance between a point of the output grid and its
-    // surface, in metres of the model (times the factor).
+    // surface, in metres of the model (times the factor), and the same in metres of ground
+    // (before the factor; 0 when the factor is 0, which simplifies to an exact surface).
     double errorMetres = 0.0;
+    double groundErrorMetres = 0.0;
 
     bool Empty() const { return vertices.empty(); }
     int64_t VertexCount() const { return static_cast<int64_t>(vertices.size()); }

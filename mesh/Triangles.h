@@ -44,19 +44,26 @@ inline bool Keeps(const PreparedMesh& mesh, const Triangle& t) {
     return land[t.a] + land[t.b] + land[t.c] > 0;
 }
 
-// Calls visit(triangle) for every triangle of mesh that it keeps, in order: a listed mesh's
-// triangles as listed (indices into its vertices), else the cells'. Fewer than two output rows
-// or columns: no cell, no call.
-template <typename Visit>
-void ForEachTriangle(const PreparedMesh& mesh, Visit visit) {
+// As ForEachTriangle (below), but asks stop() before each row of cells (each 16384 listed
+// triangles, under a MiB of any format) and ends as soon as it says true: a writer whose output
+// has failed or been stopped does not go on encoding for nothing.
+template <typename Stop, typename Visit>
+void ForEachTriangleUntil(const PreparedMesh& mesh, Stop stop, Visit visit) {
     if (mesh.listed) {
         const std::vector<uint32_t>& list = mesh.triangles;
-        for (std::size_t k = 0; k + 2 < list.size(); k += 3)
-            visit(Triangle{list[k], list[k + 1], list[k + 2]});
+        const std::size_t count = list.size() / 3 * 3;
+        constexpr std::size_t kStep = 3 * 16384;
+        for (std::size_t start = 0; start < count; start += kStep) {
+            if (stop()) return;
+            const std::size_t end = std::min(count, start + kStep);
+            for (std::size_t k = start; k < end; k += 3)
+                visit(Triangle{list[k], list[k + 1], list[k + 2]});
+        }
         return;
     }
     const int64_t outCols = mesh.outCols;
     for (int64_t r = 1; r < mesh.outRows; ++r) {
+        if (stop()) return;
         for (int64_t c = 1; c < outCols; ++c) {
             for (bool second : {false, true}) {
                 const Triangle t = CellTriangle(outCols, r, c, second);
@@ -64,6 +71,15 @@ void ForEachTriangle(const PreparedMesh& mesh, Visit visit) {
             }
         }
     }
+}
+
+// Calls visit(triangle) for every triangle of mesh that it keeps, in order: a listed mesh's
+// triangles as listed (indices into its vertices), else the cells'. Fewer than two output rows
+// or columns: no cell, no call.
+template <typename Visit>
+void ForEachTriangle(const PreparedMesh& mesh, Visit visit) {
+    ForEachTriangleUntil(
+        mesh, [] { return false; }, visit);
 }
 
 // ForEachTriangle's triangles cut into parts, in order, for work shared among threads: a part
@@ -96,8 +112,8 @@ template <typename Visit>
 void ForEachTriangleOfPart(const PreparedMesh& mesh, const TriangleParts& parts, int64_t part,
                            Visit visit) {
     if (mesh.listed) {
-        const std::vector<uint32_t>& list = mesh.triangles;
-        const std::size_t count = list.size() / 3;
+        const uint32_t* list = mesh.triangles.data();
+        const std::size_t count = mesh.triangles.size() / 3;
         const std::size_t first = static_cast<std::size_t>(part * parts.perPart);
         const std::size_t end = std::min(count, first + static_cast<std::size_t>(parts.perPart));
         for (std::size_t k = 3 * first; k < 3 * end; k += 3)

@@ -250,8 +250,7 @@ void ParseDataRow(TerrainGrid& grid, int32_t j, std::string_view line) {
     FillRow(grid, j, line);
 }
 
-Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head,
-                                  LoadProgress* progress) {
+Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head, Progress* progress) {
     // The header stays in its own buffer while the rows are read: its flags are consulted as
     // each row is reached, and the reader's chunk is overwritten meanwhile.
     static_assert(kFlagColumn + 999 <= kMaxRecordLength, "every row flag fits in a header");

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "Fault.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 #include "TerrainGrid.h"
 
 // The longest record of the format: 9 leading characters and 999 five-character heights.
@@ -46,7 +46,7 @@ Result<TerrainGrid> LoadElevationFile(const std::string& path);
 // the rows read is reported every hundredth of them; when progress asks to stop, the read
 // ends with CancelledFault().
 Result<TerrainGrid> ReadElevation(std::FILE* stream, std::string_view head = {},
-                                  LoadProgress* progress = nullptr);
+                                  Progress* progress = nullptr);
 
 // Turns one data line into the heights of row j of grid: the height of column i is read from
 // line columns 9 + 5i to 13 + 5i as atof reads decimal numbers (tenths of a metre; a field

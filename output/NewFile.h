@@ -6,6 +6,7 @@
 
 #include "Fault.h"
 #include "OutputBuffer.h"
+#include "Progress.h"
 
 // Writes a new file at path, the one way every model file is written: the bytes go to a
 // FileReplacement through an OutputBuffer that encode fills, and the file takes path's place
@@ -17,5 +18,9 @@
 // it), or NotEnoughMemory ("cannot write: not enough memory") when memory could not be had anywhere
 // on the way (std::bad_alloc from encode included). On every failure path is left exactly as it was
 // and no temporary file remains.
+//
+// With progress, the buffer reports the part of expectedBytes written (OutputBuffer::ReportTo);
+// when progress asks to stop, the write ends with a Cancelled fault, the destination as it was.
 Result<uint64_t> WriteNewFile(const std::string& path,
-                              const std::function<Fault(OutputBuffer& out)>& encode);
+                              const std::function<Fault(OutputBuffer& out)>& encode,
+                              Progress* progress = nullptr, uint64_t expectedBytes = 0);

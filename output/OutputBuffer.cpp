@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "FileReplacement.h"
+#include "Progress.h"
 #include "Workers.h"
 
 OutputBuffer::OutputBuffer(FileReplacement& file)
@@ -74,7 +75,13 @@ void OutputBuffer::HandOn(const char* data, std::size_t size) {
     if (failed_ || size == 0) return;
     if (memory_ != nullptr) {
         memory_->append(data, size);
+    } else if (!file_->Write(data, size)) {
+        failed_ = true;
         return;
     }
-    if (!file_->Write(data, size)) failed_ = true;
+    // A report every block: a few milliseconds of any writer's work at most.
+    if (progress_ != nullptr) {
+        const double part = expected_ > 0 ? static_cast<double>(drained_) / expected_ : 0.0;
+        if (!progress_->Advance(std::min(part, 1.0))) failed_ = stopped_ = true;
+    }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class FileReplacement;
+class Progress;
 
 // A block of bytes a buffer filled and kept (OutputBuffer's kept blocks, EncodeInPieces).
 struct FilledBlock {
@@ -57,10 +58,21 @@ class OutputBuffer {
     // (for the caller to use again) and are left with a size of 0.
     void AppendBlocks(std::vector<FilledBlock>& blocks);
 
+    // Reports to progress, each time bytes are handed on, the part of expectedBytes taken
+    // so far (never more than 1). When progress asks to stop, the buffer fails as a failed
+    // write does (further bytes are dropped, Failed() is true, so every writer's loop ends
+    // early) and Stopped() tells why. Null: no reports.
+    void ReportTo(Progress* progress, uint64_t expectedBytes) {
+        progress_ = progress;
+        expected_ = expectedBytes;
+    }
+
     // Hands every held byte to the destination. Returns false when this or any earlier
     // write failed; after a failure further bytes are dropped.
     bool Flush();
     bool Failed() const { return failed_; }
+    // Whether the failure is the progress asking to stop.
+    bool Stopped() const { return stopped_; }
     // How many bytes have been taken so far, flushed or not.
     uint64_t Taken() const { return drained_ + used_; }
 
@@ -91,6 +103,9 @@ class OutputBuffer {
     std::vector<std::unique_ptr<char[]>>* spare_ = nullptr;
     std::size_t blockCapacity_ = 0;  // of a kept block
     std::vector<std::unique_ptr<char[]>> pieceBlocks_;
+    Progress* progress_ = nullptr;
+    uint64_t expected_ = 0;
     int workers_ = 1;
     bool failed_ = false;
+    bool stopped_ = false;
 };

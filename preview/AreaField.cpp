@@ -57,25 +57,23 @@ std::optional<std::array<double, 4>> ReadAreaField(std::string_view text) {
     return corners;
 }
 
-AreaFieldResult AreaOfField(const TerrainGrid& grid, std::string_view text) {
-    AreaFieldResult result;
+Result<GridArea> AreaOfField(const TerrainGrid& grid, std::string_view text) {
     const std::optional<std::array<double, 4>> corners = ReadAreaField(text);
     if (!corners) {
-        result.refusal =
-            "範囲は「緯度,経度,緯度,経度」（度）で、向かい合う二つの角を入力してください";
-        return result;
+        return MakeFault(
+            FaultKind::BadArea,
+            "範囲は「緯度,経度,緯度,経度」（度）で、向かい合う二つの角を入力してください");
     }
     const GeoBounds& b = grid.bounds;
     if (!(b.north > b.south && b.east > b.west)) {
-        result.refusal = "このデータには緯度経度の広がりがないため、範囲を度で指定できません";
-        return result;
+        return MakeFault(FaultKind::BadArea,
+                         "このデータには緯度経度の広がりがないため、範囲を度で指定できません");
     }
     const Result<GridArea> area =
         AreaOfDegrees(grid, (*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]);
     if (!area) {
-        result.refusal = "範囲がデータの外です（データは " + AreaFieldText(grid.bounds) + "）";
-        return result;
+        return MakeFault(FaultKind::BadArea,
+                         "範囲がデータの外です（データは " + AreaFieldText(grid.bounds) + "）");
     }
-    result.area = area.Value();
-    return result;
+    return area;
 }

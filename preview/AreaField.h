@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "Fault.h"
 #include "GridArea.h"
 #include "TerrainGrid.h"
 
@@ -22,9 +23,7 @@ std::string AreaFieldText(const GeoBounds& bounds);
 std::optional<std::array<double, 4>> ReadAreaField(std::string_view text);
 
 // The area of grid (its size and bounds: its heights are not needed) that text chooses, as
-// --area takes it (AreaOfDegrees), or the reason in Japanese why it chooses none.
-struct AreaFieldResult {
-    std::optional<GridArea> area;
-    std::string refusal;
-};
-AreaFieldResult AreaOfField(const TerrainGrid& grid, std::string_view text);
+// --area takes it (AreaOfDegrees), or why it chooses none: BadArea, its text the reason in
+// Japanese as the window shows it (the field's form, a grid without extent in degrees, an
+// area outside the grid with the grid's corners).
+Result<GridArea> AreaOfField(const TerrainGrid& grid, std::string_view text);

@@ -18,9 +18,25 @@ std::string Megabytes(uint64_t bytes, const std::string& grid) {
     return "（" + GroupedFixed(static_cast<double>(bytes) / 1e6, 1) + " MB、" + grid + "）";
 }
 
-std::string FileLine(const char* format, uint64_t bytes, const char* unwritable,
+// Why a format cannot be written, in the figures' words.
+const char* Unwritable(const Fault& fault) {
+    switch (fault.kind) {
+        case FaultKind::TooLarge:
+            return "大きすぎて書き出せません";
+        case FaultKind::NoExtent:
+            return "広がりがないため立体を作れません";
+        case FaultKind::TextureUnreadable:
+            return "テクスチャ画像を読めないため書き出せません";
+        case FaultKind::NotEnoughMemory:
+            return "メモリが足りないため書き出せません";
+        default:
+            return "書き出せません";
+    }
+}
+
+std::string FileLine(const char* format, uint64_t bytes, const Fault& fault,
                      const std::string& grid = {}) {
-    if (bytes == 0) return std::string(format) + " " + unwritable;
+    if (fault) return std::string(format) + " " + Unwritable(fault);
     return std::string(format) + " " + GroupedDigits(bytes) + " バイト" + Megabytes(bytes, grid);
 }
 
@@ -78,14 +94,14 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
         lines.size = "出力 " + PointsText(estimate.outCols, estimate.outRows) + "　三角形 " +
                      GroupedDigits(static_cast<uint64_t>(std::max<int64_t>(estimate.triangles, 0)));
     }
-    lines.vrml = FileLine("VRML", estimate.vrmlBytes, "大きすぎて書き出せません", vrmlGrid);
-    lines.glb = FileLine("glTF", estimate.glbBytes, "大きすぎて書き出せません");
-    lines.stl = FileLine("STL", estimate.stlBytes, "広がりがないため立体を作れません");
+    lines.vrml = FileLine("VRML", estimate.vrmlBytes, estimate.vrmlFault, vrmlGrid);
+    lines.glb = FileLine("glTF", estimate.glbBytes, estimate.glbFault);
+    lines.stl = FileLine("STL", estimate.stlBytes, estimate.stlFault);
     lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +
                    GroupedFixed(estimate.depthKm, 2) + " km　標高 " +
                    GroupedFixed(estimate.lowestMetres, 1) + " 〜 " +
                    GroupedFixed(estimate.highestMetres, 1) + " m";
-    if (estimate.stlBytes == 0) {
+    if (estimate.stlFault) {
         lines.print = "STL の立体は作れません";
     } else {
         lines.print = "STL " + GroupedFixed(estimate.printWidthMm, 1) + " × " +

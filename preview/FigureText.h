@@ -28,8 +28,9 @@ struct EstimateLines {
     std::string print;   // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"
 };
 
-// The lines for estimate, print being the measures it was made with. A format the request
-// cannot be written in (a size of 0) says so instead of a size.
+// The lines for estimate, print being the measures it was made with. A format that cannot be
+// written (its fault set) says why instead of a size: too large, no extent for a solid, a
+// texture that cannot be read, memory that cannot be had.
 EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions& print);
 
 // An area by its corners, degrees (FormatDegrees): "南西 35.25, 138.5　北東 35.258, 138.512".

@@ -120,6 +120,56 @@ CameraMatrices CameraView(const OrbitCamera& camera, const ModelBox& box, int wi
     return view;
 }
 
+bool BoxInView(const CameraMatrices& view, const ModelBox& box) {
+    // In clip coordinates each side of the view is a half-space: -w <= x, y, z <= w.
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    const Matrix4& m = view.modelView;
+    const Matrix4& p = view.projection;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double point[3] = {corner & 1 ? box.high[0] : box.low[0],
+                                 corner & 2 ? box.high[1] : box.low[1],
+                                 corner & 4 ? box.high[2] : box.low[2]};
+        double eye[4];
+        for (int r = 0; r < 4; ++r)
+            eye[r] = m[r] * point[0] + m[4 + r] * point[1] + m[8 + r] * point[2] + m[12 + r];
+        double clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            if (clip[axis] < -clip[3]) ++outside[2 * axis];
+            if (clip[axis] > clip[3]) ++outside[2 * axis + 1];
+        }
+    }
+    for (int side : outside)
+        if (side == 8) return false;
+    return true;
+}
+
+std::array<double, 3> EyeOf(const CameraMatrices& view) {
+    // The model view is a turn R and a shift t: the eye is -R^T t.
+    const Matrix4& m = view.modelView;
+    std::array<double, 3> eye{};
+    for (int axis = 0; axis < 3; ++axis)
+        eye[axis] = -(m[4 * axis] * m[12] + m[4 * axis + 1] * m[13] + m[4 * axis + 2] * m[14]);
+    return eye;
+}
+
+double PixelsPerKmNearest(const CameraMatrices& view, int height, const ModelBox& box) {
+    const Matrix4& m = view.modelView;
+    const Matrix4& p = view.projection;
+    // The projection's near plane (CameraView's perspective): p[14] / (p[10] - 1).
+    const double nearPlane = p[14] / (p[10] - 1.0);
+    double depth = HUGE_VAL;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = corner & 1 ? box.high[0] : box.low[0];
+        const double y = corner & 2 ? box.high[1] : box.low[1];
+        const double z = corner & 4 ? box.high[2] : box.low[2];
+        depth = std::min(depth, -(m[2] * x + m[6] * y + m[10] * z + m[14]));
+    }
+    depth = std::max(depth, nearPlane);
+    return p[5] * 0.5 * std::max(height, 1) / depth;
+}
+
 bool ProjectToView(const CameraMatrices& view, int width, int height,
                    const std::array<double, 3>& point, double& x, double& y) {
     const Matrix4& m = view.modelView;

@@ -54,6 +54,18 @@ void PanBy(OrbitCamera& camera, double dx, double dy, int viewHeight);
 // hold the whole box from every side.
 CameraMatrices CameraView(const OrbitCamera& camera, const ModelBox& box, int width, int height);
 
+// Whether any of box may show in view: false only when all of its corners lie beyond one of
+// the view's sides, or before its near or behind its far plane.
+bool BoxInView(const CameraMatrices& view, const ModelBox& box);
+
+// Where the camera of view stands, in the model frame.
+std::array<double, 3> EyeOf(const CameraMatrices& view);
+
+// The most pixels a length of 1 km across the line of sight spans anywhere in box, seen through
+// view in a view height pixels tall (at least 1): its scale at the box's corner nearest the
+// camera in depth, or at the near plane where the box reaches nearer.
+double PixelsPerKmNearest(const CameraMatrices& view, int height, const ModelBox& box);
+
 // Where a model point lands in the view, in pixels from the top left corner, given the
 // matrices of a view of width x height pixels; false when it lies behind the camera.
 bool ProjectToView(const CameraMatrices& view, int width, int height,

@@ -1,7 +1,5 @@
 #include "RampImage.h"
 
-#include <new>
-
 #include "ImageCodec.h"
 
 std::vector<Rgb> RampTexels(const ColourRamp& resolved, double lowKm, double scale,
@@ -17,13 +15,14 @@ std::vector<Rgb> RampTexels(const ColourRamp& resolved, double lowKm, double sca
     return image;
 }
 
-std::string RampPng(const std::vector<Rgb>& texels) {
-    if (texels.empty()) return {};
+Result<std::string> RampPng(const std::vector<Rgb>& texels) {
+    if (texels.empty()) return std::string();
     static_assert(sizeof(Rgb) == 3, "texels are packed RGB bytes");
     std::string png;
     if (!EncodePng(reinterpret_cast<const unsigned char*>(texels.data()), 1,
                    static_cast<int>(texels.size()), 3, png)) {
-        throw std::bad_alloc();  // the encoder fails only for want of memory
+        // The encoder fails only for want of memory.
+        return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
     }
     return png;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ColourRamp.h"
+#include "Fault.h"
 
 // The ramp as an image for the glb's base colour texture, laid along the height-tinted texture
 // coordinate t = (height - lowKm) * scale (0 at the lowest point of the grid, sea marker
@@ -23,6 +24,7 @@ std::vector<Rgb> RampTexels(const ColourRamp& resolved, double lowKm, double sca
                             int32_t texels = 4096);
 
 // The texels as an 8-bit RGB PNG one pixel wide (filtered and compressed: the 4096 texels of
-// the default ramp take about 2 KB). An empty list gives an empty string. Throws
-// std::bad_alloc when memory cannot be had.
-std::string RampPng(const std::vector<Rgb>& texels);
+// the default ramp take about 2 KB). An empty list gives an empty string. Fails with
+// NotEnoughMemory ("not enough memory") when the encoder's memory cannot be had; throws
+// std::bad_alloc when the string's cannot.
+Result<std::string> RampPng(const std::vector<Rgb>& texels);

@@ -6,6 +6,9 @@
 #include <new>
 #include <utility>
 
+#include "Bits.h"
+#include "CoastBand.h"
+
 namespace {
 
 // Half-edge e belongs to triangle e / 3 and runs from its corner e to its corner Next(e).
@@ -78,9 +81,19 @@ class BlockArray {
             blocks_.push_back(std::make_unique<T[]>(kMask + 1));
         (*this)[size_++] = value;
     }
+    // Frees every block whose elements all lie before i: they may no longer be read.
+    void ReleaseBefore(size_t i) {
+        for (size_t b = 0; b < (i >> kShift) && b < blocks_.size(); ++b) blocks_[b].reset();
+    }
+    // Frees everything.
+    void Clear() {
+        std::vector<std::unique_ptr<T[]>>().swap(blocks_);
+        size_ = 0;
+    }
+    static constexpr size_t kBlock = size_t{1} << 16;
 
   private:
-    static constexpr size_t kShift = 16, kMask = (size_t{1} << kShift) - 1;
+    static constexpr size_t kShift = 16, kMask = kBlock - 1;
     std::vector<std::unique_ptr<T[]>> blocks_;
     size_t size_ = 0;
 };
@@ -97,9 +110,15 @@ class GreedyTriangulation {
           landFromKm_(options.landFromKm),
           measure_(options.exaggeration != 0.0),
           boundKm_(options.maxErrorMetres > 0.0 ? options.maxErrorMetres * 0.001 : 0.0),
-          budget_(options.maxTriangles) {}
+          budget_(options.maxTriangles),
+          coast_(field, options.landFromKm),
+          vertex_((static_cast<size_t>(field.cols) * field.rows + 63) / 64, 0),
+          progress_(options.progress),
+          nextReport_(options.progress != nullptr ? kReportWork : INT64_MAX) {}
 
-    void Run() {
+    // Triangulates to the bound or the budget; false when the progress asked to stop (what
+    // was made is then of no use).
+    bool Run() {
         const int32_t east = field_.cols - 1;
         const int32_t north = field_.rows - 1;
         const int32_t sw = AddPoint(0, 0), se = AddPoint(east, 0);
@@ -108,54 +127,84 @@ class GreedyTriangulation {
         const int32_t second = AddTriangle(se, ne, nw);
         Link(3 * first + 1, 3 * second + 2);  // the diagonal se -> nw and back
         Flush();
-        while (!heap_.empty()) {
+        while (!heap_.empty() && !stopped_) {
             // Each insertion adds at most two triangles.
             if (budget_ > 0 && TriangleCount() + 2 > budget_) break;
             Insert(heap_[0].triangle);
+            work_ += kInsertionWork;
             Flush();
         }
+        return !stopped_;
     }
 
-    SimplifiedMesh Take(double exaggeration) {
-        SimplifiedMesh mesh;
+    // Tells the progress that the work is done; false when it asks to stop even so.
+    bool Finish() { return progress_ == nullptr || progress_->Advance(1.0); }
+
+    // The kept triangles and their points into mesh, and the largest error measured under
+    // them; false when the progress asked to stop (mesh is then of no use). The triangulation
+    // is given up as it is read: the heap first, each block of triangles once it is read, the
+    // points once every triangle is.
+    bool Take(double exaggeration, SimplifiedMesh& mesh) {
+        heap_.Clear();
+        std::vector<int32_t>().swap(pending_);
+        std::vector<int32_t>().swap(stack_);
         const int32_t triangles = TriangleCount();
-        std::vector<uint8_t> kept(static_cast<size_t>(triangles));
-        std::vector<int32_t> index(point_.size(), -1);
+        // The kept points in grid order, so that writers read the heights front to back: a
+        // bit a grid point marks them, and a point's place in the list is the count of marks
+        // before it (a running count a word, and the bits below it in its word). The
+        // triangles first list their corners' grid indices, which one pass in order then turns
+        // into places: the points of the triangles, read in no order, are read once. This took
+        // 111 ms for the DEM mosaic's 2.6 M triangles where sorting the points and reading
+        // them twice took 141 ms.
+        std::vector<uint64_t>& marks = vertex_;
+        std::fill(marks.begin(), marks.end(), 0);
         double errorKm = 0.0;
-        size_t keptCount = 0;
-        for (int32_t t = 0; t < triangles; ++t) {
-            const int32_t* c = tri_[t].corner;
-            if (IsSeaTriangle(c)) {
-                mesh.landLeftOut = mesh.landLeftOut || tri_[t].candidate >= 0;
-                continue;
-            }
-            kept[t] = 1;
-            ++keptCount;
-            errorKm = std::max(errorKm, tri_[t].error);
-            index[c[0]] = index[c[1]] = index[c[2]] = 0;
-        }
-        // Points in grid order: writers then read the heights front to back.
-        std::vector<std::pair<uint32_t, int32_t>> order;
-        for (size_t p = 0; p < index.size(); ++p) {
-            if (index[p] == 0) order.emplace_back(GridIndex(static_cast<int32_t>(p)), p);
-        }
-        std::sort(order.begin(), order.end());
-        mesh.points.reserve(order.size());
-        for (const auto& [gridIndex, p] : order) {
-            index[p] = static_cast<int32_t>(mesh.points.size());
-            mesh.points.push_back(gridIndex);
+        size_t keptCount = static_cast<size_t>(triangles);
+        if (dropSea_) {
+            for (int32_t t = 0; t < triangles; ++t) keptCount -= IsSeaTriangle(tri_[t].corner);
         }
         // Reserved: growing by doubling would hold up to twice the list at once, beside the
         // triangulation (14 MB more at the peak of the DEM mosaic's 1.2 million triangles).
         mesh.triangles.reserve(3 * keptCount);
         for (int32_t t = 0; t < triangles; ++t) {
-            if (!kept[t]) continue;
+            if ((t & kTakeStep) == kTakeStep && !Poll()) return false;
+            if ((t & (BlockArray<TriangleRecord>::kBlock - 1)) == 0) tri_.ReleaseBefore(t);
+            const int32_t* c = tri_[t].corner;
+            if (IsSeaTriangle(c)) {
+                mesh.landLeftOut = mesh.landLeftOut || tri_[t].candidate >= 0;
+                continue;
+            }
+            // The error is measured again here rather than kept a triangle all along: eight
+            // bytes less of each triangle's record, for one more pass over the grid's points.
+            if (measure_) errorKm = std::max(errorKm, MeasureKm(c));
             for (int k = 0; k < 3; ++k) {
-                mesh.triangles.push_back(static_cast<uint32_t>(index[tri_[t].corner[k]]));
+                const uint32_t g = GridIndex(c[k]);
+                marks[g >> 6] |= uint64_t{1} << (g & 63);
+                mesh.triangles.push_back(g);
             }
         }
+        tri_.Clear();
+        point_.Clear();
+        std::vector<uint32_t> before(marks.size());
+        uint32_t count = 0;
+        for (size_t w = 0; w < marks.size(); ++w) {
+            before[w] = count;
+            count += BitCount(marks[w]);
+        }
+        mesh.points.reserve(count);
+        for (size_t w = 0; w < marks.size(); ++w) {
+            for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
+                mesh.points.push_back(static_cast<uint32_t>(64 * w + LowestBit(bits)));
+            }
+        }
+        for (size_t k = 0; k < mesh.triangles.size(); ++k) {
+            if ((k & kTakeStep) == kTakeStep && !Poll()) return false;
+            const uint32_t g = mesh.triangles[k];
+            const uint64_t below = marks[g >> 6] & ((uint64_t{1} << (g & 63)) - 1);
+            mesh.triangles[k] = before[g >> 6] + BitCount(below);
+        }
         mesh.errorMetres = measure_ ? errorKm * 1000.0 * std::fabs(exaggeration) : 0.0;
-        return mesh;
+        return true;
     }
 
   private:
@@ -201,13 +250,15 @@ class GreedyTriangulation {
     }
 
     int32_t AddPoint(int32_t u, int32_t v) {
+        const size_t gridIndex = static_cast<size_t>(field_.rows - 1 - v) * field_.cols + u;
+        vertex_[gridIndex >> 6] |= uint64_t{1} << (gridIndex & 63);
         point_.push_back({u, v});
         return static_cast<int32_t>(point_.size() - 1);
     }
 
     int32_t AddTriangle(int32_t a, int32_t b, int32_t c) {
         const int32_t t = TriangleCount();
-        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, kPending, 0.0});
+        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, kPending});
         pending_.push_back(t);
         return t;
     }
@@ -234,10 +285,56 @@ class GreedyTriangulation {
         if (other >= 0) Twin(other) = e;
     }
 
-    // Inserts the candidate of triangle t: three new triangles when it lies inside t, four when
-    // on an edge shared with a neighbour, two on the area's edge (which so stays straight).
+    // Inserts the candidate of triangle t, the top of the heap: three new triangles when it
+    // lies inside the triangle that holds it, four when on an edge shared with a neighbour, two
+    // on the area's edge (which so stays straight). The candidate of a triangle lies in it,
+    // except the middle of an edge that crosses the coast (see Scan), which lies near it.
     void Insert(int32_t t) {
         const int32_t gridIndex = tri_[t].candidate;
+        const int32_t host =
+            Locate(t, gridIndex % field_.cols, field_.rows - 1 - gridIndex / field_.cols);
+        if (host < 0) {
+            // Already a corner: t stays as it is.
+            HeapRemove(t);
+            return;
+        }
+        InsertInto(host, gridIndex);
+        // A candidate off t may leave t as it was; it is then scanned again.
+        if (tri_[t].heapPlace >= 0) {
+            HeapRemove(t);
+            tri_[t].heapPlace = kPending;
+            pending_.push_back(t);
+        }
+    }
+
+    // The triangle that holds grid point (u, v), its edges included, walking from triangle t
+    // towards the point across the edges it lies beyond; -1 when the point is a corner of it
+    // (or, which a triangulation of the area cannot give, the walk leaves the area or goes on
+    // too long). The triangulation is Delaunay in metres, and a walk in it never circles.
+    int32_t Locate(int32_t t, int32_t u, int32_t v) const {
+        for (int32_t steps = 0; steps < 1 << 20; ++steps) {
+            int32_t beyond = -2;
+            for (int k = 0; k < 3 && beyond == -2; ++k) {
+                const Point& a = point_[tri_[t].corner[k]];
+                const Point& b = point_[tri_[t].corner[k == 2 ? 0 : k + 1]];
+                const int64_t side = (int64_t{b.u} - a.u) * (int64_t{v} - a.v) -
+                                     (int64_t{b.v} - a.v) * (int64_t{u} - a.u);
+                if (side < 0) beyond = tri_[t].twin[k];
+            }
+            if (beyond == -1) return -1;
+            if (beyond == -2) {
+                for (const int32_t corner : tri_[t].corner) {
+                    if (point_[corner].u == u && point_[corner].v == v) return -1;
+                }
+                return t;
+            }
+            t = beyond / 3;
+        }
+        return -1;
+    }
+
+    // Inserts grid point gridIndex, which lies in triangle t (its edges included).
+    void InsertInto(int32_t t, int32_t gridIndex) {
         const int32_t n =
             AddPoint(gridIndex % field_.cols, field_.rows - 1 - gridIndex / field_.cols);
         int32_t edge = 3 * t;  // the edge n lies on, if any
@@ -323,6 +420,7 @@ class GreedyTriangulation {
             Link(3 * s + 1, hbc);
             stack_.push_back(3 * t);
             stack_.push_back(3 * s);
+            work_ += kFlipWork;
         }
     }
 
@@ -330,55 +428,56 @@ class GreedyTriangulation {
     // when it must be inserted.
     void Flush() {
         for (const int32_t t : pending_) {
+            if (stopped_) break;
             tri_[t].heapPlace = -1;
-            const bool mustInsert = Scan(t);
+            double mustKm = 0.0, errorKm = 0.0;
+            const bool mustInsert = Scan(t, mustKm, errorKm);
             if (tri_[t].candidate < 0) continue;
-            // Land under left-out sea comes before any error: its key is raised by far more
-            // than any height difference.
+            // Land under left-out sea and a coast crossed come before any error: their key is
+            // raised by far more than any height difference.
             if (mustInsert) {
-                HeapPush(t, tri_[t].error + 1e6);
-            } else if (tri_[t].error > boundKm_) {
-                HeapPush(t, tri_[t].error);
+                HeapPush(t, mustKm + 1e6);
+            } else if (errorKm > boundKm_) {
+                HeapPush(t, errorKm);
             }
         }
         pending_.clear();
     }
 
-    // Visits every grid point of triangle t (its edges included) and keeps the one farthest
-    // from the triangle's plane. In a sea triangle that is left out, only land points count,
-    // and any of them must be inserted whatever the bound: returns whether one was found.
-    bool Scan(int32_t t) {
-        const int32_t* c = tri_[t].corner;
-        const int32_t ua = point_[c[0]].u, va = point_[c[0]].v;
-        const int32_t ub = point_[c[1]].u, vb = point_[c[1]].v;
-        const int32_t uc = point_[c[2]].u, vc = point_[c[2]].v;
-        const double za = HeightKm(c[0]), zb = HeightKm(c[1]), zc = HeightKm(c[2]);
-        const bool sea = IsSeaTriangle(c);
-        // The plane z = za + gu (u - ua) + gv (v - va), from the normal of the two edges at a;
-        // the triangle is never flat in the plan, so the divisor is at least 1.
-        const double d1u = ub - ua, d1v = vb - va, d1z = zb - za;
-        const double d2u = uc - ua, d2v = vc - va, d2z = zc - za;
-        const double area2 = d1u * d2v - d1v * d2u;
-        const double gu = -(d1v * d2z - d1z * d2v) / area2;
-        const double gv = -(d1z * d2u - d1u * d2z) / area2;
-
-        double best = 0.0;
-        int32_t bestIndex = -1;
-        const int32_t uMin = std::min({ua, ub, uc}), uMax = std::max({ua, ub, uc});
-        const int32_t vMin = std::min({va, vb, vc}), vMax = std::max({va, vb, vc});
-        // Each sloping edge bounds the row's columns on one side: an edge going north bounds
-        // them on the east, one going south on the west (the triangle is on the left of its
-        // edges). The bound steps row by row without a division (see EdgeStep).
-        const int32_t eu[3] = {ua, ub, uc}, ev[3] = {va, vb, vc};
-        EdgeStep east[2], west[2];
-        int32_t eastEdges = 0, westEdges = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int k1 = k == 2 ? 0 : k + 1;
-            const int32_t rise = ev[k1] - ev[k];
-            if (rise > 0) east[eastEdges++] = EdgeStep(eu[k], eu[k1] - eu[k], rise, vMin - ev[k]);
-            if (rise < 0) west[westEdges++] = EdgeStep(eu[k], eu[k1] - eu[k], -rise, vMin - ev[k]);
+    // The rows of grid points of a triangle (its edges included), south to north, with its
+    // plane: at column u of row v the plane is base + gu * u (km, base given with the row).
+    struct TriangleRows {
+        TriangleRows(const GreedyTriangulation& g, const int32_t* c)
+            : u{g.point_[c[0]].u, g.point_[c[1]].u, g.point_[c[2]].u},
+              v{g.point_[c[0]].v, g.point_[c[1]].v, g.point_[c[2]].v} {
+            const double za = g.HeightKm(c[0]), zb = g.HeightKm(c[1]), zc = g.HeightKm(c[2]);
+            // The plane z = za + gu (u - ua) + gv (v - va), from the normal of the two edges
+            // at a; the triangle is never flat in the plan, so the divisor is at least 1.
+            const double d1u = u[1] - u[0], d1v = v[1] - v[0], d1z = zb - za;
+            const double d2u = u[2] - u[0], d2v = v[2] - v[0], d2z = zc - za;
+            const double area2 = d1u * d2v - d1v * d2u;
+            gu = -(d1v * d2z - d1z * d2v) / area2;
+            gv = -(d1z * d2u - d1u * d2z) / area2;
+            zFirst = za;
+            uMin = std::min({u[0], u[1], u[2]});
+            uMax = std::max({u[0], u[1], u[2]});
+            row = std::min({v[0], v[1], v[2]});
+            vMax = std::max({v[0], v[1], v[2]});
+            // Each sloping edge bounds the row's columns on one side: an edge going north
+            // bounds them on the east, one going south on the west (the triangle is on the
+            // left of its edges). The bound steps row by row without a division (EdgeStep).
+            for (int k = 0; k < 3; ++k) {
+                const int k1 = k == 2 ? 0 : k + 1;
+                const int32_t rise = v[k1] - v[k];
+                if (rise > 0) east[eastEdges++] = EdgeStep(u[k], u[k1] - u[k], rise, row - v[k]);
+                if (rise < 0) west[westEdges++] = EdgeStep(u[k], u[k1] - u[k], -rise, row - v[k]);
+            }
         }
-        for (int32_t v = vMin; v <= vMax; ++v) {
+
+        // The next row: its v, the first and last column inside (first > last when none) and
+        // the plane's base; false after the last row.
+        bool Next(int32_t& rowV, int32_t& first, int32_t& last, double& base) {
+            if (row > vMax) return false;
             // The columns of this row inside all three edges, exactly.
             int64_t lo = uMin, hi = uMax;
             for (int32_t k = 0; k < eastEdges; ++k) hi = std::min(hi, east[k].Next());
@@ -386,11 +485,72 @@ class GreedyTriangulation {
             for (int32_t k = 0; k < westEdges; ++k) {
                 lo = std::max(lo, 2 * int64_t{west[k].start} - west[k].Next());
             }
-            if (lo > hi) continue;
+            rowV = row;
+            first = static_cast<int32_t>(lo);
+            last = static_cast<int32_t>(std::max(hi, lo - 1));
+            base = zFirst + gv * (row - v[0]) - gu * u[0];
+            ++row;
+            return true;
+        }
+
+        int32_t u[3], v[3];  // the corners
+        double gu = 0.0, gv = 0.0, zFirst = 0.0;
+        int32_t uMin = 0, uMax = 0, row = 0, vMax = 0;
+        EdgeStep east[2], west[2];
+        int32_t eastEdges = 0, westEdges = 0;
+    };
+
+    // The largest vertical distance (km) between a grid point of the triangle of corners c
+    // and its plane, as Scan finds it.
+    double MeasureKm(const int32_t* c) const {
+        double best = 0.0;
+        TriangleRows rows(*this, c);
+        int32_t v = 0, first = 0, last = 0;
+        double base = 0.0;
+        while (rows.Next(v, first, last, base)) {
+            const float* row = field_.heightsKm + static_cast<size_t>(field_.rows - 1 - v) *
+                                                      static_cast<size_t>(field_.cols);
+            for (int32_t u = first; u <= last; ++u) {
+                const double error = std::fabs(base + rows.gu * u - row[u]);
+                if (error > best && !IsCorner(c, u, v)) best = error;
+            }
+        }
+        return best;
+    }
+
+    // Visits every grid point of triangle t (its edges included) and keeps the one farthest
+    // from the triangle's plane, and its distance as the triangle's error. In a sea triangle
+    // that is left out, only land points count, and any of them must be inserted whatever
+    // the bound. Any other triangle must lie on land, on sea or within the band along the
+    // coast (CoastBand): one with a land corner off open sea (its corners included), else a
+    // point of the band near the open sea it covers must be inserted; one of three sea corners
+    // off inland, and off land where it also covers open sea, else the farthest land point it
+    // covers must be. Returns whether the candidate must be inserted; mustKm gets its distance
+    // (0 for a point of the band), errorKm the largest distance found.
+    bool Scan(int32_t t, double& mustKm, double& errorKm) {
+        const int32_t* c = tri_[t].corner;
+        const double za = HeightKm(c[0]), zb = HeightKm(c[1]), zc = HeightKm(c[2]);
+        const bool sea = IsSeaTriangle(c);
+        const bool coastRule = !sea && !coast_.Empty();
+        const bool landCorner = IsLand(za) || IsLand(zb) || IsLand(zc);
+        double best = 0.0, mustBest = 0.0;
+        int32_t bestIndex = -1, mustIndex = -1;  // the farthest point marked, if any
+        bool markedCorner[3] = {false, false, false};
+        bool coversInland = false, coversOpenSea = false;
+        TriangleRows rows(*this, c);
+        const int32_t* eu = rows.u;
+        const int32_t* ev = rows.v;
+        const double gu = rows.gu;
+        int32_t v = 0, first = 0, last = 0;
+        double base = 0.0;
+        while (rows.Next(v, first, last, base)) {
+            // A row is the unit of work that is counted, so that even the first two
+            // triangles, which cover the whole area, hear a request to stop.
+            work_ += 1 + std::max(last - first, 0);
+            if (work_ >= nextReport_ && !Report()) return false;
+            if (first > last) continue;
             const int32_t rowStart = (field_.rows - 1 - v) * field_.cols;
             const float* row = field_.heightsKm + rowStart;
-            const double base = za + gv * (v - va) - gu * ua;
-            const int32_t first = static_cast<int32_t>(lo), last = static_cast<int32_t>(hi);
             if (sea) {
                 for (int32_t u = first; u <= last; ++u) {
                     const double h = row[u];
@@ -412,17 +572,142 @@ class GreedyTriangulation {
                     }
                 }
             }
+            if (!coastRule) continue;
+            const int32_t gridRow = field_.rows - 1 - v;
+            if (landCorner) {
+                // Open sea is rare under a land corner: a row's words are tested, not its
+                // points.
+                const uint64_t* marks = coast_.OpenSeaRow(gridRow);
+                for (int32_t u = FirstBitIn(marks, first, last); u >= 0;
+                     u = FirstBitIn(marks, u + 1, last)) {
+                    const int corner = CornerAt(c, u, v);
+                    if (corner >= 0) {
+                        markedCorner[corner] = true;
+                        continue;
+                    }
+                    const double error = std::fabs(base + gu * u - row[u]);
+                    if (mustIndex < 0 || error > mustBest) {
+                        mustBest = error;
+                        mustIndex = rowStart + u;
+                    }
+                }
+                continue;
+            }
+            // Three sea corners (the sea kept): the land covered, and whether inland or open
+            // sea is.
+            coversInland = coversInland || FirstBitIn(coast_.InlandRow(gridRow), first, last) >= 0;
+            coversOpenSea =
+                coversOpenSea || FirstBitIn(coast_.OpenSeaRow(gridRow), first, last) >= 0;
+            for (int32_t u = first; u <= last; ++u) {
+                const double h = row[u];
+                if (!IsLand(h)) continue;
+                const double error = std::fabs(base + gu * u - h);
+                if (mustIndex < 0 || error > mustBest) {
+                    mustBest = error;
+                    mustIndex = rowStart + u;
+                }
+            }
+        }
+        errorKm = best;
+        if (sea) {
+            tri_[t].candidate = bestIndex;
+            mustKm = best;
+            return bestIndex >= 0;
+        }
+        const bool crossed =
+            mustIndex >= 0 || markedCorner[0] || markedCorner[1] || markedCorner[2];
+        if (landCorner && crossed) {
+            // Open sea under a land corner: the point inserted is one of the band along the
+            // coast, where the line from the open sea (the farthest point inside, else a corner)
+            // to the nearest land corner crosses it. Open sea itself would only make more edges
+            // from land to open sea; the band's points, once in, leave no room for one.
+            int32_t from = mustIndex;
+            for (int k = 0; k < 3 && from < 0; ++k) {
+                if (markedCorner[k]) from = (field_.rows - 1 - ev[k]) * field_.cols + eu[k];
+            }
+            const int32_t fu = from % field_.cols, fv = field_.rows - 1 - from / field_.cols;
+            int64_t nearest = INT64_MAX;
+            int to = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int64_t du = eu[k] - fu, dv = ev[k] - fv;
+                if (IsLand(HeightKm(c[k])) && du * du + dv * dv < nearest) {
+                    nearest = du * du + dv * dv;
+                    to = k;
+                }
+            }
+            mustIndex = BandPointToward(fu, fv, eu[to], ev[to]);
+            mustBest = 0.0;
+        }
+        // Three sea corners over land: only within the band along the coast (land and open sea
+        // both under it, or inland, must not be); the farthest land point must be inserted.
+        if (coastRule && !landCorner && !coversInland && !coversOpenSea) mustIndex = -1;
+        if (mustIndex >= 0) {
+            tri_[t].candidate = mustIndex;
+            mustKm = mustBest;
+            return true;
         }
         tri_[t].candidate = bestIndex;
-        tri_[t].error = best;
-        return sea && bestIndex >= 0;
+        return false;
     }
 
-    bool IsCorner(const int32_t* c, int32_t u, int32_t v) const {
-        for (int k = 0; k < 3; ++k) {
-            if (point_[c[k]].u == u && point_[c[k]].v == v) return true;
+    // A point of the band along the coast (neither open sea nor inland) that is not yet a
+    // vertex, near the line from grid point (fu, fv) (open sea) to (tu, tv) (land), as grid
+    // index: the first point along the line, stepped a row or column at a time, that is not
+    // open sea, or else a neighbour of it in the band, or the same for the points after it;
+    // -1 when every one is a vertex already. Points in (u, v).
+    int32_t BandPointToward(int32_t fu, int32_t fv, int32_t tu, int32_t tv) const {
+        const int64_t du = tu - fu, dv = tv - fv;
+        const int64_t steps = std::max(du < 0 ? -du : du, dv < 0 ? -dv : dv);
+        for (int64_t i = 1; i <= steps; ++i) {
+            // Rounded to the nearest point of the line.
+            const int32_t u = static_cast<int32_t>(fu + FloorDiv(2 * i * du + steps, 2 * steps));
+            const int32_t v = static_cast<int32_t>(fv + FloorDiv(2 * i * dv + steps, 2 * steps));
+            const int32_t row = field_.rows - 1 - v;
+            if (coast_.OpenSea(row, u)) continue;
+            for (int k = 0; k < 9; ++k) {
+                // The point itself first, then its neighbours.
+                const int32_t nu = u + kAround[k][0], nr = row + kAround[k][1];
+                if (nu < 0 || nu >= field_.cols || nr < 0 || nr >= field_.rows) continue;
+                if (coast_.OpenSea(nr, nu) || coast_.Inland(nr, nu)) continue;
+                const int32_t index = nr * field_.cols + nu;
+                if (!IsVertex(index)) return index;
+            }
         }
-        return false;
+        return -1;
+    }
+
+    bool IsVertex(int32_t gridIndex) const {
+        return (vertex_[static_cast<size_t>(gridIndex) >> 6] >> (gridIndex & 63)) & 1;
+    }
+
+    // Asks the progress whether to go on, telling it the part reached so far.
+    bool Poll() { return progress_ == nullptr || (!stopped_ && Report()); }
+
+    // Tells the progress the part done: the largest of the triangles' share of the most any
+    // triangulation of the area has, the budget's share spent and the bound's share of the
+    // largest error left (work grows about as the inverse of the error); never falling, below
+    // 1 until the end. False when it asks to stop.
+    bool Report() {
+        nextReport_ = work_ + kReportWork;
+        const double cells = static_cast<double>(field_.cols - 1) * (field_.rows - 1);
+        double part = std::max(reported_, TriangleCount() / (2.0 * cells));
+        if (budget_ > 0) part = std::max(part, TriangleCount() / static_cast<double>(budget_));
+        if (boundKm_ > 0.0 && !heap_.empty() && heap_[0].key > 0.0 && heap_[0].key < 1e6) {
+            part = std::max(part, boundKm_ / heap_[0].key);
+        }
+        reported_ = std::min(part, 0.99);
+        stopped_ = !progress_->Advance(reported_);
+        return !stopped_;
+    }
+
+    bool IsCorner(const int32_t* c, int32_t u, int32_t v) const { return CornerAt(c, u, v) >= 0; }
+
+    // Which corner of c is (u, v), or -1.
+    int CornerAt(const int32_t* c, int32_t u, int32_t v) const {
+        for (int k = 0; k < 3; ++k) {
+            if (point_[c[k]].u == u && point_[c[k]].v == v) return k;
+        }
+        return -1;
     }
 
     // A binary max-heap of triangles by their key, the key beside the triangle so that sifting
@@ -474,6 +759,18 @@ class GreedyTriangulation {
     }
 
     static constexpr int32_t kPending = -2;
+    // A point and its eight neighbours, as (column, row) steps.
+    static constexpr int32_t kAround[9][2] = {{0, 0},   {-1, 0}, {1, 0},  {0, -1}, {0, 1},
+                                              {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    // Work between reports, in grid points measured (a row counts as one more): about a
+    // millisecond of scanning. An insertion counts as kInsertionWork points, and a flip, which
+    // takes two triangles out of the heap, as kFlipWork: a stretch of many flips
+    // took 30 ms between two reports of the DEM mosaic when flips were not counted.
+    static constexpr int64_t kReportWork = int64_t{1} << 20;
+    static constexpr int64_t kInsertionWork = 256;
+    static constexpr int64_t kFlipWork = 256;
+    // Triangles taken between two questions whether to go on (a few milliseconds at most).
+    static constexpr int32_t kTakeStep = (1 << 18) - 1;
 
     const HeightField& field_;
     const bool dropSea_;
@@ -481,23 +778,31 @@ class GreedyTriangulation {
     const bool measure_;  // false with exaggeration 0: every surface is exact
     const double boundKm_;
     const int64_t budget_;
+    const CoastBand coast_;
+    // A bit a grid point: whether it is a vertex (row-major, as grid indices).
+    std::vector<uint64_t> vertex_;
+    Progress* const progress_;
+    int64_t work_ = 0;
+    int64_t nextReport_;  // the work at which to report next; never reached without progress
+    double reported_ = 0.0;
+    bool stopped_ = false;
 
     struct Point {
         int32_t u, v;
     };
     // A triangle: its corners counter-clockwise, the twin of each of its half-edges (-1 on the
-    // area's edge), the grid index of its farthest point (-1 for none), that point's place in
-    // the heap (-1 outside, kPending while it waits to be scanned) and its vertical distance
-    // in km. One record, not one array a field: the triangles are visited in no spatial order,
-    // and a record is one or two cache lines where five arrays would be five.
+    // area's edge), the grid index of the point to insert next (-1 for none) and its place in
+    // the heap (-1 outside, kPending while it waits to be scanned). One record, not one array
+    // a field: the triangles are visited in no spatial order, and a record is one cache line
+    // (32 bytes) where four arrays would be four.
     struct TriangleRecord {
         int32_t corner[3];
         int32_t twin[3];
         int32_t candidate;
         int32_t heapPlace;
-        double error;
     };
-    std::vector<Point> point_;
+    static_assert(sizeof(TriangleRecord) == 32, "a triangle is 32 bytes");
+    BlockArray<Point> point_;
     BlockArray<TriangleRecord> tri_;
     BlockArray<HeapEntry> heap_;
     std::vector<int32_t> pending_, stack_;
@@ -505,13 +810,47 @@ class GreedyTriangulation {
 
 }  // namespace
 
+SimplifyCost SimplifyCostCeiling(int32_t cols, int32_t rows, const SimplifyOptions& options) {
+    SimplifyCost cost;
+    if (cols < 2 || rows < 2) return cost;
+    const int64_t gridPoints = int64_t{cols} * rows;
+    const int64_t gridTriangles = 2 * int64_t{cols - 1} * (rows - 1);
+    cost.triangles = options.maxTriangles > 0
+                         ? std::min(std::max<int64_t>(options.maxTriangles, 2), gridTriangles)
+                         : gridTriangles;
+    // A triangulation of points with b of them on the area's edge has 2 p - 2 - b triangles.
+    const int64_t points = std::min(gridPoints, cost.triangles / 2 + cols + rows);
+    // Blocks are whole: a block more of each array, and the vectors that grow by doubling
+    // (the triangles waiting to be scanned, the flips to check) a megabyte between them.
+    const auto blocks = [](int64_t count, uint64_t size) {
+        const uint64_t block = uint64_t{1} << 16;
+        return (static_cast<uint64_t>(count) / block + 1) * block * size;
+    };
+    const uint64_t words = static_cast<uint64_t>(cols + 63) / 64;
+    const uint64_t gridBits = static_cast<uint64_t>(gridPoints + 63) / 64 * 8;
+    // The coast's two marks a point, and the rows they are made from.
+    const uint64_t coast = 2 * words * 8 * static_cast<uint64_t>(rows) + 7 * words * 8;
+    // While refining: the triangles, the heap, the points; while the mesh is taken (the heap
+    // given up first), the triangles and the points still held beside the mesh's arrays.
+    const uint64_t refining = blocks(cost.triangles, 32) + blocks(cost.triangles, 16);
+    const uint64_t taking = blocks(cost.triangles, 32) +
+                            12 * static_cast<uint64_t>(cost.triangles) +
+                            4 * static_cast<uint64_t>(points) + gridBits / 2;
+    cost.bytes = std::max(refining, taking) + blocks(points, 8) + gridBits + coast + (1u << 20);
+    return cost;
+}
+
 Result<SimplifiedMesh> SimplifyHeightField(const HeightField& field,
                                            const SimplifyOptions& options) {
     if (field.cols < 2 || field.rows < 2 || field.heightsKm == nullptr) return SimplifiedMesh{};
     try {
         GreedyTriangulation triangulation(field, options);
-        triangulation.Run();
-        return triangulation.Take(options.exaggeration);
+        if (!triangulation.Run()) return CancelledFault();
+        SimplifiedMesh mesh;
+        if (!triangulation.Take(options.exaggeration, mesh) || !triangulation.Finish()) {
+            return CancelledFault();
+        }
+        return mesh;
     } catch (const std::bad_alloc&) {
         return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
     }

@@ -99,13 +99,20 @@ std::vector<uint32_t> ListedOutline(const PreparedMesh& mesh) {
 
 // The number of points ListedOutline gives, counted without memory of its own (the report of
 // a written file needs it after the write, when a lack of memory could no longer be told).
+// The points rise, so the north row is a prefix of them and the south row a suffix, and each
+// row between has its two ends looked up: a few thousand searches, not a pass over millions
+// of points each time an estimate asks.
 int64_t ListedOutlineCount(const PreparedMesh& mesh) {
+    const std::vector<uint32_t>& points = mesh.points;
     const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
-    const uint32_t southStart = static_cast<uint32_t>(mesh.outRows - 1) * cols;
-    int64_t count = 0;
-    for (const uint32_t p : mesh.points) {
-        const uint32_t c = p % cols;
-        count += p < cols || p >= southStart || c == 0 || c == cols - 1;
+    const uint32_t rows = static_cast<uint32_t>(mesh.outRows);
+    const auto begin = points.begin(), end = points.end();
+    const auto southRow = std::lower_bound(begin, end, (rows - 1) * cols);
+    int64_t count = (std::lower_bound(begin, southRow, cols) - begin) + (end - southRow);
+    for (uint32_t r = 1; r + 1 < rows; ++r) {
+        const uint32_t west = r * cols, east = west + cols - 1;
+        count += std::binary_search(begin, southRow, west);
+        if (east != west) count += std::binary_search(begin, southRow, east);
     }
     return count;
 }
@@ -184,6 +191,12 @@ int64_t StlFacetCount(const PreparedMesh& mesh) {
 
 namespace {
 
+Fault NoExtent() {
+    return MakeFault(FaultKind::NoExtent,
+                     "cannot make a solid: the grid has no horizontal extent (equal corner "
+                     "latitudes, or fewer than two rows or columns)");
+}
+
 // How the solid's millimetres follow from the mesh: the scales and the lowest surface point.
 // Measured and written from this one frame, so the measures are the written ones.
 struct SolidFrame {
@@ -209,7 +222,15 @@ bool MakeSolidFrame(const PreparedMesh& grid, const PrintOptions& print, SolidFr
     const double depth = grid.GridRow(rows - 1) * cellY;
     frame.scale = print.printSize / std::max(width, depth);
     frame.vertical = frame.scale * grid.exaggeration;
-    // Every vertex is a surface point, of the grid or of a listed mesh.
+    // Every vertex is a surface point, of the grid or of a listed mesh. With every height
+    // finite, the lowest and highest are the vertices' range's: a float times 1000 is exact in
+    // a double, so no pass over the vertices is needed.
+    const VertexRange& range = grid.vertices.Summary();
+    if (range.finite) {
+        frame.lowest = static_cast<double>(range.lowY) * 1000.0;
+        frame.highest = static_cast<double>(range.highY) * 1000.0;
+        return true;
+    }
     frame.lowest = HeightMetres(grid.vertices[0]);
     frame.highest = frame.lowest;
     for (const GridVertex& v : grid.vertices) {
@@ -244,10 +265,13 @@ void WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
     }
     const std::vector<uint32_t> outline = ListedOutline(mesh);
     PutHeader(out, ListedFacetCount(mesh, static_cast<int64_t>(outline.size())));
-    ForEachTriangle(mesh, [&](const Triangle& t) {
-        PutFacet(out, corners[static_cast<std::size_t>(t.a)],
-                 corners[static_cast<std::size_t>(t.b)], corners[static_cast<std::size_t>(t.c)]);
-    });
+    ForEachTriangleUntil(
+        mesh, [&out] { return out.Failed(); },
+        [&](const Triangle& t) {
+            PutFacet(out, corners[static_cast<std::size_t>(t.a)],
+                     corners[static_cast<std::size_t>(t.b)],
+                     corners[static_cast<std::size_t>(t.c)]);
+        });
     std::vector<Point> loop;
     loop.reserve(outline.size());
     for (const uint32_t v : outline) loop.push_back(corners[v]);
@@ -264,24 +288,25 @@ void WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
 
 }  // namespace
 
-bool MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print, StlSolidSize& size) {
+Result<StlSolidSize> MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print) {
     SolidFrame frame;
-    if (!MakeSolidFrame(mesh, print, frame)) return false;
+    if (!MakeSolidFrame(mesh, print, frame)) return NoExtent();
     const int32_t lastCol = mesh.outCols - 1;
     const int32_t lastRow = mesh.outRows - 1;
+    StlSolidSize size;
     size.widthMm = static_cast<float>(mesh.GridCol(lastCol) * mesh.cellSizeX * frame.scale);
     size.depthMm = static_cast<float>((mesh.GridRow(lastRow) - mesh.GridRow(0)) * mesh.cellSizeY *
                                       frame.scale);
     size.heightMm = TopZ(frame, print, frame.highest);
-    return true;
+    return size;
 }
 
-bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
+Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
     SolidFrame frame;
-    if (!MakeSolidFrame(grid, print, frame)) return false;
+    if (!MakeSolidFrame(grid, print, frame)) return NoExtent();
     if (grid.listed) {
         WriteListedSolid(out, grid, print, frame);
-        return true;
+        return {};
     }
     const int32_t cols = grid.outCols;
     const int32_t rows = grid.outRows;
@@ -336,7 +361,7 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
             }
         };
     });
-    if (out.Failed()) return true;
+    if (out.Failed()) return {};
 
     // The outline, counter-clockwise seen from above: the north edge westward, the west edge
     // southward, the south edge eastward, the east edge northward. Each step down to the base
@@ -358,5 +383,5 @@ bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOp
         const Point& b = loop[(k + 1) % loop.size()];
         PutFacet(out, centre, Point{b.x, b.y, 0.0f}, Point{a.x, a.y, 0.0f});
     }
-    return true;
+    return {};
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Fault.h"
 #include "OutputBuffer.h"
 #include "PreparedMesh.h"
 #include "PrintOptions.h"
@@ -23,10 +24,12 @@
 // facets as those walls need: B - 2 for an outline of B points, two when only the corners are
 // kept. A listed mesh without its four corners has no outline: no solid.
 //
-// Returns false, having written nothing, when the mesh has no horizontal extent (fewer than
-// two rows or columns, a zero or non-finite spacing, a row or column repeated by sampling): no
-// solid can be made. Throws std::bad_alloc when working memory cannot be had.
-bool WriteStlDocument(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print);
+// Refused, having written nothing, when the mesh has no horizontal extent (fewer than two
+// rows or columns, a zero or non-finite spacing, a row or column repeated by sampling, a
+// listed mesh without its corners): NoExtent, "cannot make a solid: the grid has no horizontal
+// extent (equal corner latitudes, or fewer than two rows or columns)". A write that fails
+// (out.Failed()) ends early. Throws std::bad_alloc when working memory cannot be had.
+Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print);
 
 // The number of facets WriteStlDocument writes for mesh: 2 (C-1)(R-1) + 3 (2 (C-1) + 2 (R-1));
 // for a listed mesh of T triangles and B outline points, T + 3 B - 2; 0 for fewer than two
@@ -43,6 +46,6 @@ struct StlSolidSize {
     float heightMm = 0;
 };
 
-// Measures the solid WriteStlDocument would write for mesh and print into size. Returns false,
-// leaving size as it was, when it would write none.
-bool MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print, StlSolidSize& size);
+// The measures of the solid WriteStlDocument would write for mesh and print, or its refusal
+// (NoExtent) when it would write none.
+Result<StlSolidSize> MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print);

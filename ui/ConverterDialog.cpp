@@ -1,6 +1,8 @@
 #include "ConverterDialog.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -222,8 +224,8 @@ void ConverterDialog::NormaliseSizeEdit(int id, std::string& text, bool isRows) 
     text = ControlText(id);
     // A size is limited by the grid that is written: the area chosen of it, if any.
     const int gridSize =
-        m_area ? (isRows ? m_area->rows : m_area->cols) : (isRows ? m_grid.rows : m_grid.cols);
-    text = FormatOutputSize(NormaliseOutputSize(text, m_grid.usable, gridSize));
+        m_area ? (isRows ? m_area->rows : m_area->cols) : (isRows ? m_grid->rows : m_grid->cols);
+    text = FormatOutputSize(NormaliseOutputSize(text, m_grid->usable, gridSize));
     SetControlText(id, text);
 }
 
@@ -289,10 +291,11 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
     }();
     if (!loaded && loaded.Failure().kind == FaultKind::Cancelled) return;
     m_inputName.clear();
-    m_grid = loaded ? std::move(loaded.Value()) : TerrainGrid();
+    m_grid =
+        std::make_shared<const TerrainGrid>(loaded ? std::move(loaded.Value()) : TerrainGrid());
     m_inputs = loaded ? paths : std::vector<std::string>();
     m_area.reset();
-    if (!m_grid.usable) {
+    if (!m_grid->usable) {
         // No message box: the empty label says that nothing is loaded, and the reason is at
         // hand where the eye already is.
         SetControlText(IDC_INPUT_NAME, std::string());
@@ -305,10 +308,7 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
     m_inputName = FileNameAndExtension(paths[0]);
     m_loadFailure.clear();
     ShowInputLabel(paths);
-    m_shown.outColsText = ProposedOutputSize(m_grid.cols);
-    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
-    m_shown.outRowsText = ProposedOutputSize(m_grid.rows);
-    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
+    ProposeSizes(m_grid->cols, m_grid->rows);
 
     // The first grid opens the preview; later ones are shown in it.
     if (!m_preview) {
@@ -340,7 +340,8 @@ void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths) {
     wxControl* label = static_cast<wxControl*>(FindWindow(IDC_INPUT_NAME));
     const std::string others =
         paths.size() > 1 ? " 他 " + std::to_string(paths.size() - 1) + " 件" : std::string();
-    const std::string size = " " + std::to_string(m_grid.cols) + "X" + std::to_string(m_grid.rows);
+    const std::string size =
+        " " + std::to_string(m_grid->cols) + "X" + std::to_string(m_grid->rows);
     wxClientDC dc(label);
     dc.SetFont(label->GetFont());
     const int room = m_inputLabelWidth - dc.GetTextExtent(wxString::FromUTF8(others + size)).x;
@@ -395,42 +396,46 @@ OutputOptions ConverterDialog::BuildOutputOptions() const {
 
 ModelRequest ConverterDialog::CurrentRequest() const {
     ModelRequest request;
-    request.options = BuildOutputOptions();
-    request.options.maxErrorMetres = m_maxError;
+    request.shown = m_shown;
+    // A simplified glb or STL starts from every point of the area, unless the user changed the
+    // sizes from what the dialog proposed; the service knows the rule.
+    request.sizeChosen =
+        m_shown.outColsText != m_proposedCols || m_shown.outRowsText != m_proposedRows;
+    request.maxErrorMetres = m_maxError;
     request.print = m_print;
     request.inputs = m_inputs;
-    request.area = m_area;
+    request.area = m_area ? AreaChoice::Cells(*m_area) : AreaChoice::Whole();
     request.texturePath = m_texturePath;
-    // A simplified glb or STL starts from every point of the area, unless the user changed the
-    // sizes from what the dialog proposed; the VRML file keeps the uniform grid of the sizes.
-    const int areaCols = m_area ? m_area->cols : m_grid.cols;
-    const int areaRows = m_area ? m_area->rows : m_grid.rows;
-    request.simplifyEveryPoint = m_shown.outColsText == ProposedOutputSize(areaCols) &&
-                                 m_shown.outRowsText == ProposedOutputSize(areaRows);
     return request;
 }
 
+void ConverterDialog::ProposeSizes(int cols, int rows) {
+    m_proposedCols = ProposedOutputSize(cols);
+    m_proposedRows = ProposedOutputSize(rows);
+    m_shown.outColsText = m_proposedCols;
+    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
+    m_shown.outRowsText = m_proposedRows;
+    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
+}
+
 void ConverterDialog::ChooseArea(const GridArea& area) {
-    if (!m_grid.usable) return;
-    const bool whole = area.firstRow == 0 && area.firstCol == 0 && area.rows == m_grid.rows &&
-                       area.cols == m_grid.cols;
+    if (!m_grid->usable) return;
+    const bool whole = area.firstRow == 0 && area.firstCol == 0 && area.rows == m_grid->rows &&
+                       area.cols == m_grid->cols;
     m_area = whole ? std::nullopt : std::optional<GridArea>(area);
     // The sizes are proposed from the area as a load proposes them from the grid.
-    m_shown.outColsText = ProposedOutputSize(area.cols);
-    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
-    m_shown.outRowsText = ProposedOutputSize(area.rows);
-    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
+    ProposeSizes(area.cols, area.rows);
     UpdatePreview();
 }
 
 void ConverterDialog::UpdatePreview() {
     if (!m_preview || !m_preview->IsShown()) return;
     if (m_previewStale) {
-        m_preview->ShowTerrain(m_grid, m_loadFailure);
+        m_preview->ShowTerrain(*m_grid, m_loadFailure);
         m_previewStale = false;
     }
     // The preview shows the texture from where it was chosen, as the glb written embeds it.
-    m_preview->ShowRequest(m_grid, CurrentRequest());
+    m_preview->ShowRequest(m_grid, CurrentRequest(), &m_surfaces);
 }
 
 void ConverterDialog::OpenPreview() {
@@ -440,10 +445,10 @@ void ConverterDialog::OpenPreview() {
 }
 
 void ConverterDialog::OnOutput(wxCommandEvent&) {
-    if (!m_grid.usable) return;
+    if (!m_grid->usable) return;
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     // The chooser opens beside the input, with its name and the first filter's extension.
-    const PathParts source = SplitPath(m_grid.sourcePath);
+    const PathParts source = SplitPath(m_grid->sourcePath);
     FileChooserRequest asked = OutputChooserRequest(
         source.fname + FormatExtension(FormatOfFilter(0)), source.drive + source.dir);
     std::string path;
@@ -451,27 +456,36 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     // A format's filter decides the format, and the name takes its extension where the chooser
     // did not already give it; under "すべてのファイル" the name's extension decides.
     ModelRequest request = CurrentRequest();
+    OutputFormat format = OutputFormat::Vrml;
+    std::string destination;
     const int filter = chooser.ChosenFilter();
     if (filter >= 0 && filter < kEveryFileFilter) {
-        request.format = FormatOfFilter(filter);
-        request.path = asked.nameForFilter(path, filter);
+        format = FormatOfFilter(filter);
+        destination = asked.nameForFilter(path, filter);
     } else {
-        request.format = FormatOfName(path, OutputFormat::Vrml);
-        request.path = path;
+        format = FormatOfName(path, OutputFormat::Vrml);
+        destination = path;
     }
     // The chooser asked before replacing the name it returned; a name that took its extension
     // only now is asked about here, so that no file is ever replaced unasked.
-    if (request.path != path && wxFileExists(wxString::FromUTF8(request.path)) &&
-        !ConfirmReplace(request.path)) {
+    if (destination != path && wxFileExists(wxString::FromUTF8(destination)) &&
+        !ConfirmReplace(destination)) {
         return;
     }
     RepaintNow();
     // The texture is read from where it was chosen, and a glb without it is not the model the
     // user asked for.
     request.textureRequired = true;
-    Result<WriteReport> written = [&] {
+    Result<WriteReport> written = [&]() -> Result<WriteReport> {
         const wxBusyCursor busy;
-        return WriteModel(m_grid, request);
+        try {
+            const Result<ModelPlan> plan = PlanModel(m_grid, request, format, &m_surfaces);
+            if (!plan) return plan.Failure();
+            return WriteModel(plan.Value(), format, destination);
+        } catch (const std::bad_alloc&) {
+            return MakeFault(FaultKind::NotEnoughMemory, "cannot write: not enough memory",
+                             destination);
+        }
     }();
     if (!written) ShowWriteFailure(written.Failure());
 }
@@ -491,7 +505,7 @@ void ConverterDialog::OnDestroy() {
         m_preview->Destroy();
         m_preview = nullptr;
     }
-    m_grid = TerrainGrid();
+    m_grid = std::make_shared<const TerrainGrid>();
 }
 
 void ConverterDialog::PreTranslateMessage(wxKeyEvent& event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "OutputOptions.h"
 #include "PrintOptions.h"
 #include "ShownSettings.h"
+#include "SurfaceCache.h"
 #include "TerrainGrid.h"
 
 class FileChooser;
@@ -37,7 +39,7 @@ class ConverterDialog : public wxDialog {
 
     // The grid the dialog holds: usable after a successful load, empty before any load and
     // after a failed one.
-    const TerrainGrid& Grid() const { return m_grid; }
+    const TerrainGrid& Grid() const { return *m_grid; }
 
     // Loads paths (UTF-8, full paths) as if they had been chosen together in the input chooser:
     // one file, or DEM documents and archives to join. The label, the sizes and the grid show
@@ -52,11 +54,11 @@ class ConverterDialog : public wxDialog {
     OutputOptions BuildOutputOptions() const;
 
     // What "出力" would ask the conversion service for now, but the destination and its
-    // format: the options, the area, the STL print measures and the bound (許容誤差) chosen in
-    // the preview, and the inputs. With a bound, the glb and STL are made from every point of
-    // the area, as tarnquil-convert --max-error makes them without --size, unless the size
-    // edits hold other sizes than those proposed for the area: those then cap the points as
-    // --size does.
+    // format: the settings shown, the area, the STL print measures and the bound (許容誤差)
+    // chosen in the preview, and the inputs. The size counts as chosen when the size edits
+    // hold other sizes than those last proposed (for the grid or the area): the service then
+    // makes a simplified glb and STL from them, as tarnquil-convert --size does, and from
+    // every point of the area otherwise.
     ModelRequest CurrentRequest() const;
 
     // Shows the preview window beside the dialog and brings it to the front (F2, and the
@@ -112,6 +114,8 @@ class ConverterDialog : public wxDialog {
     void SetCheck(int id, bool checked);
     void UpdatePreview();
     void ChooseArea(const GridArea& area);
+    // Proposes the size edits for a grid (or area) of cols x rows: min(size, 80).
+    void ProposeSizes(int cols, int rows);
     void ShowInputLabel(const std::vector<std::string>& paths);
     void ShowWriteFailure(const Fault& fault);
     // Asks, as the save chooser does, whether the file at path may be replaced.
@@ -127,7 +131,14 @@ class ConverterDialog : public wxDialog {
     std::string m_inputName;  // the file name and extension of the first input
     std::string
         m_loadFailure;  // why the last load left no grid, in Japanese; empty after one that worked
-    TerrainGrid m_grid;
+    // Never null: an empty grid before any load and after a failed one. It is never changed
+    // once loaded (a load replaces it), so a plan may share it.
+    std::shared_ptr<const TerrainGrid> m_grid = std::make_shared<const TerrainGrid>();
+    // The size edits as last proposed: texts that differ were chosen by the user.
+    std::string m_proposedCols;
+    std::string m_proposedRows;
+    // The surfaces the preview's plans and the writes made, kept for the next.
+    SurfaceCache m_surfaces;
     std::vector<std::string> m_inputs;  // the files m_grid was read from
     std::string m_texturePath;          // where the chosen texture is (UTF-8), empty for none
     int m_inputLabelWidth = 0;          // the label's width in pixels, as the template sets it

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "LoadProgress.h"
+#include "Progress.h"
 
 class wxProgressDialog;
 class wxWindow;
@@ -11,7 +11,7 @@ class wxWindow;
 // The progress of a load as the user sees it: nothing for a load that ends within half a
 // second, else a progress dialog "読み込み中…" over parent with a cancel button, which
 // asks the load to stop. The dialog goes when this object does.
-class LoadProgressWindow final : public LoadProgress {
+class LoadProgressWindow final : public Progress {
   public:
     static constexpr std::chrono::milliseconds kQuiet{500};
 

@@ -106,7 +106,11 @@ void ModelCanvas::OnSettled(wxTimerEvent&) {
 }
 
 void ModelCanvas::Home() {
-    m_camera = HomeCamera();
+    SetCamera(HomeCamera());
+}
+
+void ModelCanvas::SetCamera(const OrbitCamera& camera) {
+    m_camera = camera;
     Refresh(false);
 }
 
@@ -170,13 +174,18 @@ void ModelCanvas::Draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UploadTexture();
     m_drewCoarse = false;
+    m_drewStep = 0;
     if (!m_scene.HasModel()) return;
 
-    const bool moving = m_dragging || m_settingsMoving;
-    const ViewMesh& view = m_scene.Level(moving);
-    m_drewCoarse = moving && m_scene.CoarserWhileMoving();
+    const bool moving = !m_everyPoint && (m_dragging || m_settingsMoving);
+    const CameraMatrices camera = CameraView(m_camera, m_scene.Box(), width, height);
+    const int32_t detailStep = m_everyPoint ? 1 : m_scene.DetailStep(camera, height);
+    const std::array<double, 3> eyePoint = EyeOf(camera);
+    const ViewMesh& view = m_scene.Level(moving, detailStep, eyePoint);
+    if (!m_everyPoint) m_lastView = DrawnView{detailStep, eyePoint};
+    m_drewCoarse = moving && m_scene.CoarserWhileMoving(detailStep);
+    m_drewStep = m_drewCoarse ? 0 : detailStep;
     if (view.Empty()) return;
-    const CameraMatrices camera = CameraView(m_camera, view.box, width, height);
 
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
@@ -231,8 +240,10 @@ void ModelCanvas::Draw() {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, 0, view.texCoords.data());
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(view.indices.size()), GL_UNSIGNED_INT,
-                   view.indices.data());
+    // The blocks the camera may see: near the model, most are beside the view.
+    for (const IndexRun& run : VisibleRuns(view, camera))
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                       view.indices.data() + run.first);
     if (textured) {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisable(GL_TEXTURE_2D);
@@ -255,13 +266,16 @@ void ModelCanvas::OnPaint(wxPaintEvent&) {
     SwapBuffers();
 }
 
-wxImage ModelCanvas::Picture() {
+wxImage ModelCanvas::Picture(bool everyPoint) {
     if (!MakeCurrent()) return wxImage();
+    m_everyPoint = everyPoint;
     try {
         Draw();
     } catch (const std::bad_alloc&) {
+        m_everyPoint = false;
         return wxImage();
     }
+    m_everyPoint = false;
     glFinish();
     const wxSize size = GetClientSize() * GetContentScaleFactor();
     if (size.x < 1 || size.y < 1) return wxImage();

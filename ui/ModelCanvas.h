@@ -51,15 +51,32 @@ class ModelCanvas : public wxGLCanvas {
     // The camera as it started.
     void Home();
 
+    // Puts the camera where camera says.
+    void SetCamera(const OrbitCamera& camera);
+
     // Draws the view now and returns what it drew; an invalid image when nothing can be drawn
-    // (OpenGL failed, or the window is not on screen).
-    wxImage Picture();
+    // (OpenGL failed, or the window is not on screen). everyPoint draws the whole mesh from
+    // every output point whatever the view's size, as a viewer of the file draws it, to compare
+    // the detail level with.
+    wxImage Picture(bool everyPoint = false);
 
     // Whether OpenGL failed in this view.
     bool Failed() const { return m_failed; }
 
     // Whether the last drawing was at the coarser level.
     bool DrewCoarse() const { return m_drewCoarse; }
+
+    // The step of the detail level drawn last (ModelScene::DetailStep); 0 when it drew the
+    // coarser level or nothing.
+    int32_t DrewStep() const { return m_drewStep; }
+
+    // The detail step and the eye (model frame) of the view as drawn last, for making a new
+    // scene's levels ahead (ModelScene::MakeLevels); step 0 before the first drawing.
+    struct DrawnView {
+        int32_t detailStep = 0;
+        std::array<double, 3> eye{};
+    };
+    const DrawnView& LastView() const { return m_lastView; }
 
     const OrbitCamera& Camera() const { return m_camera; }
     ModelScene& Scene() { return m_scene; }
@@ -97,6 +114,9 @@ class ModelCanvas : public wxGLCanvas {
     bool m_settingsMoving = false;
     bool m_dragging = false;
     bool m_drewCoarse = false;
+    int32_t m_drewStep = 0;
+    DrawnView m_lastView;
+    bool m_everyPoint = false;  // Picture(true) is drawing
     wxPoint m_lastMouse;
 
     wxDECLARE_EVENT_TABLE();

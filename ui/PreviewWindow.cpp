@@ -19,7 +19,6 @@
 #include "FigureText.h"
 #include "ModelCanvas.h"
 #include "ModelessWindow.h"
-#include "PrepareMesh.h"
 #include "PrintMeasureText.h"
 #include "SettingsText.h"
 #include "ToleranceText.h"
@@ -314,34 +313,18 @@ void PreviewWindow::ShowTexture(const std::string& texturePath, bool wanted) {
     }
 }
 
-void PreviewWindow::ShowModel(const TerrainGrid& grid, const ModelRequest& request) {
-    const OutputOptions& options = request.options;
-    const GridArea area = request.area ? *request.area : WholeGrid(grid);
+void PreviewWindow::ShowModel(const ModelPlan& plan, const std::string& texturePath) {
+    const OutputOptions& options = plan.options;
     const bool remake = !m_hasModel || !SameModel(options, m_shownOptions) ||
-                        !SameArea(area, m_shownArea) ||
-                        (options.writeTexCoords && request.texturePath != m_texturePath);
+                        !SameArea(plan.area, m_shownArea) ||
+                        (options.writeTexCoords && texturePath != m_texturePath);
     if (remake) {
         const bool textured = options.writeTexCoords && IsUsableTextureName(options.textureName) &&
-                              !request.texturePath.empty();
-        ShowTexture(request.texturePath, textured);
-        PreparedMesh mesh;
-        try {
-            // The part of the grid the model shows, as the service crops it before writing;
-            // with a bound or a budget the glb's simplified surface, which the figures made.
-            if (grid.usable && options.Simplifies()) {
-                if (!m_simplifiedFresh) EstimateModel(grid, request, &m_simplified);
-                mesh = std::move(m_simplified);
-                m_simplified = PreparedMesh();
-            } else if (grid.usable && request.area) {
-                const Result<TerrainGrid> part = CropGrid(grid, *request.area);
-                if (part) mesh = PrepareMesh(part.Value(), options);
-            } else if (grid.usable) {
-                mesh = PrepareMesh(grid, options);
-            }
-        } catch (const std::bad_alloc&) {
-            mesh = PreparedMesh();  // nothing drawn rather than no program
-        }
-        m_simplifiedFresh = false;
+                              !texturePath.empty();
+        ShowTexture(texturePath, textured);
+        // The glb's surface, as the file holds it: uniform, or simplified with a bound or a
+        // budget. A copy shares the plan's arrays.
+        PreparedMesh mesh = plan.glb.mesh ? *plan.glb.mesh : PreparedMesh();
         m_canvas->ShowModel(std::move(mesh), options, textured ? m_texture.get() : nullptr);
         m_hasModel = true;
     } else if (!SameLook(options, m_shownOptions)) {
@@ -350,66 +333,71 @@ void PreviewWindow::ShowModel(const TerrainGrid& grid, const ModelRequest& reque
     }
 }
 
-void PreviewWindow::ShowFigures(const TerrainGrid& grid, const ModelRequest& request) {
-    if (!grid.usable) {
-        // Nothing could be written: the figures' place says why there is no grid instead.
-        m_figuresStale = false;
-        m_figures[0]->SetLabel(Utf8(m_whyNoGrid));
-        for (int k = 1; k < kFigureLines; ++k)
-            m_figures[static_cast<size_t>(k)]->SetLabel(wxString());
-        return;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    // A simplified surface is kept for the 3D view, which then need not make it again.
-    const bool simplifies = request.options.Simplifies();
-    m_simplified = PreparedMesh();
-    const Result<ModelEstimate> estimate =
-        EstimateModel(grid, request, simplifies ? &m_simplified : nullptr);
-    m_simplifiedFresh = simplifies && estimate.Ok();
-    m_figuresTime = std::chrono::steady_clock::now() - start;
-    m_figuresStale = false;
-    if (!estimate) {
-        m_figures[0]->SetLabel(Utf8(FaultInJapanese(estimate.Failure())));
-        for (int k = 1; k < kFigureLines; ++k)
-            m_figures[static_cast<size_t>(k)]->SetLabel(wxString());
-        return;
-    }
-    const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
-    const std::string* texts[kFigureLines] = {&lines.size, &lines.vrml,   &lines.glb,
-                                              &lines.stl,  &lines.extent, &lines.print};
+void PreviewWindow::ShowFigureLines(const std::vector<std::string>& lines) {
     for (int k = 0; k < kFigureLines; ++k) {
-        const wxString text = Utf8(*texts[k]);
+        const wxString text =
+            Utf8(static_cast<std::size_t>(k) < lines.size() ? lines[static_cast<size_t>(k)]
+                                                            : std::string());
         if (m_figures[static_cast<size_t>(k)]->GetLabel() != text)
             m_figures[static_cast<size_t>(k)]->SetLabel(text);
     }
 }
 
-void PreviewWindow::ShowRequest(const TerrainGrid& grid, const ModelRequest& request) {
-    const OutputOptions& options = request.options;
+void PreviewWindow::ShowFigures(const ModelPlan& plan) {
+    m_figuresStale = false;
+    const ModelEstimate estimate = EstimateModel(plan);
+    const EstimateLines lines = DescribeEstimate(estimate, plan.print);
+    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print});
+}
+
+void PreviewWindow::ShowRequest(const std::shared_ptr<const TerrainGrid>& grid,
+                                const ModelRequest& request, SurfaceCache* cache) {
     m_print = request.print;
     m_printSize->ChangeValue(Utf8(FormatPrintMeasure(m_print.printSize)));
     m_base->ChangeValue(Utf8(FormatPrintMeasure(m_print.base)));
-    m_maxError = options.maxErrorMetres;
+    m_maxError = request.maxErrorMetres;
     m_tolerance->ChangeValue(Utf8(FormatTolerance(m_maxError)));
-    const GridArea area = request.area ? *request.area : WholeGrid(grid);
-    if (grid.usable) {
-        m_topView->ShowArea(area);
-        ShowAreaText(area);
+    if (!grid || !grid->usable) {
+        // Nothing could be written: the figures' place says why there is no grid instead.
+        m_figuresStale = false;
+        ShowFigureLines({m_whyNoGrid});
+        return;
     }
+    const auto start = std::chrono::steady_clock::now();
+    Result<ModelPlan> plan = [&]() -> Result<ModelPlan> {
+        try {
+            return PlanModel(grid, request, FormatSet::All(), cache);
+        } catch (const std::bad_alloc&) {
+            return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
+        }
+    }();
+    if (!plan) {
+        m_figuresStale = false;
+        ShowFigureLines({FaultInJapanese(plan.Failure())});
+        return;
+    }
+    const OutputOptions& options = plan->options;
+    m_topView->ShowArea(plan->area);
+    ShowAreaText(plan->area);
 
     // Only the look moved (a slider being dragged): figures that take long wait until it rests.
     const bool onlyLook =
-        m_hasModel && SameModel(options, m_shownOptions) && SameArea(area, m_shownArea);
+        m_hasModel && SameModel(options, m_shownOptions) && SameArea(plan->area, m_shownArea);
     if (onlyLook && m_figuresTime > kQuickFigures) {
         m_figuresStale = true;
         m_figuresTimer.StartOnce(kFiguresRestMilliseconds);
     } else {
-        ShowFigures(grid, request);
+        try {
+            ShowFigures(plan.Value());
+        } catch (const std::bad_alloc&) {
+            ShowFigureLines({FaultInJapanese(MakeFault(FaultKind::NotEnoughMemory, ""))});
+        }
+        m_figuresTime = std::chrono::steady_clock::now() - start;
     }
-    if (m_canvas) ShowModel(grid, request);
+    if (m_canvas) ShowModel(plan.Value(), request.texturePath);
     m_hasModel = true;
     m_shownOptions = options;
-    m_shownArea = area;
+    m_shownArea = plan->area;
 }
 
 void PreviewWindow::OnFiguresTimer(wxTimerEvent&) {
@@ -431,15 +419,15 @@ void PreviewWindow::ReadAreaField() {
     if (m_frame.cols < 1 || m_frame.rows < 1) return;
     const std::string text = m_areaField->GetValue().utf8_string();
     if (text == AreaFieldText(BoundsOfArea(m_frame, m_topView->Area()))) return;  // unchanged
-    const AreaFieldResult result = AreaOfField(m_frame, text);
-    if (!result.area) {
+    const Result<GridArea> area = AreaOfField(m_frame, text);
+    if (!area) {
         // Said where the size was; the field keeps what was typed, to be put right.
-        m_areaSize->SetLabel(Utf8(result.refusal));
+        m_areaSize->SetLabel(Utf8(area.Failure().text));
         return;
     }
-    m_topView->ShowArea(*result.area);
-    ShowAreaText(*result.area);
-    if (m_handlers.areaChosen) m_handlers.areaChosen(*result.area);
+    m_topView->ShowArea(area.Value());
+    ShowAreaText(area.Value());
+    if (m_handlers.areaChosen) m_handlers.areaChosen(area.Value());
 }
 
 void PreviewWindow::OnAreaField(wxCommandEvent&) {

@@ -10,11 +10,11 @@
 
 #include "Conversion.h"
 #include "GridArea.h"
-#include "PreparedMesh.h"
 #include "TerrainGrid.h"
 #include "ViewTexture.h"
 
 class ModelCanvas;
+class SurfaceCache;
 class TopView;
 class wxBoxSizer;
 class wxButton;
@@ -28,7 +28,7 @@ class wxTextCtrl;
 // and heights, the printed size), with the two STL measures and the bound (許容誤差) to which
 // the glb and STL are simplified. It serves the conversion dialog
 // from beside it and is given everything it shows: the dialog passes its grid and its request
-// with every change, and the window keeps only what it made of them.
+// with every change, the service plans the model, and the window keeps only what it shows.
 //
 // Without OpenGL the window shows the top view and the figures, and says in one line that the
 // 3D view needs OpenGL.
@@ -57,12 +57,14 @@ class PreviewWindow : public wxFrame {
     // the load failed, in their place.
     void ShowTerrain(const TerrainGrid& grid, const std::string& whyNoGrid = {});
 
-    // The settings shown changed (or a grid was loaded): the model of request on grid is shown
-    // (request's area of it), with the texture read from request.texturePath when request's
-    // options write texture coordinates, and the figures of what it would write. A change of
-    // only the height factor or the light redraws at once (at a coarser level while it goes
-    // on, for a large model); figures that take long are then put off until the changes stop.
-    void ShowRequest(const TerrainGrid& grid, const ModelRequest& request);
+    // The settings shown changed (or a grid was loaded): the service plans the model of
+    // request on grid (with the surfaces kept in cache), and the window shows the plan's glb
+    // surface, with the texture read from request.texturePath when the options write texture
+    // coordinates, and the figures of what each format would write. A change of only the
+    // height factor or the light redraws at once (at a coarser level while it goes on, for a
+    // large model); figures that take long are then put off until the changes stop.
+    void ShowRequest(const std::shared_ptr<const TerrainGrid>& grid, const ModelRequest& request,
+                     SurfaceCache* cache);
 
     // Shows the window beside owner's window and brings it to the front with the keyboard
     // focus; shown already, it only comes to the front. Without activate, a hidden window is
@@ -113,8 +115,9 @@ class PreviewWindow : public wxFrame {
     void OnAreaFieldFocus(wxFocusEvent& event);
     void ReadAreaField();
     void ShowAreaText(const GridArea& area);
-    void ShowFigures(const TerrainGrid& grid, const ModelRequest& request);
-    void ShowModel(const TerrainGrid& grid, const ModelRequest& request);
+    void ShowFigures(const ModelPlan& plan);
+    void ShowFigureLines(const std::vector<std::string>& lines);
+    void ShowModel(const ModelPlan& plan, const std::string& texturePath);
     void ShowTexture(const std::string& texturePath, bool wanted);
 
     Handlers m_handlers;
@@ -130,9 +133,6 @@ class PreviewWindow : public wxFrame {
     wxTextCtrl* m_areaField = nullptr;
     std::vector<wxStaticText*> m_figures;
     std::string m_whyNoGrid;  // shown in the figures' place while there is no grid
-    // The glb's simplified surface the last figures made, until the 3D view takes it.
-    PreparedMesh m_simplified;
-    bool m_simplifiedFresh = false;
     wxTextCtrl* m_printSize = nullptr;
     wxTextCtrl* m_base = nullptr;
     wxTextCtrl* m_tolerance = nullptr;

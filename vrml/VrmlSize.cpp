@@ -71,7 +71,7 @@ uint64_t VrmlDocumentBytes(const PreparedMesh& mesh, const OutputOptions& option
     // The frame: the document of a mesh without vertices, whose face list then takes the same
     // branch as mesh's.
     PreparedMesh frame;
-    if (!mesh.land.empty()) frame.land.assign(1, 0);
+    if (!mesh.land.empty()) frame.land = {0};
     std::string text;
     {
         OutputBuffer out(text);

@@ -23,6 +23,7 @@
 #include "GridLayout.h"
 #include "GsiTestFiles.h"
 #include "MeshGenerator.h"
+#include "PlannedModel.h"
 #include "SettingsText.h"
 #include "ShownSettings.h"
 #include "TestFiles.h"
@@ -140,11 +141,7 @@ TerrainGrid HandCrop(const TerrainGrid& grid, int firstRow, int firstCol, int ro
 // The file the service writes of grid with options in format.
 std::string ModelOf(const TerrainGrid& grid, const OutputOptions& options, OutputFormat format,
                     const std::string& path) {
-    ModelRequest request;
-    request.path = path;
-    request.format = format;
-    request.options = options;
-    const Result<WriteReport> report = WriteModel(grid, request);
+    const Result<WriteReport> report = PlanAndWrite(grid, RequestOf(options), format, path);
     EXPECT_TRUE(report) << report.Failure().text;
     const std::string bytes = ReadWholeFile(path);
     std::remove(path.c_str());

@@ -22,6 +22,8 @@
 #include "Conversion.h"
 #include "GsiTestFiles.h"
 #include "MeshGenerator.h"
+#include "PlannedModel.h"
+#include "PrepareSimplifiedMesh.h"
 #include "SettingsText.h"
 #include "TerrainGrid.h"
 #include "TestFiles.h"
@@ -76,10 +78,7 @@ class ConvertCommand : public ::testing::Test {
         EXPECT_TRUE(grid.Ok());
         if (!grid.Ok()) return {};
         const std::string path = Path("dialog.wrl");
-        ModelRequest request;
-        request.path = path;
-        request.options = options;
-        EXPECT_TRUE(WriteModel(grid.Value(), request).Ok());
+        EXPECT_TRUE(PlanAndWrite(grid.Value(), RequestOf(options), OutputFormat::Vrml, path).Ok());
         const std::string content = ReadWholeFile(path);
         std::remove(path.c_str());
         return content;
@@ -226,6 +225,16 @@ TEST_F(ConvertCommand, HelpStatesTheDefaultsItUses) {
         ASSERT_EQ(Convert(arguments).status, 0) << c.extension;
         EXPECT_EQ(ReadWholeFile(stated), ReadWholeFile(plain)) << c.extension;
     }
+    // The triangle budget of a simplification, the ceiling it has when none is given.
+    const std::string budget = StatedDefault(help, "--max-triangles");
+    ASSERT_EQ(budget, "10000000");
+    const std::vector<std::string> simplified = {"--format", "glb", "--max-error", "0.01"};
+    std::vector<std::string> plain = simplified, stated = simplified;
+    plain.insert(plain.end(), {"-o", Path("plain.glb"), input});
+    stated.insert(stated.end(), {"--max-triangles", budget, "-o", Path("stated.glb"), input});
+    ASSERT_EQ(Convert(plain).status, 0);
+    ASSERT_EQ(Convert(stated).status, 0);
+    EXPECT_EQ(ReadWholeFile(Path("stated.glb")), ReadWholeFile(Path("plain.glb")));
 }
 
 TEST_F(ConvertCommand, DefaultOutputSitsBesideInput) {
@@ -799,6 +808,13 @@ TEST_F(ConvertCommand, SimplifiesFromEveryPointAndColoursByHeight) {
     const std::size_t count = budget.err.find("simplified to ");
     ASSERT_NE(count, std::string::npos);
     EXPECT_LE(std::atoll(budget.err.c_str() + count + 14), 100) << budget.err;
+    // ... and says which budget stopped it short of the bound.
+    EXPECT_NE(budget.err.find(": the budget of 100 triangles was spent before every point was "
+                              "within 0.01 m\n"),
+              std::string::npos)
+        << budget.err;
+    EXPECT_EQ(Convert({"--format", "glb", "--max-error", "1", input}).err.find("budget"),
+              std::string::npos);
 
     // --info tells of both: the uniform grid the VRML file keeps and the glb simplified from
     // every point, each format's bytes those of the file then written.
@@ -807,8 +823,16 @@ TEST_F(ConvertCommand, SimplifiesFromEveryPointAndColoursByHeight) {
     ASSERT_EQ(Convert({"--max-error", "1", "-o", Path("uniform.wrl"), input}).status, 0);
     ASSERT_EQ(
         Convert({"--format", "glb", "--max-error", "1", "-o", Path("every.glb"), input}).status, 0);
+    // The ceiling of the simplification's cost comes first, known before it starts: every
+    // triangle of the grid here (the default ceiling is far above), and the memory of that.
+    OutputOptions every;
+    every.outCols = 120;
+    every.outRows = 90;
     const std::string facts[] = {
-        "output-size: 80x80", "simplified-size: 120x90",
+        "output-size: 80x80",
+        "simplified-size: 120x90",
+        "simplify-ceiling-triangles: " + std::to_string(2 * 119 * 89),
+        "simplify-ceiling-bytes: " + std::to_string(SimplifiedMeshCost(every, 120, 90).bytes),
         "wrl-bytes: " + std::to_string(ReadWholeFile(Path("uniform.wrl")).size()),
         "glb-bytes: " + std::to_string(ReadWholeFile(Path("every.glb")).size())};
     for (const std::string& fact : facts)

@@ -159,7 +159,7 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
     missing.options.writeTexCoords = true;
     missing.options.textureName = "missing.png";
     cases.push_back(missing);
-    Case part{"an area, land only", Options(14, 9), true};
+    Case part{"an area, land only", Options(14, 10), true};
     part.options.writeSea = false;
     part.options.writeNormals = true;
     cases.push_back(part);
@@ -173,31 +173,31 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
     budget.options.heightColours = true;
     budget.options.writeNormals = true;
     cases.push_back(budget);
-    // The VRML file keeps the uniform grid of the options while the glb and the solid are
-    // simplified from every point.
-    Case everyPoint{"simplified from every point, VRML sampled", Options(17, 13), false, true};
+    // The size not chosen: the VRML file is the uniform grid of the size proposed for the
+    // area (min(area, 80)) while the glb and the solid are simplified from its every point.
+    Case everyPoint{"simplified from every point of the area", Options(17, 13), true, true};
     everyPoint.options.maxErrorMetres = 0.5;
     cases.push_back(everyPoint);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModelRequest request = Request(folder + "/model", OutputFormat::Vrml, c.options);
+        ModelOrder request = Request(folder + "/model", OutputFormat::Vrml, c.options);
         request.print.printSize = 123.4;
         request.print.base = 3.5;
         if (c.area) request.area = GridArea{2, 3, 15, 21};
         request.simplifyEveryPoint = c.everyPoint;
-        const Result<ModelEstimate> estimate = EstimateModel(grid, request);
+        const Result<ModelEstimate> estimate = EstimateOrder(grid, request);
         ASSERT_TRUE(estimate) << estimate.Failure().text;
         const ModelEstimate& e = estimate.Value();
-        EXPECT_EQ(e.outCols, c.options.outCols);
-        EXPECT_EQ(e.outRows, c.options.outRows);
+        EXPECT_EQ(e.outCols, c.everyPoint ? 21 : c.options.outCols);
+        EXPECT_EQ(e.outRows, c.everyPoint ? 15 : c.options.outRows);
         if (c.everyPoint) {
-            EXPECT_EQ(e.simplifiedCols, kCols);
-            EXPECT_EQ(e.simplifiedRows, kRows);
+            EXPECT_EQ(e.simplifiedCols, 21);
+            EXPECT_EQ(e.simplifiedRows, 15);
         }
         for (const OutputFormat format : kFormats) {
             request.format = format;
             request.path = folder + "/" + ModelName(format);
-            const Result<WriteReport> report = WriteModel(grid, request);
+            const Result<WriteReport> report = WriteOrder(grid, request);
             ASSERT_TRUE(report) << report.Failure().text;
             const std::string content = ReadWholeFile(request.path);
             const bool simplifiedFile = c.options.Simplifies() && format != OutputFormat::Vrml;
@@ -248,21 +248,24 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
 // Without a grid, or with an area outside it, nothing is estimated, as nothing is written; a
 // sheet without extent makes no solid, which the estimate says with zeros.
 TEST(AreaEstimate, EstimateRefusesWhatWritingRefuses) {
-    ModelRequest request = Request("model.wrl", OutputFormat::Vrml, Options(10, 10));
-    const Result<ModelEstimate> empty = EstimateModel(TerrainGrid{}, request);
+    ModelOrder request = Request("model.wrl", OutputFormat::Vrml, Options(10, 10));
+    const Result<ModelEstimate> empty = EstimateOrder(TerrainGrid{}, request);
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.Failure().kind, FaultKind::CannotWrite);
     const TerrainGrid grid = JoinedGrid();
     request.area = GridArea{19, 0, 2, 2};
-    const Result<ModelEstimate> outside = EstimateModel(grid, request);
+    const Result<ModelEstimate> outside = EstimateOrder(grid, request);
     ASSERT_FALSE(outside);
     EXPECT_EQ(outside.Failure().kind, FaultKind::BadArea);
 
     TerrainGrid flat = JoinedGrid();
     SetGridSpacing(flat, kSouth, kWest, kSouth, kEast);
     request.area.reset();
-    const Result<ModelEstimate> noSolid = EstimateModel(flat, request);
+    const Result<ModelEstimate> noSolid = EstimateOrder(flat, request);
     ASSERT_TRUE(noSolid);
+    EXPECT_EQ(noSolid->stlFault.kind, FaultKind::NoExtent);
+    EXPECT_FALSE(noSolid->vrmlFault);
+    EXPECT_FALSE(noSolid->glbFault);
     EXPECT_EQ(noSolid->stlBytes, 0u);
     EXPECT_EQ(noSolid->stlFacets, 0);
     EXPECT_EQ(noSolid->printWidthMm, 0.0);
@@ -291,23 +294,23 @@ TEST(AreaEstimate, AreaIsWrittenAsThePartAlone) {
             OutputOptions options = Options(std::min(a.cols, 12), a.rows);
             options.writeNormals = true;
             options.writeTexCoords = true;
-            ModelRequest request = Request(folder + "/area" + ModelName(format), format, options);
+            ModelOrder request = Request(folder + "/area" + ModelName(format), format, options);
             request.area = GridArea{a.firstRow, a.firstCol, a.rows, a.cols};
-            ASSERT_TRUE(WriteModel(grid, request));
-            ModelRequest alone = request;
+            ASSERT_TRUE(WriteOrder(grid, request));
+            ModelOrder alone = request;
             alone.area.reset();
             alone.path = folder + "/alone" + ModelName(format);
-            ASSERT_TRUE(WriteModel(part, alone));
+            ASSERT_TRUE(WriteOrder(part, alone));
             EXPECT_TRUE(ReadWholeFile(request.path) == ReadWholeFile(alone.path))
                 << ModelName(format);
         }
     }
-    ModelRequest request = Request(folder + "/outside.wrl", OutputFormat::Vrml, Options(10, 10));
+    ModelOrder request = Request(folder + "/outside.wrl", OutputFormat::Vrml, Options(10, 10));
     request.area = GridArea{0, 25, 5, 10};
-    const Result<WriteReport> refused = WriteModel(grid, request);
+    const Result<WriteReport> refused = WriteOrder(grid, request);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.Failure().kind, FaultKind::BadArea);
-    EXPECT_EQ(refused.Failure().path, request.path);
+    EXPECT_EQ(refused.Failure().path, "");  // the area's fault, found before any file
     EXPECT_EQ(FilesIn(folder).size(), 6u);  // the area and alone files only
 }
 
@@ -358,7 +361,8 @@ TEST(AreaEstimate, MeshCodesTakeTheirMesh) {
 // A model or estimate of an area copies the heights of that area alone, once; the whole grid,
 // as an area or without one, is used where it lies and copies nothing.
 TEST(AreaEstimate, AreaCopiesItsOwnCellsOnly) {
-    const TerrainGrid grid = JoinedGrid();
+    // Shared before counting: the service takes its grid so.
+    const std::shared_ptr<const TerrainGrid> grid = SharedGrid(JoinedGrid());
     const std::string folder = FreshFolder("copies");
     const struct {
         const char* name;
@@ -373,21 +377,28 @@ TEST(AreaEstimate, AreaCopiesItsOwnCellsOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const OutputFormat format : kFormats) {
-            ModelRequest request =
+            ModelOrder order =
                 Request(folder + "/copy" + ModelName(format), format, Options(12, 2));
-            request.area = c.area;
+            order.area = c.area;
+            order.simplifyEveryPoint = true;  // the size proposed for each area
+            const ModelRequest request = order.ToRequest();
             blocksTaken.clear();
             SetGridBlockSource(&kCountingSource);
-            const bool written = WriteModel(grid, request).Ok();
+            const Result<ModelPlan> plan = PlanModel(grid, request, format);
+            const bool written = plan && WriteModel(plan.Value(), format, order.path).Ok();
             SetGridBlockSource(nullptr);
             ASSERT_TRUE(written);
             EXPECT_EQ(blocksTaken, c.blocks) << ModelName(format);
         }
-        ModelRequest request = Request(folder + "/estimate", OutputFormat::Vrml, Options(12, 2));
-        request.area = c.area;
+        ModelOrder order = Request(folder + "/estimate", OutputFormat::Vrml, Options(12, 2));
+        order.area = c.area;
+        order.simplifyEveryPoint = true;
+        const ModelRequest request = order.ToRequest();
         blocksTaken.clear();
         SetGridBlockSource(&kCountingSource);
-        const bool estimated = EstimateModel(grid, request).Ok();
+        const Result<ModelPlan> plan = PlanModel(grid, request, FormatSet::All());
+        if (plan) EstimateModel(plan.Value());
+        const bool estimated = plan.Ok();
         SetGridBlockSource(nullptr);
         ASSERT_TRUE(estimated);
         EXPECT_EQ(blocksTaken, c.blocks) << "estimate";

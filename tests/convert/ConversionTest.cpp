@@ -40,7 +40,7 @@ class Conversion : public ::testing::Test {
 }  // namespace
 
 TEST_F(Conversion, FileHoldsWhatTheEncoderMakesAndTheReportSaysSo) {
-    OutputOptions options = Options(10, 7);
+    OutputOptions options = Options(10, 10);  // sampled from 12 x 11
     options.exaggeration = 2.0;
     options.writeNormals = true;
     options.writeTexCoords = true;
@@ -50,22 +50,22 @@ TEST_F(Conversion, FileHoldsWhatTheEncoderMakesAndTheReportSaysSo) {
     for (const OutputFormat format : kFormats) {
         const std::string path = folder + "/" + ModelName(format);
         SCOPED_TRACE(path);
-        const ModelRequest request = Request(path, format, options);
-        const Result<WriteReport> report = WriteModel(grid_, request);
+        const ModelOrder request = Request(path, format, options);
+        const Result<WriteReport> report = WriteOrder(grid_, request);
         ASSERT_TRUE(report) << report.Failure().text;
         const std::string content = ReadWholeFile(path);
         EXPECT_TRUE(content == Encoded(mesh, request));
         EXPECT_EQ(report->format, format);
         EXPECT_EQ(report->path, path);
         EXPECT_EQ(report->outCols, 10);
-        EXPECT_EQ(report->outRows, 7);
+        EXPECT_EQ(report->outRows, 10);
         EXPECT_EQ(report->bytes, content.size());
         EXPECT_EQ(report->unreadTexture, "");
         // The sea corner drops triangles from the VRML and glb models, never from the solid.
         const int64_t expected =
             format == OutputFormat::Stl ? StlFacetCount(mesh) : TriangleCount(mesh);
         EXPECT_EQ(report->triangles, expected);
-        EXPECT_LT(TriangleCount(mesh), 2 * 9 * 6);
+        EXPECT_LT(TriangleCount(mesh), 2 * 9 * 9);
         if (format == OutputFormat::Vrml) {
             EXPECT_EQ(content.find('\r'), std::string::npos);
             std::size_t triangles = 0;
@@ -87,8 +87,8 @@ TEST_F(Conversion, LargeDocumentCrossesBufferBoundaries) {
     options.writeTexCoords = true;
     options.writeSea = false;
     const std::string path = FreshFolder("large") + "/large.wrl";
-    const ModelRequest request = Request(path, OutputFormat::Vrml, options);
-    ASSERT_TRUE(WriteModel(grid, request));
+    const ModelOrder request = Request(path, OutputFormat::Vrml, options);
+    ASSERT_TRUE(WriteOrder(grid, request));
     const std::string content = ReadWholeFile(path);
     EXPECT_GT(content.size(), 3 * OutputBuffer::kCapacity);
     EXPECT_TRUE(SameText(content, Encoded(MeshOf(grid, options), request)));
@@ -100,8 +100,8 @@ TEST_F(Conversion, ExistingFileIsReplacedEntirely) {
         const std::string path = folder + "/" + ModelName(format);
         SCOPED_TRACE(path);
         PutFile(path, std::string(5 * OutputBuffer::kCapacity, 'x'));
-        const ModelRequest request = Request(path, format, Options());
-        ASSERT_TRUE(WriteModel(grid_, request));
+        const ModelOrder request = Request(path, format, Options());
+        ASSERT_TRUE(WriteOrder(grid_, request));
         EXPECT_TRUE(ReadWholeFile(path) == Encoded(MeshOf(grid_, Options()), request));
     }
     EXPECT_EQ(FilesIn(folder).size(), 3u);
@@ -116,6 +116,10 @@ TEST_F(Conversion, RefusalsSayWhyAndLeaveTheDestinationAsItWas) {
     TerrainGrid flat = RegularGrid(10, 10, [](int, int) { return 0.1; });
     flat.cellSizeX = 0.0;  // equal corner latitudes
     flat.cellSizeY = 0.0;
+    // A grid of one row or column, whose size the output's follows (the size edits are
+    // normalised against it).
+    const TerrainGrid oneRow = RegularGrid(12, 1, [](int, int) { return 0.1; });
+    const TerrainGrid oneColumn = RegularGrid(1, 11, [](int, int) { return 0.1; });
     const std::string folder = FreshFolder("refusals");
     const std::string noSolid =
         "cannot make a solid: the grid has no horizontal extent (equal corner latitudes, or "
@@ -131,19 +135,17 @@ TEST_F(Conversion, RefusalsSayWhyAndLeaveTheDestinationAsItWas) {
         bool namesTheFile;  // the fault's path is the destination (else empty: the grid's fault)
     } cases[] = {
         {"unusable grid", &unusable, OutputFormat::Vrml, Options(), false, FaultKind::CannotWrite,
-         "cannot write: no grid is loaded", true},
+         "cannot write: no grid is loaded", false},
         {"no grid", &nothing, OutputFormat::Glb, Options(), false, FaultKind::CannotWrite,
-         "cannot write: no grid is loaded", true},
+         "cannot write: no grid is loaded", false},
         {"no grid, STL", &nothing, OutputFormat::Stl, Options(), false, FaultKind::CannotWrite,
-         "cannot write: no grid is loaded", true},
-        {"more points than coordIndex addresses", &grid_, OutputFormat::Vrml, Options(70000, 70000),
-         false, FaultKind::TooLarge, "cannot write: the model is too large for VRML", true},
+         "cannot write: no grid is loaded", false},
         {"zero spacing", &flat, OutputFormat::Stl, Options(), false, FaultKind::NoExtent, noSolid,
          false},
-        {"one output row", &grid_, OutputFormat::Stl, Options(10, 1), false, FaultKind::NoExtent,
+        {"one row", &oneRow, OutputFormat::Stl, Options(10, 1), false, FaultKind::NoExtent, noSolid,
+         false},
+        {"one column", &oneColumn, OutputFormat::Stl, Options(1, 10), false, FaultKind::NoExtent,
          noSolid, false},
-        {"rows repeated by sampling", &grid_, OutputFormat::Stl, Options(30, 25), false,
-         FaultKind::NoExtent, noSolid, false},
         {"the input itself", &grid_, OutputFormat::Vrml, Options(), true, FaultKind::SameAsInput,
          "cannot write: it is the input", true},
     };
@@ -151,9 +153,9 @@ TEST_F(Conversion, RefusalsSayWhyAndLeaveTheDestinationAsItWas) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + "/kept" + FormatExtension(c.format);
         PutFile(path, "the earlier model");
-        ModelRequest request = Request(path, c.format, c.options);
+        ModelOrder request = Request(path, c.format, c.options);
         if (c.inputIsDestination) request.inputs = {folder + "/other.mem", path};
-        const Result<WriteReport> report = WriteModel(*c.grid, request);
+        const Result<WriteReport> report = WriteOrder(*c.grid, request);
         ASSERT_FALSE(report);
         EXPECT_EQ(report.Failure().kind, c.kind);
         EXPECT_EQ(report.Failure().text, c.text);
@@ -165,7 +167,7 @@ TEST_F(Conversion, RefusalsSayWhyAndLeaveTheDestinationAsItWas) {
         if (!c.inputIsDestination) {
             // Where there was no file, none is made.
             request.path = folder + "/new" + FormatExtension(c.format);
-            EXPECT_FALSE(WriteModel(*c.grid, request));
+            EXPECT_FALSE(WriteOrder(*c.grid, request));
         }
         EXPECT_EQ(FilesIn(folder),
                   std::vector<std::string>{"kept" + std::string(FormatExtension(c.format))})
@@ -176,9 +178,9 @@ TEST_F(Conversion, RefusalsSayWhyAndLeaveTheDestinationAsItWas) {
     const std::string path = folder + "/kept.wrl";
     PutFile(path, "the earlier model");
     PutFile(folder + "/input.mem", "an input");
-    ModelRequest request = Request(path, OutputFormat::Vrml, Options());
+    ModelOrder request = Request(path, OutputFormat::Vrml, Options());
     request.inputs = {folder + "/input.mem", folder + "/missing.mem"};
-    EXPECT_TRUE(WriteModel(grid_, request));
+    EXPECT_TRUE(WriteOrder(grid_, request));
     EXPECT_TRUE(ReadWholeFile(path) == Encoded(MeshOf(grid_, Options()), request));
     EXPECT_EQ(ReadWholeFile(folder + "/input.mem"), "an input");
 }
@@ -215,9 +217,9 @@ TEST_F(Conversion, GlbTextureIsReadBesideTheModelOrWhereAsked) {
         options.textureName = c.name;
         options.writeTexCoords = c.texCoords;
         const std::string path = folder + "/" + ModelName(c.format);
-        ModelRequest request = Request(path, c.format, options);
+        ModelOrder request = Request(path, c.format, options);
         request.texturePath = c.texturePath;
-        const Result<WriteReport> report = WriteModel(grid_, request);
+        const Result<WriteReport> report = WriteOrder(grid_, request);
         ASSERT_TRUE(report) << report.Failure().text;
         EXPECT_EQ(report->unreadTexture, c.unread);
         const PreparedMesh mesh = MeshOf(grid_, options);
@@ -253,10 +255,10 @@ TEST_F(Conversion, RequiredTextureThatCannotBeReadFailsTheGlb) {
         OutputOptions options = Options();
         options.textureName = "shown.png";
         options.writeTexCoords = true;
-        ModelRequest request = Request(folder + "/model.glb", OutputFormat::Glb, options);
+        ModelOrder request = Request(folder + "/model.glb", OutputFormat::Glb, options);
         request.texturePath = c.texturePath;
         request.textureRequired = true;
-        const Result<WriteReport> report = WriteModel(grid_, request);
+        const Result<WriteReport> report = WriteOrder(grid_, request);
         ASSERT_FALSE(report);
         EXPECT_EQ(report.Failure().kind, FaultKind::TextureUnreadable);
         EXPECT_NE(report.Failure().text.find(c.reason), std::string::npos) << report.Failure().text;
@@ -264,7 +266,7 @@ TEST_F(Conversion, RequiredTextureThatCannotBeReadFailsTheGlb) {
         for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Stl}) {
             request.format = format;
             request.path = folder + "/" + ModelName(format);
-            EXPECT_TRUE(WriteModel(grid_, request)) << FormatExtension(format);
+            EXPECT_TRUE(WriteOrder(grid_, request)) << FormatExtension(format);
         }
     }
     std::filesystem::remove(folder + "/" + ModelName(OutputFormat::Vrml));

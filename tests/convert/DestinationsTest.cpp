@@ -41,7 +41,7 @@ class Destinations : public ::testing::Test {
   protected:
     Result<WriteReport> Write(const std::string& path, const OutputOptions& options,
                               OutputFormat format = OutputFormat::Vrml) const {
-        return WriteModel(grid_, Request(path, format, options));
+        return WriteOrder(grid_, Request(path, format, options));
     }
 
     // The document the service writes for options, made in memory.
@@ -111,7 +111,7 @@ TEST_F(Destinations, FailedWriteKeepsExistingFileAndLeavesNoTemporary) {
         auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         const Result<WriteReport> report =
-            WriteModel(grid, Request(path, format, Options(200, 200)));
+            WriteOrder(grid, Request(path, format, Options(200, 200)));
         ::setrlimit(RLIMIT_FSIZE, &saved);
         ::signal(SIGXFSZ, previousHandler);
         ASSERT_FALSE(report);
@@ -154,28 +154,39 @@ TEST_F(Destinations, LinkIsFollowedAndKept) {
     EXPECT_TRUE(S_ISLNK(status.st_mode));
     EXPECT_TRUE(SameText(ReadWholeFile(target), Document(Options())));
     // A link to an input is that input: refused, and the input kept.
-    ModelRequest request = Request(link, OutputFormat::Vrml, Options());
+    ModelOrder request = Request(link, OutputFormat::Vrml, Options());
     request.inputs = {target};
     const std::string before = ReadWholeFile(target);
-    const Result<WriteReport> report = WriteModel(grid_, request);
+    const Result<WriteReport> report = WriteOrder(grid_, request);
     ASSERT_FALSE(report);
     EXPECT_EQ(report.Failure().kind, FaultKind::SameAsInput);
     EXPECT_EQ(ReadWholeFile(target), before);
 }
 
-TEST_F(Destinations, OversizedOutputRefusedOrClamped) {
+TEST_F(Destinations, OversizedOutputIsTheGridsSize) {
     const std::string path = FreshFolder("oversized") + "/oversized.wrl";
-    // More vertices than a 32-bit index can address: refused before anything is written.
-    EXPECT_FALSE(Write(path, Options(70000, 70000)));
-    EXPECT_NE(::access(path.c_str(), F_OK), 0);
-    // Larger than the 12 x 11 grid but addressable: the grid's edge repeats.
+    // Sizes beyond the grid, up to more vertices than a 32-bit index could address, are
+    // normalised against the 12 x 11 grid as the dialog's size edits are: its every point.
     OutputOptions options = Options(30, 25);
     options.writeNormals = true;
     options.writeTexCoords = true;
     options.writeSea = false;
-    ASSERT_TRUE(Write(path, options));
+    OutputOptions asWritten = options;
+    asWritten.outCols = 12;
+    asWritten.outRows = 11;
+    for (const char* size : {"30", "70000", "１２"}) {
+        SCOPED_TRACE(size);
+        ModelRequest request = RequestOf(options);
+        request.shown.outColsText = size;
+        request.shown.outRowsText = size;
+        const Result<ModelPlan> plan = PlanModel(SharedGrid(grid_), request, OutputFormat::Vrml);
+        ASSERT_TRUE(plan) << plan.Failure().text;
+        EXPECT_EQ(plan->options.outCols, 12);
+        EXPECT_EQ(plan->options.outRows, 11);
+        ASSERT_TRUE(WriteModel(plan.Value(), OutputFormat::Vrml, path));
+        EXPECT_TRUE(SameText(ReadWholeFile(path), Document(asWritten)));
+    }
     const std::string content = ReadWholeFile(path);
-    EXPECT_TRUE(SameText(content, Document(options)));
     // The last point is the grid's last point, column 11 of row 10.
     char expected[128];
     std::snprintf(expected, sizeof expected, "\t\t%9f %9f %9f\n\t]\n\t}\n\tTextureCoordinate2",
@@ -308,19 +319,18 @@ TEST_F(Destinations, FailuresSayWhy) {
          system(std::errc::no_such_file_or_directory)},
         {"", Options(), &grid_, FaultKind::CannotWrite,
          system(std::errc::no_such_file_or_directory)},
-        {folder + "/huge.wrl", Options(70000, 70000), &grid_, FaultKind::TooLarge,
-         "cannot write: the model is too large for VRML"},
         {folder + "/nogrid.wrl", Options(), &unusable, FaultKind::CannotWrite,
          "cannot write: no grid is loaded"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const Result<WriteReport> report =
-            WriteModel(*c.grid, Request(c.path, OutputFormat::Vrml, c.options));
+            WriteOrder(*c.grid, Request(c.path, OutputFormat::Vrml, c.options));
         ASSERT_FALSE(report);
         EXPECT_EQ(report.Failure().kind, c.kind);
         EXPECT_EQ(report.Failure().text, c.text);
-        EXPECT_EQ(report.Failure().path, c.path);
+        // The destination's faults name it; a grid's fault names no file.
+        EXPECT_EQ(report.Failure().path, c.grid == &unusable ? "" : c.path);
     }
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"dangling", "plain", "sub"}));
 }

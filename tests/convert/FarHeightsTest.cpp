@@ -223,8 +223,8 @@ TEST(FarHeights, AreClampedToTheFloatRangeInEveryFormat) {
              {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl}) {
             const std::string path = folder + "/" + ModelName(format);
             SCOPED_TRACE(path);
-            ModelRequest request = Request(path, format, options);
-            const Result<WriteReport> report = WriteModel(grid, request);
+            ModelOrder request = Request(path, format, options);
+            const Result<WriteReport> report = WriteOrder(grid, request);
             ASSERT_TRUE(report) << report.Failure().text;
             const std::string bytes = ReadWholeFile(path);
             switch (format) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PathSyntax.h"
 #include "StlWriter.h"
 #include "VrmlTestGrid.h"
 #include "VrmlWriter.h"
@@ -56,25 +57,49 @@ void PutFile(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(out.good()) << path;
 }
 
-ModelRequest Request(const std::string& path, OutputFormat format, const OutputOptions& options) {
-    ModelRequest request;
-    request.path = path;
-    request.format = format;
-    request.options = options;
+ModelRequest ModelOrder::ToRequest() const {
+    ModelRequest request = RequestOf(options);
+    request.sizeChosen = !simplifyEveryPoint;
+    request.print = print;
+    // As tarnquil-convert has it: without a path of its own the texture is read from beside the
+    // model, where a viewer of the VRML file looks for it too.
+    request.texturePath = texturePath.empty() && !options.textureName.empty()
+                              ? path.substr(0, FileNameStart(path)) + options.textureName
+                              : texturePath;
+    request.textureRequired = textureRequired;
+    request.inputs = inputs;
+    request.colourRamp = colourRamp;
+    if (area) request.area = AreaChoice::Cells(*area);
     return request;
 }
 
-std::string Encoded(const PreparedMesh& mesh, const ModelRequest& request, const GlbImage* image) {
+ModelOrder Request(const std::string& path, OutputFormat format, const OutputOptions& options) {
+    ModelOrder order;
+    order.path = path;
+    order.format = format;
+    order.options = options;
+    return order;
+}
+
+Result<WriteReport> WriteOrder(const TerrainGrid& grid, const ModelOrder& order) {
+    return PlanAndWrite(grid, order.ToRequest(), order.format, order.path);
+}
+
+Result<ModelEstimate> EstimateOrder(const TerrainGrid& grid, const ModelOrder& order) {
+    return EstimateOf(grid, order.ToRequest());
+}
+
+std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order, const GlbImage* image) {
     return Captured([&](OutputBuffer& out) {
-        switch (request.format) {
+        switch (order.format) {
             case OutputFormat::Vrml:
-                WriteVrmlDocument(out, mesh, request.options);
+                WriteVrmlDocument(out, mesh, order.options);
                 break;
             case OutputFormat::Glb:
-                EXPECT_TRUE(WriteGlbDocument(out, mesh, request.options, image));
+                EXPECT_FALSE(WriteGlbDocument(out, mesh, order.options, image));
                 break;
             case OutputFormat::Stl:
-                EXPECT_TRUE(WriteStlDocument(out, mesh, request.print));
+                EXPECT_FALSE(WriteStlDocument(out, mesh, order.print));
                 break;
         }
     });

@@ -20,6 +20,7 @@
 #include "ImageCodec.h"
 #include "ModelFiles.h"
 #include "ReadLittleEndian.h"
+#include "SurfaceCheck.h"
 #include "VrmlTestGrid.h"
 
 namespace {
@@ -243,13 +244,13 @@ OutputOptions Simplified(const TerrainGrid& grid, double maxErrorMetres,
 // Writes grid as format with options (and ramp) into folder; the report, and the bytes.
 std::string WriteFile(const TerrainGrid& grid, OutputFormat format, const OutputOptions& options,
                       const std::string& folder, WriteReport* report = nullptr,
-                      const ModelRequest* base = nullptr) {
+                      const ModelOrder* base = nullptr) {
     const std::string path = folder + "/" + ModelName(format);
-    ModelRequest request = base != nullptr ? *base : ModelRequest{};
+    ModelOrder request = base != nullptr ? *base : ModelOrder{};
     request.path = path;
     request.format = format;
     request.options = options;
-    const Result<WriteReport> written = WriteModel(grid, request);
+    const Result<WriteReport> written = WriteOrder(grid, request);
     EXPECT_TRUE(written) << written.Failure().text;
     if (written && report != nullptr) *report = written.Value();
     return ReadWholeFile(path);
@@ -346,6 +347,64 @@ TEST(SimplifiedModel, SeaIsLeftOutWithoutLeavingLandUncovered) {
     EXPECT_LT(noSea.indices.size(), withSea.indices.size());
     // The sea covers about a sixth of the area; far fewer triangles than that share.
     EXPECT_LT(all.seaTriangles * 50, static_cast<int64_t>(withSea.indices.size() / 3));
+}
+
+namespace {
+
+// The coast as written in a glb of grid at full resolution: its triangles over the grid's
+// points, found from the vertex positions (the inverse of the layout, as MeasureSurface finds
+// them), checked without the simplifier's help.
+SurfaceCheck WrittenCoast(const TerrainGrid& grid, const GlbModel& model, bool dropSea) {
+    std::vector<uint32_t> points;
+    for (const auto& p : model.positions) {
+        const int64_t col = std::lround((p[0] + grid.halfWidth * 1000.0) / grid.cellSizeX);
+        const int64_t row =
+            std::lround((p[2] - grid.halfDepth * 1000.0) / grid.cellSizeY + grid.rows - 1);
+        points.push_back(static_cast<uint32_t>(row * grid.cols + col));
+    }
+    const HeightField field{grid.heights.get(), grid.cols, grid.rows, grid.cellSizeX,
+                            grid.cellSizeY};
+    return CheckSurface(field, points, model.indices, dropSea);
+}
+
+}  // namespace
+
+TEST(SimplifiedModel, CoastsStayWithinACellOfTheCoastOnARealDownload) {
+    // A real coastal download of eight DEM5B tiles (its sea as the readers give it), kept
+    // beside the project with the shared sample data rather than committed (239 KB).
+    const std::string zip = TARNQUIL_DEM5B_ZIP;
+    if (!std::ifstream(zip)) GTEST_SKIP() << "no " << zip << " on this machine";
+    const Result<TerrainGrid> loaded = LoadTerrain({zip});
+    ASSERT_TRUE(loaded) << loaded.Failure().text;
+    const TerrainGrid& grid = loaded.Value();
+    const std::string folder = FreshFolder("simplified-coast");
+    for (const bool writeSea : {true, false}) {
+        for (const double bound : {0.5, 1.0, 3.0}) {
+            SCOPED_TRACE(std::string(writeSea ? "sea kept" : "sea left out") + ", bound " +
+                         std::to_string(bound));
+            OutputOptions options = Simplified(grid, bound);
+            options.writeSea = writeSea;
+            WriteReport report;
+            const GlbModel model =
+                ReadGlb(WriteFile(grid, OutputFormat::Glb, options, folder, &report));
+            const SurfaceCheck coast = WrittenCoast(grid, model, !writeSea);
+            // No land corner over open sea, no sea triangle over inland or over land and open
+            // sea both; the open sea at its marker where it is kept.
+            EXPECT_EQ(coast.landOverOpenSea, 0);
+            EXPECT_EQ(coast.seaOverLand, 0);
+            EXPECT_EQ(coast.openSeaErrorKm, 0.0);
+            EXPECT_EQ(coast.notCounterClockwise, 0);
+            EXPECT_EQ(coast.overlapping, 0);
+            // Every land point (every point with the sea) under the written surface, within
+            // the bound.
+            const Measured measured = MeasureSurface(grid, 1.0, model, !writeSea);
+            EXPECT_EQ(measured.uncovered, 0);
+            EXPECT_LE(measured.maxErrorMetres, bound + 0.005);
+            EXPECT_EQ(coast.uncovered, 0);
+            // Far fewer triangles than the grid's even so.
+            EXPECT_LT(report.triangles * 50, 2 * int64_t{grid.cols - 1} * (grid.rows - 1));
+        }
+    }
 }
 
 TEST(SimplifiedModel, BudgetStopsTheRefinementAndReportsTheErrorReached) {
@@ -518,7 +577,7 @@ TEST(HeightColours, GlbShowsTheRampAtEveryVertexAndItsEndsAtTheLowestAndHighest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ModelRequest base;
+        ModelOrder base;
         if (c.ramp != nullptr) base.colourRamp = *c.ramp;
         const GlbModel model =
             ReadGlb(WriteFile(*c.grid, OutputFormat::Glb, c.options, folder, nullptr, &base));

@@ -2,7 +2,9 @@
 // allocation of the whole write fails (AllocationControl.h).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +39,9 @@ TEST(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
                  {OutputFormat::Stl, "tarnquil ", &simplified}};
     // Memory that comes back after the one failed allocation (alone), as when one large
     // request cannot be met, and memory that has run out for good: then even the words of the
-    // fault may not be had, and std::bad_alloc is all that can come back.
+    // fault may not be had. A lack of memory is a NotEnoughMemory fault where a step finds it,
+    // or std::bad_alloc, which the fronts word; either way nothing is written.
+    const std::shared_ptr<const TerrainGrid> shared = SharedGrid(grid);
     for (const bool alone : {true, false}) {
         for (const auto& c : cases) {
             const std::string name = ModelName(c.format);
@@ -46,7 +50,28 @@ TEST(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
             const std::string folder = FreshFolder("memory");
             const std::string path = folder + "/" + name;
             PutFile(path, "earlier");
-            const ModelRequest request = Request(path, c.format, *c.options);
+            const ModelRequest request = Request(path, c.format, *c.options).ToRequest();
+            // The plan, made before the destination is touched.
+            std::optional<Result<ModelPlan>> plan;
+            for (long granted = 0; !(plan && plan->Ok()) && granted < 1000; ++granted) {
+                FailAllocationAfter(granted, alone);
+                bool thrown = false;
+                try {
+                    plan.emplace(PlanModel(shared, request, c.format));
+                } catch (const std::bad_alloc&) {
+                    thrown = true;
+                    plan.reset();
+                }
+                const bool reached = StopFailingAllocations();
+                if (plan && plan->Ok()) break;
+                ASSERT_TRUE(reached) << "failed without a failed allocation";
+                if (!thrown) {
+                    ASSERT_EQ(plan->Failure().kind, FaultKind::NotEnoughMemory)
+                        << plan->Failure().text;
+                }
+                plan.reset();
+            }
+            ASSERT_TRUE(plan && plan->Ok());
             bool written = false;
             long failures = 0;
             for (long granted = 0; !written && granted < 1000; ++granted) {
@@ -54,7 +79,7 @@ TEST(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
                 bool thrown = false;
                 Fault fault;
                 try {
-                    Result<WriteReport> report = WriteModel(grid, request);
+                    Result<WriteReport> report = WriteModel(plan->Value(), c.format, path);
                     written = report.Ok();
                     // Moved, not copied: a copy would need memory that is not there.
                     if (!written) fault = std::move(report.Failure());
@@ -64,19 +89,19 @@ TEST(WriterMemory, EveryFailedAllocationLeavesTheDestinationUntouched) {
                 const bool reached = StopFailingAllocations();
                 if (written) break;
                 ++failures;
-                ASSERT_TRUE(reached) << "failed without a failed allocation";
-                ASSERT_TRUE(!thrown || !alone) << "after " << granted << " allocations";
+                ASSERT_TRUE(reached) << "failed without a failed allocation: " << fault.text;
                 if (!thrown) {
                     ASSERT_EQ(fault.kind, FaultKind::NotEnoughMemory) << fault.text;
-                    ASSERT_EQ(fault.text, "cannot write: not enough memory");
-                    ASSERT_EQ(fault.path, path);
+                    ASSERT_TRUE(fault.text == "cannot write: not enough memory" || !alone)
+                        << fault.text;
+                    ASSERT_TRUE(fault.path == path || !alone);
                 }
                 ASSERT_EQ(ReadWholeFile(path), "earlier") << "after " << granted << " allocations";
                 ASSERT_EQ(FilesIn(folder), std::vector<std::string>{name})
                     << "a temporary file stayed";
             }
             EXPECT_TRUE(written);
-            // The names, the buffer and the prepared mesh at least each failed once.
+            // The names, the buffer and the file at least each failed once.
             EXPECT_GE(failures, 3);
             EXPECT_EQ(ReadWholeFile(path).rfind(c.start, 0), 0u);
         }
@@ -93,16 +118,32 @@ TEST(WriterMemory, TheInputIsNeverReplacedForLackOfMemory) {
     const std::string folder = FreshFolder("memory-input");
     const std::string path = folder + "/input.wrl";
     PutFile(path, "the input");
-    ModelRequest request = Request(path, OutputFormat::Vrml, options);
+    ModelOrder request = Request(path, OutputFormat::Vrml, options);
     request.inputs = {path};
+    const Result<ModelPlan> plan = PlanOf(grid, request.ToRequest(), OutputFormat::Vrml);
+    ASSERT_TRUE(plan) << plan.Failure().text;
     bool reached = true;
     for (long granted = 0; reached && granted < 1000; ++granted) {
         FailAllocationAfter(granted, true);
-        Result<WriteReport> report = WriteModel(grid, request);
+        // Not knowing is not "no": a lack of memory ends the write (std::bad_alloc, which the
+        // fronts word), never makes it over the input.
+        bool thrown = false;
+        std::optional<Result<WriteReport>> report;
+        try {
+            report.emplace(WriteModel(plan.Value(), OutputFormat::Vrml, path));
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
         reached = StopFailingAllocations();
-        ASSERT_FALSE(report) << "written over its input after " << granted << " allocations";
-        const FaultKind expected = reached ? FaultKind::NotEnoughMemory : FaultKind::SameAsInput;
-        EXPECT_EQ(report.Failure().kind, expected) << report.Failure().text;
+        ASSERT_TRUE(thrown || !report->Ok())
+            << "written over its input after " << granted << " allocations";
+        if (!thrown) {
+            const FaultKind expected =
+                reached ? FaultKind::NotEnoughMemory : FaultKind::SameAsInput;
+            EXPECT_EQ(report->Failure().kind, expected) << report->Failure().text;
+        } else {
+            EXPECT_TRUE(reached);
+        }
         ASSERT_EQ(ReadWholeFile(path), "the input");
     }
     EXPECT_FALSE(reached) << "the refusal was never reached";

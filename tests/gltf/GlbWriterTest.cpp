@@ -59,7 +59,8 @@ std::string Write(const PreparedMesh& mesh, const OutputOptions& options,
                   const GlbImage* image = nullptr) {
     std::string bytes;
     OutputBuffer out(bytes);
-    EXPECT_TRUE(WriteGlbDocument(out, mesh, options, image));
+    const Fault fault = WriteGlbDocument(out, mesh, options, image);
+    EXPECT_FALSE(fault) << fault.text;
     EXPECT_TRUE(out.Flush());
     return bytes;
 }
@@ -536,7 +537,10 @@ TEST(GlbWriter, SameInputSameBytesAndNothingForAnEmptyMesh) {
     ASSERT_TRUE(empty.Empty());
     std::string bytes;
     OutputBuffer out(bytes);
-    EXPECT_FALSE(WriteGlbDocument(out, empty, options, nullptr));
+    const Fault refused = WriteGlbDocument(out, empty, options, nullptr);
+    EXPECT_EQ(refused.kind, FaultKind::CannotWrite);
+    EXPECT_EQ(refused.text, "cannot write: the model has no points");
+    EXPECT_EQ(GlbDocumentBytes(empty, options, nullptr).Failure().kind, FaultKind::CannotWrite);
     EXPECT_TRUE(out.Flush());
     EXPECT_EQ(bytes, "");
 }

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "GsiTestFiles.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 #include "TerrainInput.h"
 
 namespace {
 
 // Asks to stop at its second report.
-class StopAtSecond final : public LoadProgress {
+class StopAtSecond final : public Progress {
   public:
     bool Advance(double fraction) override {
         parts.push_back(fraction);

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "GsiTestFiles.h"
-#include "LoadProgress.h"
+#include "Progress.h"
 #include "TerrainInput.h"
 
 namespace {
 
 // Keeps every part reported; asks to stop at report number stopAt (from 1; 0: never).
-class Recorder final : public LoadProgress {
+class Recorder final : public Progress {
   public:
     explicit Recorder(std::size_t stopAt = 0) : stopAt_(stopAt) {}
     bool Advance(double fraction) override {

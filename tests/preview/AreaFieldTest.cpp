@@ -53,27 +53,28 @@ TEST(AreaField, TheFieldOfAnAreaChoosesThatAreaAgain) {
     const GridArea areas[] = {{0, 0, 150, 225}, {10, 20, 30, 40}, {148, 223, 2, 2}};
     for (const GridArea& area : areas) {
         const std::string text = AreaFieldText(BoundsOfArea(grid, area));
-        const AreaFieldResult result = AreaOfField(grid, text);
-        ASSERT_TRUE(result.area) << text << ": " << result.refusal;
-        EXPECT_EQ(result.area->firstRow, area.firstRow) << text;
-        EXPECT_EQ(result.area->firstCol, area.firstCol) << text;
-        EXPECT_EQ(result.area->rows, area.rows) << text;
-        EXPECT_EQ(result.area->cols, area.cols) << text;
+        const Result<GridArea> result = AreaOfField(grid, text);
+        ASSERT_TRUE(result) << text << ": " << result.Failure().text;
+        EXPECT_EQ(result->firstRow, area.firstRow) << text;
+        EXPECT_EQ(result->firstCol, area.firstCol) << text;
+        EXPECT_EQ(result->rows, area.rows) << text;
+        EXPECT_EQ(result->cols, area.cols) << text;
     }
     EXPECT_EQ(AreaFieldText(grid.bounds), "35.25,138.5,35.258333333,138.5125");
 }
 
 TEST(AreaField, RefusalsSayWhy) {
     const TerrainGrid grid = Tile();
-    EXPECT_NE(AreaOfField(grid, "35.25,138.5").refusal.find("緯度,経度,緯度,経度"),
+    EXPECT_NE(AreaOfField(grid, "35.25,138.5").Failure().text.find("緯度,経度,緯度,経度"),
               std::string::npos);
-    const AreaFieldResult outside = AreaOfField(grid, "36,139,36.1,139.1");
-    EXPECT_FALSE(outside.area);
-    EXPECT_NE(outside.refusal.find("35.25,138.5,35.258333333,138.5125"), std::string::npos)
-        << outside.refusal;
+    const Result<GridArea> outside = AreaOfField(grid, "36,139,36.1,139.1");
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.Failure().kind, FaultKind::BadArea);
+    EXPECT_NE(outside.Failure().text.find("35.25,138.5,35.258333333,138.5125"), std::string::npos)
+        << outside.Failure().text;
     TerrainGrid flat = Tile();  // a mesh file whose corners share a latitude
     flat.bounds.north = flat.bounds.south;
-    EXPECT_FALSE(AreaOfField(flat, "35.25,138.5,35.2,138.51").area);
-    EXPECT_NE(AreaOfField(flat, "35.25,138.5,35.2,138.51").refusal.find("広がり"),
+    EXPECT_FALSE(AreaOfField(flat, "35.25,138.5,35.2,138.51"));
+    EXPECT_NE(AreaOfField(flat, "35.25,138.5,35.2,138.51").Failure().text.find("広がり"),
               std::string::npos);
 }

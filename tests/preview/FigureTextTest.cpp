@@ -57,12 +57,33 @@ TEST(FigureText, EveryFactHasItsLine) {
 }
 
 TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {
-    ModelEstimate estimate;  // every size 0
+    ModelEstimate estimate;
+    estimate.vrmlFault = MakeFault(FaultKind::TooLarge, "too large for VRML");
+    estimate.glbFault = MakeFault(FaultKind::TooLarge, "too large for a glb file");
+    estimate.stlFault = MakeFault(FaultKind::NoExtent, "no extent");
     const EstimateLines lines = DescribeEstimate(estimate, PrintOptions());
     EXPECT_EQ(lines.vrml, "VRML 大きすぎて書き出せません");
     EXPECT_EQ(lines.glb, "glTF 大きすぎて書き出せません");
     EXPECT_EQ(lines.stl, "STL 広がりがないため立体を作れません");
     EXPECT_EQ(lines.print, "STL の立体は作れません");
+
+    // Each fault in its own words, whatever size came with it; a format without a fault shows
+    // its size, even one of 0 bytes.
+    const struct {
+        FaultKind kind;
+        const char* line;
+    } cases[] = {
+        {FaultKind::TextureUnreadable, "glTF テクスチャ画像を読めないため書き出せません"},
+        {FaultKind::NotEnoughMemory, "glTF メモリが足りないため書き出せません"},
+        {FaultKind::CannotWrite, "glTF 書き出せません"},
+        {FaultKind::None, "glTF 0 バイト（0.0 MB）"},
+    };
+    for (const auto& c : cases) {
+        ModelEstimate texture;
+        texture.glbBytes = c.kind == FaultKind::None ? 0 : 876543;
+        texture.glbFault = c.kind == FaultKind::None ? Fault() : MakeFault(c.kind, "why");
+        EXPECT_EQ(DescribeEstimate(texture, PrintOptions()).glb, c.line);
+    }
 }
 
 TEST(FigureText, AnAreaIsShownByItsCornersAndSize) {

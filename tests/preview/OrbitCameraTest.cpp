@@ -143,3 +143,49 @@ TEST(OrbitCamera, AFlatOrPointModelStillHasAView) {
     EXPECT_NEAR(x, 50.0, 1e-6);
     EXPECT_NEAR(y, 50.0, 1e-6);
 }
+
+TEST(OrbitCamera, TheEyeStandsWhereTheCameraLooksFrom) {
+    for (double yaw : {0.0, 90.0, 200.0}) {
+        for (double pitch : {35.0, -40.0}) {
+            OrbitCamera camera = HomeCamera();
+            camera.yaw = yaw;
+            camera.pitch = pitch;
+            const CameraMatrices view = CameraView(camera, kSheet, kWidth, kHeight);
+            const std::array<double, 3> eye = EyeOf(view);
+            // The eye is at the origin of the view's frame, and above the sheet when the pitch is.
+            const Matrix4& m = view.modelView;
+            for (int r = 0; r < 3; ++r)
+                EXPECT_NEAR(m[r] * eye[0] + m[4 + r] * eye[1] + m[8 + r] * eye[2] + m[12 + r], 0.0,
+                            1e-9)
+                    << yaw << " " << pitch << " " << r;
+            EXPECT_EQ(eye[1] > kCentre[1], pitch > 0.0) << yaw << " " << pitch;
+        }
+    }
+}
+
+TEST(OrbitCamera, ABoxIsInViewUnlessWhollyBeyondOneSide) {
+    const CameraMatrices home = CameraView(HomeCamera(), kSheet, kWidth, kHeight);
+    const std::array<double, 3> eye = EyeOf(home);
+    const auto boxAround = [](double x, double y, double z, double half) {
+        return ModelBox{{x - half, y - half, z - half}, {x + half, y + half, z + half}};
+    };
+    struct Case {
+        const char* name;
+        ModelBox box;
+        bool inView;
+    };
+    const Case cases[] = {
+        {"the sheet", kSheet, true},
+        {"a corner of the sheet", boxAround(kSheet.low[0], 0.0, kSheet.low[2], 0.1), true},
+        {"far to the east", boxAround(-60.0, 0.5, 0.0, 1.0), false},
+        {"far to the west", boxAround(60.0, 0.5, 0.0, 1.0), false},
+        {"high above", boxAround(0.0, 60.0, 0.0, 1.0), false},
+        {"behind the camera", boxAround(eye[0], eye[1], eye[2] - 10.0, 1.0), false},
+        {"nearer than the near plane", boxAround(eye[0], eye[1], eye[2], 1.0), false},
+        {"around the camera and the sheet", boxAround(eye[0], eye[1], eye[2], 40.0), true},
+        {"beyond the far plane", boxAround(0.0, 0.5, 200.0, 1.0), false},
+        // Corners on both sides of the view but none inside: it spans the view.
+        {"a wide band across the view", ModelBox{{-80.0, 0.4, -0.1}, {80.0, 0.6, 0.1}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BoxInView(home, c.box), c.inView) << c.name;
+}

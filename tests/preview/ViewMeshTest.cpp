@@ -104,7 +104,9 @@ TEST(ViewMesh, ASimplifiedMeshIsDrawnWholeAsTheFileListsIt) {
             options.writeSea = writeSea;
             options.writeNormals = writeNormals;
             options.exaggeration = 2.0;
-            const PreparedMesh mesh = PrepareSimplifiedMesh(grid, options);
+            const Result<PreparedMesh> made = PrepareSimplifiedMesh(grid, options);
+            ASSERT_TRUE(made) << made.Failure().text;
+            const PreparedMesh& mesh = made.Value();
             ASSERT_TRUE(mesh.listed);
             ASSERT_LT(TriangleCount(mesh), 2 * 29 * 23);
             EXPECT_EQ(CoarseStep(mesh, 10), 1);
@@ -264,5 +266,173 @@ TEST(ViewMesh, TooFewPointsDrawNothing) {
         const OutputOptions options = Options(size[0], size[1]);
         const ViewMesh view = MakeViewMesh(PrepareMesh(grid, options), options, false, 1);
         EXPECT_TRUE(view.Empty()) << size[0] << "x" << size[1];
+    }
+}
+
+namespace {
+
+// The normal a drawn flat triangle is shaded with: its last corner's.
+std::array<float, 3> TriangleNormal(const ViewMesh& view, std::size_t triangle) {
+    const float* n = &view.normals[3 * static_cast<std::size_t>(view.indices[3 * triangle + 2])];
+    return {n[0], n[1], n[2]};
+}
+
+}  // namespace
+
+TEST(ViewMesh, ACoarserLevelSeenFromAnEyeTakesTheFacetsItSees) {
+    // Ridges 20 m high every two columns (50 m cells, about 22 degrees): the file's facets face
+    // east and west in turn; drawn at every 4th column, each drawn triangle covers both kinds.
+    // The model frame's x falls eastward.
+    const TerrainGrid ridges = RegularGrid(41, 41, [](int i, int) { return 0.02 * (i % 2); });
+    const TerrainGrid flat = RegularGrid(41, 41, [](int, int) { return 0.1; });
+    struct Case {
+        const char* name;
+        const TerrainGrid* grid;
+        std::array<double, 3> eye;    // km, the sheet 2 km across centred on the origin
+        double eastShare, westShare;  // of the drawn triangles; -1: between 0.35 and 0.65
+    };
+    const Case cases[] = {
+        {"from the east, low", &ridges, {-20.0, 3.0, 0.0}, 1.0, 0.0},
+        {"from the west, low", &ridges, {20.0, 3.0, 0.0}, 0.0, 1.0},
+        {"from straight above", &ridges, {0.0, 50.0, 0.0}, -1.0, -1.0},
+        {"from below the east, low", &ridges, {-20.0, -3.0, 0.0}, 0.0, 1.0},
+        {"from straight below", &ridges, {0.0, -50.0, 0.0}, -1.0, -1.0},
+        {"a flat patch from the east, low", &flat, {-20.0, 3.0, 0.0}, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutputOptions options = Options(41, 41);
+        const PreparedMesh mesh = PrepareMesh(*c.grid, options);
+        // The file's facets: the normals the whole mesh is drawn with.
+        const ViewMesh whole = MakeViewMesh(mesh, options, false, 1);
+        std::set<std::array<float, 3>> fileNormals;
+        for (std::size_t t = 0; t < static_cast<std::size_t>(whole.TriangleCount()); ++t)
+            fileNormals.insert(TriangleNormal(whole, t));
+        ViewMesh view = MakeViewMesh(mesh, options, false, 4);
+        ShadeAsSeenFrom(view, mesh, c.eye);
+        const auto triangles = static_cast<std::size_t>(view.TriangleCount());
+        ASSERT_EQ(triangles, 2u * 10 * 10);
+        double east = 0.0;
+        double west = 0.0;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const std::array<float, 3> n = TriangleNormal(view, t);
+            EXPECT_EQ(fileNormals.count(n), 1u) << "triangle " << t << " is no facet of the file";
+            east += n[0] < -0.1f ? 1.0 : 0.0;
+            west += n[0] > 0.1f ? 1.0 : 0.0;
+        }
+        east /= static_cast<double>(triangles);
+        west /= static_cast<double>(triangles);
+        if (c.eastShare < 0.0) {
+            // Both kinds are seen alike: each is picked about as often.
+            EXPECT_NEAR(east, 0.5, 0.15);
+            EXPECT_NEAR(west, 0.5, 0.15);
+            EXPECT_DOUBLE_EQ(east + west, 1.0);
+        } else {
+            EXPECT_DOUBLE_EQ(east, c.eastShare);
+            EXPECT_DOUBLE_EQ(west, c.westShare);
+        }
+    }
+}
+
+TEST(ViewMesh, SeenFacetsAreTheSameAtEveryCallAndLeaveOtherViewsAsTheyAre) {
+    const TerrainGrid grid = RegularGrid(41, 33, Hill);
+    const std::array<double, 3> eye{-3.0, 4.0, -6.0};
+    for (bool writeNormals : {false, true}) {
+        for (int32_t step : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << writeNormals << " step " << step);
+            OutputOptions options = Options(41, 33);
+            options.writeNormals = writeNormals;
+            options.exaggeration = 3.0;
+            const PreparedMesh mesh = PrepareMesh(grid, options);
+            const ViewMesh made = MakeViewMesh(mesh, options, false, step);
+            ViewMesh seen = made;
+            ShadeAsSeenFrom(seen, mesh, eye);
+            ViewMesh again = made;
+            ShadeAsSeenFrom(again, mesh, eye);
+            EXPECT_EQ(seen.normals, again.normals);
+            EXPECT_EQ(seen.positions, made.positions);
+            EXPECT_EQ(seen.indices, made.indices);
+            EXPECT_EQ(seen.colours, made.colours);
+            // Only a coarser level's flat triangles take other facets.
+            if (writeNormals || step == 1)
+                EXPECT_EQ(seen.normals, made.normals);
+            else
+                EXPECT_NE(seen.normals, made.normals);
+        }
+    }
+}
+
+TEST(ViewMesh, ALevelColoursAHeightAsEveryOtherLevelDoes) {
+    // The tint spreads over every output point's land, not only the drawn points': the
+    // highest point (column 8) is left out at step 3, and the drawn points keep their colours.
+    const TerrainGrid grid = RegularGrid(10, 4, [](int i, int) { return i == 8 ? 0.5 : 0.01 * i; });
+    const OutputOptions options = Options(10, 4);
+    const PreparedMesh mesh = PrepareMesh(grid, options);
+    const ViewMesh whole = MakeViewMesh(mesh, options, false, 1);
+    const ViewMesh coarse = MakeViewMesh(mesh, options, false, 3);
+    ASSERT_EQ(coarse.drawnCols, 4);  // columns 0, 3, 6, 9
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t inCoarse = 3 * 2 * static_cast<std::size_t>(k);
+        const std::size_t inWhole = 3 * 2 * static_cast<std::size_t>(3 * k);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(coarse.colours[inCoarse + a], whole.colours[inWhole + a]) << k;
+    }
+}
+
+TEST(ViewMesh, BlocksHoldEveryTriangleOnceAndTheViewDrawsAllItSees) {
+    const TerrainGrid grid = RegularGrid(300, 200, Hill);
+    for (bool writeSea : {true, false}) {
+        OutputOptions options = Options(300, 200);
+        options.writeSea = writeSea;
+        const PreparedMesh mesh = PrepareMesh(grid, options);
+        for (int32_t step : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << writeSea << " step " << step);
+            const ViewMesh view = MakeViewMesh(mesh, options, false, step);
+            // The blocks run through the indices in order, each box holding its triangles.
+            std::size_t next = 0;
+            for (const ViewBlock& block : view.blocks) {
+                ASSERT_EQ(block.firstIndex, next);
+                next += block.indexCount;
+                for (std::size_t k = block.firstIndex; k < next; ++k) {
+                    const float* p = &view.positions[3 * view.indices[k]];
+                    for (int a = 0; a < 3; ++a) {
+                        EXPECT_GE(p[a], block.box.low[a]);
+                        EXPECT_LE(p[a], block.box.high[a]);
+                    }
+                }
+            }
+            EXPECT_EQ(next, view.indices.size());
+            EXPECT_GT(view.blocks.size(), 1u);
+
+            // At home the view sees every block; brought near, fewer, and every triangle with a
+            // corner in the view among them.
+            const std::vector<IndexRun> all =
+                VisibleRuns(view, CameraView(HomeCamera(), view.box, 640, 480));
+            ASSERT_EQ(all.size(), 1u);
+            EXPECT_EQ(all[0].count, view.indices.size());
+            OrbitCamera nearer = HomeCamera();
+            nearer.pitch = 80.0;
+            nearer.zoom = 6.0;
+            nearer.panX = 0.6;
+            const CameraMatrices camera = CameraView(nearer, view.box, 640, 480);
+            std::vector<bool> drawn(view.indices.size() / 3, false);
+            std::size_t drawnCount = 0;
+            for (const IndexRun& run : VisibleRuns(view, camera)) {
+                drawnCount += run.count;
+                for (std::size_t k = run.first; k < run.first + run.count; k += 3)
+                    drawn[k / 3] = true;
+            }
+            EXPECT_LT(drawnCount, view.indices.size() / 2);
+            for (std::size_t t = 0; t < drawn.size(); ++t) {
+                for (int corner = 0; corner < 3; ++corner) {
+                    const float* p = &view.positions[3 * view.indices[3 * t + corner]];
+                    double x = 0.0, y = 0.0;
+                    const bool shows = ProjectToView(camera, 640, 480, {p[0], p[1], p[2]}, x, y) &&
+                                       x >= 0 && x <= 640 && y >= 0 && y <= 480;
+                    if (shows && !drawn[t])
+                        ADD_FAILURE() << "triangle " << t << " shows but is left out";
+                }
+            }
+        }
     }
 }

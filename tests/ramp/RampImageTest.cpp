@@ -55,7 +55,9 @@ TEST(RampImage, LowestAndHighestPointsShowTheRampsEnds) {
 TEST(RampImage, PngHoldsTheTexelsOnePixelWide) {
     const ColourRamp ramp = ResolveColourRamp(DefaultColourRamp(), 0.0, 599.0);
     const std::vector<Rgb> texels = RampTexels(ramp, kLowKm, kScale);
-    const std::string png = RampPng(texels);
+    const Result<std::string> encoded = RampPng(texels);
+    ASSERT_TRUE(encoded) << encoded.Failure().text;
+    const std::string& png = encoded.Value();
     EXPECT_LT(png.size(), 8000u);  // small enough to embed in every model
     int width = 0, height = 0, channels = 0;
     const std::vector<uint8_t> pixels = DecodePng(png, width, height, channels);
@@ -66,6 +68,6 @@ TEST(RampImage, PngHoldsTheTexelsOnePixelWide) {
         const Rgb decoded{pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]};
         ASSERT_EQ(decoded, texels[i]) << i;
     }
-    EXPECT_TRUE(RampPng({}).empty());
+    EXPECT_TRUE(RampPng({}).Value().empty());
     EXPECT_TRUE(RampTexels(ramp, kLowKm, kScale, 0).empty());
 }

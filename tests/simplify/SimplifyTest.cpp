@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -160,11 +161,20 @@ TEST(SimplifyHeightField, ExaggerationScalesTheErrorNotTheTriangles) {
     EXPECT_EQ(tall.points, plain.points);
     EXPECT_EQ(tall.triangles, plain.triangles);
     EXPECT_DOUBLE_EQ(tall.errorMetres, 2.5 * plain.errorMetres);
-    // A factor of 0 flattens the model: two triangles and no error.
+    // A factor of 0 flattens the model: no error, and only the coast's triangles, which keep
+    // their coast though nothing has a height.
     options.exaggeration = 0.0;
     const SimplifiedMesh flat = Simplify(field, options);
-    EXPECT_EQ(flat.triangles.size(), 6u);
     EXPECT_EQ(flat.errorMetres, 0.0);
+    EXPECT_LT(flat.triangles.size() * 4, plain.triangles.size());
+    const SurfaceCheck check = CheckSurface(field.View(), flat.points, flat.triangles);
+    ExpectWholeArea(field, check, "factor 0");
+    EXPECT_EQ(check.landOverOpenSea, 0);
+    EXPECT_EQ(check.seaOverLand, 0);
+    // Without a coast, two triangles.
+    Field land = field;
+    for (float& h : land.heightsKm) h = std::max(h, 0.0f);
+    EXPECT_EQ(Simplify(land, options).triangles.size(), 6u);
 }
 
 TEST(SimplifyHeightField, FlatGroundAndSeaBecomeTwoTriangles) {
@@ -279,8 +289,14 @@ TEST(SimplifyHeightField, SeaRuleSplitsTheLandFromAFlatSea) {
     EXPECT_EQ(check.uncovered, 0);
     EXPECT_GT(mesh.triangles.size(), 0u);
     EXPECT_LE(mesh.triangles.size() / 3, 30u);
-    // Without the rule the whole sheet is within 5 m of one plane.
-    EXPECT_EQ(Simplify(field, Bound(5.0)).triangles.size(), 6u);
+    // With the sea kept, the whole sheet is within 5 m of one plane, yet the island is not
+    // drawn into the sea: a few triangles keep it within a cell of its coast.
+    const SimplifiedMesh withSea = Simplify(field, Bound(5.0));
+    const SurfaceCheck seaCheck = CheckSurface(field.View(), withSea.points, withSea.triangles);
+    ExpectWholeArea(field, seaCheck, "the sea kept");
+    EXPECT_EQ(seaCheck.seaOverLand, 0);
+    EXPECT_EQ(seaCheck.landOverOpenSea, 0);
+    EXPECT_LE(withSea.triangles.size() / 3, 30u);
 }
 
 TEST(SimplifyHeightField, BudgetCapsTheTrianglesAndReportsTheErrorReached) {

@@ -16,6 +16,16 @@ SurfaceCheck CheckSurface(const HeightField& field, const std::vector<uint32_t>&
     auto height = [&](int64_t col, int64_t row) {
         return static_cast<double>(field.heightsKm[row * cols + col]);
     };
+    auto land = [&](int64_t col, int64_t row) { return height(col, row) >= landFromKm; };
+    // Whether a point of the kind opposite to wantLand lies among the eight neighbours.
+    auto near = [&](int64_t col, int64_t row, bool wantLand) {
+        for (int64_t r = std::max<int64_t>(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r) {
+            for (int64_t c = std::max<int64_t>(col - 1, 0); c <= std::min(col + 1, cols - 1); ++c) {
+                if (land(c, r) == wantLand) return true;
+            }
+        }
+        return false;
+    };
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         const uint32_t v[3] = {triangles[t], triangles[t + 1], triangles[t + 2]};
         const int64_t px[3] = {x(v[0]), x(v[1]), x(v[2])};
@@ -30,6 +40,8 @@ SurfaceCheck CheckSurface(const HeightField& field, const std::vector<uint32_t>&
             edges.push_back(static_cast<uint64_t>(points[v[k]]) << 32 | points[v[(k + 1) % 3]]);
         }
         const double h[3] = {height(px[0], -py[0]), height(px[1], -py[1]), height(px[2], -py[2])};
+        const bool landCorner = h[0] >= landFromKm || h[1] >= landFromKm || h[2] >= landFromKm;
+        bool wrongSide = false, overLand = false, overOpenSea = false;
         const int64_t xMin = std::min({px[0], px[1], px[2]}),
                       xMax = std::max({px[0], px[1], px[2]});
         const int64_t yMin = std::min({py[0], py[1], py[2]}),
@@ -45,16 +57,27 @@ SurfaceCheck CheckSurface(const HeightField& field, const std::vector<uint32_t>&
                 if (w[0] < 0 || w[1] < 0 || w[2] < 0) continue;
                 const size_t at = static_cast<size_t>(-qy * cols + qx);
                 covered[at] = 1;
+                const bool isLand = land(qx, -qy);
+                const bool far = !near(qx, -qy, !isLand);  // open sea, or inland
+                if (isLand != landCorner && far) wrongSide = true;
+                overLand = overLand || isLand;
+                overOpenSea = overOpenSea || (!isLand && far);
                 if (w[0] > 0 && w[1] > 0 && w[2] > 0 && ++inside[at] == 2) ++check.overlapping;
                 const double surface =
                     (w[0] * h[0] + w[1] * h[1] + w[2] * h[2]) / static_cast<double>(area);
                 check.maxErrorKm = std::max(check.maxErrorKm, std::fabs(surface - height(qx, -qy)));
+                if (!isLand && far) {
+                    check.openSeaErrorKm =
+                        std::max(check.openSeaErrorKm, std::fabs(surface - height(qx, -qy)));
+                }
             }
         }
+        if (landCorner && wrongSide) ++check.landOverOpenSea;
+        if (!landCorner && (wrongSide || (overLand && overOpenSea))) ++check.seaOverLand;
     }
     for (size_t p = 0; p < count; ++p) {
-        const bool land = static_cast<double>(field.heightsKm[p]) >= landFromKm;
-        if (!covered[p] && (!dropSea || land)) ++check.uncovered;
+        const bool isLand = static_cast<double>(field.heightsKm[p]) >= landFromKm;
+        if (!covered[p] && (!dropSea || isLand)) ++check.uncovered;
     }
     std::sort(edges.begin(), edges.end());
     for (const uint64_t edge : edges) {

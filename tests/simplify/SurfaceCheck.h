@@ -17,10 +17,20 @@ struct SurfaceCheck {
     // area: a hole, a crack or a T-junction.
     int64_t openInnerEdges = 0;
     int64_t areaTwice = 0;  // the triangles' summed area, in grid cells, times two
+    // Triangles that reach over the wrong side of the coast, corners counted as covered: with
+    // a land corner, over a sea point that has no land among its eight neighbours (open sea);
+    // with three sea corners, over a land point that has no sea among them (inland), or over
+    // land and open sea both.
+    int64_t landOverOpenSea = 0;
+    int64_t seaOverLand = 0;
+    // The largest vertical distance between the surface and an open-sea point, km: 0 when
+    // the sea away from the coast stays at its height.
+    double openSeaErrorKm = 0.0;
 };
 
 // Checks points (grid indices) and triangles (three indices into points each) against field.
-// With dropSea, sea points (heights below landFromKm) may lie outside every triangle.
+// With dropSea, sea points (heights below landFromKm) may lie outside every triangle; the coast
+// counts look at the triangles given, so with dropSea those of three sea corners are not there.
 SurfaceCheck CheckSurface(const HeightField& field, const std::vector<uint32_t>& points,
                           const std::vector<uint32_t>& triangles, bool dropSea = false,
                           double landFromKm = -0.0008);

@@ -90,7 +90,12 @@ void ExpectWatertight(const Solid& solid) {
 std::string Encode(const PreparedMesh& mesh, const PrintOptions& print, bool written = true) {
     std::string bytes;
     OutputBuffer out(bytes);
-    EXPECT_EQ(WriteStlDocument(out, mesh, print), written);
+    const Fault fault = WriteStlDocument(out, mesh, print);
+    EXPECT_EQ(fault.Failed(), !written) << fault.text;
+    if (fault) {
+        EXPECT_EQ(fault.kind, FaultKind::NoExtent);
+        EXPECT_EQ(MeasureStlSolid(mesh, print).Failure().kind, FaultKind::NoExtent);
+    }
     EXPECT_TRUE(out.Flush());
     if (!written) {
         EXPECT_EQ(bytes, "");

@@ -23,6 +23,7 @@
 #include "FileChooser.h"
 #include "GsiTestFiles.h"
 #include "PathParts.h"
+#include "PlannedModel.h"
 #include "PrepareMesh.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
@@ -236,11 +237,10 @@ TEST_F(ConverterCommands, OutputWritesWhatTheDialogShows) {
     expected.writeSea = true;
     const Result<TerrainGrid> grid = LoadTerrain({input});
     ASSERT_TRUE(grid.Ok());
-    ModelRequest reference;
-    reference.path = folder.File("reference.wrl");
-    reference.options = expected;
-    ASSERT_TRUE(WriteModel(grid.Value(), reference).Ok());
-    EXPECT_EQ(written, ReadWholeFile(reference.path));
+    const std::string reference = folder.File("reference.wrl");
+    ASSERT_TRUE(
+        PlanAndWrite(grid.Value(), RequestOf(expected), OutputFormat::Vrml, reference).Ok());
+    EXPECT_EQ(written, ReadWholeFile(reference));
     EXPECT_FALSE(wxIsBusy());
 
     std::filesystem::remove(destination);

@@ -247,6 +247,26 @@ TEST_F(ConverterDialogState, SizeEditsReadFullWidthDigitsAsTheNumbersTheyAre) {
     EXPECT_EQ(dialog->BuildOutputOptions().outRows, 99);
 }
 
+// What "出力" hands the service says whether the user chose the size: the size edits differ
+// from what the dialog last proposed, for the grid or for an area. Only then does a simplified
+// glb or STL start from the size edits' grid rather than from every point.
+TEST_F(ConverterDialogState, TheSizeCountsAsChosenWhenTheEditsDifferFromTheProposal) {
+    FakeGrid(200, 150);
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
+    EXPECT_FALSE(dialog->CurrentRequest().sizeChosen) << "as proposed after the load";
+    Normalise(IDC_OUT_ROWS, "120");
+    EXPECT_TRUE(dialog->CurrentRequest().sizeChosen);
+    EXPECT_EQ(dialog->CurrentRequest().shown.outRowsText, " 120");
+    Normalise(IDC_OUT_ROWS, "80");  // back to the proposal
+    EXPECT_FALSE(dialog->CurrentRequest().sizeChosen);
+    // A new load proposes anew.
+    Normalise(IDC_OUT_COLS, "30");
+    EXPECT_TRUE(dialog->CurrentRequest().sizeChosen);
+    FakeGrid(60, 40);
+    EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 60");
+    EXPECT_FALSE(dialog->CurrentRequest().sizeChosen);
+}
+
 TEST_F(ConverterDialogState, SmallGridWinsOverTheLowerLimit) {
     FakeGrid(12, 5);
     EXPECT_EQ(Normalise(IDC_OUT_ROWS, "1"), " 5");

@@ -273,7 +273,7 @@ TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
     // "1" over the whole grid: every point of it, simplified to 1 m, as --max-error 1 without
     // --size writes it (the size edits show 80, which the dialog proposed).
     TypeTolerance("1");
-    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().options.maxErrorMetres == 1.0; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().maxErrorMetres == 1.0; }));
     EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
     ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
     EXPECT_NE(Preview()->Figures()[0].find("出力 450 × 150 点"), std::string::npos)
@@ -316,18 +316,18 @@ TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
     const std::string corners = AreaText();
     TypeTolerance("\uFF11");
     EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
-    EXPECT_EQ(dialog->CurrentRequest().options.maxErrorMetres, 1.0);
+    EXPECT_EQ(dialog->CurrentRequest().maxErrorMetres, 1.0);
     const std::string simplified =
         WriteAsConverter("area-1m.glb", {"--format", "glb", "--area", corners, "--max-error", "1"});
 
     // A text without a number is refused: the bound stays.
     TypeTolerance("m");
     EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
-    EXPECT_EQ(dialog->CurrentRequest().options.maxErrorMetres, 1.0);
+    EXPECT_EQ(dialog->CurrentRequest().maxErrorMetres, 1.0);
 
     // Emptied: the uniform glb of the size edits again.
     TypeTolerance("");
-    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().options.maxErrorMetres == 0.0; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().maxErrorMetres == 0.0; }));
     EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "");
     ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
     EXPECT_EQ(Preview()->Figures()[0].find("簡略化"), std::string::npos) << Preview()->Figures()[0];

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "Conversion.h"
+#include "PlannedModel.h"
 #include "VrmlTestGrid.h"
 
 namespace {
@@ -31,11 +32,8 @@ class CoinRead : public ::testing::Test {
 
 // Writes grid as a VRML file at path through the service, as both fronts do.
 bool WriteVrml(const TerrainGrid& grid, const std::string& path, const OutputOptions& options) {
-    ModelRequest request;
-    request.path = path;
-    request.format = OutputFormat::Vrml;
-    request.options = options;
-    const Result<WriteReport> report = WriteModel(grid, request);
+    const Result<WriteReport> report =
+        PlanAndWrite(grid, RequestOf(options), OutputFormat::Vrml, path);
     EXPECT_TRUE(report) << report.Failure().text;
     return report.Ok();
 }
@@ -70,8 +68,12 @@ int CountTriangles(const std::string& text) {
 }  // namespace
 
 TEST_F(CoinRead, AcceptsEveryOptionSet) {
-    const TerrainGrid grid = RegularGrid(
-        40, 30, [](int i, int j) { return i + j < 20 ? -0.001 : 0.002 * ((i * 7 + j * 3) % 50); });
+    const auto height = [](int i, int j) {
+        return i + j < 20 ? -0.001 : 0.002 * ((i * 7 + j * 3) % 50);
+    };
+    const TerrainGrid grid = RegularGrid(40, 30, height);
+    // The output follows the grid's size where it is smaller: one row of points from a grid of one.
+    const TerrainGrid row = RegularGrid(40, 1, height);
     const struct {
         const char* name;
         int intensity;
@@ -99,7 +101,7 @@ TEST_F(CoinRead, AcceptsEveryOptionSet) {
         options.writeNormals = c.normals;
         options.writeSea = c.sea;
         const std::string path = TempPath("coin.wrl");
-        ASSERT_TRUE(WriteVrml(grid, path, options));
+        ASSERT_TRUE(WriteVrml(c.outRows == 1 ? row : grid, path, options));
         const std::string text = ReadWholeFile(path);
 
         SoInput input;

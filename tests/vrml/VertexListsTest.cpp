@@ -299,10 +299,11 @@ struct RandomRecords {
         for (int r = 0; r < outRows; ++r) mesh.gridRows.push_back(rowCursor.Next());
         SamplingCursor colCursor(kCols, outCols);
         for (int c = 0; c < outCols; ++c) mesh.gridCols.push_back(colCursor.Next());
+        std::vector<GridVertex, BlockAllocator<GridVertex>> vertices;
         for (const int32_t row : mesh.gridRows) {
-            for (const int32_t col : mesh.gridCols)
-                mesh.vertices.push_back(records[row * kCols + col]);
+            for (const int32_t col : mesh.gridCols) vertices.push_back(records[row * kCols + col]);
         }
+        mesh.vertices = std::move(vertices);
         mesh.exaggeration = 0.3;
         mesh.tint.lo = lo;
         mesh.tint.scale = 1.0 / (hi - lo + 0.001);

@@ -44,15 +44,19 @@ PreparedMesh HandMesh(int cols, int rows, const std::function<void(GridVertex&, 
     mesh.exaggeration = exaggeration;
     mesh.cellSizeX = 50.0;
     mesh.cellSizeY = 50.0;
+    std::vector<GridVertex, BlockAllocator<GridVertex>> vertices;
+    std::vector<unsigned char> land;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             GridVertex v{};
             v.ny = 1.0f;
             make(v, c, r);
-            mesh.vertices.push_back(v);
-            if (!writeSea) mesh.land.push_back(IsLand(v));
+            vertices.push_back(v);
+            if (!writeSea) land.push_back(IsLand(v));
         }
     }
+    mesh.vertices = std::move(vertices);
+    mesh.land = std::move(land);
     return mesh;
 }
 

@@ -1,0 +1,486 @@
+#include "ModelPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Conversion.h"
+#include "NewFile.h"
+#include "PrepareMesh.h"
+#include "PrepareSimplifiedMesh.h"
+#include "RampImage.h"
+#include "SettingsText.h"
+#include "StlWriter.h"
+#include "SurfaceCache.h"
+#include "TextureImage.h"
+#include "Triangles.h"
+#include "VrmlSize.h"
+#include "VrmlWriter.h"
+
+namespace {
+
+// The most vertices a VRML coordIndex (32-bit) can address.
+constexpr int64_t kMaxVrmlVertices = INT32_MAX;
+
+// The options of request for the area it resolved to: the size edits normalised against the
+// area when the user set them, else the size proposed for it, read back with everything else
+// the dialog shows; then what only the request holds.
+OutputOptions RequestOptions(const ModelRequest& request, const GridArea& area) {
+    ShownSettings shown = request.shown;
+    if (request.sizeChosen) {
+        shown.outColsText =
+            FormatOutputSize(NormaliseOutputSize(shown.outColsText, true, area.cols));
+        shown.outRowsText =
+            FormatOutputSize(NormaliseOutputSize(shown.outRowsText, true, area.rows));
+    } else {
+        shown.outColsText = ProposedOutputSize(area.cols);
+        shown.outRowsText = ProposedOutputSize(area.rows);
+    }
+    OutputOptions options = OptionsFromShownSettings(shown);
+    options.maxErrorMetres = request.maxErrorMetres;
+    options.maxTriangles = request.maxTriangles;
+    options.heightColours = request.heightColours;
+    return options;
+}
+
+// The lowest and highest land heights of grid in metres; both 0 when it has none.
+std::pair<double, double> LandRange(const TerrainGrid& grid) {
+    const float* heights = grid.heights.get();
+    const std::size_t count = grid.PointCount();
+    bool any = false;
+    double low = 0.0, high = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double y = heights[k];
+        if (!(y >= kLandThreshold)) continue;
+        low = any ? std::min(low, y) : y;
+        high = any ? std::max(high, y) : y;
+        any = true;
+    }
+    return {low * 1000.0, high * 1000.0};
+}
+
+// One plan in the making: the grid of its area, and where its surfaces are kept.
+class Planner {
+  public:
+    Planner(std::shared_ptr<const TerrainGrid> grid, const GridArea& area, SurfaceCache* cache)
+        : grid_(std::move(grid)), area_(area), cache_(cache) {}
+
+    // The area's grid: the grid itself for the whole of it, else a crop, made once.
+    Fault TakeArea() {
+        const bool whole = area_.firstRow == 0 && area_.firstCol == 0 &&
+                           area_.rows == grid_->rows && area_.cols == grid_->cols;
+        if (cache_) facts_ = cache_->FindArea(grid_, area_);
+        if (!facts_) {
+            std::shared_ptr<const TerrainGrid> part;
+            if (!whole) {
+                Result<TerrainGrid> cropped = CropGrid(*grid_, area_);
+                if (!cropped) return cropped.Failure();
+                part = std::make_shared<const TerrainGrid>(std::move(cropped.Value()));
+            }
+            // The cache holds the whole grid only weakly: no part of its own for it.
+            facts_ = cache_ ? &cache_->KeepArea(grid_, area_, part) : &own_;
+            facts_->part = std::move(part);
+        }
+        part_ = facts_->part ? facts_->part.get() : grid_.get();
+        return {};
+    }
+
+    const TerrainGrid& Part() const { return *part_; }
+
+    const HeightTint& Tint() {
+        if (!facts_->hasTint) {
+            facts_->tint = GridHeightTint(*part_);
+            facts_->hasTint = true;
+        }
+        return facts_->tint;
+    }
+
+    const std::pair<double, double>& Land() {
+        if (!facts_->hasLandRange) {
+            facts_->landRange = LandRange(*part_);
+            facts_->hasLandRange = true;
+        }
+        return facts_->landRange;
+    }
+
+    // The uniform mesh of options, its factor and tint as options ask.
+    std::shared_ptr<const PreparedMesh> Uniform(const OutputOptions& options) {
+        SurfaceCache::SurfaceKey key;
+        key.area = area_;
+        key.cols = options.outCols;
+        key.rows = options.outRows;
+        key.writeSea = options.writeSea;
+        std::shared_ptr<const PreparedMesh> surface = Find(key);
+        if (!surface) {
+            // The tint is set on each format's copy, from the area's, made once.
+            OutputOptions untinted = options;
+            untinted.hypsometric = false;
+            surface = std::make_shared<const PreparedMesh>(PrepareMesh(*part_, untinted));
+            Keep(key, surface);
+        }
+        return Finish(*surface, options);
+    }
+
+    // The simplified surface of options (their size: the points it starts from), its factor
+    // and tint as options ask; the simplifier's fault, or Cancelled.
+    Result<std::shared_ptr<const PreparedMesh>> Simplified(const OutputOptions& options,
+                                                           Progress* progress) {
+        SurfaceCache::SurfaceKey key;
+        key.area = area_;
+        key.cols = options.outCols;
+        key.rows = options.outRows;
+        key.simplified = true;
+        key.maxErrorMetres = options.maxErrorMetres;
+        key.maxTriangles = options.maxTriangles;
+        key.writeSea = options.writeSea;
+        key.flat = options.exaggeration == 0.0;
+        std::shared_ptr<const PreparedMesh> surface = Find(key);
+        if (!surface) {
+            OutputOptions untinted = options;
+            untinted.hypsometric = false;
+            Result<PreparedMesh> made = PrepareSimplifiedMesh(*part_, untinted, progress);
+            if (!made) return made.Failure();
+            surface = std::make_shared<const PreparedMesh>(std::move(made.Value()));
+            Keep(key, surface);
+        }
+        return Finish(*surface, options);
+    }
+
+  private:
+    // A surface this plan made already (the VRML file's grid is the uniform glb's too), else
+    // one the cache kept.
+    std::shared_ptr<const PreparedMesh> Find(const SurfaceCache::SurfaceKey& key) {
+        for (const auto& [madeKey, surface] : made_) {
+            if (madeKey == key) return surface;
+        }
+        return cache_ ? cache_->FindSurface(grid_, key) : nullptr;
+    }
+
+    void Keep(const SurfaceCache::SurfaceKey& key, std::shared_ptr<const PreparedMesh> surface) {
+        made_.emplace_back(key, surface);
+        if (cache_) cache_->KeepSurface(grid_, key, std::move(surface));
+    }
+
+    // surface with options' factor and tint: its arrays shared, nothing made again.
+    std::shared_ptr<const PreparedMesh> Finish(const PreparedMesh& surface,
+                                               const OutputOptions& options) {
+        PreparedMesh mesh = WithHeightFactor(surface, options.exaggeration);
+        mesh.tint = options.hypsometric ? Tint() : HeightTint();
+        return std::make_shared<const PreparedMesh>(std::move(mesh));
+    }
+
+    std::shared_ptr<const TerrainGrid> grid_;
+    GridArea area_;
+    SurfaceCache* cache_;
+    SurfaceCache::AreaGrid own_;  // without a cache
+    SurfaceCache::AreaGrid* facts_ = nullptr;
+    const TerrainGrid* part_ = nullptr;
+    std::vector<std::pair<SurfaceCache::SurfaceKey, std::shared_ptr<const PreparedMesh>>> made_;
+};
+
+// The height ramp as the glb's texture: the request's ramp (or the default) spread over the
+// area's land, laid along the area's height tint.
+Result<GlbImage> HeightRampImage(Planner& planner, const ModelRequest& request) {
+    ColourRamp ramp = request.colourRamp ? *request.colourRamp : DefaultColourRamp();
+    if (!ramp.noData) ramp.noData = DefaultColourRamp().noData;
+    const auto [low, high] = planner.Land();
+    const HeightTint& tint = planner.Tint();
+    Result<std::string> png =
+        RampPng(RampTexels(ResolveColourRamp(ramp, low, high), tint.lo, tint.scale));
+    if (!png) return png.Failure();
+    GlbImage image;
+    image.bytes = std::move(png.Value());
+    image.mimeType = "image/png";
+    image.heightRamp = true;
+    return image;
+}
+
+Fault TooManyPoints() {
+    return MakeFault(FaultKind::TooLarge, "cannot write: too many points to simplify");
+}
+
+// The glb's options, image and mesh; a fault that ends the plan (a lack of memory, a stop).
+Fault PlanGlb(Planner& planner, const ModelRequest& request, ModelPlan& plan,
+              const OutputOptions& simplifiedOptions, ProgressSpan& progress) {
+    FormatPlan& glb = plan.glb;
+    glb.planned = true;
+    glb.options = plan.simplified ? simplifiedOptions : plan.options;
+    if (GlbWantsRamp(glb.options)) {
+        glb.options.writeTexCoords = true;
+        glb.options.hypsometric = true;
+        Result<GlbImage> image = HeightRampImage(planner, request);
+        if (!image) return image.Failure();
+        plan.glbImage = std::make_shared<const GlbImage>(std::move(image.Value()));
+    } else if (GlbWantsImage(glb.options)) {
+        Result<EmbeddedImage> image = ReadTextureImage(request.texturePath);
+        if (image) {
+            plan.glbImage = std::make_shared<const GlbImage>(
+                GlbImage{std::move(image->bytes), image->mimeType, false});
+        } else if (image.Failure().kind == FaultKind::NotEnoughMemory) {
+            return image.Failure();
+        } else if (request.textureRequired) {
+            glb.fault = image.Failure();
+        } else {
+            plan.unreadTexture = glb.options.textureName;
+        }
+    }
+    // The mesh is made even for a glb that cannot be written: the figures and the 3D view
+    // show its surface.
+    if (!plan.simplified) {
+        glb.mesh = planner.Uniform(glb.options);
+        return {};
+    }
+    if (static_cast<int64_t>(glb.options.outCols) * glb.options.outRows >= INT32_MAX) {
+        glb.fault = TooManyPoints();
+        return {};
+    }
+    Result<std::shared_ptr<const PreparedMesh>> mesh = planner.Simplified(glb.options, &progress);
+    if (!mesh) return mesh.Failure();
+    glb.mesh = std::move(mesh.Value());
+    return {};
+}
+
+// The solid's options and mesh: a simplified solid keeps its sea. A fault ends the plan.
+Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplifiedOptions,
+              ProgressSpan& progress) {
+    FormatPlan& stl = plan.stl;
+    stl.planned = true;
+    stl.options = plan.options;
+    if (!plan.simplified) {
+        stl.mesh = plan.vrml.mesh ? plan.vrml.mesh : planner.Uniform(stl.options);
+        return {};
+    }
+    stl.options = simplifiedOptions;
+    stl.options.writeSea = true;
+    if (static_cast<int64_t>(stl.options.outCols) * stl.options.outRows >= INT32_MAX) {
+        stl.fault = TooManyPoints();
+        return {};
+    }
+    // With the sea kept the glb's surface is the solid's too.
+    if (plan.glb.mesh && plan.glb.options.writeSea) {
+        stl.mesh = plan.glb.mesh;
+        return {};
+    }
+    Result<std::shared_ptr<const PreparedMesh>> mesh = planner.Simplified(stl.options, &progress);
+    if (!mesh) return mesh.Failure();
+    stl.mesh = std::move(mesh.Value());
+    return {};
+}
+
+}  // namespace
+
+bool GlbWantsRamp(const OutputOptions& options) {
+    return options.heightColours || (options.writeTexCoords && options.hypsometric &&
+                                     !IsUsableTextureName(options.textureName));
+}
+
+const FormatPlan& ModelPlan::Of(OutputFormat format) const {
+    switch (format) {
+        case OutputFormat::Vrml:
+            break;
+        case OutputFormat::Glb:
+            return glb;
+        case OutputFormat::Stl:
+            return stl;
+    }
+    return vrml;
+}
+
+Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const ModelRequest& request,
+                            FormatSet formats, SurfaceCache* cache, Progress* progress) {
+    ProgressSpan whole(progress, 0.0, 1.0);
+    if (!whole.Advance(0.0)) return CancelledFault();
+    if (!grid || !grid->usable || !grid->heights) {
+        return MakeFault(FaultKind::CannotWrite, "cannot write: no grid is loaded");
+    }
+    const Result<GridArea> area = ResolveArea(*grid, request.area);
+    if (!area) return area.Failure();
+    ModelPlan plan;
+    plan.grid = grid;
+    plan.area = area.Value();
+    plan.options = RequestOptions(request, plan.area);
+    plan.print = request.print;
+    plan.inputs = request.inputs;
+    Planner planner(grid, plan.area, cache);
+    if (Fault fault = planner.TakeArea()) return fault;
+
+    // A simplified glb or solid starts from every point of the area unless the size was
+    // chosen; the VRML file is the uniform grid of the output size either way.
+    const bool glbOrStl = formats.Has(OutputFormat::Glb) || formats.Has(OutputFormat::Stl);
+    plan.simplified = plan.options.Simplifies();
+    OutputOptions simplifiedOptions = plan.options;
+    if (!request.sizeChosen) {
+        simplifiedOptions.outCols = plan.area.cols;
+        simplifiedOptions.outRows = plan.area.rows;
+    }
+    if (plan.simplified) {
+        plan.simplifiedCols = simplifiedOptions.outCols;
+        plan.simplifiedRows = simplifiedOptions.outRows;
+    }
+    if (formats.Has(OutputFormat::Vrml)) {
+        plan.vrml.planned = true;
+        plan.vrml.options = plan.options;
+        if (static_cast<int64_t>(plan.options.outCols) * plan.options.outRows > kMaxVrmlVertices) {
+            plan.vrml.fault =
+                MakeFault(FaultKind::TooLarge, "cannot write: the model is too large for VRML");
+        } else {
+            plan.vrml.mesh = planner.Uniform(plan.options);
+        }
+    }
+    if (!whole.Advance(0.05)) return CancelledFault();
+    // The simplifications share what is left: the glb's, and the solid's when the sea rule
+    // makes it another.
+    const bool twoSurfaces = plan.simplified && formats.Has(OutputFormat::Glb) &&
+                             formats.Has(OutputFormat::Stl) && !plan.options.writeSea;
+    ProgressSpan glbPart = whole.Part(0.05, twoSurfaces ? 0.5 : 1.0);
+    ProgressSpan stlPart = whole.Part(twoSurfaces ? 0.5 : 0.05, 1.0);
+    if (formats.Has(OutputFormat::Glb)) {
+        if (Fault fault = PlanGlb(planner, request, plan, simplifiedOptions, glbPart)) return fault;
+    }
+    if (formats.Has(OutputFormat::Stl)) {
+        if (Fault fault = PlanStl(planner, plan, simplifiedOptions, stlPart)) return fault;
+    }
+    if (glbOrStl && !whole.Advance(1.0)) return CancelledFault();
+    return plan;
+}
+
+ModelEstimate EstimateModel(const ModelPlan& plan) {
+    ModelEstimate estimate;
+    const Fault notPlanned =
+        MakeFault(FaultKind::CannotWrite, "cannot write: the plan was made without this format");
+    const FormatPlan& vrml = plan.vrml;
+    estimate.outCols = plan.options.outCols;
+    estimate.outRows = plan.options.outRows;
+    if (vrml.mesh) {
+        estimate.outCols = vrml.mesh->outCols;
+        estimate.outRows = vrml.mesh->outRows;
+        estimate.triangles = TriangleCount(*vrml.mesh);
+    }
+    if (!vrml.planned) {
+        estimate.vrmlFault = notPlanned;
+    } else if (vrml.fault) {
+        estimate.vrmlFault = vrml.fault;
+    } else {
+        estimate.vrmlBytes = VrmlDocumentBytes(*vrml.mesh, vrml.options);
+    }
+
+    const FormatPlan& glb = plan.glb;
+    if (!glb.planned) {
+        estimate.glbFault = notPlanned;
+    } else if (glb.fault) {
+        estimate.glbFault = glb.fault;
+    } else {
+        const Result<uint64_t> bytes =
+            GlbDocumentBytes(*glb.mesh, glb.options, plan.glbImage.get());
+        if (bytes)
+            estimate.glbBytes = bytes.Value();
+        else
+            estimate.glbFault = bytes.Failure();
+    }
+    if (plan.simplified && glb.mesh) {
+        estimate.simplifiedCols = glb.mesh->outCols;
+        estimate.simplifiedRows = glb.mesh->outRows;
+        estimate.simplifiedTriangles = TriangleCount(*glb.mesh);
+        estimate.errorMetres = glb.mesh->errorMetres;
+    }
+
+    const FormatPlan& stl = plan.stl;
+    if (!stl.planned) {
+        estimate.stlFault = notPlanned;
+    } else if (stl.fault) {
+        estimate.stlFault = stl.fault;
+    } else {
+        const Result<StlSolidSize> solid = MeasureStlSolid(*stl.mesh, plan.print);
+        if (solid) {
+            estimate.stlFacets = StlFacetCount(*stl.mesh);
+            estimate.stlBytes = 84 + 50 * static_cast<uint64_t>(estimate.stlFacets);
+            estimate.printWidthMm = solid->widthMm;
+            estimate.printDepthMm = solid->depthMm;
+            estimate.printHeightMm = solid->heightMm;
+        } else {
+            estimate.stlFault = solid.Failure();
+        }
+    }
+
+    if (!vrml.mesh || vrml.mesh->Empty()) return estimate;
+    const PreparedMesh& mesh = *vrml.mesh;
+    estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;
+    estimate.depthKm = (mesh.GridRow(mesh.outRows - 1) - mesh.GridRow(0)) * mesh.cellSizeY * 0.001;
+    estimate.lowestMetres = estimate.highestMetres = mesh.vertices[0].y * 1000.0;
+    for (const GridVertex& v : mesh.vertices) {
+        const double metres = v.y * 1000.0;
+        if (metres < estimate.lowestMetres) estimate.lowestMetres = metres;
+        if (metres > estimate.highestMetres) estimate.highestMetres = metres;
+    }
+    return estimate;
+}
+
+Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const std::string& path,
+                               Progress* progress) {
+    for (const std::string& input : plan.inputs) {
+        if (SameFile(input, path)) {
+            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
+        }
+    }
+    const FormatPlan& planned = plan.Of(format);
+    if (!planned.planned) {
+        return MakeFault(FaultKind::CannotWrite,
+                         "cannot write: the plan was made without this format", path);
+    }
+    if (planned.fault) return planned.fault;
+    const PreparedMesh& mesh = *planned.mesh;
+    const GlbImage* image = format == OutputFormat::Glb ? plan.glbImage.get() : nullptr;
+    // The report and the size the progress counts against are made before the write: once
+    // the file is in place, a lack of memory could no longer leave the destination as it was.
+    WriteReport report;
+    report.format = format;
+    report.path = path;
+    report.outCols = mesh.outCols;
+    report.outRows = mesh.outRows;
+    report.triangles = format == OutputFormat::Stl ? StlFacetCount(mesh) : TriangleCount(mesh);
+    report.simplified = plan.simplified && format != OutputFormat::Vrml;
+    if (report.simplified) {
+        report.surfaceTriangles = TriangleCount(mesh);
+        report.errorMetres = mesh.errorMetres;
+    }
+    if (format == OutputFormat::Glb) report.unreadTexture = plan.unreadTexture;
+    uint64_t expected = 0;
+    if (progress) {
+        switch (format) {
+            case OutputFormat::Vrml:
+                expected = VrmlDocumentBytes(mesh, planned.options);
+                break;
+            case OutputFormat::Glb: {
+                const Result<uint64_t> bytes = GlbDocumentBytes(mesh, planned.options, image);
+                expected = bytes ? bytes.Value() : 0;
+                break;
+            }
+            case OutputFormat::Stl:
+                expected = 84 + 50 * static_cast<uint64_t>(report.triangles);
+                break;
+        }
+    }
+    const Result<uint64_t> written = WriteNewFile(
+        path,
+        [&](OutputBuffer& out) -> Fault {
+            Fault fault;
+            switch (format) {
+                case OutputFormat::Vrml:
+                    WriteVrmlDocument(out, mesh, planned.options);
+                    break;
+                case OutputFormat::Glb:
+                    fault = WriteGlbDocument(out, mesh, planned.options, image);
+                    break;
+                case OutputFormat::Stl:
+                    fault = WriteStlDocument(out, mesh, plan.print);
+                    break;
+            }
+            return fault;
+        },
+        progress, expected);
+    if (!written) return written.Failure();
+    report.bytes = written.Value();
+    return report;
+}

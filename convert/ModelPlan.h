@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Fault.h"
+#include "GlbWriter.h"
+#include "GridArea.h"
+#include "ModelRequest.h"
+#include "OutputFormat.h"
+#include "OutputOptions.h"
+#include "PreparedMesh.h"
+#include "PrintOptions.h"
+#include "Progress.h"
+#include "TerrainGrid.h"
+
+class SurfaceCache;
+
+// The plan of a model: what each format's file holds, worked out once from a grid and a
+// request, then encoded by WriteModel, measured by EstimateModel and drawn by the 3D view. A
+// plan is never changed once made and holds its parts through shared pointers, so it is
+// handed between threads as std::shared_ptr<const ModelPlan> and read by any of them.
+
+// Which formats a plan prepares: all of them for the figures, one to write.
+class FormatSet {
+  public:
+    FormatSet() = default;
+    FormatSet(OutputFormat format) : bits_(Bit(format)) {}  // NOLINT: one format is a set
+    static FormatSet All() {
+        return FormatSet(OutputFormat::Vrml).With(OutputFormat::Glb).With(OutputFormat::Stl);
+    }
+    FormatSet With(OutputFormat format) const {
+        FormatSet set = *this;
+        set.bits_ |= Bit(format);
+        return set;
+    }
+    bool Has(OutputFormat format) const { return (bits_ & Bit(format)) != 0; }
+
+  private:
+    static unsigned Bit(OutputFormat format) { return 1u << static_cast<unsigned>(format); }
+    unsigned bits_ = 0;
+};
+
+// What one format's file is made of.
+struct FormatPlan {
+    bool planned = false;   // the plan was asked for this format
+    OutputOptions options;  // what the format's encoder is given
+    // The mesh it encodes: the uniform output grid, or the simplified surface where the
+    // request simplifies (glb, STL). Null when the format was not planned or cannot be written.
+    std::shared_ptr<const PreparedMesh> mesh;
+    // Why the format cannot be written (TooLarge, TextureUnreadable, NotEnoughMemory ...), as
+    // found while planning; empty when it can. An encoder may still refuse a mesh it is given
+    // (a glb beyond 4 GiB, a solid without extent): EstimateModel and WriteModel say so.
+    Fault fault;
+};
+
+struct ModelPlan {
+    std::shared_ptr<const TerrainGrid> grid;  // the loaded grid the plan was made from
+    GridArea area;                            // the part of it the model shows
+    // The options of the request: the output size as normalised or proposed for the area, the
+    // light, the factor, the texture settings, the bound and the budget. VRML is written with
+    // them; the glb and STL with their own (FormatPlan::options).
+    OutputOptions options;
+    FormatPlan vrml, glb, stl;
+    // The glb's image: the height ramp (a PNG along the tint) or the texture's bytes; null for
+    // none. unreadTexture names the texture that could not be read, which the glb then refers
+    // to by name (the request did not require it); empty when there is none.
+    std::shared_ptr<const GlbImage> glbImage;
+    std::string unreadTexture;
+    PrintOptions print;
+    std::vector<std::string> inputs;  // the files the model may not replace
+    // Whether the glb and STL are simplified (a bound or a budget), and the grid of points
+    // they start from: every point of the area unless the size was chosen, then the output's.
+    bool simplified = false;
+    int32_t simplifiedCols = 0;
+    int32_t simplifiedRows = 0;
+
+    const FormatPlan& Of(OutputFormat format) const;
+};
+
+// Works out the model of request on grid, for the formats asked for. Refused: CannotWrite
+// ("cannot write: no grid is loaded") without a usable grid, the area's faults (ResolveArea,
+// BadArea), Cancelled when progress asks to stop (surfaces made before the stop stay in
+// cache), NotEnoughMemory when the area's grid, a surface, the ramp or the texture cannot be
+// had for want of memory. A format that cannot be written is no refusal: its FormatPlan says
+// why. With cache, surfaces already made for the same grid, area, points, bound, budget and
+// sea rule are taken from it rather than made again (SurfaceCache.h), and those made are kept
+// there. Throws std::bad_alloc when memory cannot be had.
+Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const ModelRequest& request,
+                            FormatSet formats, SurfaceCache* cache = nullptr,
+                            Progress* progress = nullptr);
+
+// What a plan would write, found without writing: the figures a preview shows and the
+// converter's --info prints, each equal to that of the file WriteModel then writes.
+struct ModelEstimate {
+    int32_t outCols = 0;  // the output size: the uniform grid of the options' size
+    int32_t outRows = 0;
+    int64_t triangles = 0;  // the triangles a VRML or glb file carries
+    int64_t stlFacets = 0;  // the facets of the STL solid: surface, walls and base
+    // Each format's file size in bytes, and why the format cannot be written (its bytes then
+    // 0): the plan's fault, TooLarge for a VRML or glb file too large to address, NoExtent for
+    // an STL solid without extent.
+    uint64_t vrmlBytes = 0;
+    uint64_t glbBytes = 0;
+    uint64_t stlBytes = 0;
+    Fault vrmlFault;
+    Fault glbFault;
+    Fault stlFault;
+    double widthKm = 0;  // from the first to the last output point, west to east
+    double depthKm = 0;  // ... north to south
+    // The lowest and highest output point, metres, before the height factor (points without
+    // height at their marker, -1 m, as the files hold them).
+    double lowestMetres = 0;
+    double highestMetres = 0;
+    // The STL solid's outer measures, millimetres, with the base (0 when it cannot be made).
+    double printWidthMm = 0;
+    double printDepthMm = 0;
+    double printHeightMm = 0;
+    // With a bound or a budget (the glb and the solid are simplified, their figures above are
+    // theirs; VRML's stay the grid's): the grid the simplified surface is made from, the glb's
+    // surface triangles and the largest vertical error reached, metres of the model. 0 without.
+    int32_t simplifiedCols = 0;
+    int32_t simplifiedRows = 0;
+    int64_t simplifiedTriangles = 0;
+    double errorMetres = 0;
+};
+
+// The figures of plan, which must have been made for every format (FormatSet::All()); a format
+// it was not made for counts as one that cannot be written. Makes no mesh: a pass over each
+// mesh at most. Throws std::bad_alloc when memory cannot be had.
+ModelEstimate EstimateModel(const ModelPlan& plan);
+
+// What a written model holds.
+struct WriteReport {
+    OutputFormat format = OutputFormat::Vrml;
+    std::string path;
+    int32_t outCols = 0;
+    int32_t outRows = 0;
+    int64_t triangles = 0;  // triangles the file carries (for STL: facets)
+    uint64_t bytes = 0;     // the file's size
+    // A simplified surface (glb or STL with a bound or a budget): its triangles (the sea's
+    // left out, no walls), and its largest vertical distance from the output grid's points in
+    // metres of the model (times the factor).
+    bool simplified = false;
+    int64_t surfaceTriangles = 0;
+    double errorMetres = 0.0;
+    // glb only: the texture that could not be read, which the model then refers to by name;
+    // empty when there is none.
+    std::string unreadTexture;
+};
+
+// Writes plan's model in format at path; the plan must have been made for format. Returns the
+// report, or why nothing was written: SameAsInput ("cannot write: it is the input") when path
+// names one of the plan's inputs (through links and other names too), the format's fault in
+// the plan, the encoder's (TooLarge, NoExtent), WriteNewFile's (CannotWrite, NotEnoughMemory),
+// and Cancelled when progress asks to stop. On every failure the destination is left as it
+// was. Throws std::bad_alloc when the memory to compare the names or make the report cannot
+// be had (the destination is then left as it was too).
+Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const std::string& path,
+                               Progress* progress = nullptr);
