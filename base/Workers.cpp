@@ -4,7 +4,6 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,8 +43,8 @@ void ForEachPart(int64_t parts, int workers, const std::function<void(int64_t pa
     for (int k = 1; k < threads; ++k) {
         try {
             started.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: those running take the rest
+        } catch (...) {
+            break;  // no more threads (or memory for one) to be had: those running take the rest
         }
     }
     run();

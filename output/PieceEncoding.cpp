@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -68,7 +67,11 @@ void EncodeLane(Lane& lane, int lanes, int64_t first, int64_t pieces, const Piec
     }
     {
         const std::lock_guard<std::mutex> hold(lane.lock);
-        for (std::unique_ptr<char[]>& block : spare) lane.spare.push_back(std::move(block));
+        try {
+            for (std::unique_ptr<char[]>& block : spare) lane.spare.push_back(std::move(block));
+        } catch (...) {
+            // No memory to keep them in: the blocks left are given back with spare.
+        }
         lane.ended = true;
     }
     lane.changed.notify_all();
@@ -129,8 +132,9 @@ void EncodeInPieces(OutputBuffer& out, int64_t pieces,
             threads.emplace_back(EncodeLane, std::ref(lanes[w]), workers, int64_t{w}, pieces,
                                  std::cref(encoders[static_cast<std::size_t>(w)]));
         }
-    } catch (const std::system_error&) {
-        // No thread to be had: nothing is appended yet, so the calling thread does it all.
+    } catch (...) {
+        // No thread (or no memory for one) to be had: nothing is appended yet, so the calling
+        // thread does it all.
         stopAll();
         for (std::thread& thread : threads) thread.join();
         gatherBlocks();
@@ -138,26 +142,30 @@ void EncodeInPieces(OutputBuffer& out, int64_t pieces,
         return;
     }
 
+    // Whatever ends the appending (a lack of memory on the way included), every thread is
+    // stopped and joined before this returns or throws.
     std::exception_ptr error;
-    for (int64_t piece = 0; piece < pieces && !out.Failed(); ++piece) {
-        Lane& lane = lanes[piece % workers];
-        std::vector<FilledBlock> blocks;
-        {
-            std::unique_lock<std::mutex> hold(lane.lock);
-            lane.changed.wait(hold, [&] { return !lane.finished.empty() || lane.ended; });
-            if (lane.finished.empty()) {
-                error = lane.error;  // ended before this piece: only an error does
-                break;
+    try {
+        for (int64_t piece = 0; piece < pieces && !out.Failed(); ++piece) {
+            Lane& lane = lanes[piece % workers];
+            std::vector<FilledBlock> blocks;
+            {
+                std::unique_lock<std::mutex> hold(lane.lock);
+                lane.changed.wait(hold, [&] { return !lane.finished.empty() || lane.ended; });
+                if (lane.finished.empty()) {
+                    error = lane.error;  // ended before this piece: only an error does
+                    break;
+                }
+                blocks = std::move(lane.finished.front());
+                lane.finished.pop_front();
             }
-            blocks = std::move(lane.finished.front());
-            lane.finished.pop_front();
-        }
-        lane.changed.notify_all();
-        out.AppendBlocks(blocks);
-        {
+            lane.changed.notify_all();
+            out.AppendBlocks(blocks);
             const std::lock_guard<std::mutex> hold(lane.lock);
             for (FilledBlock& block : blocks) lane.spare.push_back(std::move(block.data));
         }
+    } catch (...) {
+        error = std::current_exception();
     }
     stopAll();
     for (std::thread& thread : threads) thread.join();

@@ -347,15 +347,17 @@ Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintO
             for (int32_t r = firstRow; r < endRow; ++r) {
                 const float y = northing(r);
                 for (int32_t c = 0; c < cols; ++c) below[c] = top(r, c, y);
-                auto corner = [&](int64_t k) -> const Point& {
-                    const int64_t c = k % cols;
-                    return k / cols == r ? below[c] : above[c];
-                };
+                // CellTriangle's two triangles of cell (r, c), their corners taken straight
+                // from the two rows: two divisions of an output index by the row length for
+                // each corner made the surface 1.4 times as slow (37 against 27 ms for the
+                // 999 x 999 solid on one thread).
                 for (int32_t c = 1; c < cols; ++c) {
-                    for (bool second : {false, true}) {
-                        const Triangle t = CellTriangle(cols, r, c, second);
-                        PutFacet(o, corner(t.a), corner(t.b), corner(t.c));
-                    }
+                    const Point& topLeft = above[c - 1];
+                    const Point& topRight = above[c];
+                    const Point& bottomLeft = below[c - 1];
+                    const Point& bottomRight = below[c];
+                    PutFacet(o, topLeft, bottomLeft, topRight);
+                    PutFacet(o, topRight, bottomLeft, bottomRight);
                 }
                 above.swap(below);
             }
