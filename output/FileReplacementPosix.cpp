@@ -242,10 +242,10 @@ bool FileReplacement::Open(const std::string& path) {
     // A file renamed over another is written to disk at the rename by some file systems
     // (ext4 does, so that a crash cannot leave an empty file in the old one's place): the
     // writing back is started as the bytes come instead, in the thread that writes them, so
-    // that the rename does not do it all at once at the end. Replacing the 138 MB VRML
-    // document of the 999 x 999 mesh file on ext4, the rename then takes about 33 ms instead
-    // of 64, and the whole conversion 151 ms instead of 176 on two cores (medians of 30
-    // alternated runs). A new file is left to the system's own schedule.
+    // that the rename does not do it all at once at the end. Replacing the files of the
+    // 999 x 999 mesh file on ext4 (138 MB of VRML, a 56 MB glb, a 100 MB solid), the whole
+    // conversion takes 0.88 to 0.91 times as long as without (medians of 25 alternated pairs
+    // on two cores). A new file is left to the system's own schedule.
     writeBack_ = replacing;
     written_ = 0;
     writtenBack_ = 0;
