@@ -1,6 +1,9 @@
 // What filling the gaps of a DEM load costs: a 10 x 10 mosaic of one DEM5A tile (2250 x 1500
 // points, 100 documents) loaded with its gaps kept, which is the load without any filling, and
-// with them filled; the fill alone; and the one scan a grid without gaps goes through. The tile is
+// with them filled; the fill alone; the one scan a grid without gaps goes through; and the fill
+// of grids of 12 million points made to cost: one gap of the whole grid inside a ring of land,
+// and a comb of one-point columns (bench/gap-timing.sh times whole loads of such grids against
+// the same grid without a gap). The tile is
 // the committed river tile (the real tile's river and its banks, the rest of the ground flat),
 // or the whole downloaded tile named by TARNQUIL_DEM_TILE
 // (FG-GML-5238-74-00-DEM5A-20161001.xml). The documents are written to the temporary
@@ -122,5 +125,45 @@ void ScanMosaicWithoutGaps(benchmark::State& state) {
     }
 }
 BENCHMARK(ScanMosaicWithoutGaps)->Unit(benchmark::kMillisecond);
+
+// A grid of 4000 x 3000 points, a copy made fresh for each fill (not timed): ring, a gap of
+// the whole grid inside a ring of land rising across it; comb, columns of no data one point
+// wide between columns of land, joined along the second row; plain, all land.
+std::vector<float> HostileGrid(const std::string& kind) {
+    constexpr int32_t kCols = 4000;
+    constexpr int32_t kRows = 3000;
+    std::vector<float> heights(static_cast<std::size_t>(kCols) * kRows);
+    for (int32_t r = 0; r < kRows; ++r) {
+        for (int32_t c = 0; c < kCols; ++c) {
+            const bool ring = r == 0 || c == 0 || r + 1 == kRows || c + 1 == kCols;
+            const bool land = kind == "plain" || ring || (kind == "comb" && c % 2 == 0 && r > 1);
+            heights[static_cast<std::size_t>(r) * kCols + c] =
+                land ? 0.01f + 0.00002f * static_cast<float>(c + r) : kDataGapKm;
+        }
+    }
+    return heights;
+}
+
+void FillHostileGrid(benchmark::State& state, const std::string& kind) {
+    const std::vector<float> grid = HostileGrid(kind);
+    std::vector<float> heights;
+    for (auto _ : state) {
+        state.PauseTiming();
+        heights = grid;
+        state.ResumeTiming();
+        FillHeightGaps(heights.data(), 4000, 3000, false);
+        benchmark::DoNotOptimize(heights.data());
+    }
+}
+
+void FillRingAroundTheWholeGrid(benchmark::State& state) {
+    FillHostileGrid(state, "ring");
+}
+BENCHMARK(FillRingAroundTheWholeGrid)->Unit(benchmark::kMillisecond);
+
+void FillCombOfOnePointColumns(benchmark::State& state) {
+    FillHostileGrid(state, "comb");
+}
+BENCHMARK(FillCombOfOnePointColumns)->Unit(benchmark::kMillisecond);
 
 }  // namespace

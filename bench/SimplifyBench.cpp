@@ -31,18 +31,39 @@ void Report(benchmark::State& state, const SimplifiedMesh& mesh, double measured
     state.counters["maxErrorM"] = measuredMetres;
 }
 
+// The argument is the thread count: 1, or 2 (what a two-core machine gives).
 void GreedyInsertion(benchmark::State& state) {
     SimplifiedMesh mesh;
     for (auto _ : state) {
         SimplifyOptions options;
         options.maxErrorMetres = 1.0;
+        options.threads = static_cast<int>(state.range(0));
         mesh = std::move(SimplifyHeightField(Mosaic().View(), options).Value());
         benchmark::DoNotOptimize(mesh.triangles.data());
     }
     const SurfaceCheck check = CheckSurface(Mosaic().View(), mesh.points, mesh.triangles);
     Report(state, mesh, check.maxErrorKm * 1000.0);
 }
-BENCHMARK(GreedyInsertion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GreedyInsertion)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One thread against two in the same run, alternated: twoThreadsTime% is two threads' time
+// as a share of one thread's (the triangles are the same either way).
+void TwoThreadsAgainstOne(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double seconds[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        for (int threads = 1; threads <= 2; ++threads) {
+            SimplifyOptions options;
+            options.maxErrorMetres = 1.0;
+            options.threads = threads;
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(SimplifyHeightField(Mosaic().View(), options).Ok());
+            seconds[threads - 1] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+    }
+    state.counters["twoThreadsTime%"] = 100.0 * seconds[1] / seconds[0];
+}
+BENCHMARK(TwoThreadsAgainstOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // How soon a request to stop is heard: the longest time between two reports of the mosaic's
 // simplification (maxGapMs, the worst wait for a stop), and the time from a stop asked midway

@@ -5,7 +5,8 @@
 // the triangles, their share of the full grid, the measured largest vertical error (meshopt
 // is measured and tightened inside; greedy with SIMPLIFY_RUN_CHECK=1) and the peak resident
 // memory. SIMPLIFY_RUN_REPEAT=n repeats the tile n x n times instead of 10 x 10;
-// SIMPLIFY_RUN_BOUND=m simplifies greedy to m metres instead of 1.
+// SIMPLIFY_RUN_BOUND=m simplifies greedy to m metres instead of 1; SIMPLIFY_RUN_THREADS=n on
+// n threads (default: what the machine has, two at most).
 
 #include <sys/resource.h>
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         SimplifyOptions options;
         const char* bound = std::getenv("SIMPLIFY_RUN_BOUND");
         options.maxErrorMetres = bound != nullptr ? std::atof(bound) : 1.0;
+        const char* threads = std::getenv("SIMPLIFY_RUN_THREADS");
+        options.threads = threads != nullptr ? std::atoi(threads) : 0;
         mesh = std::move(SimplifyHeightField(mosaic.View(), options).Value());
         const char* check = std::getenv("SIMPLIFY_RUN_CHECK");
         if (check != nullptr && std::strcmp(check, "1") == 0) {

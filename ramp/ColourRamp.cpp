@@ -40,7 +40,16 @@ Rgb RampColour(const ColourRamp& resolved, double heightMetres) {
                          [](double h, const RampStop& stop) { return h < stop.height; });
     const RampStop& lo = *(above - 1);
     const RampStop& hi = *above;
-    const double f = (heightMetres - lo.height) / (hi.height - lo.height);
+    // A stop at an infinite height (a percentage far beyond the model's range) colours only
+    // the heights beyond it: those between it and the next stop take the finite one's colour.
+    // Stops too far apart for a double are measured in halves, which gives the same fraction.
+    double part = heightMetres - lo.height;
+    double span = hi.height - lo.height;
+    if (std::isinf(span)) {
+        part = heightMetres * 0.5 - lo.height * 0.5;
+        span = hi.height * 0.5 - lo.height * 0.5;
+    }
+    const double f = std::isinf(lo.height) ? 1.0 : std::isinf(hi.height) ? 0.0 : part / span;
     auto mix = [f](uint8_t a, uint8_t b) {
         return static_cast<uint8_t>(std::lround(a + (b - a) * f));
     };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test loop: the Release build (which also builds the benchmarks, never run here) and its
-# tests, then the AddressSanitizer + UndefinedBehaviorSanitizer build and its tests. GUI tests
-# run in a virtual X server. scripts/deps.sh runs first and sets the machine up; once it is,
+# tests, then the AddressSanitizer + UndefinedBehaviorSanitizer build and its tests, then the
+# ThreadSanitizer build of what runs on threads (the session, the worker and the dialog's
+# tests) and those tests. GUI tests run in a virtual X server. scripts/deps.sh runs first and sets the machine up; once it is,
 # nothing here reaches the network or changes anything outside the work tree. The Windows
 # build and its tests are scripts/windows.sh's; CI (.ci/run) runs this, then that.
 set -euo pipefail
@@ -84,4 +85,27 @@ cmake --build build/asan -j "$jobs"
 stage_end
 stage_begin "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/asan
+stage_end
+
+# ThreadSanitizer: only the programs whose code runs on the worker's thread beside the windows
+# or on threads of its own (the session's and worker's unit tests, the simplifier's, whose
+# helper thread shares its scans, the dialog's window tests), so that the build and
+# run stay short. The toolkit's libraries are not built for the sanitizer: tests/tsan.supp
+# quiets what it reports of their own threads' memory calls, and in the window tests the
+# misuse and lock-order checks of mutexes are off, which only those libraries set off there
+# (the unit tests keep them). The end-to-end tests stay out: they wait for the converter's
+# process, whose end the sanitizer holds back while the loop waits in select.
+stage_begin "thread sanitizer build"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNQUIL_GUI=ON -DTARNQUIL_TESTS=ON \
+      -DTARNQUIL_BENCH=OFF -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE=thread \
+      -DTARNQUIL_WERROR="$werror" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" > /dev/null
+cmake --build build/tsan -j "$jobs" --target session_tests simplify_tests ui_tests
+stage_end
+stage_begin "thread sanitizer tests"
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" in_test_session \
+    ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" -L unit \
+          -R '^(JobThread|Session|WorkerTest|HelperThread|Simplify[A-Za-z]*)[.]'
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 report_mutex_bugs=0 detect_deadlocks=0" \
+    in_test_session ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" -L gui \
+          -R '^(ConverterDialog|ConverterCommands|ConverterApp|PreviewWindowTest|LoadProgressTest)'
 stage_end

@@ -1,13 +1,18 @@
 #include "Simplify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "Bits.h"
 #include "CoastBand.h"
+#include "HelperThread.h"
 
 namespace {
 
@@ -17,6 +22,13 @@ inline int32_t Next(int32_t e) {
 }
 inline int32_t Prev(int32_t e) {
     return e % 3 == 0 ? e + 2 : e - 1;
+}
+
+// x as the float nearest above or at it (x finite and below the float range).
+inline float RoundedUp(double x) {
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) < x ? std::nextafter(f, std::numeric_limits<float>::infinity())
+                                      : f;
 }
 
 // The floor of a / b for b > 0 and any sign of a, |a| < 2^53. Every scanned triangle needs
@@ -114,7 +126,11 @@ class GreedyTriangulation {
           coast_(field, options.landFromKm),
           vertex_((static_cast<size_t>(field.cols) * field.rows + 63) / 64, 0),
           progress_(options.progress),
-          nextReport_(options.progress != nullptr ? kReportWork : INT64_MAX) {}
+          nextReport_(options.progress != nullptr ? kReportWork : INT64_MAX) {
+        // A second thread pays for itself only on a field of some size.
+        const int threads = options.threads > 0 ? options.threads : HelperThread::Available();
+        if (threads >= 2 && int64_t{field.cols} * field.rows >= kSharedField) helper_.emplace();
+    }
 
     // Triangulates to the bound or the budget; false when the progress asked to stop (what
     // was made is then of no use).
@@ -146,6 +162,7 @@ class GreedyTriangulation {
     // points once every triangle is.
     bool Take(double exaggeration, SimplifiedMesh& mesh) {
         heap_.Clear();
+        heapPlace_.Clear();
         std::vector<int32_t>().swap(pending_);
         std::vector<int32_t>().swap(stack_);
         const int32_t triangles = TriangleCount();
@@ -158,14 +175,31 @@ class GreedyTriangulation {
         // them twice took 141 ms.
         std::vector<uint64_t>& marks = vertex_;
         std::fill(marks.begin(), marks.end(), 0);
-        double errorKm = 0.0;
-        size_t keptCount = static_cast<size_t>(triangles);
-        if (dropSea_) {
-            for (int32_t t = 0; t < triangles; ++t) keptCount -= IsSeaTriangle(tri_[t].corner);
+        // The largest error under the kept triangles, and how many they are. A record keeps
+        // its error as a float rounded up (four bytes, where a double would make the record
+        // 36): the triangles of the largest float hold the largest error, which scanning them
+        // again gives exactly.
+        float largest = 0.0f;
+        size_t kept = 0;
+        for (int32_t t = 0; t < triangles; ++t) {
+            if (IsSeaTriangle(tri_[t].corner)) continue;
+            ++kept;
+            largest = std::max(largest, tri_[t].errorKm);
         }
+        double errorKm = 0.0;
+        if (measure_ && largest > 0.0f) {
+            ScanContext quiet{&work_, false};
+            for (int32_t t = 0; t < triangles; ++t) {
+                if (tri_[t].errorKm != largest || IsSeaTriangle(tri_[t].corner)) continue;
+                RowsFound found;
+                ScanRows(tri_[t].corner, INT32_MIN, INT32_MAX, quiet, found);
+                errorKm = std::max(errorKm, found.best);
+            }
+        }
+        if (!Poll()) return false;
         // Reserved: growing by doubling would hold up to twice the list at once, beside the
         // triangulation (14 MB more at the peak of the DEM mosaic's 1.2 million triangles).
-        mesh.triangles.reserve(3 * keptCount);
+        mesh.triangles.reserve(3 * kept);
         for (int32_t t = 0; t < triangles; ++t) {
             if ((t & kTakeStep) == kTakeStep && !Poll()) return false;
             if ((t & (BlockArray<TriangleRecord>::kBlock - 1)) == 0) tri_.ReleaseBefore(t);
@@ -174,9 +208,6 @@ class GreedyTriangulation {
                 mesh.landLeftOut = mesh.landLeftOut || tri_[t].candidate >= 0;
                 continue;
             }
-            // The error is measured again here rather than kept a triangle all along: eight
-            // bytes less of each triangle's record, for one more pass over the grid's points.
-            if (measure_) errorKm = std::max(errorKm, MeasureKm(c));
             for (int k = 0; k < 3; ++k) {
                 const uint32_t g = GridIndex(c[k]);
                 marks[g >> 6] |= uint64_t{1} << (g & 63);
@@ -215,7 +246,7 @@ class GreedyTriangulation {
                    static_cast<uint32_t>(field_.cols) +
                static_cast<uint32_t>(point_[p].u);
     }
-    double HeightKm(int32_t p) const { return field_.heightsKm[GridIndex(p)]; }
+    double HeightKm(int32_t p) const { return point_[p].heightKm; }
     bool IsLand(double heightKm) const { return heightKm >= landFromKm_; }
     bool IsSeaTriangle(const int32_t* c) const {
         return dropSea_ && !IsLand(HeightKm(c[0])) && !IsLand(HeightKm(c[1])) &&
@@ -252,13 +283,14 @@ class GreedyTriangulation {
     int32_t AddPoint(int32_t u, int32_t v) {
         const size_t gridIndex = static_cast<size_t>(field_.rows - 1 - v) * field_.cols + u;
         vertex_[gridIndex >> 6] |= uint64_t{1} << (gridIndex & 63);
-        point_.push_back({u, v});
+        point_.push_back({u, v, field_.heightsKm[gridIndex]});
         return static_cast<int32_t>(point_.size() - 1);
     }
 
     int32_t AddTriangle(int32_t a, int32_t b, int32_t c) {
         const int32_t t = TriangleCount();
-        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, kPending});
+        tri_.push_back({{a, b, c}, {-1, -1, -1}, -1, 0.0f});
+        heapPlace_.push_back(kPending);
         pending_.push_back(t);
         return t;
     }
@@ -268,9 +300,9 @@ class GreedyTriangulation {
         tri_[t].corner[0] = a;
         tri_[t].corner[1] = b;
         tri_[t].corner[2] = c;
-        if (tri_[t].heapPlace >= 0) HeapRemove(t);
-        if (tri_[t].heapPlace != kPending) {
-            tri_[t].heapPlace = kPending;
+        if (heapPlace_[t] >= 0) HeapRemove(t);
+        if (heapPlace_[t] != kPending) {
+            heapPlace_[t] = kPending;
             pending_.push_back(t);
         }
     }
@@ -300,9 +332,9 @@ class GreedyTriangulation {
         }
         InsertInto(host, gridIndex);
         // A candidate off t may leave t as it was; it is then scanned again.
-        if (tri_[t].heapPlace >= 0) {
+        if (heapPlace_[t] >= 0) {
             HeapRemove(t);
-            tri_[t].heapPlace = kPending;
+            heapPlace_[t] = kPending;
             pending_.push_back(t);
         }
     }
@@ -425,29 +457,126 @@ class GreedyTriangulation {
     }
 
     // Finds the candidate of every triangle changed since the last insertion and queues it
-    // when it must be inserted.
+    // when it must be inserted. With a helper thread and enough points to scan, the scans are
+    // shared: in parts of a few rows where a triangle is large, each claimed by whichever
+    // thread comes first, what they find merged in row order. Either way every triangle finds
+    // what one scan of it would, and they are queued in the order they were changed in, so
+    // that the heap, and so every later insertion, is the same on one thread or two.
     void Flush() {
-        for (const int32_t t : pending_) {
-            if (stopped_) break;
-            tri_[t].heapPlace = -1;
-            double mustKm = 0.0, errorKm = 0.0;
-            const bool mustInsert = Scan(t, mustKm, errorKm);
+        results_.resize(pending_.size());
+        if (helper_ && PlanParts() >= kSharedScan) {
+            FlushJob job(*this);
+            helper_->Share(job);
+            work_ += job.helperWork;
+            if (!stopped_) {
+                // The parts of a triangle follow each other, its first rows first.
+                for (size_t k = 0, part = 0; k < pending_.size(); ++k) {
+                    RowsFound found = found_[part++];
+                    while (part < parts_.size() && parts_[part].pending == k) {
+                        found.Merge(found_[part++]);
+                    }
+                    results_[k].mustInsert = Choose(pending_[k], found, results_[k]);
+                }
+            }
+        } else {
+            ScanContext alone{&work_, true};
+            for (size_t k = 0; k < pending_.size() && !stopped_; ++k) {
+                results_[k].mustInsert = Scan(pending_[k], alone, results_[k]);
+            }
+        }
+        for (size_t k = 0; k < pending_.size() && !stopped_; ++k) {
+            const int32_t t = pending_[k];
+            const ScanResult& result = results_[k];
+            heapPlace_[t] = -1;
+            tri_[t].errorKm = RoundedUp(result.errorKm);
             if (tri_[t].candidate < 0) continue;
             // Land under left-out sea and a coast crossed come before any error: their key is
             // raised by far more than any height difference.
-            if (mustInsert) {
-                HeapPush(t, mustKm + 1e6);
-            } else if (errorKm > boundKm_) {
-                HeapPush(t, errorKm);
+            if (result.mustInsert) {
+                HeapPush(t, result.mustKm + 1e6);
+            } else if (result.errorKm > boundKm_) {
+                HeapPush(t, result.errorKm);
             }
         }
         pending_.clear();
     }
 
+    // What a scan found beside the candidate it leaves in the triangle's record.
+    struct ScanResult {
+        bool mustInsert = false;
+        double mustKm = 0.0;   // the candidate's distance when it must be inserted
+        double errorKm = 0.0;  // the largest distance under the triangle
+    };
+
+    // Where a scan counts its work, and whether it may report (only the owner's thread).
+    struct ScanContext {
+        int64_t* work;
+        bool reports;
+    };
+
+    // A part of a shared flush: rows rowFrom..rowTo (v) of pending triangle pending.
+    struct ScanPart {
+        size_t pending;
+        int32_t rowFrom, rowTo;
+    };
+
+    // Divides the pending triangles' scans into parts (parts_), a triangle of many points into
+    // several of about kPartPoints each; returns about how many points they hold (their
+    // boxes' areas).
+    int64_t PlanParts() {
+        parts_.clear();
+        int64_t points = 0;
+        for (size_t k = 0; k < pending_.size(); ++k) {
+            const int32_t* c = tri_[pending_[k]].corner;
+            const Point &a = point_[c[0]], &b = point_[c[1]], &d = point_[c[2]];
+            const int32_t vMin = std::min({a.v, b.v, d.v}), vMax = std::max({a.v, b.v, d.v});
+            const int64_t width = std::max({a.u, b.u, d.u}) - std::min({a.u, b.u, d.u}) + 1;
+            points += width * (vMax - vMin + 1);
+            const int32_t rows = static_cast<int32_t>(std::max<int64_t>(1, kPartPoints / width));
+            for (int32_t from = vMin; from <= vMax; from += rows) {
+                parts_.push_back(
+                    {k, from,
+                     static_cast<int32_t>(std::min<int64_t>(int64_t{from} + rows - 1, vMax))});
+            }
+        }
+        return points;
+    }
+
+    // The parts of a flush, claimed one at a time by whichever thread comes first.
+    class FlushJob final : public HelperThread::Job {
+      public:
+        explicit FlushJob(GreedyTriangulation& g) : g_(g), owner_(std::this_thread::get_id()) {
+            g_.found_.assign(g_.parts_.size(), RowsFound{});
+        }
+        void Run() override {
+            const bool owner = std::this_thread::get_id() == owner_;
+            int64_t work = 0;
+            ScanContext context{owner ? &g_.work_ : &work, owner};
+            for (;;) {
+                const size_t k = next_.fetch_add(1);
+                if (k >= g_.parts_.size()) break;
+                const ScanPart& part = g_.parts_[k];
+                if (!g_.ScanRows(g_.tri_[g_.pending_[part.pending]].corner, part.rowFrom,
+                                 part.rowTo, context, g_.found_[k])) {
+                    break;
+                }
+            }
+            if (!owner) helperWork = work;
+        }
+        int64_t helperWork = 0;  // the helper's work, read once Share has returned
+
+      private:
+        GreedyTriangulation& g_;
+        const std::thread::id owner_;
+        std::atomic<size_t> next_{0};
+    };
+
     // The rows of grid points of a triangle (its edges included), south to north, with its
     // plane: at column u of row v the plane is base + gu * u (km, base given with the row).
     struct TriangleRows {
-        TriangleRows(const GreedyTriangulation& g, const int32_t* c)
+        // Rows rowFrom..rowTo of it only (INT32_MIN and INT32_MAX for all).
+        TriangleRows(const GreedyTriangulation& g, const int32_t* c, int32_t rowFrom = INT32_MIN,
+                     int32_t rowTo = INT32_MAX)
             : u{g.point_[c[0]].u, g.point_[c[1]].u, g.point_[c[2]].u},
               v{g.point_[c[0]].v, g.point_[c[1]].v, g.point_[c[2]].v} {
             const double za = g.HeightKm(c[0]), zb = g.HeightKm(c[1]), zc = g.HeightKm(c[2]);
@@ -461,8 +590,8 @@ class GreedyTriangulation {
             zFirst = za;
             uMin = std::min({u[0], u[1], u[2]});
             uMax = std::max({u[0], u[1], u[2]});
-            row = std::min({v[0], v[1], v[2]});
-            vMax = std::max({v[0], v[1], v[2]});
+            row = std::max(std::min({v[0], v[1], v[2]}), rowFrom);
+            vMax = std::min(std::max({v[0], v[1], v[2]}), rowTo);
             // Each sloping edge bounds the row's columns on one side: an edge going north
             // bounds them on the east, one going south on the west (the triangle is on the
             // left of its edges). The bound steps row by row without a division (EdgeStep).
@@ -478,6 +607,8 @@ class GreedyTriangulation {
         // the plane's base; false after the last row.
         bool Next(int32_t& rowV, int32_t& first, int32_t& last, double& base) {
             if (row > vMax) return false;
+            rowV = row;
+            base = zFirst + gv * (row - v[0]) - gu * u[0];
             // The columns of this row inside all three edges, exactly.
             int64_t lo = uMin, hi = uMax;
             for (int32_t k = 0; k < eastEdges; ++k) hi = std::min(hi, east[k].Next());
@@ -485,10 +616,8 @@ class GreedyTriangulation {
             for (int32_t k = 0; k < westEdges; ++k) {
                 lo = std::max(lo, 2 * int64_t{west[k].start} - west[k].Next());
             }
-            rowV = row;
             first = static_cast<int32_t>(lo);
             last = static_cast<int32_t>(std::max(hi, lo - 1));
-            base = zFirst + gv * (row - v[0]) - gu * u[0];
             ++row;
             return true;
         }
@@ -500,24 +629,6 @@ class GreedyTriangulation {
         int32_t eastEdges = 0, westEdges = 0;
     };
 
-    // The largest vertical distance (km) between a grid point of the triangle of corners c
-    // and its plane, as Scan finds it.
-    double MeasureKm(const int32_t* c) const {
-        double best = 0.0;
-        TriangleRows rows(*this, c);
-        int32_t v = 0, first = 0, last = 0;
-        double base = 0.0;
-        while (rows.Next(v, first, last, base)) {
-            const float* row = field_.heightsKm + static_cast<size_t>(field_.rows - 1 - v) *
-                                                      static_cast<size_t>(field_.cols);
-            for (int32_t u = first; u <= last; ++u) {
-                const double error = std::fabs(base + rows.gu * u - row[u]);
-                if (error > best && !IsCorner(c, u, v)) best = error;
-            }
-        }
-        return best;
-    }
-
     // Visits every grid point of triangle t (its edges included) and keeps the one farthest
     // from the triangle's plane, and its distance as the triangle's error. In a sea triangle
     // that is left out, only land points count, and any of them must be inserted whatever
@@ -527,8 +638,42 @@ class GreedyTriangulation {
     // off inland, and off land where it also covers open sea, else the farthest land point it
     // covers must be. Returns whether the candidate must be inserted; mustKm gets its distance
     // (0 for a point of the band), errorKm the largest distance found.
-    bool Scan(int32_t t, double& mustKm, double& errorKm) {
-        const int32_t* c = tri_[t].corner;
+    bool Scan(int32_t t, ScanContext& context, ScanResult& result) {
+        RowsFound found;
+        if (!ScanRows(tri_[t].corner, INT32_MIN, INT32_MAX, context, found)) return false;
+        return Choose(t, found, result);
+    }
+
+    // What the points of some rows of a triangle show (see Scan): the farthest point (among
+    // land points only, in a sea triangle that is left out), the farthest of those that must
+    // be inserted, which corners must not be where they are, and whether inland or open sea
+    // lies under it. Each is the first in scan order of the largest, so that what two parts of
+    // a triangle's rows show, the earlier merged with the later, is what the whole shows.
+    struct RowsFound {
+        double best = 0.0, mustBest = 0.0;
+        int32_t bestIndex = -1, mustIndex = -1;
+        bool markedCorner[3] = {false, false, false};
+        bool coversInland = false, coversOpenSea = false;
+
+        void Merge(const RowsFound& later) {
+            if (later.bestIndex >= 0 && (bestIndex < 0 || later.best > best)) {
+                best = later.best;
+                bestIndex = later.bestIndex;
+            }
+            if (later.mustIndex >= 0 && (mustIndex < 0 || later.mustBest > mustBest)) {
+                mustBest = later.mustBest;
+                mustIndex = later.mustIndex;
+            }
+            for (int k = 0; k < 3; ++k) markedCorner[k] = markedCorner[k] || later.markedCorner[k];
+            coversInland = coversInland || later.coversInland;
+            coversOpenSea = coversOpenSea || later.coversOpenSea;
+        }
+    };
+
+    // Scans the rows rowFrom..rowTo (v) of the triangle of corners c into found; false when
+    // the progress asked to stop (found is then of no use).
+    bool ScanRows(const int32_t* c, int32_t rowFrom, int32_t rowTo, ScanContext& context,
+                  RowsFound& found) {
         const double za = HeightKm(c[0]), zb = HeightKm(c[1]), zc = HeightKm(c[2]);
         const bool sea = IsSeaTriangle(c);
         const bool coastRule = !sea && !coast_.Empty();
@@ -537,17 +682,24 @@ class GreedyTriangulation {
         int32_t bestIndex = -1, mustIndex = -1;  // the farthest point marked, if any
         bool markedCorner[3] = {false, false, false};
         bool coversInland = false, coversOpenSea = false;
-        TriangleRows rows(*this, c);
-        const int32_t* eu = rows.u;
-        const int32_t* ev = rows.v;
+        TriangleRows rows(*this, c, rowFrom, rowTo);
         const double gu = rows.gu;
         int32_t v = 0, first = 0, last = 0;
         double base = 0.0;
+        // A row is the unit of work that is counted, so that even the first two triangles,
+        // which cover the whole area, hear a request to stop. Counted here and added to the
+        // context's count at the end: a count through a pointer would be stored each row.
+        int64_t scanned = 0;
+        int64_t reportAt = context.reports ? nextReport_ - work_ : INT64_MAX;
         while (rows.Next(v, first, last, base)) {
-            // A row is the unit of work that is counted, so that even the first two
-            // triangles, which cover the whole area, hear a request to stop.
-            work_ += 1 + std::max(last - first, 0);
-            if (work_ >= nextReport_ && !Report()) return false;
+            scanned += 1 + std::max(last - first, 0);
+            if (scanned >= reportAt) {
+                work_ += scanned;
+                scanned = 0;
+                if (!Report()) return false;
+                reportAt = nextReport_ - work_;
+            }
+            if (!context.reports && stop_.load(std::memory_order_relaxed)) return false;
             if (first > last) continue;
             const int32_t rowStart = (field_.rows - 1 - v) * field_.cols;
             const float* row = field_.heightsKm + rowStart;
@@ -562,8 +714,11 @@ class GreedyTriangulation {
                     }
                 }
             } else if (measure_) {
-                for (int32_t u = first; u <= last; ++u) {
-                    const double error = std::fabs(base + gu * u - row[u]);
+                // The column counted as a double too: the same values as converting u, one
+                // conversion fewer a point.
+                double column = first;
+                for (int32_t u = first; u <= last; ++u, column += 1.0) {
+                    const double error = std::fabs(base + gu * column - row[u]);
                     // The corners are on the surface; their rounding must not make them
                     // candidates (rare: only an improvement is checked).
                     if (error > best && !IsCorner(c, u, v)) {
@@ -608,11 +763,35 @@ class GreedyTriangulation {
                 }
             }
         }
-        errorKm = best;
+        *context.work += scanned;
+        found.best = best;
+        found.bestIndex = bestIndex;
+        found.mustBest = mustBest;
+        found.mustIndex = mustIndex;
+        for (int k = 0; k < 3; ++k) found.markedCorner[k] = markedCorner[k];
+        found.coversInland = coversInland;
+        found.coversOpenSea = coversOpenSea;
+        return true;
+    }
+
+    // The candidate of triangle t from what its rows show, left in its record; returns whether
+    // it must be inserted, result gets the distances.
+    bool Choose(int32_t t, const RowsFound& found, ScanResult& result) {
+        const int32_t* c = tri_[t].corner;
+        const bool sea = IsSeaTriangle(c);
+        const bool coastRule = !sea && !coast_.Empty();
+        const bool landCorner =
+            IsLand(HeightKm(c[0])) || IsLand(HeightKm(c[1])) || IsLand(HeightKm(c[2]));
+        const int32_t eu[3] = {point_[c[0]].u, point_[c[1]].u, point_[c[2]].u};
+        const int32_t ev[3] = {point_[c[0]].v, point_[c[1]].v, point_[c[2]].v};
+        const bool* markedCorner = found.markedCorner;
+        int32_t mustIndex = found.mustIndex;
+        double mustBest = found.mustBest;
+        result.errorKm = found.best;
         if (sea) {
-            tri_[t].candidate = bestIndex;
-            mustKm = best;
-            return bestIndex >= 0;
+            tri_[t].candidate = found.bestIndex;
+            result.mustKm = found.best;
+            return found.bestIndex >= 0;
         }
         const bool crossed =
             mustIndex >= 0 || markedCorner[0] || markedCorner[1] || markedCorner[2];
@@ -640,13 +819,13 @@ class GreedyTriangulation {
         }
         // Three sea corners over land: only within the band along the coast (land and open sea
         // both under it, or inland, must not be); the farthest land point must be inserted.
-        if (coastRule && !landCorner && !coversInland && !coversOpenSea) mustIndex = -1;
+        if (coastRule && !landCorner && !found.coversInland && !found.coversOpenSea) mustIndex = -1;
         if (mustIndex >= 0) {
             tri_[t].candidate = mustIndex;
-            mustKm = mustBest;
+            result.mustKm = mustBest;
             return true;
         }
-        tri_[t].candidate = bestIndex;
+        tri_[t].candidate = found.bestIndex;
         return false;
     }
 
@@ -697,6 +876,7 @@ class GreedyTriangulation {
         }
         reported_ = std::min(part, 0.99);
         stopped_ = !progress_->Advance(reported_);
+        if (stopped_) stop_.store(true, std::memory_order_relaxed);
         return !stopped_;
     }
 
@@ -718,7 +898,7 @@ class GreedyTriangulation {
     };
     void Place(size_t i, HeapEntry entry) {
         heap_[i] = entry;
-        tri_[entry.triangle].heapPlace = static_cast<int32_t>(i);
+        heapPlace_[entry.triangle] = static_cast<int32_t>(i);
     }
     void SiftUp(size_t i) {
         const HeapEntry entry = heap_[i];
@@ -748,14 +928,14 @@ class GreedyTriangulation {
         SiftUp(heap_.size() - 1);
     }
     void HeapRemove(int32_t t) {
-        const size_t i = static_cast<size_t>(tri_[t].heapPlace);
-        tri_[t].heapPlace = -1;
+        const size_t i = static_cast<size_t>(heapPlace_[t]);
+        heapPlace_[t] = -1;
         const HeapEntry last = heap_.back();
         heap_.pop_back();
         if (i == heap_.size()) return;
         Place(i, last);
         SiftDown(i);
-        SiftUp(static_cast<size_t>(tri_[last.triangle].heapPlace));
+        SiftUp(static_cast<size_t>(heapPlace_[last.triangle]));
     }
 
     static constexpr int32_t kPending = -2;
@@ -771,6 +951,12 @@ class GreedyTriangulation {
     static constexpr int64_t kFlipWork = 256;
     // Triangles taken between two questions whether to go on (a few milliseconds at most).
     static constexpr int32_t kTakeStep = (1 << 18) - 1;
+    // A field of fewer points than this is simplified on one thread; pending triangles of
+    // fewer points than kSharedScan between them are scanned on one.
+    static constexpr int64_t kSharedField = int64_t{1} << 16;
+    static constexpr int64_t kSharedScan = 16384;
+    // The points of a part of a shared scan: a few tens of microseconds of work.
+    static constexpr int64_t kPartPoints = 8192;
 
     const HeightField& field_;
     const bool dropSea_;
@@ -786,22 +972,34 @@ class GreedyTriangulation {
     int64_t nextReport_;  // the work at which to report next; never reached without progress
     double reported_ = 0.0;
     bool stopped_ = false;
+    std::atomic<bool> stop_{false};    // stopped_, for the helper's scans
+    std::vector<ScanResult> results_;  // of the pending triangles' scans
+    std::vector<ScanPart> parts_;      // of a shared flush
+    std::vector<RowsFound> found_;     // ... and what each found
+    std::optional<HelperThread> helper_;
 
+    // A point: its place, and its height kept beside it, which every scan of a triangle reads
+    // for its three corners (from the grid they were three more reads far apart; 7 % of the
+    // DEM mosaic's simplification waited for them).
     struct Point {
         int32_t u, v;
+        float heightKm;
     };
+    static_assert(sizeof(Point) == 12, "a point is 12 bytes");
     // A triangle: its corners counter-clockwise, the twin of each of its half-edges (-1 on the
-    // area's edge), the grid index of the point to insert next (-1 for none) and its place in
-    // the heap (-1 outside, kPending while it waits to be scanned). One record, not one array
-    // a field: the triangles are visited in no spatial order, and a record is one cache line
-    // (32 bytes) where four arrays would be four.
+    // area's edge) and the grid index of the point to insert next (-1 for none). One record,
+    // not one array a field: the triangles are visited in no spatial order. Its place in the
+    // heap (-1 outside, kPending while it waits to be scanned) is kept apart, packed: a heap
+    // operation moves a dozen entries and writes each one's place, and the places of the DEM
+    // mosaic's 1.2 M triangles take 4.7 MB, which the cache holds, where the records take 34.
     struct TriangleRecord {
         int32_t corner[3];
         int32_t twin[3];
         int32_t candidate;
-        int32_t heapPlace;
+        float errorKm;  // the largest distance found under it, rounded up
     };
     static_assert(sizeof(TriangleRecord) == 32, "a triangle is 32 bytes");
+    BlockArray<int32_t> heapPlace_;
     BlockArray<Point> point_;
     BlockArray<TriangleRecord> tri_;
     BlockArray<HeapEntry> heap_;
@@ -830,13 +1028,14 @@ SimplifyCost SimplifyCostCeiling(int32_t cols, int32_t rows, const SimplifyOptio
     const uint64_t gridBits = static_cast<uint64_t>(gridPoints + 63) / 64 * 8;
     // The coast's two marks a point, and the rows they are made from.
     const uint64_t coast = 2 * words * 8 * static_cast<uint64_t>(rows) + 7 * words * 8;
-    // While refining: the triangles, the heap, the points; while the mesh is taken (the heap
-    // given up first), the triangles and the points still held beside the mesh's arrays.
-    const uint64_t refining = blocks(cost.triangles, 32) + blocks(cost.triangles, 16);
-    const uint64_t taking = blocks(cost.triangles, 32) +
-                            12 * static_cast<uint64_t>(cost.triangles) +
+    // While refining: the triangles (a record of 32 bytes, a place in the heap of 4), the heap,
+    // the points; while the mesh is taken (the heap and the places given up first), the
+    // triangles and the points still held beside the mesh's arrays.
+    const uint64_t records = blocks(cost.triangles, 32);
+    const uint64_t refining = records + blocks(cost.triangles, 4) + blocks(cost.triangles, 16);
+    const uint64_t taking = records + 12 * static_cast<uint64_t>(cost.triangles) +
                             4 * static_cast<uint64_t>(points) + gridBits / 2;
-    cost.bytes = std::max(refining, taking) + blocks(points, 8) + gridBits + coast + (1u << 20);
+    cost.bytes = std::max(refining, taking) + blocks(points, 12) + gridBits + coast + (1u << 20);
     return cost;
 }
 

@@ -57,6 +57,9 @@ struct SimplifyOptions {
     // 1 at the end; when it asks to stop, the call ends with a Cancelled fault and no mesh.
     // Null: nothing is told and the call never stops early. Reports never change the result.
     Progress* progress = nullptr;
+    // The threads to work on: 0 for what the machine has (two when it has two cores or more),
+    // 1 for this thread alone. The result is the same whatever the count.
+    int threads = 0;
 };
 
 struct SimplifiedMesh {

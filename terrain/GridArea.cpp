@@ -26,10 +26,20 @@ double EdgeAfter(double position) {
 
 // The first and the past-the-end cell of the span from..to (cells from the grid's first
 // edge, from <= to), clipped to 0..count; false when the span reaches no cell.
+//
+// A span of no size once snapped lies in one cell: cells hold their first edge (a span on the
+// edge between two cells takes the later one), and the grid holds its last edge too, so that
+// a point on any edge or corner of the grid, or a tiny span inside a corner cell, takes that
+// cell, at the far edges as at the near ones.
 bool CellSpan(double from, double to, int32_t count, int32_t& first, int32_t& end) {
-    double low = EdgeBefore(from);
-    double high = EdgeAfter(to);
-    if (high <= low) high = low + 1;  // no size: the cell it lies in
+    const double low = EdgeBefore(from);
+    const double high = EdgeAfter(to);
+    if (high <= low) {
+        if (low < 0 || low > count) return false;
+        first = static_cast<int32_t>(std::min(low, static_cast<double>(count) - 1));
+        end = first + 1;
+        return true;
+    }
     if (high <= 0 || low >= count) return false;
     first = static_cast<int32_t>(std::max(low, 0.0));
     end = static_cast<int32_t>(std::min(high, static_cast<double>(count)));

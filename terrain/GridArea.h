@@ -25,8 +25,10 @@ GridArea WholeGrid(const TerrainGrid& grid);
 // order), snapped outward to whole cells and clipped to the grid: every cell that the
 // rectangle reaches into is taken. A corner within a hundredth of a cell of a cell edge lies
 // on that edge, so that corners written in degrees with 7 decimals (6 for 5 m cells and
-// coarser) take exactly the cells they bound. A rectangle of no size takes the cell it lies
-// in. Refused (BadArea): a corner that is not a finite number, a grid that has no extent to
+// coarser) take exactly the cells they bound. A rectangle of no size (or less than that
+// hundredth) takes the cell it lies in: on the edge between two cells, the one south or east
+// of it; on the grid's own edge or corner, the cell of the grid there, at all four alike.
+// Refused (BadArea): a corner that is not a finite number, a grid that has no extent to
 // choose from, and a rectangle that does not reach into the grid, with the grid's corners
 // in degrees: "the area lies outside the grid, whose corners are 35.25,138.5 (south-west)
 // and 35.333333333,138.625 (north-east)".

@@ -20,9 +20,12 @@
 //   becomes kNoHeightKm.
 // With keepGaps nothing is filled: every marker becomes kNoHeightKm.
 // A grid without a marker is read once and left as it is. cols or rows below 1: nothing is
-// done. Scratch memory grows with the largest region filled (about 30 bytes a point), not
-// with the grid. Time is bounded: the smoothing of all regions together takes at most 64
-// million point updates and 16 more per point of the grid, though every region gets 16 sweeps;
-// a region cut short (only very wide ones, hundreds of points across, need that many) keeps a
-// smoothed start rather than the exact surface.
+// done. The surface is found by multigrid (Membrane.h), so time follows the points filled
+// whatever a region's width. Scratch memory: a bit a point of the grid once it has a gap,
+// and for the largest region filled about 4 bytes a point when it fills its area (a lake, a
+// gap inside a ring of land), less for thin ones. Time is bounded: the filling of all regions
+// together takes at most 64 million point updates and 16 more per point of the grid, though
+// every region gets a cycle (a narrow one 16 sweeps); a region cut short (only regions of
+// millions of points reach that) keeps a smoothed surface, within centimetres of the settled
+// one for a lake of 76 million points, rather than the settled one.
 void FillHeightGaps(float* heightsKm, int32_t cols, int32_t rows, bool keepGaps);

@@ -227,7 +227,7 @@ TEST_F(ConvertCommand, HelpStatesTheDefaultsItUses) {
     }
     // The triangle budget of a simplification, the ceiling it has when none is given.
     const std::string budget = StatedDefault(help, "--max-triangles");
-    ASSERT_EQ(budget, "10000000");
+    ASSERT_EQ(budget, "5000000");
     const std::vector<std::string> simplified = {"--format", "glb", "--max-error", "0.01"};
     std::vector<std::string> plain = simplified, stated = simplified;
     plain.insert(plain.end(), {"-o", Path("plain.glb"), input});

@@ -1,24 +1,23 @@
 // A height far beyond any ground, times the height factor, passes the largest float: every
-// format must still write finite numbers that its readers accept. The DEM reader refuses such
-// a height outright; the writers' clamp is the last guard for any grid that holds one, so the
-// grid is made here with it and written through the service as the fronts write one. The files
-// are read as numbers (the VRML text, whose far heights Coin3D reads in CoinReadTest), by the
-// Khronos glTF validator and by admesh.
+// format must still write finite numbers. The DEM reader refuses such a height outright; the
+// writers' clamp is the last guard for any grid that holds one, so the grid is made here with
+// it and written through the service as the fronts write one (FarModels.h). The files are read
+// here as numbers; the programs people open them with read them in FarHeightsReadersTest
+// (label readers), and Coin3D the VRML's far heights in CoinReadTest.
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Conversion.h"
+#include "FarModels.h"
 #include "ModelFiles.h"
 #include "ReadLittleEndian.h"
 #include "StlWriter.h"
-#include "VrmlTestGrid.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -57,36 +56,6 @@ std::string DemDocument(int cols, int rows, const std::vector<std::string>& tupl
            "</Dataset>\r\n";
 }
 
-// Runs command (through the shell); returns what it printed on both streams and its status.
-std::string Output(const std::string& command, int* status) {
-    std::string text;
-    *status = -1;
-    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-        char chunk[4096];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
-        *status = ::pclose(pipe);
-    }
-    return text;
-}
-
-// The figure after "label" and a colon on the first line that starts with label (blanks
-// around it ignored); -1 when there is none.
-long long Figure(const std::string& text, const std::string& label) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const std::size_t first = line.find_first_not_of(' ');
-        if (first == std::string::npos || line.compare(first, label.size(), label) != 0) continue;
-        const std::size_t colon = line.find(':', first + label.size());
-        if (colon != std::string::npos) return std::atoll(line.c_str() + colon + 1);
-    }
-    return -1;
-}
-
 // The numbers of the JSON array that follows key, e.g. "\"min\":[".
 std::vector<double> JsonNumbers(const std::string& json, const std::string& key) {
     std::vector<double> numbers;
@@ -105,7 +74,7 @@ std::vector<double> JsonNumbers(const std::string& json, const std::string& key)
     return numbers;
 }
 
-constexpr double kLargest = std::numeric_limits<float>::max();
+constexpr double kLargest = kLargestFloat;
 
 // The points of the VRML file's Coordinate3: every number finite and within the float range,
 // and the highest (or lowest) height the expected extreme.
@@ -139,7 +108,7 @@ void CheckVrmlPoints(const std::string& text, int count, double expectedExtreme)
     EXPECT_EQ(text.find("nan"), std::string::npos);
 }
 
-void CheckGlb(const std::string& bytes, int count, const std::string& path) {
+void CheckGlb(const std::string& bytes, int count) {
     ASSERT_GE(bytes.size(), 28u);
     const uint32_t jsonLength = U32(bytes, 12);
     const std::string json = bytes.substr(20, jsonLength);
@@ -164,15 +133,9 @@ void CheckGlb(const std::string& bytes, int count, const std::string& path) {
         EXPECT_EQ(low[axis], seenLow[axis]) << axis;
         EXPECT_EQ(high[axis], seenHigh[axis]) << axis;
     }
-    int status = 0;
-    const std::string report = Output(std::string(TARNQUIL_NODE) + " '" + TARNQUIL_VALIDATE_SCRIPT +
-                                          "' '" + TARNQUIL_GLTF_VALIDATOR + "' '" + path + "'",
-                                      &status);
-    EXPECT_NE(report.find("errors 0 warnings 0 "), std::string::npos) << report;
-    EXPECT_EQ(status, 0) << report;
 }
 
-void CheckStl(const std::string& bytes, int64_t facets, const std::string& path) {
+void CheckStl(const std::string& bytes, int64_t facets) {
     ASSERT_EQ(bytes.size(), 84 + 50 * static_cast<std::size_t>(facets));
     for (std::size_t at = 84; at < bytes.size(); at += 50) {
         for (int k = 0; k < 12; ++k) {
@@ -180,10 +143,6 @@ void CheckStl(const std::string& bytes, int64_t facets, const std::string& path)
                 << "facet " << (at - 84) / 50 << " number " << k;
         }
     }
-    int status = 0;
-    const std::string report = Output(std::string(TARNQUIL_ADMESH) + " '" + path + "'", &status);
-    EXPECT_EQ(status, 0) << report;
-    EXPECT_EQ(Figure(report, "Number of facets"), facets) << report;
 }
 
 }  // namespace
@@ -208,34 +167,20 @@ TEST(FarHeights, AreClampedToTheFloatRangeInEveryFormat) {
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.Failure().text, std::string("line 22: the height in \"") + c.tuple +
                                               "\" lies beyond 100 km of sea level");
-        // 4 x 3 points of low ground, the far one in the middle of the second row.
-        const TerrainGrid grid = RegularGrid(4, 3, [&c](int i, int j) {
-            return i == 1 && j == 1 ? c.extreme / 10.0 * 8.8 : 0.0125;
-        });
-        OutputOptions options;
-        options.outCols = 4;
-        options.outRows = 3;
-        options.exaggeration = 10.0;
-        options.writeNormals = true;
-        options.writeTexCoords = true;
-        options.hypsometric = true;
-        for (const OutputFormat format :
-             {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl}) {
-            const std::string path = folder + "/" + ModelName(format);
-            SCOPED_TRACE(path);
-            ModelOrder request = Request(path, format, options);
-            const Result<WriteReport> report = WriteOrder(grid, request);
-            ASSERT_TRUE(report) << report.Failure().text;
-            const std::string bytes = ReadWholeFile(path);
-            switch (format) {
+        const std::vector<FarModel> models = WriteFarModels(folder, c.extreme);
+        ASSERT_EQ(models.size(), 3u);
+        for (const FarModel& model : models) {
+            SCOPED_TRACE(model.path);
+            const std::string bytes = ReadWholeFile(model.path);
+            switch (model.format) {
                 case OutputFormat::Vrml:
                     CheckVrmlPoints(bytes, 12, c.extreme);
                     break;
                 case OutputFormat::Glb:
-                    CheckGlb(bytes, 12, path);
+                    CheckGlb(bytes, 12);
                     break;
                 case OutputFormat::Stl:
-                    CheckStl(bytes, report->triangles, path);
+                    CheckStl(bytes, model.triangles);
                     break;
             }
         }

@@ -1,11 +1,14 @@
 // Fuzz target for the DEM reader: any bytes are read as an input (an FG-GML document or a zip
 // archive of them), and what was read is joined into a grid. Whatever the input, a refusal
 // leaves no tiles, a join either fails with a fault that says why or returns a grid that is
-// consistent, sets every cell and is free of NaN and infinity in every point a model takes.
+// consistent, sets every cell, holds no height beyond the tiles' own (the gaps are filled
+// between their banks) and is free of NaN and infinity in every point a model takes.
 // A document's head, read alone, says what the whole read says of its first DEM.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     Require(grid->rowWithoutData.empty(), "a join marked rows without data");
     RequireSoundGrid(grid.Value());
+    // Every height of the grid is a tile's or filled between the heights beside its gap: none
+    // lies beyond the tiles' own.
+    float lowest = std::numeric_limits<float>::max();
+    float highest = std::numeric_limits<float>::lowest();
+    for (const DemTile& tile : tiles) {
+        for (const float h : tile.heights) {
+            if (h == kNoHeightKm || h == kWaterGapKm || h == kDataGapKm) continue;
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+        }
+    }
+    for (std::size_t k = 0; k < grid->PointCount(); ++k) {
+        const float h = grid->heights[k];
+        Require(h == kNoHeightKm || (h >= lowest && h <= highest), "a height beyond every tile's");
+    }
 
     // The two passes the loader makes (heads, then each document into its place) give the
     // grid the tiles held at once give.

@@ -120,7 +120,8 @@ std::string TakeFile(const std::string& path) {
 
 }  // namespace
 
-std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members) {
+std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members,
+                     bool fastest) {
     static int made = 0;
     const std::string path = GsiTempPath("archive-" + std::to_string(++made) + ".zip");
     std::remove(path.c_str());
@@ -131,7 +132,13 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& mem
     for (const auto& [name, bytes] : members) {
         zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
         EXPECT_NE(source, nullptr);
-        EXPECT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << name;
+        if (fastest && index >= 0) {
+            EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                               ZIP_CM_DEFLATE, 1),
+                      0);
+        }
     }
     EXPECT_EQ(zip_close(archive), 0);
     return TakeFile(path);

@@ -37,8 +37,10 @@ std::string LandTuples(int n, double first, double step);
 // utf8 in UTF-16, big- or little-endian, after a byte order mark when bom is set.
 std::string Utf16(std::string_view utf8, bool bigEndian, bool bom);
 
-// A zip archive of the named members (stored or deflated by libzip's default), as bytes.
-std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members);
+// A zip archive of the named members (stored or deflated by libzip's default), as bytes;
+// fastest deflates each at the fastest level, for members of many megabytes.
+std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& members,
+                     bool fastest = false);
 
 // The bytes of the one member of a zip archive held in zipBytes.
 std::string UnzipOnlyMember(const std::string& zipBytes);

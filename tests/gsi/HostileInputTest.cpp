@@ -4,6 +4,8 @@
 // KB of archive standing for what would unpack to gigabytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,67 @@ TEST_F(HostileInputs, FarApartTilesTakeNoGrid) {
               "convert the tiles apart");
     EXPECT_LT(TakePeakHeldBytes(), kMiB);
     EXPECT_LT(collected.peak, 4 * kMiB);
+}
+
+// A gap of the whole grid inside a ring of land, in 2 x 2 tiles of 1 m type (3.4 million
+// points, 200 KB of archive): the join and its fill hold a few bytes a point beside the grid,
+// and take seconds at most. Every point is filled within the ring's heights.
+TEST_F(HostileInputs, GapOfTheWholeGridCostsAFewBytesAPoint) {
+    constexpr int kCols = 1125;
+    constexpr int kRows = 750;
+    std::string zip;
+    {
+        std::vector<std::pair<std::string, std::string>> documents;
+        for (int tile = 0; tile < 4; ++tile) {
+            const int north = tile / 2;  // tiles 52387400, 01, 10 and 11
+            const int east = tile % 2;
+            DemXmlParts parts;
+            parts.meshCode = "523874" + std::to_string(north) + std::to_string(east);
+            parts.type = "1mメッシュ（標高）";
+            parts.cols = kCols;
+            parts.rows = kRows;
+            const auto corner = [](double lat, double lon) {
+                return std::to_string(lat).substr(0, 9) + " " + std::to_string(lon);
+            };
+            parts.lowerCorner = corner(35.25 + north / 120.0, 138.5 + east / 80.0);
+            parts.upperCorner = corner(35.25 + (north + 1) / 120.0, 138.5 + (east + 1) / 80.0);
+            // Land on the joined grid's outer rows and columns, rising to the north-east.
+            for (int r = 0; r < kRows; ++r) {
+                const int row = (1 - north) * kRows + r;  // of the joined grid, from the north
+                for (int c = 0; c < kCols; ++c) {
+                    const int col = east * kCols + c;
+                    const bool ring =
+                        row == 0 || row == 2 * kRows - 1 || col == 0 || col == 2 * kCols - 1;
+                    parts.tuples +=
+                        ring ? "地表面," + std::to_string(10 + col / 30 + (2 * kRows - row) / 20) +
+                                   "\n"
+                             : "データなし,-9999.\n";
+                }
+            }
+            documents.push_back({parts.meshCode + ".xml", DemXml(parts)});
+        }
+        zip = ZipBytes(documents);
+    }
+    ASSERT_LT(zip.size(), 512 * 1024u);
+    const auto start = std::chrono::steady_clock::now();
+    const Collected collected = Collect(zip);
+    ASSERT_EQ(collected.reason, "");
+    TakePeakHeldBytes();
+    const Result<TerrainGrid> joined = JoinDemTiles(collected.tiles);
+    const std::size_t peak = TakePeakHeldBytes();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(joined) << joined.Failure().text;
+    const TerrainGrid& grid = joined.Value();
+    ASSERT_EQ(grid.PointCount(), std::size_t{4} * kCols * kRows);
+    // Six bytes a point besides the grid (whose block comes from BlockMemory.h, not counted
+    // here): the fill takes about four and a half.
+    EXPECT_LT(peak, grid.PointCount() * 6 + kMiB);
+    EXPECT_LT(seconds, 60.0);
+    const float* first = grid.heights.get();
+    const auto [low, high] = std::minmax_element(first, first + grid.PointCount());
+    EXPECT_GE(*low, 0.010f);
+    EXPECT_LE(*high, 0.010f + (2 * kCols / 30 + 2 * kRows / 20) * 0.001f);
 }
 
 }  // namespace

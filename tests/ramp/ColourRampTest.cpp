@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -79,4 +80,25 @@ TEST(ColourRamp, EmptyRampAndNotANumberStayDefined) {
     EXPECT_EQ(RampColour(ramp, 10.0), (Rgb{9, 9, 9}));
     const ColourRamp resolved = ResolveColourRamp(ThreeStops(), 0.0, 100.0);
     EXPECT_EQ(RampColour(resolved, std::nan("")), (Rgb{0, 0, 0}));
+}
+
+// Stops far beyond any height: a percentage that resolves to an infinite height, and stops in
+// metres whose distance apart passes the largest double. Every height between takes a colour
+// between the colours around it, never the black of a fraction that is not a number.
+TEST(ColourRamp, StopsBeyondTheDoubleRangeStillMix) {
+    ColourRamp ramp;
+    ramp.stops = {
+        {-1e308, true, {7, 8, 9}}, {0.0, false, {200, 200, 200}}, {1e308, true, {10, 20, 30}}};
+    const ColourRamp resolved = ResolveColourRamp(ramp, 0.0, 3776.0);
+    ASSERT_TRUE(std::isinf(resolved.stops.front().height));
+    EXPECT_EQ(RampColour(resolved, -5.0), (Rgb{200, 200, 200}));
+    EXPECT_EQ(RampColour(resolved, -1e300), (Rgb{200, 200, 200}));
+    EXPECT_EQ(RampColour(resolved, 1e300), (Rgb{200, 200, 200}));
+    EXPECT_EQ(RampColour(resolved, std::numeric_limits<double>::infinity()), (Rgb{10, 20, 30}));
+
+    ColourRamp metres;
+    metres.stops = {{-1e308, false, {0, 0, 0}}, {1e308, false, {200, 100, 50}}};
+    const ColourRamp wide = ResolveColourRamp(metres, 0.0, 1.0);
+    EXPECT_EQ(RampColour(wide, 0.0), (Rgb{100, 50, 25}));
+    EXPECT_EQ(RampColour(wide, 5e307), (Rgb{150, 75, 38}));  // three quarters of the way
 }

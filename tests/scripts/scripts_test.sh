@@ -2,7 +2,8 @@
 # Runs the build scripts on a stand-in project (fixture/) in a scratch copy of the scripts, with
 # the real cmake and ctest, and checks what they do:
 #   both        run.sh then test.sh: each sets the machine up first (deps.sh), and test.sh runs
-#               the tests in the Release and the sanitizer build and never the Windows build
+#               the tests in the Release, the sanitizer and the thread build and never the
+#               Windows build
 #   testfirst   test.sh then run.sh, as on a fresh machine in the other order: both pass and
 #               run.sh converts the sample
 #   ci          .ci/run runs test.sh, then the Windows build and tests (windows.sh all), and
@@ -72,23 +73,26 @@ case "$scenario" in
 both)
     must_pass scripts/run.sh
     must_pass scripts/test.sh
-    [ "$(ran)" = "deps convert deps Release Debug" ] ||
-        fail "expected run.sh's set-up and conversion, then test.sh's set-up and both builds' tests"
+    [ "$(ran)" = "deps convert deps Release Debug RelWithDebInfo RelWithDebInfo" ] ||
+        fail "expected run.sh's set-up and conversion, then test.sh's set-up and the builds' tests"
     grep -qx "Release " "$FIXTURE_LOG" || fail "no test ran in the Release build after run.sh"
     grep -qx "Debug address,undefined" "$FIXTURE_LOG" || fail "no test ran in the sanitizer build"
+    [ "$(grep -cx "RelWithDebInfo thread" "$FIXTURE_LOG")" = 2 ] ||
+        fail "the thread build did not run its unit and its window tests"
     ;;
 testfirst)
     must_pass scripts/test.sh
     must_pass scripts/run.sh
-    [ "$(ran)" = "deps Release Debug deps convert" ] ||
-        fail "expected test.sh's set-up and both builds' tests, then run.sh's ones"
+    [ "$(ran)" = "deps Release Debug RelWithDebInfo RelWithDebInfo deps convert" ] ||
+        fail "expected test.sh's set-up and the builds' tests, then run.sh's ones"
     ;;
 ci)
     must_pass .ci/run
-    [ "$(ran)" = "deps Release Debug windows" ] ||
-        fail "expected test.sh's set-up and both builds' tests, then the Windows build"
+    [ "$(ran)" = "deps Release Debug RelWithDebInfo RelWithDebInfo windows" ] ||
+        fail "expected test.sh's set-up and the builds' tests, then the Windows build"
     [ "$(tail -n 1 "$FIXTURE_LOG")" = "windows all" ] || fail "windows.sh was not asked for all"
-    for stage in deps "Release build" "Release tests" "sanitizer build" "sanitizer tests"; do
+    for stage in deps "Release build" "Release tests" "sanitizer build" "sanitizer tests" \
+        "thread sanitizer build" "thread sanitizer tests"; do
         grep -q "^$stage	[0-9][0-9]*	[0-9][0-9]*$" "$work/run.out" ||
             { cat "$work/run.out"; fail "no time printed for the stage '$stage'"; }
     done

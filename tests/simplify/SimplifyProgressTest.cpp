@@ -88,6 +88,9 @@ TEST(SimplifyProgress, AStopIsHeardAndLeavesNoMesh) {
     const HeightField field{heights.data(), 400, 300, 5.0, 6.0};
     SimplifyOptions options;
     options.maxErrorMetres = 0.2;
+    // One thread: how many reports come is then the same from one call to the next (with
+    // two, the owner reports as the share of the work it did itself passes the steps).
+    options.threads = 1;
     RecordingProgress whole;
     options.progress = &whole;
     ASSERT_TRUE(SimplifyHeightField(field, options).Ok());
@@ -103,6 +106,16 @@ TEST(SimplifyProgress, AStopIsHeardAndLeavesNoMesh) {
         EXPECT_EQ(result.Failure().kind, FaultKind::Cancelled);
         EXPECT_EQ(result.Failure().text, "cancelled");
         // Nothing is told after the stop was asked.
+        EXPECT_EQ(static_cast<long>(progress.parts.size()), stopAt + 1);
+    }
+    // On two threads a stop is heard as well, the helper's scans left where they were.
+    options.threads = 2;
+    for (const long stopAt : {0L, reports / 2}) {
+        RecordingProgress progress(stopAt);
+        options.progress = &progress;
+        const Result<SimplifiedMesh> result = SimplifyHeightField(field, options);
+        ASSERT_FALSE(result.Ok()) << stopAt;
+        EXPECT_EQ(result.Failure().kind, FaultKind::Cancelled);
         EXPECT_EQ(static_cast<long>(progress.parts.size()), stopAt + 1);
     }
 }

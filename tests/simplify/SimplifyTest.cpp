@@ -332,3 +332,33 @@ TEST(SimplifyHeightField, TooSmallABudgetSaysLandWasLeftOut) {
     EXPECT_TRUE(mesh.landLeftOut);
     EXPECT_TRUE(mesh.triangles.empty());
 }
+
+TEST(SimplifyHeightField, TheSameTrianglesOnOneThreadOrTwo) {
+    // Large enough that the helper thread shares the first scans and the last measure.
+    const Field terrain = GeneratedTerrain(601, 401);
+    const struct {
+        const char* name;
+        double bound;
+        int64_t budget;
+        bool dropSea;
+    } cases[] = {{"fine bound", 0.25, 0, false},
+                 {"coarse bound without the sea", 5.0, 0, true},
+                 {"budget", 0.0, 20000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimplifyOptions options = Bound(c.bound);
+        options.maxTriangles = c.budget;
+        options.dropSea = c.dropSea;
+        options.threads = 1;
+        const SimplifiedMesh alone = Simplify(terrain, options);
+        ASSERT_GT(alone.triangles.size(), 6u);
+        for (const int threads : {2, 0}) {
+            options.threads = threads;
+            const SimplifiedMesh shared = Simplify(terrain, options);
+            EXPECT_EQ(shared.points, alone.points) << threads;
+            EXPECT_EQ(shared.triangles, alone.triangles) << threads;
+            EXPECT_EQ(shared.errorMetres, alone.errorMetres) << threads;
+            EXPECT_EQ(shared.landLeftOut, alone.landLeftOut) << threads;
+        }
+    }
+}

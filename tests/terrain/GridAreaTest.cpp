@@ -139,6 +139,59 @@ TEST(GridArea, DegreesTakeEveryCellTheyReachInto) {
     }
 }
 
+// One rule at every edge: at each corner and on each edge of the grid, a point, a tiny area
+// inside the cell there and a point a hair outside (both closer to the edge than a hundredth of
+// a cell) take that one cell, and a point a tenth of a cell outside is refused, alike at the
+// near edges (north, west) and the far ones (south, east). On an edge between cells a point
+// takes the cell south or east of it.
+TEST(GridArea, EveryEdgeAndCornerTakesItsCellAlike) {
+    const TerrainGrid grid = TileGrid();
+    const struct {
+        const char* name;
+        double lat, lon;   // seconds, on the edge or corner
+        int inLat, inLon;  // which way the grid lies from there: +1 north, +1 east
+        int32_t row, col;  // the cell there
+    } places[] = {
+        {"north-west corner", kNorth, kWest, -1, 1, 0, 0},
+        {"north-east corner", kNorth, kEast, -1, -1, 0, 14},
+        {"south-west corner", kSouth, kWest, 1, 1, 9, 0},
+        {"south-east corner", kSouth, kEast, 1, -1, 9, 14},
+        {"north edge", kNorth, kWest + 22, -1, 0, 0, 7},
+        {"south edge", kSouth, kWest + 22, 1, 0, 9, 7},
+        {"west edge", kSouth + 16, kWest, 0, 1, 4, 0},
+        {"east edge", kSouth + 16, kEast, 0, -1, 4, 14},
+        {"an edge between cells, both ways", kNorth - 6, kWest + 9, 0, 0, 2, 3},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.name);
+        // 0.01" is a three-hundredth of these 3" cells, 0.3" a tenth.
+        const struct {
+            const char* name;
+            double from, to;  // seconds inward from the place, both corners
+            bool inside;
+        } offsets[] = {
+            {"a point on it", 0, 0, true},
+            {"a tiny area just inside", 0.01, 0.015, true},
+            {"a point a hair outside", -0.01, -0.01, true},
+            {"a point a tenth of a cell outside", -0.3, -0.3, false},
+        };
+        for (const auto& o : offsets) {
+            SCOPED_TRACE(o.name);
+            if (!o.inside && p.inLat == 0 && p.inLon == 0) continue;  // no outside between cells
+            const Result<GridArea> area =
+                AreaOfSeconds(grid, p.lat + p.inLat * o.from, p.lon + p.inLon * o.from,
+                              p.lat + p.inLat * o.to, p.lon + p.inLon * o.to);
+            if (!o.inside) {
+                ASSERT_FALSE(area);
+                EXPECT_EQ(area.Failure().kind, FaultKind::BadArea);
+                continue;
+            }
+            ASSERT_TRUE(area) << area.Failure().text;
+            ExpectArea(area.Value(), p.row, p.col, 1, 1);
+        }
+    }
+}
+
 // What cannot be an area is refused with what the user needs: outside, the grid's corners.
 TEST(GridArea, RefusalsSayWhy) {
     const TerrainGrid grid = TileGrid();
@@ -156,7 +209,6 @@ TEST(GridArea, RefusalsSayWhy) {
         {"east of the grid", kSouth, kEast + 1, kNorth, kEast + 9, outside},
         {"touching the south edge from outside", kSouth - 30, kWest, kSouth, kEast, outside},
         {"touching the west edge from outside", kSouth, kWest - 30, kNorth, kWest, outside},
-        {"a point on the south edge", kSouth, kWest + 3, kSouth, kWest + 3, outside},
         {"not a number", nan, kWest, kNorth, kEast, "the area's corners are not numbers"},
         {"infinite", kSouth, kWest, kNorth, inf, "the area's corners are not numbers"},
     };

@@ -351,4 +351,43 @@ TEST(FillHeightGaps, FilledHeightsStayWithinTheirBanks) {
     }
 }
 
+// A gap of a million points is filled with the membrane its banks span, settled, not a smoothed
+// start: the banks and islands of land inside lie on x^2 - y^2, a harmonic surface that the
+// membrane of such banks is point for point. A fill cut short by its sweeps, or led off by
+// coarser levels that misplace the banks, stays metres off it.
+TEST(FillHeightGaps, WideGapTakesTheMembraneOfItsBanks) {
+    Heights g;
+    g.cols = 1200;
+    g.rows = 900;
+    const auto surface = [&](int32_t c, int32_t r) {
+        const double x = (c - g.cols / 2.0) / g.cols;
+        const double y = (r - g.rows / 2.0) / g.cols;
+        return static_cast<float>(0.5 + 1.2 * (x * x - y * y));
+    };
+    for (int32_t r = 0; r < g.rows; ++r) {
+        for (int32_t c = 0; c < g.cols; ++c) {
+            const bool ring = r == 0 || c == 0 || r + 1 == g.rows || c + 1 == g.cols;
+            // Islands: a few squares, and a wall with one gap to pass through.
+            const bool island =
+                (r % 300 >= 140 && r % 300 < 150 && c % 400 >= 190 && c % 400 < 215) ||
+                (c == 600 && r > 100 && r < 800 && r != 450);
+            g.h.push_back(ring || island ? surface(c, r) : (c < 300 ? kWaterGapKm : kDataGapKm));
+        }
+    }
+    const Heights before = g;
+    g.Fill(false);
+    double worst = 0.0;
+    for (int32_t r = 0; r < g.rows; ++r) {
+        for (int32_t c = 0; c < g.cols; ++c) {
+            ASSERT_FALSE(IsMarker(g.At(c, r)));
+            worst = std::max(worst, std::fabs(static_cast<double>(g.At(c, r)) - surface(c, r)));
+        }
+    }
+    EXPECT_LT(worst, 1e-5) << "km, the worst point off the membrane";  // a centimetre
+    // The range beside the region holds, as everywhere.
+    const Range range = RangeAround(before, 1, 1);
+    EXPECT_GE(*std::min_element(g.h.begin(), g.h.end()), range.lowest);
+    EXPECT_LE(*std::max_element(g.h.begin(), g.h.end()), range.highest);
+}
+
 }  // namespace

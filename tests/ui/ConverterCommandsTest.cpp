@@ -1,5 +1,6 @@
 // The commands behind the buttons: loading, the texture name, writing, and the ways the
 // dialog ends.
+#include <atomic>
 #include <cstdlib>
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -32,8 +33,9 @@
 
 namespace {
 
-// Counts the height blocks returned, to see the grid given back exactly once.
-int blocksGiven = 0;
+// Counts the height blocks returned, to see the grid given back exactly once (by whichever
+// thread held it last).
+std::atomic<int> blocksGiven{0};
 void* TakeCountedBlock(std::size_t bytes) {
     return std::malloc(bytes);
 }

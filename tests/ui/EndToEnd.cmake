@@ -7,6 +7,7 @@ add_executable(dialog_e2e_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/ConverterProgram.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/DialogMatchesConverterTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PreviewAreaTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/WindowsKeepUpTest.cpp
 )
 target_link_libraries(dialog_e2e_tests PRIVATE testfiles tarnquil_ui convertcommand meshgen gsitestfiles
                                                GTest::gtest)
@@ -19,17 +20,18 @@ tarnquil_warnings(dialog_e2e_tests)
 # get without a window manager (see CMakeLists.txt): the cross build leaves those tests out.
 set(e2e_filter "")
 if(CMAKE_CROSSCOMPILING)
-  set(e2e_filter TEST_FILTER "-PreviewArea.*")
+  set(e2e_filter TEST_FILTER "-PreviewArea.*:WindowsKeepUp.*")
 endif()
 gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST ${e2e_filter}
                      PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                 RESOURCE_LOCK tarnquil_display_focus)
-# The area chosen in the preview, again under openbox (see CMakeLists.txt).
+# The area chosen in the preview, and the windows kept live while the worker works, again under
+# openbox (see CMakeLists.txt).
 if(NOT CMAKE_CROSSCOMPILING)
   set_property(TARGET dialog_e2e_tests PROPERTY CROSSCOMPILING_EMULATOR
                                                 ${TARNQUIL_WINDOW_MANAGER_WRAPPER})
   gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST TEST_PREFIX "Openbox."
-                       TEST_FILTER "PreviewArea.*"
+                       TEST_FILTER "PreviewArea.*:WindowsKeepUp.*"
                        PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120
                                   RESOURCE_LOCK tarnquil_display_focus)
   set_property(TARGET dialog_e2e_tests PROPERTY CROSSCOMPILING_EMULATOR "")

@@ -61,31 +61,6 @@ class SlowFeeder {
     std::thread m_thread;
 };
 
-// Presses Escape on this process's window titled title, once it shows, through the X server
-// (as the user's key would come); tries every few tenths of a second until stopped.
-class EscapePresser {
-  public:
-    explicit EscapePresser(const std::string& title)
-        : m_thread([this, title] {
-              const std::string command =
-                  "for w in $(xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
-                  " --classname . 2>/dev/null); do [ \"$(xdotool getwindowname $w)\" = '" + title +
-                  "' ] && xdotool windowfocus --sync $w key Escape; done; true";
-              while (!m_quit) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                  if (!m_quit && std::system(command.c_str()) != 0) return;
-              }
-          }) {}
-    ~EscapePresser() {
-        m_quit = true;
-        m_thread.join();
-    }
-
-  private:
-    std::atomic<bool> m_quit{false};
-    std::thread m_thread;
-};
-
 class LoadProgressTest : public OpenConverterDialog {
   protected:
     TempFolder folder;
@@ -97,6 +72,7 @@ TEST_F(LoadProgressTest, ASlowInputShowsTheProgressDialogAndCancelKeepsTheEarlie
     Click(dialog, IDC_INPUT);
     ASSERT_TRUE(dialog->Grid().usable);
     ASSERT_TRUE(WaitFor([&] { return dialog->Preview() && dialog->Preview()->IsShown(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->Preview()->FiguresCurrent(); }));
     const std::string label = Text(dialog, IDC_INPUT_NAME);
     const std::string cols = Text(dialog, IDC_OUT_COLS);
     const std::vector<std::string> figures = dialog->Preview()->Figures();
@@ -119,7 +95,7 @@ TEST_F(LoadProgressTest, ASlowInputShowsTheProgressDialogAndCancelKeepsTheEarlie
     EXPECT_EQ(dialog->Grid().rows, 50);
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), label);
     EXPECT_EQ(Text(dialog, IDC_OUT_COLS), cols);
-    Pump(3);
+    ASSERT_TRUE(WaitFor([&] { return dialog->Preview()->FiguresCurrent(); }));
     EXPECT_EQ(dialog->Preview()->Figures(), figures);
 
     // A quick load shows no dialog and takes the new grid.

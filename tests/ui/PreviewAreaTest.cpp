@@ -48,6 +48,11 @@ std::string HillTuples(int tile) {
     return tuples;
 }
 
+bool SameCells(const GridArea& a, const GridArea& b) {
+    return a.firstRow == b.firstRow && a.firstCol == b.firstCol && a.rows == b.rows &&
+           a.cols == b.cols;
+}
+
 // The "key: value" lines of the converter's --info for area of input.
 std::map<std::string, std::string> InfoOf(const std::string& input, const std::string& area) {
     std::ostringstream out;
@@ -103,8 +108,12 @@ class PreviewArea : public OpenConverterDialog {
         mouse.MouseDown();
         Pump(2);
         for (int step = 1; step <= 4; ++step) {
+            const GridArea before = top->Area();
             mouse.MouseMove(from + (to - from) * step / 4);
             Pump(2);
+            // Each step crosses cells: it is let in before the next (the toolkit may hold a
+            // motion back until its next frame), so that none is lost when the button goes up.
+            WaitFor([&] { return !SameCells(top->Area(), before); });
         }
         mouse.MouseUp();
         Pump(3);

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -367,6 +368,38 @@ void PressKeys(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) arguments.push_back(wxString::FromUTF8(key));
     EXPECT_EQ(RunXdotoolBeside(arguments), 0) << "xdotool key";
     Pump(5);
+}
+
+void DragPointer(const std::vector<wxPoint>& points) {
+    if (points.empty()) return;
+    std::vector<wxString> arguments;
+    const auto moveTo = [&](const wxPoint& p) {
+        arguments.insert(arguments.end(), {"mousemove", wxString::Format("%d", p.x),
+                                           wxString::Format("%d", p.y), "sleep", "0.05"});
+    };
+    moveTo(points.front());
+    arguments.insert(arguments.end(), {"mousedown", "1", "sleep", "0.05"});
+    for (std::size_t k = 1; k < points.size(); ++k) moveTo(points[k]);
+    arguments.insert(arguments.end(), {"mouseup", "1"});
+    EXPECT_EQ(RunXdotoolBeside(arguments), 0) << "xdotool mousemove";
+    Pump(5);
+}
+
+EscapePresser::EscapePresser(const std::string& title)
+    : m_thread([this, title] {
+          const std::string command =
+              "for w in $(xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+              " --classname . 2>/dev/null); do [ \"$(xdotool getwindowname $w)\" = '" + title +
+              "' ] && xdotool windowfocus --sync $w key Escape; done; true";
+          while (!m_quit) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              if (!m_quit && std::system(command.c_str()) != 0) return;
+          }
+      }) {}
+
+EscapePresser::~EscapePresser() {
+    m_quit = true;
+    m_thread.join();
 }
 
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 
 #include "AboutDialog.h"
@@ -173,6 +176,26 @@ void TypeText(const std::string& utf8);
 // Presses the keys named (xdotool's names, e.g. "ctrl+a Return") on the window with the keyboard
 // focus, one after another, with real key presses.
 void PressKeys(const std::vector<std::string>& keys);
+
+// Presses the pointer's first button at the first of points (screen pixels), moves it through
+// the others a twentieth of a second apart and lets it go at the last, with real pointer
+// events (xdotool) sent beside the event loop, which runs all the while.
+void DragPointer(const std::vector<wxPoint>& points);
+
+// Presses Escape on this process's window titled title, once it shows, through the X server
+// (as the user's key would come), from a thread of its own: tries every few tenths of a second
+// until it goes, whatever the event loop is doing meanwhile.
+class EscapePresser {
+  public:
+    explicit EscapePresser(const std::string& title);
+    ~EscapePresser();
+    EscapePresser(const EscapePresser&) = delete;
+    EscapePresser& operator=(const EscapePresser&) = delete;
+
+  private:
+    std::atomic<bool> m_quit{false};
+    std::thread m_thread;
+};
 
 // Whether window upper stands in front of window lower in the display's stacking order.
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);

@@ -114,6 +114,15 @@ class Viewers : public ::testing::Test {
     static void SetUpTestSuite() {
         folder = ::testing::TempDir() + "viewers-" + std::to_string(::getpid());
         ::mkdir(folder.c_str(), 0777);
+        // The viewers keep their settings, caches and sound server's runtime files under the
+        // user's folders; they get folders of their own here, so that nothing of theirs lands
+        // where the dialog's tests look for what the program left behind.
+        const std::string home = folder + "/home";
+        ::mkdir(home.c_str(), 0700);
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+            ::setenv(name, home.c_str(), 1);
+        }
         ::mkdir(TARNQUIL_PICTURES, 0777);
         DemXmlParts tile;
         tile.cols = 225;

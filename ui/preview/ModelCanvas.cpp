@@ -87,6 +87,14 @@ void ModelCanvas::ShowModel(PreparedMesh mesh, const OutputOptions& options,
     ShowSettings(options);
 }
 
+void ModelCanvas::ShowScene(ModelScene scene, const ViewTexture* texture) {
+    const bool textured = texture != nullptr && scene.Textured();
+    m_scene = std::move(scene);
+    m_pendingTexture = textured ? std::make_unique<ViewTexture>(*texture) : nullptr;
+    m_textureChanged = true;
+    ShowSettings(m_scene.Options());
+}
+
 void ModelCanvas::ShowSettings(const OutputOptions& options) {
     m_scene.SetExaggeration(options.exaggeration);
     m_intensity = options.intensity;

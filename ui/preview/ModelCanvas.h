@@ -41,6 +41,10 @@ class ModelCanvas : public wxGLCanvas {
     // on it when the options write texture coordinates, else the height tint colours it.
     void ShowModel(PreparedMesh mesh, const OutputOptions& options, const ViewTexture* texture);
 
+    // The model to show from now on: scene, made elsewhere with its drawn levels (the worker
+    // makes them beside the windows), and the texture as for ShowModel.
+    void ShowScene(ModelScene scene, const ViewTexture* texture);
+
     // Only the height factor or the light changed since ShowModel: cheaper than ShowModel.
     void ShowSettings(const OutputOptions& options);
 

@@ -1,8 +1,6 @@
 #include "ConverterDialog.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -21,7 +19,7 @@
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "IconPlacement.h"
-#include "LoadProgressWindow.h"
+#include "JobProgressWindow.h"
 #include "OutputFormat.h"
 #include "PathParts.h"
 #include "PreviewWindow.h"
@@ -39,6 +37,12 @@ constexpr int kMaxTextLength = 64;
 FileChooser& PlatformChooser() {
     static PlatformFileChooser chooser;
     return chooser;
+}
+
+// What Grid() shows before a load and after a failed one.
+const TerrainGrid& NoGrid() {
+    static const TerrainGrid none;
+    return none;
 }
 
 }  // namespace
@@ -62,6 +66,23 @@ wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 ConverterDialog::ConverterDialog(wxWindow* parent) : m_hIcon(MainFrameIcon()) {
+    // The worker's results come back through the toolkit's queue of this dialog, which the
+    // worker may fill from its thread; the dialog stops the worker before it goes.
+    Worker::Handlers handlers;
+    handlers.loaded = [this](Result<std::shared_ptr<const TerrainGrid>> grid) {
+        m_loaded = std::move(grid);
+    };
+    handlers.written = [this](const Result<WriteReport>& written) { m_written = written; };
+    handlers.figured = [this](const ModelRequest& request, const Result<ModelEstimate>& estimate) {
+        if (m_preview) m_preview->ShowFigures(request, estimate);
+    };
+    handlers.viewMade = [this](std::shared_ptr<Worker::ViewModel> model) {
+        if (m_preview) m_preview->ShowViewModel(std::move(model));
+    };
+    m_worker = std::make_unique<Worker>(
+        [this](JobThread::Delivery delivery) { CallAfter(std::move(delivery)); },
+        std::move(handlers));
+    m_session.Observe([this](unsigned changes) { OnSessionChanged(changes); });
     m_built = CreateDialogFromTemplate(this, parent, "IDD_CONVERT_DIALOG");
     if (!m_built) return;
     FindWindow(IDC_OUT_COLS)->Bind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutCols, this);
@@ -93,21 +114,22 @@ void ConverterDialog::DoDataExchange() {
     m_altitudeSlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_ALTITUDE));
     m_azimuthSlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_AZIMUTH));
     m_intensitySlider = static_cast<wxSlider*>(FindWindow(IDC_LIGHT_INTENSITY));
-    SetCheck(IDC_WRITE_NORMALS, m_shown.writeNormals);
+    const ShownSettings& shown = m_session.Shown();
+    SetCheck(IDC_WRITE_NORMALS, shown.writeNormals);
     SetControlText(IDC_INPUT_NAME, m_inputName);
     m_inputLabelWidth = FindWindow(IDC_INPUT_NAME)->GetSize().x;
-    SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
-    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
+    SetControlText(IDC_TEXTURE_NAME, shown.textureName);
+    SetControlText(IDC_OUT_COLS, shown.outColsText);
     static_cast<wxTextCtrl*>(FindWindow(IDC_OUT_COLS))->SetMaxLength(kMaxTextLength);
-    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
+    SetControlText(IDC_OUT_ROWS, shown.outRowsText);
     static_cast<wxTextCtrl*>(FindWindow(IDC_OUT_ROWS))->SetMaxLength(kMaxTextLength);
-    SetControlText(IDC_INTENSITY_VALUE, m_shown.intensityText);
-    SetControlText(IDC_AZIMUTH_VALUE, m_shown.azimuthText);
-    SetControlText(IDC_ALTITUDE_VALUE, m_shown.altitudeText);
-    SetCheck(IDC_WRITE_TEXCOORDS, m_shown.writeTexCoords);
-    SetControlText(IDC_EXAGGERATION_VALUE, m_shown.exaggerationText);
-    SetCheck(IDC_WRITE_SEA, m_shown.writeSea);
-    SetCheck(IDC_HYPSOMETRIC, m_shown.hypsometric);
+    SetControlText(IDC_INTENSITY_VALUE, shown.intensityText);
+    SetControlText(IDC_AZIMUTH_VALUE, shown.azimuthText);
+    SetControlText(IDC_ALTITUDE_VALUE, shown.altitudeText);
+    SetCheck(IDC_WRITE_TEXCOORDS, shown.writeTexCoords);
+    SetControlText(IDC_EXAGGERATION_VALUE, shown.exaggerationText);
+    SetCheck(IDC_WRITE_SEA, shown.writeSea);
+    SetCheck(IDC_HYPSOMETRIC, shown.hypsometric);
 }
 
 void ConverterDialog::OnInitDialog() {
@@ -127,16 +149,18 @@ void ConverterDialog::OnInitDialog() {
     place(m_altitudeSlider, kAltitudeRange);
     place(m_exaggerationSlider, kExaggerationStepRange);
 
-    m_shown.exaggerationText = FormatExaggeration(kExaggerationStepRange.initial);
-    SetControlText(IDC_EXAGGERATION_VALUE, m_shown.exaggerationText);
-    m_shown.outColsText.clear();
-    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
-    m_shown.outRowsText.clear();
-    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
+    ChangeShown([](ShownSettings& shown) {
+        shown.exaggerationText = FormatExaggeration(kExaggerationStepRange.initial);
+        shown.outColsText.clear();
+        shown.outRowsText.clear();
+        shown.writeTexCoords = kInitialWriteTexCoords;
+        shown.writeSea = kInitialWriteSea;
+    });
+    SetControlText(IDC_EXAGGERATION_VALUE, m_session.Shown().exaggerationText);
+    SetControlText(IDC_OUT_COLS, m_session.Shown().outColsText);
+    SetControlText(IDC_OUT_ROWS, m_session.Shown().outRowsText);
     SetCheck(IDC_WRITE_TEXCOORDS, kInitialWriteTexCoords);
-    m_shown.writeTexCoords = kInitialWriteTexCoords;
     SetCheck(IDC_WRITE_SEA, kInitialWriteSea);
-    m_shown.writeSea = kInitialWriteSea;
 
     // The read-outs show the sliders from the first paint on; filling them now means they
     // never show anything else, whenever that paint comes.
@@ -176,14 +200,17 @@ void ConverterDialog::SetCheck(int id, bool checked) {
 }
 
 void ConverterDialog::RefreshReadouts() {
-    m_shown.intensityText = FormatReadout(m_intensitySlider->GetValue());
-    SetControlText(IDC_INTENSITY_VALUE, m_shown.intensityText);
-    m_shown.azimuthText = FormatReadout(m_azimuthSlider->GetValue());
-    SetControlText(IDC_AZIMUTH_VALUE, m_shown.azimuthText);
-    m_shown.altitudeText = FormatReadout(m_altitudeSlider->GetValue());
-    SetControlText(IDC_ALTITUDE_VALUE, m_shown.altitudeText);
-    m_shown.exaggerationText = FormatExaggeration(m_exaggerationSlider->GetValue());
-    SetControlText(IDC_EXAGGERATION_VALUE, m_shown.exaggerationText);
+    ChangeShown([this](ShownSettings& shown) {
+        shown.intensityText = FormatReadout(m_intensitySlider->GetValue());
+        shown.azimuthText = FormatReadout(m_azimuthSlider->GetValue());
+        shown.altitudeText = FormatReadout(m_altitudeSlider->GetValue());
+        shown.exaggerationText = FormatExaggeration(m_exaggerationSlider->GetValue());
+    });
+    const ShownSettings& shown = m_session.Shown();
+    SetControlText(IDC_INTENSITY_VALUE, shown.intensityText);
+    SetControlText(IDC_AZIMUTH_VALUE, shown.azimuthText);
+    SetControlText(IDC_ALTITUDE_VALUE, shown.altitudeText);
+    SetControlText(IDC_EXAGGERATION_VALUE, shown.exaggerationText);
 }
 
 void ConverterDialog::RepaintNow() {
@@ -216,59 +243,59 @@ void ConverterDialog::OnHScroll(wxScrollEvent& event) {
     // End left the thumb drawn at its old place until the focus moved).
     RefreshRect(wxRect(0, 0, 1, 1), true);
     RefreshReadouts();
-    UpdatePreview();
     event.Skip();
 }
 
-void ConverterDialog::NormaliseSizeEdit(int id, std::string& text, bool isRows) {
-    text = ControlText(id);
+void ConverterDialog::NormaliseSizeEdit(int id, bool isRows) {
     // A size is limited by the grid that is written: the area chosen of it, if any.
-    const int gridSize =
-        m_area ? (isRows ? m_area->rows : m_area->cols) : (isRows ? m_grid->rows : m_grid->cols);
-    text = FormatOutputSize(NormaliseOutputSize(text, m_grid->usable, gridSize));
+    const GridArea area = m_session.AreaCells();
+    const int gridSize = isRows ? area.rows : area.cols;
+    const std::string text =
+        FormatOutputSize(NormaliseOutputSize(ControlText(id), m_session.HasGrid(), gridSize));
     SetControlText(id, text);
+    ChangeShown(
+        [&](ShownSettings& shown) { (isRows ? shown.outRowsText : shown.outColsText) = text; });
 }
 
 void ConverterDialog::OnKillFocusOutCols(wxFocusEvent& event) {
     event.Skip();  // the edit's own handling of the focus change must run too
-    NormaliseSizeEdit(IDC_OUT_COLS, m_shown.outColsText, false);
-    UpdatePreview();
+    NormaliseSizeEdit(IDC_OUT_COLS, false);
 }
 
 void ConverterDialog::OnKillFocusOutRows(wxFocusEvent& event) {
     event.Skip();
-    NormaliseSizeEdit(IDC_OUT_ROWS, m_shown.outRowsText, true);
-    UpdatePreview();
+    NormaliseSizeEdit(IDC_OUT_ROWS, true);
 }
 
 void ConverterDialog::OnWriteNormals(wxCommandEvent&) {
-    m_shown.writeNormals = IsChecked(IDC_WRITE_NORMALS);
-    UpdatePreview();
+    ChangeShown(
+        [this](ShownSettings& shown) { shown.writeNormals = IsChecked(IDC_WRITE_NORMALS); });
 }
 
 void ConverterDialog::OnWriteSea(wxCommandEvent&) {
-    m_shown.writeSea = IsChecked(IDC_WRITE_SEA);
-    UpdatePreview();
+    ChangeShown([this](ShownSettings& shown) { shown.writeSea = IsChecked(IDC_WRITE_SEA); });
 }
 
 void ConverterDialog::OnWriteTexCoords(wxCommandEvent&) {
-    if (IsUsableTextureName(m_shown.textureName)) {
-        m_shown.writeTexCoords = IsChecked(IDC_WRITE_TEXCOORDS);
-    } else {
-        SetCheck(IDC_WRITE_TEXCOORDS, false);
-        m_shown.writeTexCoords = false;
-    }
-    UpdatePreview();
+    ChangeShown([this](ShownSettings& shown) {
+        if (IsUsableTextureName(shown.textureName)) {
+            shown.writeTexCoords = IsChecked(IDC_WRITE_TEXCOORDS);
+        } else {
+            SetCheck(IDC_WRITE_TEXCOORDS, false);
+            shown.writeTexCoords = false;
+        }
+    });
 }
 
 void ConverterDialog::OnHypsometric(wxCommandEvent&) {
-    if (IsUsableTextureName(m_shown.textureName) && m_shown.writeTexCoords) {
-        m_shown.hypsometric = IsChecked(IDC_HYPSOMETRIC);
-    } else {
-        SetCheck(IDC_HYPSOMETRIC, false);
-        m_shown.hypsometric = false;
-    }
-    UpdatePreview();
+    ChangeShown([this](ShownSettings& shown) {
+        if (IsUsableTextureName(shown.textureName) && shown.writeTexCoords) {
+            shown.hypsometric = IsChecked(IDC_HYPSOMETRIC);
+        } else {
+            SetCheck(IDC_HYPSOMETRIC, false);
+            shown.hypsometric = false;
+        }
+    });
 }
 
 void ConverterDialog::OnInput(wxCommandEvent&) {
@@ -282,66 +309,55 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
     if (paths.empty()) return;
     RepaintNow();
     const wxBusyCursor busy;
-    // Several files chosen at once are DEM tiles to join; the label names the first. A failed
-    // load leaves no grid, as a file that cannot be opened leaves none; a load the user
-    // cancelled (its progress dialog shows after half a second) leaves everything as it was.
-    Result<TerrainGrid> loaded = [&] {
-        LoadProgressWindow progress(this);
-        return LoadTerrain(paths, LoadOptions(), &progress);
-    }();
-    if (!loaded && loaded.Failure().kind == FaultKind::Cancelled) return;
+    // Several files chosen at once are DEM tiles to join; the label names the first. The load
+    // runs on the worker while the windows paint; its progress dialog shows after half a
+    // second.
+    m_loaded.reset();
+    const JobThread::Ticket ticket = m_worker->Load(paths);
+    WaitForJob(this, kLoadProgressTexts, ticket, [this] { return m_loaded.has_value(); });
+    if (!m_loaded) return;
+    Result<std::shared_ptr<const TerrainGrid>> loaded = std::move(*m_loaded);
+    m_loaded.reset();
+    if (!loaded && loaded.Failure().kind == FaultKind::Cancelled) {
+        // A load the user cancelled leaves everything as it was; the figures it stopped are
+        // asked for again.
+        if (m_preview) m_preview->BringUpToDate();
+        return;
+    }
     m_inputName.clear();
-    m_grid =
-        std::make_shared<const TerrainGrid>(loaded ? std::move(loaded.Value()) : TerrainGrid());
-    m_inputs = loaded ? paths : std::vector<std::string>();
-    m_area.reset();
-    if (!m_grid->usable) {
-        // No message box: the empty label says that nothing is loaded, and the reason is at
-        // hand where the eye already is.
+    if (!loaded || !loaded.Value()->usable) {
+        // A failed load leaves no grid, as a file that cannot be opened leaves none. No message
+        // box: the empty label says that nothing is loaded, and the reason is at hand where the
+        // eye already is.
         SetControlText(IDC_INPUT_NAME, std::string());
-        m_loadFailure = loaded ? std::string() : FaultInJapanese(loaded.Failure());
-        FindWindow(IDC_INPUT_NAME)->SetToolTip(wxString::FromUTF8(m_loadFailure));
-        m_previewStale = true;
-        UpdatePreview();
+        const Fault failure = loaded ? Fault() : loaded.Failure();
+        FindWindow(IDC_INPUT_NAME)
+            ->SetToolTip(wxString::FromUTF8(loaded ? std::string() : FaultInJapanese(failure)));
+        m_session.SetLoadFailure(failure);
         return;
     }
     m_inputName = FileNameAndExtension(paths[0]);
-    m_loadFailure.clear();
-    ShowInputLabel(paths);
-    ProposeSizes(m_grid->cols, m_grid->rows);
-
-    // The first grid opens the preview; later ones are shown in it.
-    if (!m_preview) {
-        PreviewWindow::Handlers handlers;
-        handlers.printChosen = [this](const PrintOptions& print) {
-            m_print = print;
-            UpdatePreview();
-        };
-        handlers.toleranceChosen = [this](double metres) {
-            m_maxError = metres;
-            UpdatePreview();
-        };
-        handlers.areaChosen = [this](const GridArea& area) { ChooseArea(area); };
-        handlers.askAgain = [this] { UpdatePreview(); };
-        m_preview = new PreviewWindow(std::move(handlers));
-        m_previewStale = true;
-        // Beside the dialog, which keeps the keyboard: the user goes on with the settings.
-        m_preview->ShowBeside(this, false);
-        UpdatePreview();
-        return;
+    const int cols = loaded.Value()->cols;
+    const int rows = loaded.Value()->rows;
+    ShowInputLabel(paths, cols, rows);
+    // The sizes proposed for the grid show from the session's observers on.
+    const bool first = m_preview == nullptr;
+    if (first) {
+        // The first grid opens the preview; later ones are shown in it.
+        m_preview = new PreviewWindow(m_session, *m_worker);
     }
-    m_previewStale = true;
-    UpdatePreview();
+    m_session.SetGrid(std::move(loaded.Value()), paths);
+    // Beside the dialog, which keeps the keyboard: the user goes on with the settings.
+    if (first) m_preview->ShowBeside(this, false);
 }
 
-void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths) {
+void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths, int cols, int rows) {
     // The grid's size always shows: a name too long for the label loses its middle, where long
     // GSI names differ least, and a join names its first file and how many others.
     wxControl* label = static_cast<wxControl*>(FindWindow(IDC_INPUT_NAME));
     const std::string others =
         paths.size() > 1 ? " 他 " + std::to_string(paths.size() - 1) + " 件" : std::string();
-    const std::string size =
-        " " + std::to_string(m_grid->cols) + "X" + std::to_string(m_grid->rows);
+    const std::string size = " " + std::to_string(cols) + "X" + std::to_string(rows);
     wxClientDC dc(label);
     dc.SetFont(label->GetFont());
     const int room = m_inputLabelWidth - dc.GetTextExtent(wxString::FromUTF8(others + size)).x;
@@ -371,84 +387,57 @@ void ConverterDialog::OnTextureSet(wxCommandEvent&) {
     std::string path;
     if (chooser.Choose(this, TextureChooserRequest(), path)) {
         // VRML names the image without its folder; a glb embeds it from where it was chosen.
-        m_shown.textureName = FileNameAndExtension(path);
-        m_texturePath = path;
+        m_session.SetTexturePath(path);
+        ChangeShown([&](ShownSettings& shown) {
+            shown.textureName = FileNameAndExtension(path);
+            shown.writeTexCoords = true;
+        });
         SetCheck(IDC_WRITE_TEXCOORDS, true);
-        m_shown.writeTexCoords = true;
     }
-    SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
-    UpdatePreview();
+    SetControlText(IDC_TEXTURE_NAME, m_session.Shown().textureName);
 }
 
 void ConverterDialog::OnTextureClear(wxCommandEvent&) {
-    m_shown.textureName.clear();
-    m_texturePath.clear();
-    SetControlText(IDC_TEXTURE_NAME, m_shown.textureName);
+    m_session.SetTexturePath(std::string());
+    ChangeShown([](ShownSettings& shown) {
+        shown.textureName.clear();
+        shown.writeTexCoords = false;
+    });
+    SetControlText(IDC_TEXTURE_NAME, m_session.Shown().textureName);
     SetCheck(IDC_WRITE_TEXCOORDS, false);
-    m_shown.writeTexCoords = false;
-    m_texturePath.clear();
-    UpdatePreview();
+}
+
+const TerrainGrid& ConverterDialog::Grid() const {
+    return m_session.Grid() ? *m_session.Grid() : NoGrid();
 }
 
 OutputOptions ConverterDialog::BuildOutputOptions() const {
-    return OptionsFromShownSettings(m_shown);
+    return OptionsFromShownSettings(m_session.Shown());
 }
 
 ModelRequest ConverterDialog::CurrentRequest() const {
-    ModelRequest request;
-    request.shown = m_shown;
-    // A simplified glb or STL starts from every point of the area, unless the user changed the
-    // sizes from what the dialog proposed; the service knows the rule.
-    request.sizeChosen =
-        m_shown.outColsText != m_proposedCols || m_shown.outRowsText != m_proposedRows;
-    request.maxErrorMetres = m_maxError;
-    request.print = m_print;
-    request.inputs = m_inputs;
-    request.area = m_area ? AreaChoice::Cells(*m_area) : AreaChoice::Whole();
-    request.texturePath = m_texturePath;
-    return request;
+    return m_session.Request();
 }
 
-void ConverterDialog::ProposeSizes(int cols, int rows) {
-    m_proposedCols = ProposedOutputSize(cols);
-    m_proposedRows = ProposedOutputSize(rows);
-    m_shown.outColsText = m_proposedCols;
-    SetControlText(IDC_OUT_COLS, m_shown.outColsText);
-    m_shown.outRowsText = m_proposedRows;
-    SetControlText(IDC_OUT_ROWS, m_shown.outRowsText);
-}
-
-void ConverterDialog::ChooseArea(const GridArea& area) {
-    if (!m_grid->usable) return;
-    const bool whole = area.firstRow == 0 && area.firstCol == 0 && area.rows == m_grid->rows &&
-                       area.cols == m_grid->cols;
-    m_area = whole ? std::nullopt : std::optional<GridArea>(area);
-    // The sizes are proposed from the area as a load proposes them from the grid.
-    ProposeSizes(area.cols, area.rows);
-    UpdatePreview();
-}
-
-void ConverterDialog::UpdatePreview() {
-    if (!m_preview || !m_preview->IsShown()) return;
-    if (m_previewStale) {
-        m_preview->ShowTerrain(*m_grid, m_loadFailure);
-        m_previewStale = false;
+void ConverterDialog::OnSessionChanged(unsigned changes) {
+    if (!m_built || m_destroyed) return;
+    // A load or an area proposes sizes: the edits show them.
+    if (changes & Session::kShown) {
+        SetControlText(IDC_OUT_COLS, m_session.Shown().outColsText);
+        SetControlText(IDC_OUT_ROWS, m_session.Shown().outRowsText);
     }
-    // The preview shows the texture from where it was chosen, as the glb written embeds it.
-    m_preview->ShowRequest(m_grid, CurrentRequest(), &m_surfaces);
 }
 
 void ConverterDialog::OpenPreview() {
     if (!m_preview) return;
     m_preview->ShowBeside(this);
-    UpdatePreview();
 }
 
 void ConverterDialog::OnOutput(wxCommandEvent&) {
-    if (!m_grid->usable) return;
+    if (!m_session.HasGrid()) return;
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
     // The chooser opens beside the input, with its name and the first filter's extension.
-    const PathParts source = SplitPath(m_grid->sourcePath);
+    const PathParts source = SplitPath(m_session.Grid()->sourcePath);
     FileChooserRequest asked = OutputChooserRequest(
         source.fname + FormatExtension(FormatOfFilter(0)), source.drive + source.dir);
     std::string path;
@@ -476,18 +465,20 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     // The texture is read from where it was chosen, and a glb without it is not the model the
     // user asked for.
     request.textureRequired = true;
-    Result<WriteReport> written = [&]() -> Result<WriteReport> {
+    // The file is written on the worker, behind a progress dialog like the load's; a write the
+    // user cancelled leaves the destination as it was and says nothing.
+    {
         const wxBusyCursor busy;
-        try {
-            const Result<ModelPlan> plan = PlanModel(m_grid, request, format, &m_surfaces);
-            if (!plan) return plan.Failure();
-            return WriteModel(plan.Value(), format, destination);
-        } catch (const std::bad_alloc&) {
-            return MakeFault(FaultKind::NotEnoughMemory, "cannot write: not enough memory",
-                             destination);
-        }
-    }();
-    if (!written) ShowWriteFailure(written.Failure());
+        m_written.reset();
+        const JobThread::Ticket ticket =
+            m_worker->Write(m_session.Grid(), std::move(request), format, destination);
+        WaitForJob(this, kWriteProgressTexts, ticket, [this] { return m_written.has_value(); });
+    }
+    if (!m_written) return;
+    const Result<WriteReport> written = std::move(*m_written);
+    m_written.reset();
+    if (!written && written.Failure().kind != FaultKind::Cancelled)
+        ShowWriteFailure(written.Failure());
 }
 
 void ConverterDialog::OnExit(wxCommandEvent&) {
@@ -500,12 +491,15 @@ void ConverterDialog::OnExit(wxCommandEvent&) {
 void ConverterDialog::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
+    // The job running is cancelled and waited for: no result comes back once this returns,
+    // and nothing the worker holds is freed under it.
+    m_worker->Stop();
     // The preview serves this dialog alone and goes with it.
     if (m_preview) {
+        m_preview->LeaveSession();
         m_preview->Destroy();
         m_preview = nullptr;
     }
-    m_grid = std::make_shared<const TerrainGrid>();
 }
 
 void ConverterDialog::PreTranslateMessage(wxKeyEvent& event) {

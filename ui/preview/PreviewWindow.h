@@ -1,20 +1,18 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
-#include <wx/timer.h>
 
 #include "Conversion.h"
 #include "GridArea.h"
+#include "Session.h"
 #include "TerrainGrid.h"
-#include "ViewTexture.h"
+#include "Worker.h"
 
 class ModelCanvas;
-class SurfaceCache;
 class TopView;
 class wxBoxSizer;
 class wxButton;
@@ -26,45 +24,33 @@ class wxTextCtrl;
 // change; the whole loaded grid from above, on which the area to convert is chosen; and the
 // figures a user wants before writing (sizes, triangles, each format's file size, the extent
 // and heights, the printed size), with the two STL measures and the bound (許容誤差) to which
-// the glb and STL are simplified. It serves the conversion dialog
-// from beside it and is given everything it shows: the dialog passes its grid and its request
-// with every change, the service plans the model, and the window keeps only what it shows.
+// the glb and STL are simplified. It serves the conversion dialog from beside it: it shows
+// the session they share and writes what the user changes here into it, and while it is
+// shown it hands the worker the figures and the 3D view's model to make for every change, and
+// shows them as they come back (the dialog passes them on). Until they come the figures say
+// "計算中…" with the last ones greyed, and the 3D view keeps the last model.
 //
 // Without OpenGL the window shows the top view and the figures, and says in one line that the
 // 3D view needs OpenGL.
 class PreviewWindow : public wxFrame {
   public:
-    // What the window tells the dialog it serves.
-    struct Handlers {
-        // The STL print measures were changed in the window's fields.
-        std::function<void(const PrintOptions&)> printChosen;
-        // The bound of the glb's and STL's simplification (許容誤差) was changed in the
-        // window's field: metres, 0 for none.
-        std::function<void(double)> toleranceChosen;
-        // An area was chosen in the top view, or the whole grid again ("全体", Escape there).
-        std::function<void(const GridArea&)> areaChosen;
-        // The window put off figures while the settings moved; it asks for the request again
-        // (ShowRequest) now that they have stopped.
-        std::function<void()> askAgain;
-    };
-
-    // A hidden window; ShowBeside shows it.
-    explicit PreviewWindow(Handlers handlers);
+    // A hidden window; ShowBeside shows it. session and worker outlive it, or LeaveSession is
+    // called before they go.
+    PreviewWindow(Session& session, Worker& worker);
     ~PreviewWindow() override;
 
-    // A grid was loaded (or a load failed: grid not usable): the top view shows it from now
-    // on, with its whole as the area. Without a grid the figures give whyNoGrid, the reason
-    // the load failed, in their place.
-    void ShowTerrain(const TerrainGrid& grid, const std::string& whyNoGrid = {});
+    // Forgets the session and the worker, which are about to go: the window shows what it
+    // shows until it is destroyed and asks for nothing more.
+    void LeaveSession();
 
-    // The settings shown changed (or a grid was loaded): the service plans the model of
-    // request on grid (with the surfaces kept in cache), and the window shows the plan's glb
-    // surface, with the texture read from request.texturePath when the options write texture
-    // coordinates, and the figures of what each format would write. A change of only the
-    // height factor or the light redraws at once (at a coarser level while it goes on, for a
-    // large model); figures that take long are then put off until the changes stop.
-    void ShowRequest(const std::shared_ptr<const TerrainGrid>& grid, const ModelRequest& request,
-                     SurfaceCache* cache);
+    // Asks the worker for the figures and the model of the session as it is now, when the
+    // window is shown (a hidden window is brought up to date when shown again).
+    void BringUpToDate();
+
+    // The figures the worker made for request, and the 3D view's model; each is shown when it
+    // is of the last request asked for.
+    void ShowFigures(const ModelRequest& request, const Result<ModelEstimate>& estimate);
+    void ShowViewModel(std::shared_ptr<Worker::ViewModel> model);
 
     // Shows the window beside owner's window and brings it to the front with the keyboard
     // focus; shown already, it only comes to the front. Without activate, a hidden window is
@@ -94,9 +80,13 @@ class PreviewWindow : public wxFrame {
     std::string AreaCorners() const;
     std::string AreaSize() const;
     std::vector<std::string> Figures() const;
+    // The line above the figures: "計算中…" while they are being worked out, else empty.
+    std::string FiguresNote() const;
 
-    // Whether the figures shown are those of the last request (none are put off).
-    bool FiguresCurrent() const { return !m_figuresStale; }
+    // Whether the figures shown are those of the session as it is (none are being worked out).
+    bool FiguresCurrent() const { return !m_figuresPending; }
+    // Whether the 3D view shows the model of the session as it is (none is being made).
+    bool ViewCurrent() const { return !m_viewPending; }
 
   private:
     void OnClose(wxCloseEvent& event);
@@ -106,7 +96,6 @@ class PreviewWindow : public wxFrame {
     void OnPrintField(wxCommandEvent& event);
     void OnPrintFieldFocus(wxFocusEvent& event);
     void OnWhole(wxCommandEvent& event);
-    void OnFiguresTimer(wxTimerEvent& event);
     void ReadPrintFields();
     void OnToleranceField(wxCommandEvent& event);
     void OnToleranceFieldFocus(wxFocusEvent& event);
@@ -114,13 +103,18 @@ class PreviewWindow : public wxFrame {
     void OnAreaField(wxCommandEvent& event);
     void OnAreaFieldFocus(wxFocusEvent& event);
     void ReadAreaField();
+    void OnSessionChanged(unsigned changes);
+    void ShowTerrain();
     void ShowAreaText(const GridArea& area);
-    void ShowFigures(const ModelPlan& plan);
     void ShowFigureLines(const std::vector<std::string>& lines);
-    void ShowModel(const ModelPlan& plan, const std::string& texturePath);
-    void ShowTexture(const std::string& texturePath, bool wanted);
+    void FiguresPending();
+    void AskForModel(const ModelRequest& request);
+    // The light of request with the height factor of the model shown.
+    OutputOptions ViewLook(const ModelRequest& request) const;
 
-    Handlers m_handlers;
+    Session* m_session;  // null once left
+    Worker* m_worker;
+    int m_observer = 0;
     wxPanel* m_viewPanel = nullptr;
     ModelCanvas* m_canvas = nullptr;
     wxStaticText* m_noOpenGl = nullptr;
@@ -131,8 +125,8 @@ class PreviewWindow : public wxFrame {
     wxStaticText* m_areaSize = nullptr;
     wxButton* m_whole = nullptr;
     wxTextCtrl* m_areaField = nullptr;
+    wxStaticText* m_figuresNote = nullptr;
     std::vector<wxStaticText*> m_figures;
-    std::string m_whyNoGrid;  // shown in the figures' place while there is no grid
     wxTextCtrl* m_printSize = nullptr;
     wxTextCtrl* m_base = nullptr;
     wxTextCtrl* m_tolerance = nullptr;
@@ -141,19 +135,15 @@ class PreviewWindow : public wxFrame {
     // are worked out from while it is dragged.
     TerrainGrid m_frame;
 
-    // What the model shown was made of, to tell what a change needs.
-    bool m_hasModel = false;
-    OutputOptions m_shownOptions;
-    GridArea m_shownArea;
-    PrintOptions m_print;
-    double m_maxError = 0.0;  // the bound shown in m_tolerance, metres; 0: none
-    std::string m_texturePath;
-    std::unique_ptr<ViewTexture> m_texture;
-
-    // Figures are put off while the settings move when the last ones took longer than this.
-    std::chrono::steady_clock::duration m_figuresTime{};
-    bool m_figuresStale = false;
-    wxTimer m_figuresTimer;
+    // The figures asked for and not yet shown.
+    bool m_figuresPending = false;
+    // The model last asked of the worker for the 3D view, and whether it has come; the height
+    // factor the view's model was made with (a light moved is shown at once, the factor only
+    // with a model of its own).
+    bool m_viewAsked = false;
+    bool m_viewPending = false;
+    ModelRequest m_viewRequest;
+    double m_viewExaggeration = 1.0;
 
     wxDECLARE_EVENT_TABLE();
 };

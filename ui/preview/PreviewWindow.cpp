@@ -1,8 +1,7 @@
 #include "PreviewWindow.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
+#include <optional>
 #include <utility>
 
 #include <wx/button.h>
@@ -38,15 +37,10 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-// Textures are drawn at most this many texels on a side: what every OpenGL takes.
-constexpr int32_t kTextureSide = 1024;
-
-// Figures that take longer than this are not worked out on every step of a moving slider.
-constexpr auto kQuickFigures = std::chrono::milliseconds(40);
-// How long the settings must rest before figures put off are worked out.
-constexpr int kFiguresRestMilliseconds = 300;
-
 constexpr int kFigureLines = 6;
+
+// Said above the last figures, greyed, while the next ones are worked out.
+const char* const kFiguresPending = "計算中…";
 
 wxString Utf8(const std::string& text) {
     return wxString::FromUTF8(text);
@@ -57,18 +51,29 @@ bool SameArea(const GridArea& a, const GridArea& b) {
            a.cols == b.cols;
 }
 
-// Whether a and b would make the same prepared mesh and the same drawn levels, so that a
-// change between them needs no new mesh: only the height factor and the light may differ.
-bool SameModel(const OutputOptions& a, const OutputOptions& b) {
-    return a.outCols == b.outCols && a.outRows == b.outRows && a.writeSea == b.writeSea &&
-           a.hypsometric == b.hypsometric && a.writeNormals == b.writeNormals &&
-           a.writeTexCoords == b.writeTexCoords && a.textureName == b.textureName &&
-           a.maxErrorMetres == b.maxErrorMetres && a.maxTriangles == b.maxTriangles;
+bool SameArea(const AreaChoice& a, const AreaChoice& b) {
+    return a.kind == b.kind && SameArea(a.cells, b.cells) && a.corners == b.corners &&
+           a.meshCode == b.meshCode;
 }
 
-bool SameLook(const OutputOptions& a, const OutputOptions& b) {
-    return a.exaggeration == b.exaggeration && a.intensity == b.intensity &&
-           a.azimuth == b.azimuth && a.altitude == b.altitude;
+// Whether a and b would make the same drawn model, so that a change between them needs no new
+// one from the worker: only the light may differ.
+bool SameModel(const ModelRequest& a, const ModelRequest& b) {
+    const ShownSettings& x = a.shown;
+    const ShownSettings& y = b.shown;
+    return x.exaggerationText == y.exaggerationText && x.outColsText == y.outColsText &&
+           x.outRowsText == y.outRowsText && x.textureName == y.textureName &&
+           x.writeTexCoords == y.writeTexCoords && x.hypsometric == y.hypsometric &&
+           x.writeNormals == y.writeNormals && x.writeSea == y.writeSea &&
+           a.sizeChosen == b.sizeChosen && a.maxErrorMetres == b.maxErrorMetres &&
+           a.maxTriangles == b.maxTriangles && a.heightColours == b.heightColours &&
+           !a.colourRamp && !b.colourRamp && SameArea(a.area, b.area) &&
+           (!x.writeTexCoords || a.texturePath == b.texturePath);
+}
+
+bool SameLight(const ShownSettings& a, const ShownSettings& b) {
+    return a.intensityText == b.intensityText && a.azimuthText == b.azimuthText &&
+           a.altitudeText == b.altitudeText;
 }
 
 }  // namespace
@@ -78,14 +83,13 @@ wxBEGIN_EVENT_TABLE(PreviewWindow, wxFrame)
     EVT_CHAR_HOOK(PreviewWindow::OnCharHook)
     EVT_TEXT_ENTER(wxID_ANY, PreviewWindow::OnPrintField)
     EVT_BUTTON(wxID_ANY, PreviewWindow::OnWhole)
-    EVT_TIMER(wxID_ANY, PreviewWindow::OnFiguresTimer)
     EVT_SIZE(PreviewWindow::OnSize)
 wxEND_EVENT_TABLE()
 
-PreviewWindow::PreviewWindow(Handlers handlers)
+PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     : wxFrame(nullptr, wxID_ANY, Utf8(kTitle), wxDefaultPosition, wxSize(kWidth, kHeight)),
-      m_handlers(std::move(handlers)),
-      m_figuresTimer(this) {
+      m_session(&session),
+      m_worker(&worker) {
     KeepOutsideModalRuns(this);
     auto* root = new wxPanel(this);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
@@ -113,7 +117,7 @@ PreviewWindow::PreviewWindow(Handlers handlers)
     topHandlers.areaChanging = [this](const GridArea& area) { ShowAreaText(area); };
     topHandlers.areaChosen = [this](const GridArea& area) {
         ShowAreaText(area);
-        if (m_handlers.areaChosen) m_handlers.areaChosen(area);
+        if (m_session) m_session->ChooseArea(area);
     };
     m_topView = new TopView(root, std::move(topHandlers));
     side->Add(m_topView, 1, wxEXPAND);
@@ -136,6 +140,8 @@ PreviewWindow::PreviewWindow(Handlers handlers)
     fieldRow->Add(m_areaField, 1, wxALIGN_CENTER_VERTICAL);
     side->Add(fieldRow, 0, wxTOP | wxEXPAND, 4);
     side->Add(new wxStaticLine(root), 0, wxTOP | wxBOTTOM | wxEXPAND, 6);
+    m_figuresNote = new wxStaticText(root, wxID_ANY, wxString());
+    side->Add(m_figuresNote, 0, wxBOTTOM | wxEXPAND, 2);
     for (int k = 0; k < kFigureLines; ++k) {
         m_figures.push_back(new wxStaticText(root, wxID_ANY, wxString()));
         side->Add(m_figures.back(), 0, wxBOTTOM | wxEXPAND, 2);
@@ -163,11 +169,17 @@ PreviewWindow::PreviewWindow(Handlers handlers)
     columns->Add(side, 0, wxEXPAND | wxALL, 6);
 
     root->SetSizer(columns);
-    m_printSize->ChangeValue(Utf8(FormatPrintMeasure(m_print.printSize)));
-    m_base->ChangeValue(Utf8(FormatPrintMeasure(m_print.base)));
+    // The toolkit sized the window before it had its contents (KeepOutsideModalRuns realizes
+    // it), and a window shown at that size gets no other size event: without this its panel
+    // kept no size and every control stood in its top left corner.
+    SendSizeEvent();
+    m_observer = m_session->Observe([this](unsigned changes) { OnSessionChanged(changes); });
+    // What the session holds already: the grid and the area, the fields.
+    OnSessionChanged(Session::kGrid | Session::kArea | Session::kPrint | Session::kTolerance);
 }
 
 PreviewWindow::~PreviewWindow() {
+    LeaveSession();
     // The fields' focus handlers must not run once this object is gone.
     m_printSize->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
     m_base->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
@@ -214,9 +226,11 @@ void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
         if (!activate) {
             // Opened by a load: the keyboard stays where the user works, in the dialog.
             ShowWithoutActivating();
+            BringUpToDate();
             return;
         }
         Show();
+        BringUpToDate();
     }
     if (IsIconized()) Iconize(false);
     Raise();
@@ -264,23 +278,47 @@ std::vector<std::string> PreviewWindow::Figures() const {
     return lines;
 }
 
-void PreviewWindow::ShowTerrain(const TerrainGrid& grid, const std::string& whyNoGrid) {
-    m_whyNoGrid = whyNoGrid.empty() ? "標高データが読み込まれていません" : whyNoGrid;
+std::string PreviewWindow::FiguresNote() const {
+    return m_figuresNote->GetLabel().utf8_string();
+}
+
+void PreviewWindow::LeaveSession() {
+    if (m_session) m_session->Forget(m_observer);
+    m_session = nullptr;
+    m_worker = nullptr;
+}
+
+void PreviewWindow::OnSessionChanged(unsigned changes) {
+    if (!m_session) return;
+    if (changes & Session::kGrid) ShowTerrain();
+    if (changes & (Session::kGrid | Session::kArea)) {
+        if (m_session->HasGrid()) {
+            m_topView->ShowArea(m_session->AreaCells());
+            ShowAreaText(m_session->AreaCells());
+        }
+    }
+    if (changes & Session::kPrint) {
+        m_printSize->ChangeValue(Utf8(FormatPrintMeasure(m_session->Print().printSize)));
+        m_base->ChangeValue(Utf8(FormatPrintMeasure(m_session->Print().base)));
+    }
+    if (changes & Session::kTolerance)
+        m_tolerance->ChangeValue(Utf8(FormatTolerance(m_session->MaxErrorMetres())));
+    if (changes & Session::kModel) BringUpToDate();
+}
+
+void PreviewWindow::ShowTerrain() {
     m_frame = TerrainGrid();
-    if (grid.usable) {
-        m_frame.cols = grid.cols;
-        m_frame.rows = grid.rows;
-        m_frame.cellSizeX = grid.cellSizeX;
-        m_frame.cellSizeY = grid.cellSizeY;
-        m_frame.bounds = grid.bounds;
+    const TerrainGrid* grid = m_session->HasGrid() ? m_session->Grid().get() : nullptr;
+    if (grid) {
+        m_frame.cols = grid->cols;
+        m_frame.rows = grid->rows;
+        m_frame.cellSizeX = grid->cellSizeX;
+        m_frame.cellSizeY = grid->cellSizeY;
+        m_frame.bounds = grid->bounds;
     }
-    m_topView->ShowGrid(grid);
-    m_hasModel = false;  // the next request makes the model anew
+    m_topView->ShowGrid(grid ? *grid : m_frame);  // the frame holds no heights: an empty view
+    m_viewAsked = false;                          // the next request makes the model anew
     ShowAreaText(WholeGrid(m_frame));
-    if (!grid.usable) {
-        for (wxStaticText* line : m_figures) line->SetLabel(wxString());
-        if (m_canvas) m_canvas->ShowModel(PreparedMesh(), OutputOptions(), nullptr);
-    }
 }
 
 void PreviewWindow::ShowAreaText(const GridArea& area) {
@@ -296,123 +334,105 @@ void PreviewWindow::ShowAreaText(const GridArea& area) {
     m_areaField->ChangeValue(Utf8(AreaFieldText(bounds)));
 }
 
-void PreviewWindow::ShowTexture(const std::string& texturePath, bool wanted) {
-    if (!wanted) {
-        m_viewNote->SetLabel(wxString());
+void PreviewWindow::BringUpToDate() {
+    if (!m_session || !IsShown()) return;
+    if (!m_session->HasGrid()) {
+        // Nothing could be written: the figures' place says why there is no grid instead.
+        m_figuresPending = false;
+        m_viewPending = false;
+        const Fault& failure = m_session->LoadFailure();
+        ShowFigureLines({failure.kind == FaultKind::None
+                             ? std::string("標高データが読み込まれていません")
+                             : FaultInJapanese(failure)});
+        if (m_canvas && m_viewAsked) m_canvas->ShowModel(PreparedMesh(), OutputOptions(), nullptr);
+        m_viewAsked = false;
         return;
     }
-    if (texturePath == m_texturePath && m_texture) return;
-    m_texturePath = texturePath;
-    m_texture.reset();
-    Result<ViewTexture> texture = ReadViewTexture(texturePath, kTextureSide);
-    if (texture) {
-        m_texture = std::make_unique<ViewTexture>(std::move(texture.Value()));
-        m_viewNote->SetLabel(wxString());
-    } else {
-        m_viewNote->SetLabel(Utf8(FaultInJapanese(texture.Failure()) + "。段彩で表示しています。"));
+    const ModelRequest request = m_session->Request();
+    m_worker->Figure(m_session->Grid(), request);
+    FiguresPending();
+    if (m_canvas) AskForModel(request);
+}
+
+void PreviewWindow::AskForModel(const ModelRequest& request) {
+    if (!m_viewAsked || !SameModel(request, m_viewRequest)) {
+        if (m_viewAsked && request.shown.exaggerationText != m_viewRequest.shown.exaggerationText)
+            m_canvas->Moving();
+        const ModelCanvas::DrawnView& drawn = m_canvas->LastView();
+        m_worker->View(m_session->Grid(), request, drawn.detailStep, drawn.eye);
+        m_viewAsked = true;
+        m_viewPending = true;
+        m_viewRequest = request;
+        return;
+    }
+    if (!SameLight(request.shown, m_viewRequest.shown)) {
+        // The light is drawn at once, on the model shown (with its own height factor).
+        m_canvas->Moving();
+        m_canvas->ShowSettings(ViewLook(request));
+        m_viewRequest.shown = request.shown;
     }
 }
 
-void PreviewWindow::ShowModel(const ModelPlan& plan, const std::string& texturePath) {
-    const OutputOptions& options = plan.options;
-    const bool remake = !m_hasModel || !SameModel(options, m_shownOptions) ||
-                        !SameArea(plan.area, m_shownArea) ||
-                        (options.writeTexCoords && texturePath != m_texturePath);
-    if (remake) {
-        const bool textured = options.writeTexCoords && IsUsableTextureName(options.textureName) &&
-                              !texturePath.empty();
-        ShowTexture(texturePath, textured);
-        // The glb's surface, as the file holds it: uniform, or simplified with a bound or a
-        // budget. A copy shares the plan's arrays.
-        PreparedMesh mesh = plan.glb.mesh ? *plan.glb.mesh : PreparedMesh();
-        m_canvas->ShowModel(std::move(mesh), options, textured ? m_texture.get() : nullptr);
-        m_hasModel = true;
-    } else if (!SameLook(options, m_shownOptions)) {
-        m_canvas->Moving();
-        m_canvas->ShowSettings(options);
+void PreviewWindow::ShowViewModel(std::shared_ptr<Worker::ViewModel> model) {
+    if (!m_session || !m_canvas || !model) return;
+    if (!m_viewAsked || !SameModel(model->request, m_viewRequest)) return;  // overtaken
+    m_viewPending = false;
+    if (model->textureFault.kind != FaultKind::None)
+        m_viewNote->SetLabel(
+            Utf8(FaultInJapanese(model->textureFault) + "。段彩で表示しています。"));
+    else
+        m_viewNote->SetLabel(wxString());
+    if (model->scene) {
+        m_viewExaggeration = model->scene->Options().exaggeration;
+        m_canvas->ShowScene(std::move(*model->scene), model->texture.get());
+    } else {
+        m_canvas->ShowModel(PreparedMesh(), OutputOptions(), nullptr);
     }
+    // The light may have moved on while the model was made.
+    m_canvas->ShowSettings(ViewLook(m_viewRequest));
+}
+
+OutputOptions PreviewWindow::ViewLook(const ModelRequest& request) const {
+    OutputOptions look = OptionsFromShownSettings(request.shown);
+    look.exaggeration = m_viewExaggeration;
+    return look;
+}
+
+void PreviewWindow::FiguresPending() {
+    m_figuresPending = true;
+    m_figuresNote->SetLabel(Utf8(kFiguresPending));
+    for (wxStaticText* line : m_figures) line->Disable();
 }
 
 void PreviewWindow::ShowFigureLines(const std::vector<std::string>& lines) {
-    for (int k = 0; k < kFigureLines; ++k) {
-        const wxString text =
-            Utf8(static_cast<std::size_t>(k) < lines.size() ? lines[static_cast<size_t>(k)]
-                                                            : std::string());
-        if (m_figures[static_cast<size_t>(k)]->GetLabel() != text)
-            m_figures[static_cast<size_t>(k)]->SetLabel(text);
+    m_figuresNote->SetLabel(wxString());
+    for (std::size_t k = 0; k < m_figures.size(); ++k) {
+        const wxString text = k < lines.size() ? Utf8(lines[k]) : wxString();
+        if (m_figures[k]->GetLabel() != text) m_figures[k]->SetLabel(text);
+        m_figures[k]->Enable();
     }
 }
 
-void PreviewWindow::ShowFigures(const ModelPlan& plan) {
-    m_figuresStale = false;
-    const ModelEstimate estimate = EstimateModel(plan);
-    const EstimateLines lines = DescribeEstimate(estimate, plan.print);
+void PreviewWindow::ShowFigures(const ModelRequest& request,
+                                const Result<ModelEstimate>& estimate) {
+    if (!m_session) return;
+    // Stopped by a load: the figures of what comes next are asked for once it has ended.
+    if (!estimate && estimate.Failure().kind == FaultKind::Cancelled) return;
+    m_figuresPending = false;
+    if (!estimate) {
+        ShowFigureLines({FaultInJapanese(estimate.Failure())});
+        return;
+    }
+    const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
     ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print});
 }
 
-void PreviewWindow::ShowRequest(const std::shared_ptr<const TerrainGrid>& grid,
-                                const ModelRequest& request, SurfaceCache* cache) {
-    m_print = request.print;
-    m_printSize->ChangeValue(Utf8(FormatPrintMeasure(m_print.printSize)));
-    m_base->ChangeValue(Utf8(FormatPrintMeasure(m_print.base)));
-    m_maxError = request.maxErrorMetres;
-    m_tolerance->ChangeValue(Utf8(FormatTolerance(m_maxError)));
-    if (!grid || !grid->usable) {
-        // Nothing could be written: the figures' place says why there is no grid instead.
-        m_figuresStale = false;
-        ShowFigureLines({m_whyNoGrid});
-        return;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    Result<ModelPlan> plan = [&]() -> Result<ModelPlan> {
-        try {
-            return PlanModel(grid, request, FormatSet::All(), cache);
-        } catch (const std::bad_alloc&) {
-            return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
-        }
-    }();
-    if (!plan) {
-        m_figuresStale = false;
-        ShowFigureLines({FaultInJapanese(plan.Failure())});
-        return;
-    }
-    const OutputOptions& options = plan->options;
-    m_topView->ShowArea(plan->area);
-    ShowAreaText(plan->area);
-
-    // Only the look moved (a slider being dragged): figures that take long wait until it rests.
-    const bool onlyLook =
-        m_hasModel && SameModel(options, m_shownOptions) && SameArea(plan->area, m_shownArea);
-    if (onlyLook && m_figuresTime > kQuickFigures) {
-        m_figuresStale = true;
-        m_figuresTimer.StartOnce(kFiguresRestMilliseconds);
-    } else {
-        try {
-            ShowFigures(plan.Value());
-        } catch (const std::bad_alloc&) {
-            ShowFigureLines({FaultInJapanese(MakeFault(FaultKind::NotEnoughMemory, ""))});
-        }
-        m_figuresTime = std::chrono::steady_clock::now() - start;
-    }
-    if (m_canvas) ShowModel(plan.Value(), request.texturePath);
-    m_hasModel = true;
-    m_shownOptions = options;
-    m_shownArea = plan->area;
-}
-
-void PreviewWindow::OnFiguresTimer(wxTimerEvent&) {
-    if (m_figuresStale && m_handlers.askAgain) {
-        m_figuresTime = {};  // worked out whatever they cost: the settings rest
-        m_handlers.askAgain();
-    }
-}
-
 void PreviewWindow::OnWhole(wxCommandEvent&) {
-    if (m_frame.cols < 1) return;
+    if (m_frame.cols < 1 || !m_session) return;
     const GridArea whole = WholeGrid(m_frame);
     m_topView->ShowArea(whole);
     ShowAreaText(whole);
-    if (m_handlers.areaChosen) m_handlers.areaChosen(whole);
+    m_session->ChooseArea(whole);
 }
 
 void PreviewWindow::ReadAreaField() {
@@ -427,7 +447,7 @@ void PreviewWindow::ReadAreaField() {
     }
     m_topView->ShowArea(area.Value());
     ShowAreaText(area.Value());
-    if (m_handlers.areaChosen) m_handlers.areaChosen(area.Value());
+    if (m_session) m_session->ChooseArea(area.Value());
 }
 
 void PreviewWindow::OnAreaField(wxCommandEvent&) {
@@ -440,14 +460,14 @@ void PreviewWindow::OnAreaFieldFocus(wxFocusEvent& event) {
 }
 
 void PreviewWindow::ReadPrintFields() {
-    PrintOptions print = m_print;
-    print.printSize = ReadPrintMeasure(m_printSize->GetValue().utf8_string(), m_print.printSize);
-    print.base = ReadPrintMeasure(m_base->GetValue().utf8_string(), m_print.base);
+    if (!m_session) return;
+    const PrintOptions& kept = m_session->Print();
+    PrintOptions print = kept;
+    print.printSize = ReadPrintMeasure(m_printSize->GetValue().utf8_string(), kept.printSize);
+    print.base = ReadPrintMeasure(m_base->GetValue().utf8_string(), kept.base);
     m_printSize->ChangeValue(Utf8(FormatPrintMeasure(print.printSize)));
     m_base->ChangeValue(Utf8(FormatPrintMeasure(print.base)));
-    if (print.printSize == m_print.printSize && print.base == m_print.base) return;
-    m_print = print;
-    if (m_handlers.printChosen) m_handlers.printChosen(print);
+    m_session->SetPrint(print);
 }
 
 void PreviewWindow::OnPrintField(wxCommandEvent&) {
@@ -460,12 +480,12 @@ void PreviewWindow::OnPrintFieldFocus(wxFocusEvent& event) {
 }
 
 void PreviewWindow::ReadToleranceField() {
-    const double metres = ReadTolerance(m_tolerance->GetValue().utf8_string(), m_maxError);
+    if (!m_session) return;
+    const double metres =
+        ReadTolerance(m_tolerance->GetValue().utf8_string(), m_session->MaxErrorMetres());
     // A text without a number is refused: the bound kept is shown again.
     m_tolerance->ChangeValue(Utf8(FormatTolerance(metres)));
-    if (metres == m_maxError) return;
-    m_maxError = metres;
-    if (m_handlers.toleranceChosen) m_handlers.toleranceChosen(metres);
+    m_session->SetMaxErrorMetres(metres);
 }
 
 void PreviewWindow::OnToleranceField(wxCommandEvent&) {

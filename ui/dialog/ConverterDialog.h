@@ -11,18 +11,20 @@
 #include "Conversion.h"
 #include "Fault.h"
 #include "OutputOptions.h"
-#include "PrintOptions.h"
+#include "Session.h"
 #include "ShownSettings.h"
-#include "SurfaceCache.h"
 #include "TerrainGrid.h"
+#include "Worker.h"
 
 class FileChooser;
 class PreviewWindow;
 class wxSlider;
 
 // The program's one working window (template 102): picks the elevation file and a texture,
-// holds every conversion setting as the text or flag it shows, owns the loaded grid for its
-// lifetime, and writes the model file through the conversion service.
+// shows every conversion setting as its text or flag, and writes the model file. What the
+// user sets is held in the session it shares with the preview window; the service's long
+// steps (the load, the figures, the 3D view's model, the write) run on its worker, beside
+// the windows, which only hand them over and show what comes back.
 // Its controls are reachable by their numbers through FindWindow(IDC_...).
 class ConverterDialog : public wxDialog {
   public:
@@ -39,7 +41,12 @@ class ConverterDialog : public wxDialog {
 
     // The grid the dialog holds: usable after a successful load, empty before any load and
     // after a failed one.
-    const TerrainGrid& Grid() const { return *m_grid; }
+    const TerrainGrid& Grid() const;
+
+    // What the user has set, shared with the preview window, and the thread that works for
+    // both windows.
+    Session& CurrentSession() { return m_session; }
+    Worker& Work() { return *m_worker; }
 
     // Loads paths (UTF-8, full paths) as if they had been chosen together in the input chooser:
     // one file, or DEM documents and archives to join. The label, the sizes and the grid show
@@ -54,11 +61,11 @@ class ConverterDialog : public wxDialog {
     OutputOptions BuildOutputOptions() const;
 
     // What "出力" would ask the conversion service for now, but the destination and its
-    // format: the settings shown, the area, the STL print measures and the bound (許容誤差)
-    // chosen in the preview, and the inputs. The size counts as chosen when the size edits
-    // hold other sizes than those last proposed (for the grid or the area): the service then
-    // makes a simplified glb and STL from them, as tarnquil-convert --size does, and from
-    // every point of the area otherwise.
+    // format: the options, the area, the STL print measures and the bound (許容誤差) chosen in
+    // the preview, and the inputs. With a bound, the glb and STL are made from every point of
+    // the area, as tarnquil-convert --max-error makes them without --size, unless the size
+    // edits hold other sizes than those proposed for the area: those then cap the points as
+    // --size does.
     ModelRequest CurrentRequest() const;
 
     // Shows the preview window beside the dialog and brings it to the front (F2, and the
@@ -70,7 +77,7 @@ class ConverterDialog : public wxDialog {
     PreviewWindow* Preview() const { return m_preview; }
 
     // The part of the grid that "出力" writes, chosen in the preview; absent: the whole grid.
-    const std::optional<GridArea>& Area() const { return m_area; }
+    const std::optional<GridArea>& Area() const { return m_session.Area(); }
 
     // System commands: 0x0010 to 0x001F open the About box; every other command gets the
     // platform's default handling (the close command closes the dialog).
@@ -100,23 +107,28 @@ class ConverterDialog : public wxDialog {
     // Return moves the focus to "出力" instead of pressing a button; F1 asks for help;
     // Escape ends the dialog.
     void PreTranslateMessage(wxKeyEvent& event);
-    // Runs once when the dialog ends, whichever way: gives the grid back.
+    // Runs once when the dialog ends, whichever way: stops the worker (the job running is
+    // cancelled and waited for) and gives the grid back.
     void OnDestroy();
 
   private:
     void DoDataExchange();
     void OnInitDialog();
-    void NormaliseSizeEdit(int id, std::string& text, bool isRows);
+    void NormaliseSizeEdit(int id, bool isRows);
+    void OnSessionChanged(unsigned changes);
+    // Changes what is shown in the session by change.
+    template <class Change>
+    void ChangeShown(Change change) {
+        ShownSettings shown = m_session.Shown();
+        change(shown);
+        m_session.SetShown(shown);
+    }
     void RepaintNow();
     std::string ControlText(int id) const;
     void SetControlText(int id, const std::string& text);
     bool IsChecked(int id) const;
     void SetCheck(int id, bool checked);
-    void UpdatePreview();
-    void ChooseArea(const GridArea& area);
-    // Proposes the size edits for a grid (or area) of cols x rows: min(size, 80).
-    void ProposeSizes(int cols, int rows);
-    void ShowInputLabel(const std::vector<std::string>& paths);
+    void ShowInputLabel(const std::vector<std::string>& paths, int cols, int rows);
     void ShowWriteFailure(const Fault& fault);
     // Asks, as the save chooser does, whether the file at path may be replaced.
     bool ConfirmReplace(const std::string& path);
@@ -125,32 +137,18 @@ class ConverterDialog : public wxDialog {
     wxSlider* m_altitudeSlider = nullptr;
     wxSlider* m_azimuthSlider = nullptr;
     wxSlider* m_intensitySlider = nullptr;
-    // Every setting as the dialog shows it: the read-outs, the size edits, the texture name
-    // and the check boxes.
-    ShownSettings m_shown = InitialShownSettings();
-    std::string m_inputName;  // the file name and extension of the first input
-    std::string
-        m_loadFailure;  // why the last load left no grid, in Japanese; empty after one that worked
-    // Never null: an empty grid before any load and after a failed one. It is never changed
-    // once loaded (a load replaces it), so a plan may share it.
-    std::shared_ptr<const TerrainGrid> m_grid = std::make_shared<const TerrainGrid>();
-    // The size edits as last proposed: texts that differ were chosen by the user.
-    std::string m_proposedCols;
-    std::string m_proposedRows;
-    // The surfaces the preview's plans and the writes made, kept for the next.
-    SurfaceCache m_surfaces;
-    std::vector<std::string> m_inputs;  // the files m_grid was read from
-    std::string m_texturePath;          // where the chosen texture is (UTF-8), empty for none
-    int m_inputLabelWidth = 0;          // the label's width in pixels, as the template sets it
-    PrintOptions m_print;               // the STL measures, set in the preview window
-    double m_maxError = 0.0;  // the glb's and STL's bound in metres (0: none), set there too
-    // The part of m_grid to convert, chosen in the preview window; absent: the whole grid.
-    std::optional<GridArea> m_area;
+    // What the user set: the settings shown, the area, the print measures, the bound, the
+    // texture's path, the grid and its inputs. Declared before the worker, which goes first.
+    Session m_session;
+    std::string m_inputName;    // the file name and extension of the first input
+    int m_inputLabelWidth = 0;  // the label's width in pixels, as the template sets it
     // The preview window: made by the first successful load, owned by the toolkit, destroyed
-    // with the dialog. It is told of every change while it is shown, and brought up to date
-    // when it is shown again.
+    // with the dialog. It observes the session and keeps itself up to date while shown.
     PreviewWindow* m_preview = nullptr;
-    bool m_previewStale = false;
+    // The outcomes of the load and the write waited for, as the worker hands them back.
+    std::optional<Result<std::shared_ptr<const TerrainGrid>>> m_loaded;
+    std::optional<Result<WriteReport>> m_written;
+    std::unique_ptr<Worker> m_worker;
     wxIcon m_hIcon;
 
     bool m_built = false;
