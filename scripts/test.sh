@@ -92,10 +92,11 @@ stage_end
 # helper thread shares its scans, the work shared among threads, the pieces the encoders
 # write on every core and the encoders and mesh that use them, the dialog's window tests),
 # so that the build and run stay short. The toolkit's libraries are not built for the
-# sanitizer: tests/tsan.supp quiets what it reports of their own threads' memory calls, and in the window tests the
-# misuse and lock-order checks of mutexes are off, which only those libraries set off there
-# (the unit tests keep them). The end-to-end tests stay out: they wait for the converter's
-# process, whose end the sanitizer holds back while the loop waits in select.
+# sanitizer: tests/tsan.supp quiets what it reports of their own threads' memory calls, and
+# in the window tests the misuse and lock-order checks of mutexes are off, which only those
+# libraries set off there (the unit tests keep them). The end-to-end tests stay out: they wait
+# for the converter's process, whose end the sanitizer holds back while the loop waits in
+# select.
 stage_begin "thread sanitizer build"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNQUIL_GUI=ON -DTARNQUIL_TESTS=ON \
       -DTARNQUIL_BENCH=OFF -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE=thread \
