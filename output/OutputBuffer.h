@@ -44,7 +44,9 @@ class OutputBuffer {
     // Returns where the next bytes go, with room for at least count (<= kMaxReserve) bytes;
     // the caller writes there and hands the end to Commit.
     char* Reserve(std::size_t count) {
-        if (capacity_ - used_ < count) MakeRoom();
+        // "<=", not "<": a buffer that keeps its blocks starts without one, and even room
+        // for nothing is then a block's.
+        if (capacity_ - used_ <= count) MakeRoom();
         return data_.get() + used_;
     }
     // Takes the bytes up to end, which lies within the room Reserve returned.
