@@ -18,7 +18,8 @@ struct FilledBlock {
 
 // The stream every model writer writes to: one large buffer, filled in place by the writers and
 // handed to the destination in big chunks. Writing a 136 MB VRML document through it costs
-// about 130 write calls instead of millions of stream calls. The destination is a file being
+// about 130 write calls instead of millions of stream calls (about 540, one a piece, when its
+// lists are encoded on several threads). The destination is a file being
 // written or, for tests and measurements, a string; or, for a piece of a document encoded on
 // another thread (EncodeInPieces), the blocks themselves, kept until they are appended in
 // order to the document's own buffer without a copy.
