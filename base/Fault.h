@@ -24,14 +24,15 @@ enum class FaultKind {
     NotWellFormed,  // XML that is not well formed; details: {line}
     OtherPackage,  // a 基盤地図情報 document without elevation data (基本項目 and the like)
     NoDem,         // an archive without any DEM
-    MixedResolutions,   // tiles of different resolutions; details: {first tile, second tile}
+    MixedResolutions,   // tiles whose resolutions do not nest; details: {first tile, second tile}
     TooLarge,           // more points, bytes or members than the limits allow
     NotEnoughMemory,    // memory could not be had
     BadContent,         // a mesh file or DEM whose content cannot be read (text says what)
     CannotWrite,        // the output could not be written; text holds the system's reason
     NoExtent,           // no solid can be made: the grid has no horizontal extent
     TextureUnreadable,  // the texture image cannot be read or decoded; details: {name}
-    SameAsInput,        // the output would replace an input; details: {path}
+    SameAsInput,        // the output would replace a file the model is made from; details:
+                        // {path} for an input, {path, "colour ramp"}, {path, "texture"}
     BadRamp,            // a colour ramp file that cannot be used; details: {line number}
     BadArea,            // an area that cannot be taken (outside the grid, not a mesh code)
     Cancelled,          // the caller's progress asked a step to stop; nothing changed

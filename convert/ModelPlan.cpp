@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Conversion.h"
+#include "GeoTiffWriter.h"
+#include "MeshExtent.h"
 #include "NewFile.h"
 #include "PrepareMesh.h"
 #include "PrepareSimplifiedMesh.h"
@@ -88,6 +91,22 @@ class Planner {
     }
 
     const TerrainGrid& Part() const { return *part_; }
+
+    // The area's grid as the plan holds it: the crop, or the grid itself for all of it.
+    std::shared_ptr<const TerrainGrid> SharedPart() const {
+        return facts_->part ? facts_->part : grid_;
+    }
+
+    // The GeoTIFF's size for the area, exact or about (GeoTiffBytesAbout), found once an area.
+    std::pair<uint64_t, bool> RasterBytes(bool exact) {
+        if (!facts_->hasRasterBytes || (exact && !facts_->rasterBytesExact)) {
+            bool found = true;
+            facts_->rasterBytes = exact ? GeoTiffBytes(*part_) : GeoTiffBytesAbout(*part_, &found);
+            facts_->rasterBytesExact = found;
+            facts_->hasRasterBytes = true;
+        }
+        return {facts_->rasterBytes, facts_->rasterBytesExact};
+    }
 
     const HeightTint& Tint() {
         if (!facts_->hasTint) {
@@ -197,6 +216,17 @@ Result<GlbImage> HeightRampImage(Planner& planner, const ModelRequest& request) 
     return image;
 }
 
+// Why a glb of options on the area's grid has no surface to show (NoExtent, the reason told);
+// no fault when it has one. The solid's rule: without an extent its triangles would have no
+// area or there would be none, and the simplifier would have no field to measure.
+Fault GlbExtentFault(const OutputOptions& options, const TerrainGrid& part) {
+    const std::string reason =
+        NoExtentReason(options.outCols, options.outRows, part.cellSizeX, part.cellSizeY);
+    if (reason.empty()) return {};
+    return MakeFault(FaultKind::NoExtent,
+                     "cannot write: the model has no horizontal extent: " + reason);
+}
+
 Fault TooManyPoints() {
     return MakeFault(FaultKind::TooLarge, "cannot write: too many points to simplify");
 }
@@ -226,12 +256,15 @@ Fault PlanGlb(Planner& planner, const ModelRequest& request, ModelPlan& plan,
             plan.unreadTexture = glb.options.textureName;
         }
     }
+    const Fault noExtent = GlbExtentFault(glb.options, planner.Part());
+    if (noExtent && !glb.fault) glb.fault = noExtent;
     // The mesh is made even for a glb that cannot be written: the figures and the 3D view
-    // show its surface.
+    // show its surface. A surface without extent has nothing to simplify.
     if (!plan.simplified) {
         glb.mesh = planner.Uniform(glb.options);
         return {};
     }
+    if (noExtent) return {};
     if (static_cast<int64_t>(glb.options.outCols) * glb.options.outRows >= INT32_MAX) {
         glb.fault = TooManyPoints();
         return {};
@@ -254,6 +287,11 @@ Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplified
     }
     stl.options = simplifiedOptions;
     stl.options.writeSea = true;
+    const TerrainGrid& part = planner.Part();
+    if (!HasExtent(stl.options.outCols, stl.options.outRows, part.cellSizeX, part.cellSizeY)) {
+        stl.fault = StlNoExtentFault();
+        return {};
+    }
     if (static_cast<int64_t>(stl.options.outCols) * stl.options.outRows >= INT32_MAX) {
         stl.fault = TooManyPoints();
         return {};
@@ -267,6 +305,50 @@ Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplified
     if (!mesh) return mesh.Failure();
     stl.mesh = std::move(mesh.Value());
     return {};
+}
+
+// SameAsInput when path names a file the model is made from; no fault when it names none.
+Fault ReplacesASource(const ModelPlan& plan, const std::string& path) {
+    for (const std::string& input : plan.inputs) {
+        if (SameFile(input, path)) {
+            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
+        }
+    }
+    const std::pair<const std::string*, const char*> others[] = {
+        {&plan.colourRampPath, "colour ramp"},
+        {&plan.texturePath, "texture"},
+    };
+    for (const auto& [source, role] : others) {
+        if (!source->empty() && SameFile(*source, path)) {
+            return MakeFault(FaultKind::SameAsInput, std::string("cannot write: it is the ") + role,
+                             path, {path, role});
+        }
+    }
+    return {};
+}
+
+// The GeoTIFF of the plan's area: the grid itself, every point a pixel, no mesh.
+Result<WriteReport> WriteRaster(const ModelPlan& plan, const std::string& path,
+                                Progress* progress) {
+    if (!plan.tif.planned) {
+        return MakeFault(FaultKind::CannotWrite,
+                         "cannot write: the plan was made without this format", path);
+    }
+    const TerrainGrid& grid = *plan.tif.grid;
+    WriteReport report;
+    report.format = OutputFormat::Tif;
+    report.path = path;
+    report.outCols = grid.cols;
+    report.outRows = grid.rows;
+    // What the progress counts against: the size when the plan found it, else half the
+    // pixels' bytes, about what an elevation raster packs to.
+    const uint64_t expected =
+        plan.tif.bytes > 0 ? plan.tif.bytes : static_cast<uint64_t>(grid.PointCount()) * 2;
+    const Result<uint64_t> written = WriteNewFile(
+        path, [&](OutputBuffer& out) { return WriteGeoTiff(out, grid); }, progress, expected);
+    if (!written) return written.Failure();
+    report.bytes = written.Value();
+    return report;
 }
 
 }  // namespace
@@ -284,6 +366,8 @@ const FormatPlan& ModelPlan::Of(OutputFormat format) const {
             return glb;
         case OutputFormat::Stl:
             return stl;
+        case OutputFormat::Tif:
+            break;  // not a model format: RasterPlan
     }
     return vrml;
 }
@@ -303,6 +387,8 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
     plan.options = RequestOptions(request, plan.area);
     plan.print = request.print;
     plan.inputs = request.inputs;
+    plan.colourRampPath = request.colourRampPath;
+    plan.texturePath = request.texturePath;
     Planner planner(grid, plan.area, cache);
     if (Fault fault = planner.TakeArea()) return fault;
 
@@ -342,6 +428,15 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
     if (formats.Has(OutputFormat::Stl)) {
         if (Fault fault = PlanStl(planner, plan, simplifiedOptions, stlPart)) return fault;
     }
+    if (formats.Has(OutputFormat::Tif)) {
+        plan.tif.planned = true;
+        plan.tif.grid = planner.SharedPart();
+        // Only the figures tell its size: a plan to write it would compress it twice.
+        if (formats.IsAll()) {
+            std::tie(plan.tif.bytes, plan.tif.bytesExact) =
+                planner.RasterBytes(request.exactRasterBytes);
+        }
+    }
     if (glbOrStl && !whole.Advance(1.0)) return CancelledFault();
     return plan;
 }
@@ -379,11 +474,15 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
         else
             estimate.glbFault = bytes.Failure();
     }
+    if (plan.simplified) {
+        // The points it is made from, the same whether or not the surface could be made.
+        estimate.simplifiedCols = plan.simplifiedCols;
+        estimate.simplifiedRows = plan.simplifiedRows;
+    }
     if (plan.simplified && glb.mesh) {
-        estimate.simplifiedCols = glb.mesh->outCols;
-        estimate.simplifiedRows = glb.mesh->outRows;
         estimate.simplifiedTriangles = TriangleCount(*glb.mesh);
         estimate.errorMetres = glb.mesh->errorMetres;
+        estimate.landLeftOut = glb.mesh->landLeftOut;
     }
 
     const FormatPlan& stl = plan.stl;
@@ -404,6 +503,15 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
         }
     }
 
+    if (!plan.tif.planned) {
+        estimate.tifFault = notPlanned;
+    } else {
+        estimate.tifBytes = plan.tif.bytes;
+        estimate.tifBytesExact = plan.tif.bytesExact;
+        estimate.rasterCols = plan.tif.grid->cols;
+        estimate.rasterRows = plan.tif.grid->rows;
+    }
+
     if (!vrml.mesh || vrml.mesh->Empty()) return estimate;
     const PreparedMesh& mesh = *vrml.mesh;
     estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;
@@ -419,11 +527,8 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
 
 Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const std::string& path,
                                Progress* progress) {
-    for (const std::string& input : plan.inputs) {
-        if (SameFile(input, path)) {
-            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
-        }
-    }
+    if (Fault fault = ReplacesASource(plan, path)) return fault;
+    if (format == OutputFormat::Tif) return WriteRaster(plan, path, progress);
     const FormatPlan& planned = plan.Of(format);
     if (!planned.planned) {
         return MakeFault(FaultKind::CannotWrite,
@@ -444,6 +549,7 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
     if (report.simplified) {
         report.surfaceTriangles = TriangleCount(mesh);
         report.errorMetres = mesh.errorMetres;
+        report.landLeftOut = mesh.landLeftOut;
     }
     if (format == OutputFormat::Glb) report.unreadTexture = plan.unreadTexture;
     uint64_t expected = 0;
@@ -460,6 +566,8 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
             case OutputFormat::Stl:
                 expected = 84 + 50 * static_cast<uint64_t>(report.triangles);
                 break;
+            case OutputFormat::Tif:
+                break;
         }
     }
     const Result<uint64_t> written = WriteNewFile(
@@ -475,6 +583,8 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
                     break;
                 case OutputFormat::Stl:
                     fault = WriteStlDocument(out, mesh, plan.print);
+                    break;
+                case OutputFormat::Tif:
                     break;
             }
             return fault;

@@ -29,7 +29,10 @@ class FormatSet {
     FormatSet() = default;
     FormatSet(OutputFormat format) : bits_(Bit(format)) {}  // NOLINT: one format is a set
     static FormatSet All() {
-        return FormatSet(OutputFormat::Vrml).With(OutputFormat::Glb).With(OutputFormat::Stl);
+        return FormatSet(OutputFormat::Vrml)
+            .With(OutputFormat::Glb)
+            .With(OutputFormat::Stl)
+            .With(OutputFormat::Tif);
     }
     FormatSet With(OutputFormat format) const {
         FormatSet set = *this;
@@ -37,6 +40,8 @@ class FormatSet {
         return set;
     }
     bool Has(OutputFormat format) const { return (bits_ & Bit(format)) != 0; }
+    // Whether this is every format: a plan of the figures.
+    bool IsAll() const { return bits_ == All().bits_; }
 
   private:
     static unsigned Bit(OutputFormat format) { return 1u << static_cast<unsigned>(format); }
@@ -56,6 +61,17 @@ struct FormatPlan {
     Fault fault;
 };
 
+// What a GeoTIFF's file is made of: the area's grid itself, every point a pixel.
+struct RasterPlan {
+    bool planned = false;                     // the plan was asked for the GeoTIFF
+    std::shared_ptr<const TerrainGrid> grid;  // the area's grid (the loaded grid for all of it)
+    // Its size in bytes, found for a plan of every format only (the figures): exact when the
+    // request asked (ModelRequest::exactRasterBytes) or the area is small, else about, from a
+    // sample of its rows (GeoTiffBytesAbout); 0 when not found.
+    uint64_t bytes = 0;
+    bool bytesExact = false;
+};
+
 struct ModelPlan {
     std::shared_ptr<const TerrainGrid> grid;  // the loaded grid the plan was made from
     GridArea area;                            // the part of it the model shows
@@ -64,19 +80,25 @@ struct ModelPlan {
     // them; the glb and STL with their own (FormatPlan::options).
     OutputOptions options;
     FormatPlan vrml, glb, stl;
+    RasterPlan tif;
     // The glb's image: the height ramp (a PNG along the tint) or the texture's bytes; null for
     // none. unreadTexture names the texture that could not be read, which the glb then refers
     // to by name (the request did not require it); empty when there is none.
     std::shared_ptr<const GlbImage> glbImage;
     std::string unreadTexture;
     PrintOptions print;
-    std::vector<std::string> inputs;  // the files the model may not replace
+    // The files the model is made from, which it may not replace: the inputs, the colour
+    // ramp's file and the texture (each empty when there is none).
+    std::vector<std::string> inputs;
+    std::string colourRampPath;
+    std::string texturePath;
     // Whether the glb and STL are simplified (a bound or a budget), and the grid of points
     // they start from: every point of the area unless the size was chosen, then the output's.
     bool simplified = false;
     int32_t simplifiedCols = 0;
     int32_t simplifiedRows = 0;
 
+    // The plan of a model format (VRML, glb, STL; the GeoTIFF is tif).
     const FormatPlan& Of(OutputFormat format) const;
 };
 
@@ -108,6 +130,13 @@ struct ModelEstimate {
     Fault vrmlFault;
     Fault glbFault;
     Fault stlFault;
+    // The GeoTIFF: its size (RasterPlan::bytes, exact or about), its pixels (every point of
+    // the area), or why it cannot be told (a plan without it).
+    uint64_t tifBytes = 0;
+    bool tifBytesExact = false;
+    int32_t rasterCols = 0;
+    int32_t rasterRows = 0;
+    Fault tifFault;
     double widthKm = 0;  // from the first to the last output point, west to east
     double depthKm = 0;  // ... north to south
     // The lowest and highest output point, metres, before the height factor (points without
@@ -125,6 +154,9 @@ struct ModelEstimate {
     int32_t simplifiedRows = 0;
     int64_t simplifiedTriangles = 0;
     double errorMetres = 0;
+    // The glb's simplified surface leaves land points out: its budget was spent while some
+    // lay under the sea triangles it leaves out (without the sea).
+    bool landLeftOut = false;
 };
 
 // The figures of plan, which must have been made for every format (FormatSet::All()); a format
@@ -146,14 +178,19 @@ struct WriteReport {
     bool simplified = false;
     int64_t surfaceTriangles = 0;
     double errorMetres = 0.0;
+    // Land points the simplified surface leaves out: its budget was spent while some lay
+    // under the sea triangles it leaves out.
+    bool landLeftOut = false;
     // glb only: the texture that could not be read, which the model then refers to by name;
     // empty when there is none.
     std::string unreadTexture;
 };
 
 // Writes plan's model in format at path; the plan must have been made for format. Returns the
-// report, or why nothing was written: SameAsInput ("cannot write: it is the input") when path
-// names one of the plan's inputs (through links and other names too), the format's fault in
+// report, or why nothing was written: SameAsInput when path names a file the model is made
+// from (through links and other names too): "cannot write: it is the input" (details {path}),
+// "cannot write: it is the colour ramp" (details {path, "colour ramp"}) or "cannot write: it
+// is the texture" (details {path, "texture"}), whatever the format; the format's fault in
 // the plan, the encoder's (TooLarge, NoExtent), WriteNewFile's (CannotWrite, NotEnoughMemory),
 // and Cancelled when progress asks to stop. On every failure the destination is left as it
 // was. Throws std::bad_alloc when the memory to compare the names or make the report cannot

@@ -111,6 +111,9 @@ struct PreparedMesh {
     // (before the factor; 0 when the factor is 0, which simplifies to an exact surface).
     double errorMetres = 0.0;
     double groundErrorMetres = 0.0;
+    // A listed mesh whose triangle budget was spent while land points still lay under sea
+    // triangles left out: those points are not in the model.
+    bool landLeftOut = false;
 
     bool Empty() const { return vertices.empty(); }
     int64_t VertexCount() const { return static_cast<int64_t>(vertices.size()); }

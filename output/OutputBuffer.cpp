@@ -31,14 +31,24 @@ void OutputBuffer::Append(std::string_view text) {
 void OutputBuffer::AppendBlocks(std::vector<FilledBlock>& blocks) {
     if (used_ > 0) Drain();
     for (FilledBlock& block : blocks) {
+        const uint64_t at = drained_;
         drained_ += block.size;
-        HandOn(block.data.get(), block.size);
+        HandOn(at, block.data.get(), block.size);
         block.size = 0;
     }
 }
 
 bool OutputBuffer::Flush() {
     Drain();
+    return !failed_;
+}
+
+bool OutputBuffer::MoveTo(uint64_t offset) {
+    Drain();
+    end_ = std::max(end_, drained_);
+    drained_ = offset;
+    if (failed_) return false;
+    if (file_ != nullptr && !file_->Seek(offset)) failed_ = true;
     return !failed_;
 }
 
@@ -66,22 +76,30 @@ void OutputBuffer::Drain() {
         return;
     }
     const std::size_t left = used_;
+    const uint64_t at = drained_;
     drained_ += used_;
     used_ = 0;
-    HandOn(data_.get(), left);
+    HandOn(at, data_.get(), left);
 }
 
-void OutputBuffer::HandOn(const char* data, std::size_t size) {
+void OutputBuffer::HandOn(uint64_t at, const char* data, std::size_t size) {
     if (failed_ || size == 0) return;
     if (memory_ != nullptr) {
-        memory_->append(data, size);
+        if (at == memory_->size()) {
+            memory_->append(data, size);
+        } else {
+            // Moved back (MoveTo): over what lies there, and on past the end.
+            if (memory_->size() < at + size) memory_->resize(at + size);
+            std::memcpy(&(*memory_)[at], data, size);
+        }
     } else if (!file_->Write(data, size)) {
         failed_ = true;
         return;
     }
     // A report every block: a few milliseconds of any writer's work at most.
     if (progress_ != nullptr) {
-        const double part = expected_ > 0 ? static_cast<double>(drained_) / expected_ : 0.0;
+        const double part =
+            expected_ > 0 ? static_cast<double>(std::max(end_, drained_)) / expected_ : 0.0;
         if (!progress_->Advance(std::min(part, 1.0))) failed_ = stopped_ = true;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,8 +77,15 @@ class OutputBuffer {
     bool Failed() const { return failed_; }
     // Whether the failure is the progress asking to stop.
     bool Stopped() const { return stopped_; }
-    // How many bytes have been taken so far, flushed or not.
-    uint64_t Taken() const { return drained_ + used_; }
+    // How many bytes the destination holds so far, flushed or not: the bytes taken, or for
+    // a writer that moved back (MoveTo), the end of the farthest byte written.
+    uint64_t Taken() const { return std::max(end_, drained_ + used_); }
+
+    // Hands every held byte on and moves where the next bytes go to offset bytes from the
+    // destination's start, for a format whose header points at what follows it (a TIFF's
+    // directory): bytes written there overwrite, beyond the end extend. Returns false when
+    // this or any earlier write failed (a pipe cannot move back).
+    bool MoveTo(uint64_t offset);
 
     // How many threads the writers may encode this buffer's document on (EncodeInPieces):
     // WorkerCount() unless set; 1 encodes everything on the writer's own thread. The bytes
@@ -93,13 +101,14 @@ class OutputBuffer {
     // Hands the held bytes on and makes sure of a block with room for kMaxReserve bytes.
     void MakeRoom();
     void Drain();
-    // Hands size bytes at data to the destination.
-    void HandOn(const char* data, std::size_t size);
+    // Hands size bytes at data to the destination, at offset at from its start.
+    void HandOn(uint64_t at, const char* data, std::size_t size);
 
     std::unique_ptr<char[]> data_;
     std::size_t capacity_ = 0;  // of data_; 0 while a keeping buffer has no block
     std::size_t used_ = 0;
-    uint64_t drained_ = 0;  // bytes handed on by Drain
+    uint64_t drained_ = 0;  // where the held bytes go: the bytes handed on, unless moved
+    uint64_t end_ = 0;      // the farthest byte handed on before the last move
     FileReplacement* file_ = nullptr;
     std::string* memory_ = nullptr;
     std::vector<FilledBlock>* kept_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LittleEndian.h"
+#include "MeshExtent.h"
 #include "PieceEncoding.h"
 #include "Triangles.h"
 
@@ -191,12 +192,6 @@ int64_t StlFacetCount(const PreparedMesh& mesh) {
 
 namespace {
 
-Fault NoExtent() {
-    return MakeFault(FaultKind::NoExtent,
-                     "cannot make a solid: the grid has no horizontal extent (equal corner "
-                     "latitudes, or fewer than two rows or columns)");
-}
-
 // How the solid's millimetres follow from the mesh: the scales and the lowest surface point.
 // Measured and written from this one frame, so the measures are the written ones.
 struct SolidFrame {
@@ -212,9 +207,9 @@ bool MakeSolidFrame(const PreparedMesh& grid, const PrintOptions& print, SolidFr
     const int32_t rows = grid.outRows;
     const double cellX = grid.cellSizeX;
     const double cellY = grid.cellSizeY;
-    if (cols < 2 || rows < 2 || !(cellX > 0) || !(cellY > 0) || !std::isfinite(cellX) ||
-        !std::isfinite(cellY) || !StrictlyRising(grid.gridCols) || !StrictlyRising(grid.gridRows) ||
-        grid.vertices.empty() || (grid.listed && !KeepsCorners(grid))) {
+    if (!HasExtent(cols, rows, cellX, cellY) || !StrictlyRising(grid.gridCols) ||
+        !StrictlyRising(grid.gridRows) || grid.vertices.empty() ||
+        (grid.listed && !KeepsCorners(grid))) {
         return false;
     }
     // Column 0 lies west and row 0 north; the outline's south-west corner is the origin.
@@ -288,9 +283,15 @@ void WriteListedSolid(OutputBuffer& out, const PreparedMesh& mesh, const PrintOp
 
 }  // namespace
 
+Fault StlNoExtentFault() {
+    return MakeFault(FaultKind::NoExtent,
+                     "cannot make a solid: the grid has no horizontal extent (equal corner "
+                     "latitudes, or fewer than two rows or columns)");
+}
+
 Result<StlSolidSize> MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print) {
     SolidFrame frame;
-    if (!MakeSolidFrame(mesh, print, frame)) return NoExtent();
+    if (!MakeSolidFrame(mesh, print, frame)) return StlNoExtentFault();
     const int32_t lastCol = mesh.outCols - 1;
     const int32_t lastRow = mesh.outRows - 1;
     StlSolidSize size;
@@ -303,7 +304,7 @@ Result<StlSolidSize> MeasureStlSolid(const PreparedMesh& mesh, const PrintOption
 
 Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& grid, const PrintOptions& print) {
     SolidFrame frame;
-    if (!MakeSolidFrame(grid, print, frame)) return NoExtent();
+    if (!MakeSolidFrame(grid, print, frame)) return StlNoExtentFault();
     if (grid.listed) {
         WriteListedSolid(out, grid, print, frame);
         return {};

@@ -49,3 +49,7 @@ struct StlSolidSize {
 // The measures of the solid WriteStlDocument would write for mesh and print, or its refusal
 // (NoExtent) when it would write none.
 Result<StlSolidSize> MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print);
+
+// The refusal of a solid without horizontal extent (NoExtent, the text above), for a plan
+// that knows it before any mesh is made.
+Fault StlNoExtentFault();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,8 +136,8 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
         {{"-o", Path("x.wrl"), input, input}, "-o/--output: only with one INPUT or with --merge"},
         {{"--merge=all", input}, "--merge: takes no value"},
         {{"--keep-gaps=yes", input}, "--keep-gaps: takes no value"},
-        {{"--format", "obj", input}, "--format: expected wrl, glb or stl, got 'obj'"},
-        {{"--format", "STL", input}, "--format: expected wrl, glb or stl, got 'STL'"},
+        {{"--format", "obj", input}, "--format: expected wrl, glb, stl or tif, got 'obj'"},
+        {{"--format", "STL", input}, "--format: expected wrl, glb, stl or tif, got 'STL'"},
         {{"--print-size", "100", input}, "--print-size: only with STL output"},
         {{"--base", "3", "-o", Path("x.glb"), input}, "--base: only with STL output"},
         {{"--format", "wrl", "--base", "3", "-o", Path("x.stl"), input},
@@ -303,6 +304,133 @@ TEST_F(ConvertCommand, StlSaysWhatDoesNotApplyAndWhatCannotBeMade) {
                                ": cannot make a solid: the grid has no horizontal extent (equal "
                                "corner latitudes, or fewer than two rows or columns)\n");
     EXPECT_FALSE(Exists(Path("flat.stl")));
+}
+
+// The VRML file's points as x, z pairs (km), in file order.
+std::vector<std::pair<double, double>> VrmlGroundPoints(const std::string& vrml) {
+    std::vector<std::pair<double, double>> points;
+    const std::string::size_type begin = vrml.find("\tpoint [\n");
+    const std::string::size_type end = vrml.find("\t]\n", begin);
+    std::istringstream lines(vrml.substr(begin + 9, end - begin - 9));
+    std::string line;
+    while (std::getline(lines, line)) {
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), " %lf %lf %lf", &x, &y, &z) == 3) points.push_back({x, z});
+    }
+    return points;
+}
+
+// A mesh file whose header corners have equal latitudes: the VRML file is what the format
+// gives, every point at x = z = 0; a glb, simplified or not, is refused as the solid is, for
+// want of extent, saying why, and --info says so with an extent of zero. Equal longitudes give
+// square cells, and every format.
+TEST_F(ConvertCommand, CornersOfEqualLatitudesHaveNoExtent) {
+    MeshOptions flat;
+    flat.cols = 12;
+    flat.rows = 11;
+    flat.lat2 = flat.lat1;
+    const std::string input = Path("flat.mem");
+    ASSERT_TRUE(WriteMeshFile(input, flat));
+    const CommandResult vrml = Convert({input});
+    EXPECT_EQ(vrml.status, 0) << vrml.err;
+    const std::vector<std::pair<double, double>> points =
+        VrmlGroundPoints(ReadWholeFile(Path("flat.wrl")));
+    ASSERT_EQ(points.size(), 12u * 11u);
+    for (const auto& [x, z] : points) {
+        EXPECT_EQ(x, 0.0);
+        EXPECT_EQ(z, 0.0);
+    }
+    const std::string glbRefusal =
+        "tarnquil-convert: " + input +
+        ": cannot write: the model has no horizontal extent: the grid's corners have equal "
+        "latitudes\n";
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--max-error", "1"}, {"--max-triangles", "100"}}) {
+        std::vector<std::string> arguments = {"--format", "glb", "-o", Path("flat.glb")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(input);
+        const CommandResult glb = Convert(arguments);
+        EXPECT_EQ(glb.status, 1);
+        EXPECT_EQ(glb.err, glbRefusal);
+        EXPECT_FALSE(Exists(Path("flat.glb")));
+    }
+    const CommandResult info = Convert({"--info", "--max-error", "1", input});
+    ASSERT_EQ(info.status, 0) << info.err;
+    for (const char* line :
+         {"extent-km: 0.000x0.000\n", "glb-bytes: 0\n", "stl-bytes: 0\n",
+          "simplified-triangles: 0\n",
+          "glb-refused: cannot write: the model has no horizontal extent: the grid's corners "
+          "have equal latitudes\n",
+          "stl-refused: cannot make a solid: the grid has no horizontal extent (equal corner "
+          "latitudes, or fewer than two rows or columns)\n"}) {
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
+    }
+    EXPECT_EQ(info.out.find("wrl-refused"), std::string::npos);
+
+    MeshOptions narrow = flat;
+    narrow.lat2 = DmsAngle{35, 5, 0};
+    narrow.lon2 = narrow.lon1;
+    const std::string squared = Path("narrow.mem");
+    ASSERT_TRUE(WriteMeshFile(squared, narrow));
+    for (const char* format : {"wrl", "glb", "stl"}) {
+        const CommandResult run = Convert({"--format", format, squared});
+        EXPECT_EQ(run.status, 0) << format << run.err;
+    }
+    const std::vector<std::pair<double, double>> cells =
+        VrmlGroundPoints(ReadWholeFile(Path("narrow.wrl")));
+    ASSERT_EQ(cells.size(), 12u * 11u);
+    const double across = cells[0].first - cells[1].first;
+    const double down = cells[0].second - cells[12].second;
+    EXPECT_GT(across, 0.1);
+    EXPECT_NEAR(across, down, 1e-5);
+    const std::string narrowInfo = Convert({"--info", squared}).out;
+    EXPECT_EQ(narrowInfo.find("-refused"), std::string::npos) << narrowInfo;
+}
+
+// Islands in a sea that --no-sea leaves out, simplified within a budget too small for them:
+// land points then lie under the sea triangles left out, and the converter says so on stderr
+// and in --info; with the sea kept, or a budget that suffices, it says nothing of the kind.
+TEST_F(ConvertCommand, LandABudgetLeavesOutIsTold) {
+    MeshOptions sea;
+    sea.cols = 40;
+    sea.rows = 30;
+    std::vector<int> heights(static_cast<std::size_t>(sea.cols * sea.rows), -9999);
+    // Sixteen islands of a point each, scattered over the sea.
+    for (int island = 0; island < 16; ++island) {
+        const int row = 2 + (island * 7) % 26;
+        const int col = 2 + (island * 11) % 36;
+        heights[static_cast<std::size_t>(row * sea.cols + col)] = 500 + 10 * island;
+    }
+    const std::string input = Path("islands.mem");
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << FormatMeshFile(sea, heights);
+    }
+    const std::string note =
+        "tarnquil-convert: " + Path("islands.glb") +
+        ": the budget of 10 triangles was spent before every land point was in the model; some "
+        "lie under sea that --no-sea leaves out\n";
+    const CommandResult small =
+        Convert({"--format", "glb", "--no-sea", "--max-triangles", "10", input});
+    EXPECT_EQ(small.status, 0) << small.err;
+    EXPECT_NE(small.err.find(note), std::string::npos) << small.err;
+    const CommandResult info = Convert({"--info", "--no-sea", "--max-triangles", "10", input});
+    EXPECT_NE(info.out.find("\nland-left-out: yes\n"), std::string::npos) << info.out;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--max-triangles", "10"},
+          {"--no-sea", "--max-triangles", "100000"},
+          {"--no-sea", "--max-error", "1"}}) {
+        SCOPED_TRACE(options[0] + " " + options[1]);
+        std::vector<std::string> arguments = {"--format", "glb"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(input);
+        const CommandResult run = Convert(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("land point"), std::string::npos) << run.err;
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+        arguments.insert(arguments.begin(), "--info");
+        EXPECT_EQ(Convert(arguments).out.find("land-left-out"), std::string::npos);
+    }
 }
 
 // Options that do less than they seem to are named on stderr, and the conversion goes ahead

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl};
+constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl,
+                                     OutputFormat::Tif};
 
 // Two by two 3rd meshes (53380400, 01, 10, 11) of 15 x 10 points each: 3" x 3" cells.
 constexpr double kSouth = 127200;
@@ -201,8 +202,14 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
             ASSERT_TRUE(report) << report.Failure().text;
             const std::string content = ReadWholeFile(request.path);
             const bool simplifiedFile = c.options.Simplifies() && format != OutputFormat::Vrml;
-            EXPECT_EQ(report->outCols, simplifiedFile ? e.simplifiedCols : e.outCols);
-            EXPECT_EQ(report->outRows, simplifiedFile ? e.simplifiedRows : e.outRows);
+            if (format == OutputFormat::Tif) {
+                // The raster is the area's every point, whatever the output size.
+                EXPECT_EQ(report->outCols, c.area ? 21 : kCols);
+                EXPECT_EQ(report->outRows, c.area ? 15 : kRows);
+            } else {
+                EXPECT_EQ(report->outCols, simplifiedFile ? e.simplifiedCols : e.outCols);
+                EXPECT_EQ(report->outRows, simplifiedFile ? e.simplifiedRows : e.outRows);
+            }
             switch (format) {
                 case OutputFormat::Vrml:
                     EXPECT_EQ(content.size(), e.vrmlBytes);
@@ -240,13 +247,17 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
                     EXPECT_FLOAT_EQ(std::max(maxima[0], maxima[1]), 123.4f);
                     break;
                 }
+                case OutputFormat::Tif:
+                    EXPECT_EQ(content.size(), e.tifBytes);
+                    EXPECT_EQ(report->triangles, 0);
+                    break;
             }
         }
     }
 }
 
 // Without a grid, or with an area outside it, nothing is estimated, as nothing is written; a
-// sheet without extent makes no solid, which the estimate says with zeros.
+// sheet without extent makes no solid and no glb, which the estimate says with zeros.
 TEST(AreaEstimate, EstimateRefusesWhatWritingRefuses) {
     ModelOrder request = Request("model.wrl", OutputFormat::Vrml, Options(10, 10));
     const Result<ModelEstimate> empty = EstimateOrder(TerrainGrid{}, request);
@@ -265,12 +276,12 @@ TEST(AreaEstimate, EstimateRefusesWhatWritingRefuses) {
     ASSERT_TRUE(noSolid);
     EXPECT_EQ(noSolid->stlFault.kind, FaultKind::NoExtent);
     EXPECT_FALSE(noSolid->vrmlFault);
-    EXPECT_FALSE(noSolid->glbFault);
+    EXPECT_EQ(noSolid->glbFault.kind, FaultKind::NoExtent);
     EXPECT_EQ(noSolid->stlBytes, 0u);
     EXPECT_EQ(noSolid->stlFacets, 0);
     EXPECT_EQ(noSolid->printWidthMm, 0.0);
     EXPECT_GT(noSolid->vrmlBytes, 0u);
-    EXPECT_GT(noSolid->glbBytes, 0u);
+    EXPECT_EQ(noSolid->glbBytes, 0u);
 }
 
 // A model of an area is the model of that area's grid alone, in every format; an area that
@@ -311,7 +322,7 @@ TEST(AreaEstimate, AreaIsWrittenAsThePartAlone) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.Failure().kind, FaultKind::BadArea);
     EXPECT_EQ(refused.Failure().path, "");  // the area's fault, found before any file
-    EXPECT_EQ(FilesIn(folder).size(), 6u);  // the area and alone files only
+    EXPECT_EQ(FilesIn(folder).size(), 2 * std::size(kFormats));  // the area and alone files only
 }
 
 // A mesh code takes its mesh's cells: a 3rd mesh exactly one tile, a 2nd or 1st mesh as much
@@ -339,9 +350,14 @@ TEST(AreaEstimate, MeshCodesTakeTheirMesh) {
         const char* code;
         std::string text;
     } refused[] = {
-        {"5338040", "\"5338040\" is not a mesh code (4, 6 or 8 digits)"},
-        {"53388400", "\"53388400\" is not a mesh code (4, 6 or 8 digits)"},
-        {"5338-04", "\"5338-04\" is not a mesh code (4, 6 or 8 digits)"},
+        {"5338040",
+         "\"5338040\" is not a mesh code: it has 7 digits, where a mesh code has 4, "
+         "6 or 8"},
+        {"53388400",
+         "\"53388400\" is not a mesh code: its 5th digit is 8, where a 2nd mesh's "
+         "two digits run from 0 to 7"},
+        {"5338-04", "\"5338-04\" is not a mesh code: its 5th character is not a digit"},
+        {"53\x1B[2J", "\"53\\u001B[2J\" is not a mesh code: its 3rd character is not a digit"},
         {"53380402",
          "the area lies outside the grid, whose corners are 35.333333333,138.5 "
          "(south-west) and 35.35,138.525 (north-east)"},

@@ -69,7 +69,9 @@ ModelRequest ModelOrder::ToRequest() const {
     request.textureRequired = textureRequired;
     request.inputs = inputs;
     request.colourRamp = colourRamp;
+    request.colourRampPath = colourRampPath;
     if (area) request.area = AreaChoice::Cells(*area);
+    request.exactRasterBytes = exactRasterBytes;
     return request;
 }
 
@@ -100,6 +102,9 @@ std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order, const Glb
                 break;
             case OutputFormat::Stl:
                 EXPECT_FALSE(WriteStlDocument(out, mesh, order.print));
+                break;
+            case OutputFormat::Tif:
+                ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
                 break;
         }
     });

@@ -80,6 +80,9 @@ std::string Encoded(const ModelPlan& plan, OutputFormat format) {
             case OutputFormat::Stl:
                 EXPECT_FALSE(WriteStlDocument(out, *f.mesh, plan.print));
                 break;
+            case OutputFormat::Tif:
+                ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
+                break;
         }
     });
 }
@@ -295,7 +298,7 @@ TEST(ModelPlan, TheServiceResolvesTheAreaAsNamed) {
         // 35.333 .. 35.342 N, 138.5 .. 138.5125 E: the south-west corner's 30" x 45".
         {"3rd mesh", AreaChoice::Mesh("53380400"), GridArea{80, 0, 10, 15}, nullptr},
         {"not a mesh code", AreaChoice::Mesh("5338040"), GridArea{},
-         "\"5338040\" is not a mesh code (4, 6 or 8 digits)"},
+         "\"5338040\" is not a mesh code: it has 7 digits, where a mesh code has 4, 6 or 8"},
         {"mesh elsewhere", AreaChoice::Mesh("5339"), GridArea{}, outside.c_str()},
         {"cells", AreaChoice::Cells(GridArea{3, 4, 20, 30}), GridArea{3, 4, 20, 30}, nullptr},
         {"cells beyond the grid", AreaChoice::Cells(GridArea{80, 100, 20, 30}), GridArea{},
@@ -428,7 +431,7 @@ TEST(ModelEstimate, EachFormatThatCannotBeWrittenSaysWhy) {
     EXPECT_FALSE(e.glbFault) << e.glbFault.text;
     EXPECT_GT(e.glbBytes, 0u);
 
-    // Equal corner latitudes: no solid, every other format as it was.
+    // Equal corner latitudes: no solid and no glb, each saying why; the VRML file as it was.
     TerrainGrid flatGrid = MakeGrid(30, 20);
     for (int32_t j = 0; j < 20; ++j) {
         for (int32_t i = 0; i < 30; ++i) flatGrid.Row(j)[i] = 0.01f * static_cast<float>(i);
@@ -446,7 +449,12 @@ TEST(ModelEstimate, EachFormatThatCannotBeWrittenSaysWhy) {
     EXPECT_EQ(e.stlBytes, 0u);
     EXPECT_EQ(e.printWidthMm, 0.0);
     EXPECT_FALSE(e.vrmlFault);
-    EXPECT_FALSE(e.glbFault);
+    EXPECT_GT(e.vrmlBytes, 0u);
+    EXPECT_EQ(e.glbFault.kind, FaultKind::NoExtent);
+    EXPECT_EQ(e.glbFault.text,
+              "cannot write: the model has no horizontal extent: the grid's corners have equal "
+              "latitudes");
+    EXPECT_EQ(e.glbBytes, 0u);
 
     // A plan for VRML alone prepares nothing else.
     const Result<ModelPlan> vrmlOnly = Plan(grid, Bounded(1.0), nullptr, OutputFormat::Vrml);
@@ -555,6 +563,9 @@ TEST(CancelledWrite, EncodersEndSoonAfterAStop) {
                     break;
                 case OutputFormat::Stl:
                     WriteStlDocument(out, *f.mesh, plan->print);
+                    break;
+                case OutputFormat::Tif:
+                    ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
                     break;
             }
             EXPECT_TRUE(out.Stopped());
