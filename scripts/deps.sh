@@ -42,9 +42,9 @@ fi
 npm_packages=(gltf-validator@2.0.0-dev.3.10 three@0.183.2 @google/model-viewer@4.4.0
               playwright-core@1.56.1)
 wanted=()
-for spec in "${npm_packages[@]}"; do
-    manifest="build/tools/node_modules/${spec%@*}/package.json"
-    grep -q "\"version\": *\"${spec##*@}\"" "$manifest" 2> /dev/null || wanted+=("$spec")
+for pinned in "${npm_packages[@]}"; do
+    manifest="build/tools/node_modules/${pinned%@*}/package.json"
+    grep -q "\"version\": *\"${pinned##*@}\"" "$manifest" 2> /dev/null || wanted+=("$pinned")
 done
 if [ ${#wanted[@]} -gt 0 ]; then
     echo "installing: ${wanted[*]} (npm) into build/tools"
