@@ -122,7 +122,7 @@ GridArea Session::AreaCells() const {
 }
 
 void Session::SetPrint(const PrintOptions& print) {
-    if (print.printSize == m_print.printSize && print.base == m_print.base) return;
+    if (print == m_print) return;
     m_print = print;
     Changed(kPrint);
 }
@@ -183,7 +183,10 @@ ModelRequest Session::Request() const {
     // The glb's colours as the converter's options give them: --colors[=RAMP], --texture, or
     // neither.
     request.heightColours = m_colours == GlbColours::Ramp;
-    if (request.heightColours) request.colourRamp = m_ramp;
+    if (request.heightColours && m_ramp) {
+        request.colourRamp = m_ramp;
+        request.colourRampPath = m_rampPath;  // which the model may not replace
+    }
     request.glbKeepsTexture = m_colours == GlbColours::Texture;
     return request;
 }

@@ -48,9 +48,9 @@ bool SamePlan(const ModelRequest& a, const ModelRequest& b) {
     return SameShown(a.shown, b.shown) && a.sizeChosen == b.sizeChosen &&
            a.maxErrorMetres == b.maxErrorMetres && a.maxTriangles == b.maxTriangles &&
            a.heightColours == b.heightColours && SameRamp(a.colourRamp, b.colourRamp) &&
-           a.glbKeepsTexture == b.glbKeepsTexture && a.print.printSize == b.print.printSize &&
-           a.print.base == b.print.base && a.inputs == b.inputs && a.texturePath == b.texturePath &&
-           SameArea(a.area, b.area);
+           a.glbKeepsTexture == b.glbKeepsTexture && a.print == b.print &&
+           a.colourRampPath == b.colourRampPath && a.inputs == b.inputs &&
+           a.texturePath == b.texturePath && SameArea(a.area, b.area);
 }
 
 // The colours the 3D view gives a glb's untextured vertices, as the file shows them: the

@@ -45,3 +45,37 @@ TEST(PrintMeasureText, ShownAsTheShortestTextThatReadsBack) {
         EXPECT_DOUBLE_EQ(ReadPrintMeasure(FormatPrintMeasure(c.value)).value, c.value);
     }
 }
+
+TEST(PrintMeasureText, TilesAndTheirClearanceReadAsTheConverterTakesThem) {
+    const std::pair<int32_t, int32_t> kept{3, 2};
+    const struct {
+        const char* text;
+        std::pair<int32_t, int32_t> expected;
+    } tiles[] = {
+        {"2x2", {2, 2}}, {"4 × 3", {4, 3}}, {"２ｘ５", {2, 5}},  // as shown, typed
+        {"1X1", {1, 1}}, {"0x4", {1, 4}},   {"500x2", {100, 2}},
+        {"5", kept},     {"x3", kept},      {"", kept},
+    };
+    for (const auto& c : tiles) EXPECT_EQ(ReadTiles(c.text, kept), c.expected) << c.text;
+    EXPECT_EQ(FormatTiles(4, 3), "4 × 3");
+    EXPECT_EQ(ReadTiles(FormatTiles(17, 1), kept), std::make_pair(17, 1));
+
+    // The clearance reads as every number field does: -1 (refused) for no number.
+    const struct {
+        const char* text;
+        double expected;
+        bool limited;
+    } gaps[] = {{"0", 0.0, false},    {"0.4 mm", 0.4, false}, {"\uFF10\uFF0E\uFF14", 0.4, false},
+                {"-1", 0.0, true},    {"250", 100.0, true},   {"none", -1.0, false},
+                {"0,4", -1.0, false}, {"", -1.0, false}};
+    for (const auto& c : gaps) {
+        const FieldReading reading = ReadTileGap(c.text);
+        if (c.expected < 0.0) {
+            EXPECT_EQ(reading.kind, FieldReading::Kind::Refused) << c.text;
+            continue;
+        }
+        ASSERT_EQ(reading.kind, FieldReading::Kind::Number) << c.text;
+        EXPECT_DOUBLE_EQ(reading.value, c.expected) << c.text;
+        EXPECT_EQ(reading.limited, c.limited) << c.text;
+    }
+}
