@@ -43,7 +43,7 @@ for k in "${!names[@]}"; do
     peak_kb="$(/usr/bin/time -f %M ${commands[$k]} 2>&1 >/dev/null | tail -1)"
     echo "${names[$k]}: ${#files[@]} file(s), $bytes bytes, peak resident ${peak_kb} KB"
 done
-hyperfine -N --warmup 1 --runs 10 --export-json "$work/timing.json" "${commands[@]}"
+hyperfine -N --warmup 2 --runs 15 --export-json "$work/timing.json" "${commands[@]}"
 python3 - "$work/timing.json" "${names[@]}" <<'PY'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
