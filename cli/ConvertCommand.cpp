@@ -53,8 +53,8 @@ constexpr const char* kUsage =
     "Usage: tarnquil-convert [options] INPUT...\n"
     "Converts digital-map elevation mesh files, 基盤地図情報 DEM downloads (FG-GML .xml\n"
     "documents and .zip archives of them, all tiles of one INPUT joined) and elevation\n"
-    "GeoTIFFs in geographic degrees to VRML V1.0, binary glTF or STL terrain models, or to a\n"
-    "GeoTIFF of the grid itself.\n"
+    "GeoTIFFs in geographic degrees to VRML V1.0, binary glTF, STL or 3MF terrain models,\n"
+    "to a web page that shows the model, or to a GeoTIFF of the grid itself.\n"
     "\n"
     "  -o, --output FILE     output file (only with one INPUT or --merge); default: INPUT's\n"
     "                        file name without its extension, then the format's extension\n"
@@ -90,10 +90,10 @@ constexpr const char* kUsage =
     "                        every point (of --size's grid when given, else of the whole\n"
     "                        area) as far as every point stays within METRES (times the\n"
     "                        height factor) of it; {err}; VRML stays the uniform grid\n"
-    "  --max-triangles N     glb, STL, 3MF, page: at most N surface triangles (default\n"
-    "                        {tri0}; {tri}), whatever the bound: what a fine\n"
-    "                        bound costs is held to it; with --max-error, whichever is\n"
-    "                        reached first\n"
+    "  --max-triangles N     at most N surface triangles (default {tri0};\n"
+    "                        {tri}) in the glb, STL, 3MF and the page, whatever the\n"
+    "                        bound: what a fine bound costs is held to it; with\n"
+    "                        --max-error, whichever is reached first\n"
     "  --colors[=RAMP]       glb, 3MF: colour by height, with the default 段彩 or a gdaldem\n"
     "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
     "                        the sea); also the default for --texcoords --hypsometric\n"
@@ -164,7 +164,8 @@ constexpr const char* kUsage =
     "  land-left-out: yes        ... only when the glb's budget was spent before every\n"
     "                            land point was in it (with --no-sea)\n"
     "  wrl-refused: WHY          only for a format that cannot be written: why (its\n"
-    "                            bytes are then 0); glb-, stl-, tif-refused alike\n"
+    "                            bytes are then 0); glb-, stl-, tif-, 3mf-, html-refused\n"
+    "                            alike\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
@@ -782,10 +783,9 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     }
     // Why a format cannot be written, for each that cannot.
     const std::pair<const char*, const Fault*> refusals[] = {
-        {"wrl-refused: ", &e.vrmlFault},
-        {"glb-refused: ", &e.glbFault},
-        {"stl-refused: ", &e.stlFault},
-        {"tif-refused: ", &e.tifFault},
+        {"wrl-refused: ", &e.vrmlFault},    {"glb-refused: ", &e.glbFault},
+        {"stl-refused: ", &e.stlFault},     {"tif-refused: ", &e.tifFault},
+        {"3mf-refused: ", &e.threeMfFault}, {"html-refused: ", &e.htmlFault},
     };
     for (const auto& [key, fault] : refusals) {
         if (*fault) text += key + fault->text + "\n";
