@@ -125,7 +125,8 @@ Result<TerrainGrid> TileJoin::MakeGrid() const {
     if (!grid.heights) return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
     SetGridSpacing(grid, static_cast<double>(all_.south), static_cast<double>(all_.west),
                    static_cast<double>(all_.north), static_cast<double>(all_.east));
-    std::fill(grid.heights.get(), grid.heights.get() + grid.PointCount(), kNoHeightKm);
+    // Cells no tile says anything of have no data; the fill marks them so (FillHeightGaps).
+    std::fill(grid.heights.get(), grid.heights.get() + grid.PointCount(), kUncoveredKm);
     return grid;
 }
 
@@ -195,7 +196,7 @@ Fault TileJoin::Place(TerrainGrid& grid, const DemTile& tile) {
 }
 
 void TileJoin::Finish(TerrainGrid& grid, bool keepGaps) const {
-    FillHeightGaps(grid.heights.get(), grid.cols, grid.rows, keepGaps);
+    FillHeightGaps(grid.heights.get(), grid.cols, grid.rows, keepGaps, &grid.noData);
     grid.usable = true;
 }
 

@@ -11,12 +11,13 @@
 
 // Joining DEM tiles into one grid, each placed by the exact bounds of its mesh code: the grid
 // covers the bounding box of the tiles, row 0 its north row and column 0 its west column;
-// cells that no tile covers, or whose tile stores no height there, hold kNoHeightKm. The
-// spacing is that of a mesh file whose first corner is the grid's south-west corner and whose
-// second is its north-east corner. Where tiles of different meshes overlap, the later one's
-// heights win. Last, the points the tiles hold without data are filled as FillHeightGaps
-// does, across tile edges (a cell without a tile is never filled, and gaps beside one stay as
-// gaps beside the sea do), or with keepGaps all left at kNoHeightKm: the grid holds no marker.
+// cells that no tile covers, or whose tile stores no height there, hold kNoHeightKm and have
+// no data (grid.noData), as the sea has not. The spacing is that of a mesh file whose first
+// corner is the grid's south-west corner and whose second is its north-east corner. Where
+// tiles of different meshes overlap, the later one's heights win. Last, the points the tiles
+// hold without data are filled as FillHeightGaps does, across tile edges (a cell without a
+// tile is never filled, and gaps beside one stay as gaps beside the sea do), or with keepGaps
+// all left at kNoHeightKm; those left unfilled have no data too. The grid holds no marker.
 //
 // A join is planned from the tiles' heads alone (their type, mesh code and grid size), so that
 // every refusal comes before the grid's memory is taken and the heights can then be read one
@@ -42,8 +43,9 @@ class TileJoin {
     Fault Place(TerrainGrid& grid, const DemTile& tile);
 
     // Once every tile is placed: fills the gaps (or with keepGaps leaves them without a
-    // height) and makes the grid usable. A lack of memory for the fill's scratch (a few bytes
-    // a point of the largest gap) throws std::bad_alloc.
+    // height), marks the points left without data (grid.noData) and makes the grid usable. A
+    // lack of memory for the fill's scratch (a few bytes a point of the largest gap) or for
+    // the marks (a bit a point) throws std::bad_alloc.
     void Finish(TerrainGrid& grid, bool keepGaps) const;
 
     int64_t Cols() const { return cols_; }

@@ -1,5 +1,6 @@
 #include "FigureText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -97,10 +98,17 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
     lines.vrml = FileLine("VRML", estimate.vrmlBytes, estimate.vrmlFault, vrmlGrid);
     lines.glb = FileLine("glTF", estimate.glbBytes, estimate.glbFault);
     lines.stl = FileLine("STL", estimate.stlBytes, estimate.stlFault);
-    lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +
-                   GroupedFixed(estimate.depthKm, 2) + " km　標高 " +
-                   GroupedFixed(estimate.lowestMetres, 1) + " 〜 " +
-                   GroupedFixed(estimate.highestMetres, 1) + " m";
+    lines.extent =
+        "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " + GroupedFixed(estimate.depthKm, 2) +
+        " km　標高 " +
+        (!estimate.everyPointWithoutData ? GroupedFixed(estimate.lowestMetres, 1) + " 〜 " +
+                                               GroupedFixed(estimate.highestMetres, 1) + " m"
+                                         : std::string("なし"));
+    if (estimate.withoutDataShare > 0.0) {
+        const double percent = std::clamp(estimate.withoutDataShare * 100.0, 0.1, 99.9);
+        const double shown = estimate.withoutDataShare >= 1.0 ? 100.0 : percent;
+        lines.noData = "データなし " + GroupedFixed(shown, 1) + " %（灰色、出力では標高 -1 m）";
+    }
     if (estimate.stlFault) {
         lines.print = "STL の立体は作れません";
     } else {

@@ -24,8 +24,13 @@ struct EstimateLines {
                          // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
     std::string glb;     // "glTF 876,543 バイト（0.9 MB）"
     std::string stl;     // "STL 1,245,684 バイト（1.2 MB）"
-    std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m"
-    std::string print;   // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"
+    std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m" (the heights of the
+                         // points with data; "標高 なし" when every point is without data)
+    std::string print;  // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"
+    // The share of the area without data, and what the files hold there:
+    // "データなし 37.2 %（灰色、出力では標高 -1 m）"; empty when every point has data. A share
+    // above none shows as at least 0.1 %, one short of all as at most 99.9 %.
+    std::string noData;
 };
 
 // The lines for estimate, print being the measures it was made with. A format that cannot be

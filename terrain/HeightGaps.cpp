@@ -21,6 +21,10 @@ bool IsGap(float h) {
     return h == kWaterGapKm || h == kDataGapKm;
 }
 
+bool IsMarker(float h) {
+    return IsGap(h) || h == kUncoveredKm;
+}
+
 // The first index from k on whose value lies as low as a marker (count when there is none).
 // Blocks are tested without a branch per value, so that a grid, or the long stretches of one,
 // without gaps is passed over at the speed of memory. Counting matches vectorises where a
@@ -49,12 +53,31 @@ struct Seed {
 
 class GapFiller {
   public:
-    GapFiller(float* heights, int32_t cols, int32_t rows)
+    GapFiller(float* heights, int32_t cols, int32_t rows, PointBits* noData)
         : h_(heights),
           cols_(cols),
           rows_(rows),
           budget_(kSweepBudget + kSweepBudgetPerPoint * static_cast<double>(Count())),
+          noData_(noData),
           collector_(cols, rows) {}
+
+    // Turns every kUncoveredKm point into kNoHeightKm, without data. The points are tested a
+    // block at a time without a branch, so that a grid of gaps is passed at memory's speed.
+    void ClearUncovered(std::size_t first) {
+        constexpr std::size_t kBlock = 64;
+        const std::size_t count = Count();
+        for (std::size_t k = first; k < count; k += kBlock) {
+            const std::size_t end = std::min(count, k + kBlock);
+            int32_t found = 0;
+            for (std::size_t m = k; m < end; ++m) found += h_[m] == kUncoveredKm;
+            if (found == 0) continue;
+            for (std::size_t m = k; m < end; ++m) {
+                if (h_[m] != kUncoveredKm) continue;
+                h_[m] = kNoHeightKm;
+                MarkWithoutData(m, 1);
+            }
+        }
+    }
 
     // Turns every kDataGapKm region that reaches the grid's edge or a kNoHeightKm point into
     // kNoHeightKm: flooding from each point that touches one takes its whole region, and a
@@ -70,7 +93,10 @@ class GapFiller {
                               line[c - 1] == kNoHeightKm || line[c + 1] == kNoHeightKm ||
                               line[c - cols] == kNoHeightKm || line[c + cols] == kNoHeightKm;
             if (line[c] == kDataGapKm && open) {
-                Flood(r, c, isData, kNoHeightKm, [](int32_t, int32_t, int32_t) {});
+                Flood(r, c, isData, kNoHeightKm, [this](int32_t row, int32_t from, int32_t to) {
+                    MarkWithoutData(static_cast<std::size_t>(row) * cols_ + from,
+                                    static_cast<std::size_t>(to - from + 1));
+                });
             }
         };
         constexpr int32_t kBlock = 64;
@@ -123,7 +149,20 @@ class GapFiller {
                 });
             collector_.TakeInto(region_);
             membrane_.Fill(h_, cols_, rows_, region_, banks_, budget_);
+            // A region beside no height at all was left without one: it has no data.
+            if (banks_.contacts == 0 && noData_ != nullptr) {
+                region_.ForEach([this](int32_t row, int32_t column, std::size_t) {
+                    MarkWithoutData(static_cast<std::size_t>(row) * cols_ + column, 1);
+                });
+            }
         }
+    }
+
+    // Adds the points first .. first + count - 1 to the points without data, if asked for.
+    void MarkWithoutData(std::size_t first, std::size_t count) {
+        if (noData_ == nullptr) return;
+        noData_->Reserve(Count());
+        noData_->AddRun(first, count);
     }
 
   private:
@@ -197,6 +236,7 @@ class GapFiller {
     int32_t cols_;
     int32_t rows_;
     double budget_;  // point updates the fills may still take
+    PointBits* noData_;
     std::vector<Seed> seeds_;
     RegionCollector collector_;
     PointWords region_;
@@ -206,18 +246,23 @@ class GapFiller {
 
 }  // namespace
 
-void FillHeightGaps(float* heightsKm, int32_t cols, int32_t rows, bool keepGaps) {
+void FillHeightGaps(float* heightsKm, int32_t cols, int32_t rows, bool keepGaps,
+                    PointBits* noData) {
     if (cols < 1 || rows < 1) return;
     const std::size_t count = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
     const std::size_t first = NextMarkerLike(heightsKm, 0, count);
     if (first == count) return;
     if (keepGaps) {
+        if (noData != nullptr) noData->Reserve(count);
         for (std::size_t k = first; k < count; ++k) {
-            if (IsGap(heightsKm[k])) heightsKm[k] = kNoHeightKm;
+            if (!IsMarker(heightsKm[k])) continue;
+            heightsKm[k] = kNoHeightKm;
+            if (noData != nullptr) noData->Add(k);
         }
         return;
     }
-    GapFiller filler(heightsKm, cols, rows);
+    GapFiller filler(heightsKm, cols, rows, noData);
+    filler.ClearUncovered(first);
     filler.ClearOpenDataGaps(first);
     filler.FillRegions(first);
 }

@@ -4,10 +4,13 @@
 #include <optional>
 #include <utility>
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -22,6 +25,7 @@
 #include "SettingsText.h"
 #include "ToleranceText.h"
 #include "TopView.h"
+#include "WithoutDataColour.h"
 
 namespace {
 
@@ -37,7 +41,23 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 6;
+constexpr int kFigureLines = 7;
+
+// The legend of points without data, beside a swatch of their grey.
+const char* const kNoDataLegend = "データなし（標高も海もない点。出力では標高 -1 m）";
+constexpr int kSwatchSide = 14;
+
+// A square of kWithoutDataColour with a darker edge, as the legend's swatch.
+wxBitmap NoDataSwatchBitmap() {
+    wxBitmap bitmap(kSwatchSide, kSwatchSide, 24);
+    wxMemoryDC dc(bitmap);
+    const wxColour grey(kWithoutDataColour.r, kWithoutDataColour.g, kWithoutDataColour.b);
+    dc.SetPen(wxPen(wxColour(64, 64, 64)));
+    dc.SetBrush(wxBrush(grey));
+    dc.DrawRectangle(0, 0, kSwatchSide, kSwatchSide);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -106,6 +126,16 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     view->Add(m_noOpenGl, 0, wxALL, 8);
     view->Show(m_noOpenGl, m_canvas == nullptr);
     view->AddStretchSpacer(m_canvas == nullptr ? 1 : 0);
+    // The legend of the grey both views draw points without data in.
+    m_legend = new wxPanel(m_viewPanel);
+    auto* legend = new wxBoxSizer(wxHORIZONTAL);
+    m_legendSwatch = new wxStaticBitmap(m_legend, wxID_ANY, NoDataSwatchBitmap());
+    legend->Add(m_legendSwatch, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    m_legendText = new wxStaticText(m_legend, wxID_ANY, Utf8(kNoDataLegend));
+    legend->Add(m_legendText, 0, wxALIGN_CENTER_VERTICAL);
+    m_legend->SetSizer(legend);
+    view->Add(m_legend, 0, wxLEFT | wxRIGHT | wxTOP, 4);
+    view->Show(m_legend, false);
     m_viewNote = new wxStaticText(m_viewPanel, wxID_ANY, wxString());
     view->Add(m_viewNote, 0, wxALL | wxEXPAND, 4);
     m_viewPanel->SetSizer(view);
@@ -264,6 +294,10 @@ std::string PreviewWindow::ViewNote() const {
     return m_viewNote->GetLabel().utf8_string();
 }
 
+std::string PreviewWindow::NoDataLegendText() const {
+    return m_legendText->GetLabel().utf8_string();
+}
+
 std::string PreviewWindow::AreaCorners() const {
     return m_areaCorners->GetLabel().utf8_string();
 }
@@ -317,7 +351,13 @@ void PreviewWindow::ShowTerrain() {
         m_frame.bounds = grid->bounds;
     }
     m_topView->ShowGrid(grid ? *grid : m_frame);  // the frame holds no heights: an empty view
-    m_viewAsked = false;                          // the next request makes the model anew
+    // The top view shows the whole grid: its grey, if any, is told of at once.
+    const bool legend = grid != nullptr && grid->AnyWithoutData();
+    if (m_legend->IsShown() != legend) {
+        m_viewPanel->GetSizer()->Show(m_legend, legend);
+        m_viewPanel->Layout();
+    }
+    m_viewAsked = false;  // the next request makes the model anew
     ShowAreaText(WholeGrid(m_frame));
 }
 
@@ -424,7 +464,11 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
         return;
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print});
+    // The share without data follows the heights it is left out of, when there is any.
+    std::vector<std::string> shown = {lines.size, lines.vrml, lines.glb, lines.stl, lines.extent};
+    if (!lines.noData.empty()) shown.push_back(lines.noData);
+    shown.push_back(lines.print);
+    ShowFigureLines(shown);
 }
 
 void PreviewWindow::OnWhole(wxCommandEvent&) {
