@@ -45,6 +45,22 @@ std::string PointsText(int32_t cols, int32_t rows) {
     return std::to_string(cols) + " × " + std::to_string(rows) + " 点";
 }
 
+// The GeoTIFF's line: every point of the area a pixel. A size told from a sample is rounded to
+// three figures and said to be about.
+std::string RasterLine(const ModelEstimate& estimate) {
+    if (estimate.tifBytes == 0) return "GeoTIFF 書き出せません";
+    const std::string points = GroupedDigits(static_cast<uint64_t>(estimate.rasterCols)) + " × " +
+                               GroupedDigits(static_cast<uint64_t>(estimate.rasterRows)) + " 点";
+    if (estimate.tifBytesExact)
+        return "GeoTIFF " + GroupedDigits(estimate.tifBytes) + " バイト" +
+               Megabytes(estimate.tifBytes, points);
+    const double bytes = static_cast<double>(estimate.tifBytes);
+    const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(bytes)) - 2));
+    const uint64_t rounded = static_cast<uint64_t>(std::round(bytes / unit) * unit);
+    return "GeoTIFF 約 " + GroupedDigits(rounded) + " バイト（約 " + GroupedFixed(bytes / 1e6, 1) +
+           " MB、" + points + "）";
+}
+
 }  // namespace
 
 std::string GroupedDigits(uint64_t value) {
@@ -98,6 +114,7 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
     lines.vrml = FileLine("VRML", estimate.vrmlBytes, estimate.vrmlFault, vrmlGrid);
     lines.glb = FileLine("glTF", estimate.glbBytes, estimate.glbFault);
     lines.stl = FileLine("STL", estimate.stlBytes, estimate.stlFault);
+    lines.tif = RasterLine(estimate);
     lines.extent =
         "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " + GroupedFixed(estimate.depthKm, 2) +
         " km　標高 " +

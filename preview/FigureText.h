@@ -20,10 +20,12 @@ std::string GroupedFixed(double value, int decimals);
 struct EstimateLines {
     std::string size;  // "出力 80 × 60 点　三角形 9,322"; simplified (the glb's and STL's
                        // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）"
-    std::string vrml;    // "VRML 1,234,567 バイト（1.2 MB）"; when the simplified surface
-                         // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
-    std::string glb;     // "glTF 876,543 バイト（0.9 MB）"
-    std::string stl;     // "STL 1,245,684 バイト（1.2 MB）"
+    std::string vrml;  // "VRML 1,234,567 バイト（1.2 MB）"; when the simplified surface
+                       // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
+    std::string glb;   // "glTF 876,543 バイト（0.9 MB）"
+    std::string stl;   // "STL 1,245,684 バイト（1.2 MB）"
+    std::string tif;  // "GeoTIFF 7,203,932 バイト（7.2 MB、2,250 × 1,500 点）"; told from a
+                      // sample: "GeoTIFF 約 7,200,000 バイト（約 7.2 MB、2,250 × 1,500 点）"
     std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m" (the heights of the
                          // points with data; "標高 なし" when every point is without data)
     std::string print;  // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"

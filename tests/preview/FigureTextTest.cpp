@@ -36,6 +36,7 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(lines.vrml, "VRML 1,234,567 バイト（1.2 MB）");
     EXPECT_EQ(lines.glb, "glTF 876,543 バイト（0.9 MB）");
     EXPECT_EQ(lines.stl, "STL 1,245,684 バイト（1.2 MB）");
+    EXPECT_EQ(lines.tif, "GeoTIFF 書き出せません");
     EXPECT_EQ(lines.extent, "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m");
     EXPECT_EQ(lines.print, "STL 150.0 × 123.4 × 45.6 mm（台 2.5 mm を含む）");
 
@@ -54,6 +55,23 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(everyPoint.size, "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）");
     EXPECT_EQ(everyPoint.vrml, "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）");
     EXPECT_EQ(everyPoint.glb, "glTF 876,543 バイト（0.9 MB）");
+}
+
+// The GeoTIFF's size, exact or about (from a sample: three figures), with its pixels.
+TEST(FigureText, TheGeoTiffsSizeSaysWhetherItIsAbout) {
+    ModelEstimate estimate;
+    estimate.rasterCols = 2250;
+    estimate.rasterRows = 1500;
+    estimate.tifBytes = 7203932;
+    estimate.tifBytesExact = true;
+    EXPECT_EQ(DescribeEstimate(estimate, PrintOptions()).tif,
+              "GeoTIFF 7,203,932 バイト（7.2 MB、2,250 × 1,500 点）");
+    estimate.tifBytesExact = false;
+    EXPECT_EQ(DescribeEstimate(estimate, PrintOptions()).tif,
+              "GeoTIFF 約 7,200,000 バイト（約 7.2 MB、2,250 × 1,500 点）");
+    estimate.tifBytes = 987;
+    EXPECT_EQ(DescribeEstimate(estimate, PrintOptions()).tif,
+              "GeoTIFF 約 987 バイト（約 0.0 MB、2,250 × 1,500 点）");
 }
 
 TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {

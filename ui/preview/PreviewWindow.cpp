@@ -41,7 +41,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 7;
+constexpr int kFigureLines = 8;
 
 // The legend of points without data, beside a swatch of their grey.
 const char* const kNoDataLegend = "データなし（標高も海もない点。出力では標高 -1 m）";
@@ -465,7 +465,8 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
     // The share without data follows the heights it is left out of, when there is any.
-    std::vector<std::string> shown = {lines.size, lines.vrml, lines.glb, lines.stl, lines.extent};
+    std::vector<std::string> shown = {lines.size, lines.vrml, lines.glb,
+                                      lines.stl,  lines.tif,  lines.extent};
     if (!lines.noData.empty()) shown.push_back(lines.noData);
     shown.push_back(lines.print);
     ShowFigureLines(shown);
