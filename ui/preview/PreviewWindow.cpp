@@ -446,11 +446,19 @@ void PreviewWindow::FiguresPending() {
 
 void PreviewWindow::ShowFigureLines(const std::vector<std::string>& lines) {
     m_figuresNote->SetLabel(wxString());
+    // A line without text takes no room: the 3D view keeps it when the window is narrow and
+    // the figures stand under it.
+    bool moved = false;
     for (std::size_t k = 0; k < m_figures.size(); ++k) {
         const wxString text = k < lines.size() ? Utf8(lines[k]) : wxString();
         if (m_figures[k]->GetLabel() != text) m_figures[k]->SetLabel(text);
         m_figures[k]->Enable();
+        if (m_figures[k]->IsShown() == text.empty()) {
+            m_figures[k]->Show(!text.empty());
+            moved = true;
+        }
     }
+    if (moved) m_figures[0]->GetParent()->Layout();
 }
 
 void PreviewWindow::ShowFigures(const ModelRequest& request,
