@@ -150,10 +150,28 @@ class GapFiller {
             collector_.TakeInto(region_);
             membrane_.Fill(h_, cols_, rows_, region_, banks_, budget_);
             // A region beside no height at all was left without one: it has no data.
-            if (banks_.contacts == 0 && noData_ != nullptr) {
-                region_.ForEach([this](int32_t row, int32_t column, std::size_t) {
-                    MarkWithoutData(static_cast<std::size_t>(row) * cols_ + column, 1);
-                });
+            if (banks_.contacts == 0 && noData_ != nullptr) MarkRegion();
+        }
+    }
+
+    // Adds the points of region_ to the points without data, a run of neighbouring points of a
+    // row at a time: a wide region is a few runs a row, not a call a point.
+    void MarkRegion() {
+        for (const WordStretch& stretch : region_.Stretches()) {
+            const std::size_t rowStart = static_cast<std::size_t>(stretch.row) * cols_;
+            for (int32_t w = 0; w < stretch.words; ++w) {
+                uint64_t bits = region_.Word(stretch.at + static_cast<uint32_t>(w));
+                const std::size_t base =
+                    rowStart + static_cast<std::size_t>(stretch.firstWord + w) * 64;
+                while (bits != 0) {
+                    const int first = LowestBit(bits);
+                    const uint64_t from = bits >> first;
+                    // The run's length: the set bits from first up to the next clear one.
+                    const int run = ~from == 0 ? 64 - first : LowestBit(~from);
+                    MarkWithoutData(base + static_cast<std::size_t>(first),
+                                    static_cast<std::size_t>(run));
+                    bits = run + first >= 64 ? 0 : bits & ~(BitsBelow(first + run));
+                }
             }
         }
     }

@@ -44,7 +44,7 @@ constexpr int kTallHeight = 960;
 constexpr int kFigureLines = 8;
 
 // The legend of points without data, beside a swatch of their grey.
-const char* const kNoDataLegend = "データなし（標高も海もない点。出力では標高 -1 m）";
+const char* const kNoDataLegend = "データなし（標高のない点。出力では海と同じ標高 -1 m）";
 constexpr int kSwatchSide = 14;
 
 // A square of kWithoutDataColour with a darker edge, as the legend's swatch.
