@@ -107,6 +107,13 @@ constexpr const char* kUsage =
     "--info prints for each conversion, a blank line between two:\n"
     "  input: FILE               each input, followed by\n"
     "  input-kind: KIND          DEM document, DEM zip archive, GeoTIFF or elevation mesh file\n"
+    "  product: NAME             each DEM product joined (DEM5A, DEM10B, ...), finest\n"
+    "                            first, followed by\n"
+    "  product-tiles: N          its tiles\n"
+    "  product-points: N         the grid points whose height it gave (gaps filled\n"
+    "                            afterwards are no product's)\n"
+    "  product-interpolated: yes|no  yes: coarser than the grid, its heights\n"
+    "                            interpolated between its points\n"
     "  grid-size: COLSxROWS      the grid loaded (DEM tiles joined)\n"
     "  grid-bounds: S,W,N,E      its outer cell edges in degrees, as --area takes them\n"
     "  area-size: COLSxROWS      the part converted (the whole grid without --area, --mesh)\n"
@@ -613,6 +620,13 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     for (const GridInput& input : grid.inputs) {
         text += "input: " + input.path + "\n";
         text += "input-kind: " + input.kind + "\n";
+    }
+    for (const GridProduct& product : grid.products) {
+        text += "product: " + product.name + "\n";
+        text += "product-tiles: " + std::to_string(product.tiles) + "\n";
+        text += "product-points: " + std::to_string(product.points) + "\n";
+        text +=
+            std::string("product-interpolated: ") + (product.interpolated ? "yes" : "no") + "\n";
     }
     text += "grid-size: " + std::to_string(grid.cols) + "x" + std::to_string(grid.rows) + "\n";
     text += "grid-bounds: " + DegreesText(grid.bounds) + "\n";

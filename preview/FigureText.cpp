@@ -147,3 +147,18 @@ std::string AreaSizeText(const GridArea& area, double cellSizeX, double cellSize
            GroupedFixed(area.cols * cellSizeX / 1000.0, 2) + " × " +
            GroupedFixed(area.rows * cellSizeY / 1000.0, 2) + " km）";
 }
+
+std::string ProductsText(const std::vector<GridProduct>& products, std::size_t gridPoints) {
+    std::string text;
+    for (const GridProduct& product : products) {
+        if (!text.empty()) text += "、";
+        text += product.name + " " + GroupedDigits(static_cast<uint64_t>(product.tiles)) + " 枚";
+        if (!product.interpolated || gridPoints == 0) continue;
+        const int64_t all = static_cast<int64_t>(gridPoints);
+        int64_t percent = (product.points * 200 + all) / (all * 2);  // rounded half up
+        if (product.points > 0) percent = std::max<int64_t>(percent, 1);
+        if (product.points < all) percent = std::min<int64_t>(percent, 99);
+        text += "（補間 " + std::to_string(percent) + " %）";
+    }
+    return text;
+}

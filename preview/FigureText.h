@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Conversion.h"
 #include "GridArea.h"
+#include "TerrainGrid.h"
 
 // The texts the preview window shows its figures in: written here, without the toolkit, so
 // that what the user reads can be checked against the files written. Numbers are written
@@ -46,3 +49,9 @@ std::string AreaCornersText(const GeoBounds& bounds);
 // An area's size in points and, by the grid's spacing (metres), on the ground:
 // "225 × 150 点（1.13 × 0.93 km）".
 std::string AreaSizeText(const GridArea& area, double cellSizeX, double cellSizeY);
+
+// The products a grid of gridPoints points was joined from, finest first, by their tiles:
+// "DEM5A 67 枚、DEM10B 1 枚（補間 33 %）". A product coarser than the grid says for what share
+// of the grid's points its heights were interpolated, in whole percent (a share above none
+// shown as at least 1 %, one short of all as at most 99 %). Empty without products.
+std::string ProductsText(const std::vector<GridProduct>& products, std::size_t gridPoints);

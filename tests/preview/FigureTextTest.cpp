@@ -147,3 +147,28 @@ TEST(FigureText, AnAreaIsShownByItsCornersAndSize) {
     EXPECT_EQ(AreaCornersText(bounds), "南西 35.25, 138.5　北東 35.258333333, 138.5125");
     EXPECT_EQ(AreaSizeText(GridArea{0, 0, 150, 225}, 5.04, 6.17), "225 × 150 点（1.13 × 0.93 km）");
 }
+
+TEST(FigureText, ProductsByTheirTilesAndTheShareInterpolated) {
+    const std::size_t mesh = 2250 * 1500;
+    const struct {
+        std::vector<GridProduct> products;
+        std::size_t points;
+        std::string text;
+    } cases[] = {
+        {{}, mesh, ""},
+        {{{"DEM5A", 100, mesh, false}}, mesh, "DEM5A 100 枚"},
+        {{{"DEM5A", 67, 2261250, false}, {"DEM10B", 1, 1113750, true}},
+         mesh,
+         "DEM5A 67 枚、DEM10B 1 枚（補間 33 %）"},
+        // A sliver is not none, nearly all is not all.
+        {{{"DEM1A", 1234, 99, false}, {"DEM5A", 3, 10, true}, {"DEM10B", 1, 9990, true}},
+         10000,
+         "DEM1A 1,234 枚、DEM5A 3 枚（補間 1 %）、DEM10B 1 枚（補間 99 %）"},
+        {{{"DEM5A", 1, 0, false}, {"DEM10B", 2, 0, true}},
+         10,
+         "DEM5A 1 枚、DEM10B 2 枚（補間 0 %）"},
+        {{{"DEM10B", 1, 10, true}}, 10, "DEM10B 1 枚（補間 100 %）"},
+        {{{"DEM10B", 1, 5, true}}, 8, "DEM10B 1 枚（補間 63 %）"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProductsText(c.products, c.points), c.text);
+}

@@ -26,7 +26,7 @@ const KindWords kWords[] = {
     {FaultKind::OtherPackage,
      "{file} は数値標高モデル（DEM）ではなく、基本項目など別の基盤地図情報です"},
     {FaultKind::NoDem, "{file} には数値標高モデル（DEM）がありません"},
-    {FaultKind::MixedResolutions, "解像度の違うタイルは結合できません: {1} と {2}"},
+    {FaultKind::MixedResolutions, "解像度が整数倍の関係にないタイルは結合できません: {1} と {2}"},
     {FaultKind::TooLarge, "{file} は大きすぎて扱えません（{text}）"},
     {FaultKind::NotEnoughMemory, "メモリが足りません"},
     {FaultKind::BadContent, "{file} の内容を読み取れません（{text}）"},

@@ -41,7 +41,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 8;
+constexpr int kFigureLines = 9;
 
 // The legend of points without data, beside a swatch of their grey.
 const char* const kNoDataLegend = "データなし（標高のない点。出力では海と同じ標高 -1 m）";
@@ -176,6 +176,7 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
         m_figures.push_back(new wxStaticText(root, wxID_ANY, wxString()));
         side->Add(m_figures.back(), 0, wxBOTTOM | wxEXPAND, 2);
     }
+    m_figures.back()->Hide();  // the products' line, until it has something to say
     auto* print = new wxFlexGridSizer(3, 4, 6);
     const auto addField = [&](const char* label, wxTextCtrl*& field) {
         print->Add(new wxStaticText(root, wxID_ANY, Utf8(label)), 0, wxALIGN_CENTER_VERTICAL);
@@ -349,6 +350,7 @@ void PreviewWindow::ShowTerrain() {
         m_frame.cellSizeX = grid->cellSizeX;
         m_frame.cellSizeY = grid->cellSizeY;
         m_frame.bounds = grid->bounds;
+        m_frame.products = grid->products;
     }
     m_topView->ShowGrid(grid ? *grid : m_frame);  // the frame holds no heights: an empty view
     // The top view shows the whole grid: its grey, if any, is told of at once.
@@ -472,11 +474,14 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
         return;
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
-    // The share without data follows the heights it is left out of, when there is any.
+    // The share without data follows the heights it is left out of, when there is any; last,
+    // what the grid was made of: the products joined, for a grid of DEM products.
     std::vector<std::string> shown = {lines.size, lines.vrml, lines.glb,
                                       lines.stl,  lines.tif,  lines.extent};
     if (!lines.noData.empty()) shown.push_back(lines.noData);
     shown.push_back(lines.print);
+    shown.resize(kFigureLines - 1);
+    shown.push_back(ProductsText(m_frame.products, m_frame.PointCount()));
     ShowFigureLines(shown);
 }
 
