@@ -61,22 +61,35 @@ class GapFiller {
           noData_(noData),
           collector_(cols, rows) {}
 
-    // Turns every kUncoveredKm point into kNoHeightKm, without data. The points are tested a
-    // block at a time without a branch, so that a grid of gaps is passed at memory's speed.
-    void ClearUncovered(std::size_t first) {
+    // Turns every kUncoveredKm point into kNoHeightKm, without data; returns whether a gap
+    // (kWaterGapKm, kDataGapKm) is left to fill or clear. The points are tested a block at a
+    // time without a branch, and a block wholly uncovered (the inside of a missing tile) is
+    // cleared and marked at once, so that a join with tiles missing costs a pass at memory's
+    // speed and, without gaps besides, nothing more.
+    bool ClearUncovered(std::size_t first) {
         constexpr std::size_t kBlock = 64;
         const std::size_t count = Count();
+        int32_t gaps = 0;
         for (std::size_t k = first; k < count; k += kBlock) {
             const std::size_t end = std::min(count, k + kBlock);
             int32_t found = 0;
-            for (std::size_t m = k; m < end; ++m) found += h_[m] == kUncoveredKm;
+            for (std::size_t m = k; m < end; ++m) {
+                found += h_[m] == kUncoveredKm;
+                gaps |= (h_[m] == kWaterGapKm) | (h_[m] == kDataGapKm);
+            }
             if (found == 0) continue;
+            if (static_cast<std::size_t>(found) == end - k) {
+                std::fill(h_ + k, h_ + end, kNoHeightKm);
+                MarkWithoutData(k, end - k);
+                continue;
+            }
             for (std::size_t m = k; m < end; ++m) {
                 if (h_[m] != kUncoveredKm) continue;
                 h_[m] = kNoHeightKm;
                 MarkWithoutData(m, 1);
             }
         }
+        return gaps != 0;
     }
 
     // Turns every kDataGapKm region that reaches the grid's edge or a kNoHeightKm point into
@@ -280,7 +293,7 @@ void FillHeightGaps(float* heightsKm, int32_t cols, int32_t rows, bool keepGaps,
         return;
     }
     GapFiller filler(heightsKm, cols, rows, noData);
-    filler.ClearUncovered(first);
+    if (!filler.ClearUncovered(first)) return;
     filler.ClearOpenDataGaps(first);
     filler.FillRegions(first);
 }
