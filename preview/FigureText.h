@@ -22,7 +22,9 @@ std::string GroupedFixed(double value, int decimals);
 // The lines of an estimate, one a fact.
 struct EstimateLines {
     std::string size;  // "出力 80 × 60 点　三角形 9,322"; simplified (the glb's and STL's
-                       // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）"
+                       // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）",
+                       // and when the budget left land out of the glb, before "）":
+                       // "、三角形の上限のため陸の一部が欠けています"
     std::string vrml;  // "VRML 1,234,567 バイト（1.2 MB）"; when the simplified surface
                        // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
     std::string glb;   // "glTF 876,543 バイト（0.9 MB）"
@@ -36,6 +38,13 @@ struct EstimateLines {
     // "データなし 37.2 %（灰色、出力では標高 -1 m）"; empty when every point has data. A share
     // above none shows as at least 0.1 %, one short of all as at most 99.9 %.
     std::string noData;
+    // The solid's parts and footprint, shown after the STL line: "立体 3 個　底面 1,234.5 mm²";
+    // tiled, also the tiles: "立体 5 個　底面 1,234.5 mm²　タイル 2 × 2（3 枚、海のみ 1 枚）";
+    // empty when no solid can be made.
+    std::string solid;
+    // Tiled: each tile, row by row from the north: "1-2　336,084 バイト　75.0 × 54.9 × 4.2 mm"
+    // or "1-1　海のみ（書き出しません）".
+    std::vector<std::string> tiles;
 };
 
 // The lines for estimate, print being the measures it was made with. A format that cannot be
