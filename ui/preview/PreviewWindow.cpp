@@ -4,11 +4,14 @@
 #include <optional>
 #include <utility>
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -29,6 +32,7 @@
 #include "SettingsText.h"
 #include "ToleranceText.h"
 #include "TopView.h"
+#include "WithoutDataColour.h"
 
 namespace {
 
@@ -44,8 +48,23 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 9;
+constexpr int kFigureLines = 10;
 
+// The legend of points without data, beside a swatch of their grey.
+const char* const kNoDataLegend = "データなし（標高のない点。出力では海と同じ標高 -1 m）";
+constexpr int kSwatchSide = 14;
+
+// A square of kWithoutDataColour with a darker edge, as the legend's swatch.
+wxBitmap NoDataSwatchBitmap() {
+    wxBitmap bitmap(kSwatchSide, kSwatchSide, 24);
+    wxMemoryDC dc(bitmap);
+    const wxColour grey(kWithoutDataColour.r, kWithoutDataColour.g, kWithoutDataColour.b);
+    dc.SetPen(wxPen(wxColour(64, 64, 64)));
+    dc.SetBrush(wxBrush(grey));
+    dc.DrawRectangle(0, 0, kSwatchSide, kSwatchSide);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
 // A field whose text was refused.
 const wxColour kRefusedColour(255, 205, 205);
 
@@ -116,6 +135,16 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     view->Add(m_noOpenGl, 0, wxALL, 8);
     view->Show(m_noOpenGl, m_canvas == nullptr);
     view->AddStretchSpacer(m_canvas == nullptr ? 1 : 0);
+    // The legend of the grey both views draw points without data in.
+    m_legend = new wxPanel(m_viewPanel);
+    auto* legend = new wxBoxSizer(wxHORIZONTAL);
+    m_legendSwatch = new wxStaticBitmap(m_legend, wxID_ANY, NoDataSwatchBitmap());
+    legend->Add(m_legendSwatch, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    m_legendText = new wxStaticText(m_legend, wxID_ANY, Utf8(kNoDataLegend));
+    legend->Add(m_legendText, 0, wxALIGN_CENTER_VERTICAL);
+    m_legend->SetSizer(legend);
+    view->Add(m_legend, 0, wxLEFT | wxRIGHT | wxTOP, 4);
+    view->Show(m_legend, false);
     // The glb's colours, under the view that shows them.
     auto* colours = new wxBoxSizer(wxHORIZONTAL);
     colours->Add(new wxStaticText(m_viewPanel, wxID_ANY, Utf8("glb の色")), 0,
@@ -315,6 +344,10 @@ std::string PreviewWindow::ViewNote() const {
     return m_viewNote->GetLabel().utf8_string();
 }
 
+std::string PreviewWindow::NoDataLegendText() const {
+    return m_legendText->GetLabel().utf8_string();
+}
+
 std::string PreviewWindow::AreaCorners() const {
     return m_areaCorners->GetLabel().utf8_string();
 }
@@ -423,7 +456,13 @@ void PreviewWindow::ShowTerrain() {
         m_frame.products = grid->products;
     }
     m_topView->ShowGrid(grid ? *grid : m_frame);  // the frame holds no heights: an empty view
-    m_viewAsked = false;                          // the next request makes the model anew
+    // The top view shows the whole grid: its grey, if any, is told of at once.
+    const bool legend = grid != nullptr && grid->AnyWithoutData();
+    if (m_legend->IsShown() != legend) {
+        m_viewPanel->GetSizer()->Show(m_legend, legend);
+        m_viewPanel->Layout();
+    }
+    m_viewAsked = false;  // the next request makes the model anew
     ShowAreaText(WholeGrid(m_frame));
 }
 
@@ -517,19 +556,19 @@ void PreviewWindow::FiguresPending() {
 
 void PreviewWindow::ShowFigureLines(const std::vector<std::string>& lines) {
     m_figuresNote->SetLabel(wxString());
+    // A line without text takes no room: the 3D view keeps it when the window is narrow and
+    // the figures stand under it.
+    bool moved = false;
     for (std::size_t k = 0; k < m_figures.size(); ++k) {
         const wxString text = k < lines.size() ? Utf8(lines[k]) : wxString();
         if (m_figures[k]->GetLabel() != text) m_figures[k]->SetLabel(text);
         m_figures[k]->Enable();
+        if (m_figures[k]->IsShown() == text.empty()) {
+            m_figures[k]->Show(!text.empty());
+            moved = true;
+        }
     }
-    // The last line, the grid's products, takes room only when it says something (for a grid
-    // of DEM products): for any other grid the 3D view keeps its height.
-    wxStaticText* products = m_figures.back();
-    const bool said = !products->GetLabel().empty();
-    if (products->IsShown() != said) {
-        products->Show(said);
-        products->GetParent()->Layout();
-    }
+    if (moved) m_figures[0]->GetParent()->Layout();
 }
 
 void PreviewWindow::ShowFigures(const ModelRequest& request,
@@ -545,10 +584,15 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
     // The solid's parts and footprint follow its file's size on the STL line.
     const std::string stl = lines.solid.empty() ? lines.stl : lines.stl + "　" + lines.solid;
-    // Last, what the grid was made of: the products joined, for a grid of DEM products.
-    const std::string products = ProductsText(m_frame.products, m_frame.PointCount());
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, stl, lines.packages, lines.tif,
-                     lines.extent, lines.print, products});
+    // The share without data follows the heights it is left out of, when there is any; last,
+    // what the grid was made of: the products joined, for a grid of DEM products.
+    std::vector<std::string> shown = {lines.size,     lines.vrml, lines.glb,   stl,
+                                      lines.packages, lines.tif,  lines.extent};
+    if (!lines.noData.empty()) shown.push_back(lines.noData);
+    shown.push_back(lines.print);
+    shown.resize(kFigureLines - 1);
+    shown.push_back(ProductsText(m_frame.products, m_frame.PointCount()));
+    ShowFigureLines(shown);
     // Each tile's file, exactly, where the pointer rests on the STL line.
     std::string tiles;
     for (const std::string& tile : lines.tiles) tiles += (tiles.empty() ? "" : "\n") + tile;
