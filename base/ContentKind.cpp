@@ -32,6 +32,13 @@ ContentKind ContentKindOf(std::string_view head) {
         head.substr(0, 4) == std::string_view("PK\x05\x06", 4)) {
         return ContentKind::Zip;
     }
+    // The byte order, then 42 in it; 43 for the large form.
+    if (head.substr(0, 4) == std::string_view("II*\0", 4) ||
+        head.substr(0, 4) == std::string_view("MM\0*", 4) ||
+        head.substr(0, 4) == std::string_view("II+\0", 4) ||
+        head.substr(0, 4) == std::string_view("MM\0+", 4)) {
+        return ContentKind::Tiff;
+    }
     if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
         return StartsXml(AsciiOfUtf16(head.substr(2), head[0] == '\xFE')) ? ContentKind::Xml
                                                                           : ContentKind::Other;

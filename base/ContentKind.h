@@ -10,6 +10,7 @@
 enum class ContentKind {
     Xml,    // an XML document: a declaration "<?xml" or a root "<Dataset" first
     Zip,    // a zip archive: "PK" and a local-file or end-of-directory signature
+    Tiff,   // a TIFF image (GeoTIFF): "II" or "MM", then 42 (classic) or 43 (BigTIFF)
     Other,  // anything else
 };
 

@@ -24,7 +24,7 @@ enum class FaultKind {
     NotWellFormed,  // XML that is not well formed; details: {line}
     OtherPackage,  // a 基盤地図情報 document without elevation data (基本項目 and the like)
     NoDem,         // an archive without any DEM
-    MixedResolutions,   // tiles of different resolutions; details: {first tile, second tile}
+    MixedResolutions,   // tiles whose resolutions do not nest; details: {first tile, second tile}
     TooLarge,           // more points, bytes or members than the limits allow
     NotEnoughMemory,    // memory could not be had
     BadContent,         // a mesh file or DEM whose content cannot be read (text says what)

@@ -49,18 +49,22 @@ constexpr int64_t kMaxMaxTriangles = 2000000000;
 // UsageText from where the options take them.
 constexpr const char* kUsage =
     "Usage: tarnquil-convert [options] INPUT...\n"
-    "Converts digital-map elevation mesh files and 基盤地図情報 DEM downloads (FG-GML .xml\n"
-    "documents and .zip archives of them, all tiles of one INPUT joined) to VRML V1.0, binary\n"
-    "glTF or STL terrain models.\n"
+    "Converts digital-map elevation mesh files, 基盤地図情報 DEM downloads (FG-GML .xml\n"
+    "documents and .zip archives of them, all tiles of one INPUT joined) and elevation\n"
+    "GeoTIFFs in geographic degrees to VRML V1.0, binary glTF or STL terrain models, or to a\n"
+    "GeoTIFF of the grid itself.\n"
     "\n"
     "  -o, --output FILE     output file (only with one INPUT or --merge); default: INPUT's\n"
     "                        file name without its extension, then the format's extension\n"
-    "                        (\".wrl\", \".glb\", \".stl\"), in INPUT's folder\n"
-    "  --merge               join all INPUTs (DEM documents and archives) into one model,\n"
-    "                        named after the first INPUT unless -o is given\n"
-    "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0) or stl\n"
-    "                        (binary STL solid); without it the output name's extension\n"
-    "                        decides (.glb, .stl, anything else VRML)\n"
+    "                        (\".wrl\", \".glb\", \".stl\", \".tif\"), in INPUT's folder\n"
+    "  --merge               join all INPUTs (DEM documents and archives, or GeoTIFFs of one\n"
+    "                        pixel size) into one model, named after the first INPUT unless\n"
+    "                        -o is given\n"
+    "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0), stl\n"
+    "                        (binary STL solid) or tif (GeoTIFF: every point of the area a\n"
+    "                        pixel, Float32 metres, EPSG:6668, no data -9999); without it the\n"
+    "                        output name's extension decides (.glb, .stl, .tif or .tiff,\n"
+    "                        anything else VRML)\n"
     "  --size COLSxROWS      output mesh size; default min(cols,{prop}) x min(rows,{prop});\n"
     "                        each limited to {sizes} and to the grid\n"
     "  --intensity N         light intensity {int} (default {int0}; 0 writes no light)\n"
@@ -102,7 +106,14 @@ constexpr const char* kUsage =
     "\n"
     "--info prints for each conversion, a blank line between two:\n"
     "  input: FILE               each input, followed by\n"
-    "  input-kind: KIND          DEM document, DEM zip archive or elevation mesh file\n"
+    "  input-kind: KIND          DEM document, DEM zip archive, GeoTIFF or elevation mesh file\n"
+    "  product: NAME             each DEM product joined (DEM5A, DEM10B, ...), finest\n"
+    "                            first, followed by\n"
+    "  product-tiles: N          its tiles\n"
+    "  product-points: N         the grid points whose height it gave (gaps filled\n"
+    "                            afterwards are no product's)\n"
+    "  product-interpolated: yes|no  yes: coarser than the grid, its heights\n"
+    "                            interpolated between its points\n"
     "  grid-size: COLSxROWS      the grid loaded (DEM tiles joined)\n"
     "  grid-bounds: S,W,N,E      its outer cell edges in degrees, as --area takes them\n"
     "  area-size: COLSxROWS      the part converted (the whole grid without --area, --mesh)\n"
@@ -114,6 +125,7 @@ constexpr const char* kUsage =
     "  wrl-bytes: N, glb-bytes: N, stl-bytes: N   each format's file size (0: cannot be\n"
     "                            written); VRML's and glb's as written, STL's too\n"
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
+    "  tif-bytes: N              the GeoTIFF's size (found by compressing it)\n"
     "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
     "  simplify-ceiling-triangles: N  with --max-error or --max-triangles: the most\n"
     "                            triangles the simplification may make (its budget)\n"
@@ -354,7 +366,8 @@ const OptionRule kOptions[] = {
     {"--format", "", Takes::Value,
      [](Settings& s, const std::string&, const std::string& value) {
          s.format = FormatNamed(value);
-         if (!s.format) throw UsageError{"--format: expected wrl, glb or stl, got '" + value + "'"};
+         if (!s.format)
+             throw UsageError{"--format: expected wrl, glb, stl or tif, got '" + value + "'"};
      }},
     {"--print-size", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
@@ -502,11 +515,17 @@ void PrintNotes(const Settings& settings, OutputFormat format, std::ostream& err
     if (format == OutputFormat::Stl && !settings.shown.writeSea) {
         err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
     }
+    if (format == OutputFormat::Tif &&
+        (settings.colsText || settings.maxError || settings.maxTriangles || settings.colours)) {
+        err << kProgram
+            << ": --size, --max-error, --max-triangles and --colors do not apply "
+               "to tif: the GeoTIFF holds every point of the area as it is\n";
+    }
     if (format == OutputFormat::Vrml && (settings.maxError || settings.maxTriangles)) {
         err << kProgram
             << ": --max-error and --max-triangles apply to glb and STL: VRML keeps the grid\n";
     }
-    if (format != OutputFormat::Glb && settings.colours) {
+    if ((format == OutputFormat::Vrml || format == OutputFormat::Stl) && settings.colours) {
         err << kProgram << ": --colors applies to glb only: "
             << (format == OutputFormat::Stl ? "STL has no colour" : "VRML keeps its texture")
             << "\n";
@@ -551,6 +570,8 @@ ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
     request.inputs = inputs;
+    // --info tells the GeoTIFF's size as a write would make it.
+    request.exactRasterBytes = true;
     // The glb embeds the texture from where a viewer of the VRML file looks for it: beside it.
     if (!settings.shown.textureName.empty()) {
         request.texturePath = output.substr(0, FileNameStart(output)) + settings.shown.textureName;
@@ -596,6 +617,13 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
         text += "input: " + input.path + "\n";
         text += "input-kind: " + input.kind + "\n";
     }
+    for (const GridProduct& product : grid.products) {
+        text += "product: " + product.name + "\n";
+        text += "product-tiles: " + std::to_string(product.tiles) + "\n";
+        text += "product-points: " + std::to_string(product.points) + "\n";
+        text +=
+            std::string("product-interpolated: ") + (product.interpolated ? "yes" : "no") + "\n";
+    }
     text += "grid-size: " + std::to_string(grid.cols) + "x" + std::to_string(grid.rows) + "\n";
     text += "grid-bounds: " + DegreesText(grid.bounds) + "\n";
     text += "area-size: " + std::to_string(area.cols) + "x" + std::to_string(area.rows) + "\n";
@@ -608,6 +636,7 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     text += "glb-bytes: " + std::to_string(e.glbBytes) + "\n";
     text += "stl-bytes: " + std::to_string(e.stlBytes) + "\n";
     text += "stl-facets: " + std::to_string(e.stlFacets) + "\n";
+    text += "tif-bytes: " + std::to_string(e.tifBytes) + "\n";
     text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
             Fixed(e.printHeightMm, 2) + "\n";
     if (plan.simplified) {
@@ -700,7 +729,7 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
             << " triangles was spent before every point was within " << Number(*settings.maxError)
             << " m" << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
     }
-    if (report->triangles == 0) {
+    if (report->triangles == 0 && report->format != OutputFormat::Tif) {
         err << kProgram << ": " << output
             << ": the model has no triangles: every point is sea or without data, and --no-sea "
                "leaves those out\n";

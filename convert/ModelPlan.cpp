@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Conversion.h"
+#include "GeoTiffWriter.h"
 #include "NewFile.h"
 #include "PrepareMesh.h"
 #include "PrepareSimplifiedMesh.h"
@@ -88,6 +90,22 @@ class Planner {
     }
 
     const TerrainGrid& Part() const { return *part_; }
+
+    // The area's grid as the plan holds it: the crop, or the grid itself for all of it.
+    std::shared_ptr<const TerrainGrid> SharedPart() const {
+        return facts_->part ? facts_->part : grid_;
+    }
+
+    // The GeoTIFF's size for the area, exact or about (GeoTiffBytesAbout), found once an area.
+    std::pair<uint64_t, bool> RasterBytes(bool exact) {
+        if (!facts_->hasRasterBytes || (exact && !facts_->rasterBytesExact)) {
+            bool found = true;
+            facts_->rasterBytes = exact ? GeoTiffBytes(*part_) : GeoTiffBytesAbout(*part_, &found);
+            facts_->rasterBytesExact = found;
+            facts_->hasRasterBytes = true;
+        }
+        return {facts_->rasterBytes, facts_->rasterBytesExact};
+    }
 
     const HeightTint& Tint() {
         if (!facts_->hasTint) {
@@ -269,6 +287,30 @@ Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplified
     return {};
 }
 
+// The GeoTIFF of the plan's area: the grid itself, every point a pixel, no mesh.
+Result<WriteReport> WriteRaster(const ModelPlan& plan, const std::string& path,
+                                Progress* progress) {
+    if (!plan.tif.planned) {
+        return MakeFault(FaultKind::CannotWrite,
+                         "cannot write: the plan was made without this format", path);
+    }
+    const TerrainGrid& grid = *plan.tif.grid;
+    WriteReport report;
+    report.format = OutputFormat::Tif;
+    report.path = path;
+    report.outCols = grid.cols;
+    report.outRows = grid.rows;
+    // What the progress counts against: the size when the plan found it, else half the
+    // pixels' bytes, about what an elevation raster packs to.
+    const uint64_t expected =
+        plan.tif.bytes > 0 ? plan.tif.bytes : static_cast<uint64_t>(grid.PointCount()) * 2;
+    const Result<uint64_t> written = WriteNewFile(
+        path, [&](OutputBuffer& out) { return WriteGeoTiff(out, grid); }, progress, expected);
+    if (!written) return written.Failure();
+    report.bytes = written.Value();
+    return report;
+}
+
 }  // namespace
 
 bool GlbWantsRamp(const OutputOptions& options) {
@@ -284,6 +326,8 @@ const FormatPlan& ModelPlan::Of(OutputFormat format) const {
             return glb;
         case OutputFormat::Stl:
             return stl;
+        case OutputFormat::Tif:
+            break;  // not a model format: RasterPlan
     }
     return vrml;
 }
@@ -341,6 +385,15 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
     }
     if (formats.Has(OutputFormat::Stl)) {
         if (Fault fault = PlanStl(planner, plan, simplifiedOptions, stlPart)) return fault;
+    }
+    if (formats.Has(OutputFormat::Tif)) {
+        plan.tif.planned = true;
+        plan.tif.grid = planner.SharedPart();
+        // Only the figures tell its size: a plan to write it would compress it twice.
+        if (formats.IsAll()) {
+            std::tie(plan.tif.bytes, plan.tif.bytesExact) =
+                planner.RasterBytes(request.exactRasterBytes);
+        }
     }
     if (glbOrStl && !whole.Advance(1.0)) return CancelledFault();
     return plan;
@@ -404,6 +457,15 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
         }
     }
 
+    if (!plan.tif.planned) {
+        estimate.tifFault = notPlanned;
+    } else {
+        estimate.tifBytes = plan.tif.bytes;
+        estimate.tifBytesExact = plan.tif.bytesExact;
+        estimate.rasterCols = plan.tif.grid->cols;
+        estimate.rasterRows = plan.tif.grid->rows;
+    }
+
     if (!vrml.mesh || vrml.mesh->Empty()) return estimate;
     const PreparedMesh& mesh = *vrml.mesh;
     estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;
@@ -424,6 +486,7 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
             return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
         }
     }
+    if (format == OutputFormat::Tif) return WriteRaster(plan, path, progress);
     const FormatPlan& planned = plan.Of(format);
     if (!planned.planned) {
         return MakeFault(FaultKind::CannotWrite,
@@ -460,6 +523,8 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
             case OutputFormat::Stl:
                 expected = 84 + 50 * static_cast<uint64_t>(report.triangles);
                 break;
+            case OutputFormat::Tif:
+                break;
         }
     }
     const Result<uint64_t> written = WriteNewFile(
@@ -475,6 +540,8 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
                     break;
                 case OutputFormat::Stl:
                     fault = WriteStlDocument(out, mesh, plan.print);
+                    break;
+                case OutputFormat::Tif:
                     break;
             }
             return fault;

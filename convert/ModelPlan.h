@@ -29,7 +29,10 @@ class FormatSet {
     FormatSet() = default;
     FormatSet(OutputFormat format) : bits_(Bit(format)) {}  // NOLINT: one format is a set
     static FormatSet All() {
-        return FormatSet(OutputFormat::Vrml).With(OutputFormat::Glb).With(OutputFormat::Stl);
+        return FormatSet(OutputFormat::Vrml)
+            .With(OutputFormat::Glb)
+            .With(OutputFormat::Stl)
+            .With(OutputFormat::Tif);
     }
     FormatSet With(OutputFormat format) const {
         FormatSet set = *this;
@@ -37,6 +40,8 @@ class FormatSet {
         return set;
     }
     bool Has(OutputFormat format) const { return (bits_ & Bit(format)) != 0; }
+    // Whether this is every format: a plan of the figures.
+    bool IsAll() const { return bits_ == All().bits_; }
 
   private:
     static unsigned Bit(OutputFormat format) { return 1u << static_cast<unsigned>(format); }
@@ -56,6 +61,17 @@ struct FormatPlan {
     Fault fault;
 };
 
+// What a GeoTIFF's file is made of: the area's grid itself, every point a pixel.
+struct RasterPlan {
+    bool planned = false;                     // the plan was asked for the GeoTIFF
+    std::shared_ptr<const TerrainGrid> grid;  // the area's grid (the loaded grid for all of it)
+    // Its size in bytes, found for a plan of every format only (the figures): exact when the
+    // request asked (ModelRequest::exactRasterBytes) or the area is small, else about, from a
+    // sample of its rows (GeoTiffBytesAbout); 0 when not found.
+    uint64_t bytes = 0;
+    bool bytesExact = false;
+};
+
 struct ModelPlan {
     std::shared_ptr<const TerrainGrid> grid;  // the loaded grid the plan was made from
     GridArea area;                            // the part of it the model shows
@@ -64,6 +80,7 @@ struct ModelPlan {
     // them; the glb and STL with their own (FormatPlan::options).
     OutputOptions options;
     FormatPlan vrml, glb, stl;
+    RasterPlan tif;
     // The glb's image: the height ramp (a PNG along the tint) or the texture's bytes; null for
     // none. unreadTexture names the texture that could not be read, which the glb then refers
     // to by name (the request did not require it); empty when there is none.
@@ -77,6 +94,7 @@ struct ModelPlan {
     int32_t simplifiedCols = 0;
     int32_t simplifiedRows = 0;
 
+    // The plan of a model format (VRML, glb, STL; the GeoTIFF is tif).
     const FormatPlan& Of(OutputFormat format) const;
 };
 
@@ -108,6 +126,13 @@ struct ModelEstimate {
     Fault vrmlFault;
     Fault glbFault;
     Fault stlFault;
+    // The GeoTIFF: its size (RasterPlan::bytes, exact or about), its pixels (every point of
+    // the area), or why it cannot be told (a plan without it).
+    uint64_t tifBytes = 0;
+    bool tifBytesExact = false;
+    int32_t rasterCols = 0;
+    int32_t rasterRows = 0;
+    Fault tifFault;
     double widthKm = 0;  // from the first to the last output point, west to east
     double depthKm = 0;  // ... north to south
     // The lowest and highest output point, metres, before the height factor (points without

@@ -80,4 +80,8 @@ struct ModelRequest {
     bool textureRequired = false;
     // The part of the grid the model shows, as the model of a grid of that part alone.
     AreaChoice area;
+    // Whether the figures tell the GeoTIFF's size exactly, by compressing the whole area (as
+    // long as its write takes), rather than about, from a sample of its rows: the converter's
+    // --info asks for it; the preview, whose figures follow every change, does not.
+    bool exactRasterBytes = false;
 };

@@ -46,6 +46,9 @@ class SurfaceCache {
         HeightTint tint;  // GridHeightTint(*part), once hasTint
         bool hasLandRange = false;
         std::pair<double, double> landRange;  // lowest and highest land, metres, once hasLandRange
+        bool hasRasterBytes = false;
+        uint64_t rasterBytes = 0;  // the GeoTIFF's size, once hasRasterBytes
+        bool rasterBytesExact = false;
     };
 
     SurfaceCache();

@@ -19,7 +19,8 @@ bool SameIgnoringCase(std::string_view text, std::string_view lower) {
 }  // namespace
 
 std::optional<OutputFormat> FormatNamed(std::string_view word) {
-    for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl})
+    for (const OutputFormat format :
+         {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl, OutputFormat::Tif})
         if (word == FormatWord(format)) return format;
     return std::nullopt;
 }
@@ -33,6 +34,8 @@ std::optional<OutputFormat> FormatOfExtension(std::string_view path) {
     if (SameIgnoringCase(extension, ".wrl")) return OutputFormat::Vrml;
     if (SameIgnoringCase(extension, ".glb")) return OutputFormat::Glb;
     if (SameIgnoringCase(extension, ".stl")) return OutputFormat::Stl;
+    if (SameIgnoringCase(extension, ".tif") || SameIgnoringCase(extension, ".tiff"))
+        return OutputFormat::Tif;
     return std::nullopt;
 }
 
@@ -46,6 +49,8 @@ OutputFormat FormatOfFilter(int index) {
             return OutputFormat::Glb;
         case 2:
             return OutputFormat::Stl;
+        case 3:
+            return OutputFormat::Tif;
         default:
             return OutputFormat::Vrml;
     }
@@ -57,6 +62,8 @@ const char* FormatExtension(OutputFormat format) {
             return ".glb";
         case OutputFormat::Stl:
             return ".stl";
+        case OutputFormat::Tif:
+            return ".tif";
         case OutputFormat::Vrml:
             break;
     }

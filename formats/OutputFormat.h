@@ -4,19 +4,22 @@
 #include <string>
 #include <string_view>
 
-// The model formats the converter writes. VRML V1.0 ascii is the default; binary glTF and
-// binary STL carry the same sampled terrain for today's viewers and for 3D printing.
-enum class OutputFormat { Vrml, Glb, Stl };
+// The formats the converter writes. VRML V1.0 ascii is the default; binary glTF and binary
+// STL carry the same sampled terrain for today's viewers and for 3D printing; GeoTIFF carries
+// the grid itself, every point a pixel, for GIS programs.
+enum class OutputFormat { Vrml, Glb, Stl, Tif };
 
-// The format a word names: "wrl", "glb" or "stl", as given (lower case); nullopt otherwise.
+// The format a word names: "wrl", "glb", "stl" or "tif", as given (lower case); nullopt
+// otherwise.
 std::optional<OutputFormat> FormatNamed(std::string_view word);
 
-// The word that names format: its extension without the full stop ("wrl", "glb", "stl").
+// The word that names format: its extension without the full stop ("wrl", "glb", "stl",
+// "tif").
 const char* FormatWord(OutputFormat format);
 
 // The format an output file name asks for by its extension, in any case: ".glb" and ".stl"
-// their formats, ".wrl" VRML; nullopt for any other extension or none. Only the final
-// component counts ("maps.glb/a" has no extension), split as SplitPath splits paths.
+// their formats, ".wrl" VRML, ".tif" and ".tiff" GeoTIFF; nullopt for any other extension or none.
+// Only the final component counts ("maps.glb/a" has no extension), split as SplitPath splits paths.
 std::optional<OutputFormat> FormatOfExtension(std::string_view path);
 
 // The format a chosen output name is written in: the one its extension asks for, else
@@ -24,13 +27,15 @@ std::optional<OutputFormat> FormatOfExtension(std::string_view path);
 OutputFormat FormatOfName(std::string_view path, OutputFormat fallback);
 
 // The format of the save chooser's filter at index: "VRMLファイル(*.WRL)", "glTFバイナリ(*.GLB)",
-// "STLファイル(*.STL)", then "すべてのファイル", which writes VRML as any unknown index does.
+// "STLファイル(*.STL)", "GeoTIFF(*.TIF)", then "すべてのファイル", which writes VRML as any
+// unknown index does.
 OutputFormat FormatOfFilter(int index);
 
-// The extension a new file of format takes: ".wrl", ".glb" or ".stl".
+// The extension a new file of format takes: ".wrl", ".glb", ".stl" or ".tif".
 const char* FormatExtension(OutputFormat format);
 
-// path with the extension of format: a model extension (".wrl", ".glb", ".stl" in any case) is
+// path with the extension of format: a format's extension (".wrl", ".glb", ".stl", ".tif",
+// ".tiff" in any case) is
 // replaced by format's, and a name without one gets format's appended ("地形" and "地形.v2"
 // under glTF become "地形.glb" and "地形.v2.glb"), so the name always says what the file
 // holds. Only the final component counts; "/" and "\" both separate folders.

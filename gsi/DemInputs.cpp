@@ -35,6 +35,7 @@ class DemWalk {
                 break;
             case ContentKind::Xml:
                 return LoneDocument(bytes, whole, progress);
+            case ContentKind::Tiff:
             case ContentKind::Other:
                 return MakeFault(FaultKind::NotAnInput, std::string(kNeither));
         }

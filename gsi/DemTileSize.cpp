@@ -23,15 +23,26 @@ int64_t Ceiling(int64_t value, int64_t divisor) {
     return (value + divisor - 1) / divisor;
 }
 
+// The known type whose resolution type starts with (blanks before it ignored), or null.
+const KnownType* KnownTypeOf(std::string_view type) {
+    while (!type.empty() && IsXmlSpace(type.front())) type.remove_prefix(1);
+    for (const KnownType& known : kKnownTypes) {
+        if (type.substr(0, known.prefix.size()) == known.prefix) return &known;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TileSizeLimit LargestTileGrid(std::string_view type, const MeshBounds& mesh) {
-    while (!type.empty() && IsXmlSpace(type.front())) type.remove_prefix(1);
-    for (const KnownType& known : kKnownTypes) {
-        if (type.substr(0, known.prefix.size()) != known.prefix) continue;
-        return TileSizeLimit{Ceiling((mesh.east - mesh.west) * kUnitsPerSecond, known.units),
-                             Ceiling((mesh.north - mesh.south) * kUnitsPerSecond, known.units),
-                             known.spacing};
-    }
-    return TileSizeLimit{kUnknownTypeCols, kUnknownTypeRows, {}};
+    const KnownType* known = KnownTypeOf(type);
+    if (known == nullptr) return TileSizeLimit{kUnknownTypeCols, kUnknownTypeRows, {}};
+    return TileSizeLimit{Ceiling((mesh.east - mesh.west) * kUnitsPerSecond, known->units),
+                         Ceiling((mesh.north - mesh.south) * kUnitsPerSecond, known->units),
+                         known->spacing};
+}
+
+int64_t TypeSpacingUnits(std::string_view type) {
+    const KnownType* known = KnownTypeOf(type);
+    return known == nullptr ? 0 : known->units;
 }

@@ -24,6 +24,10 @@ struct TileSizeLimit {
 // type, or none, may have at most 1125 x 750 points, the largest grid any GSI tile has.
 TileSizeLimit LargestTileGrid(std::string_view type, const MeshBounds& mesh);
 
+// The spacing of a DEM of type (as LargestTileGrid reads it) in units of 0.04", the finest:
+// 1 for the 1 m types, 5 for the 5 m types, 10 for the 10 m types; 0 for any other type.
+int64_t TypeSpacingUnits(std::string_view type);
+
 // The largest grid a DEM of an unknown type may have.
 inline constexpr int64_t kUnknownTypeCols = 1125;
 inline constexpr int64_t kUnknownTypeRows = 750;

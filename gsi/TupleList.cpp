@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "HeightMetres.h"
 #include "ShiftJis.h"
 #include "TerrainGrid.h"
 
@@ -171,7 +172,7 @@ TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t
         }
         if (!(std::fabs(metres) <= kMaxHeightMetres))
             return fault(TupleListStatus::OutOfRange, start, p);
-        heights.push_back(static_cast<float>(metres * 0.001));
+        heights.push_back(HeightOfMetres(metres));
     }
     return TupleListResult{};
 }

@@ -4,12 +4,9 @@
 #include <string_view>
 #include <vector>
 
-// The heights of a DEM document's tuple list ("label,value" per cell, metres).
+#include "HeightMetres.h"
 
-// The farthest a height may lie from sea level, in metres, either way: the deepest sea is
-// 11 km down and the highest mountain 9 km up, so any value beyond 100 km is not a terrain's
-// (and ten times as much no longer fits a float once exaggerated and scaled).
-inline constexpr double kMaxHeightMetres = 100'000.0;
+// The heights of a DEM document's tuple list ("label,value" per cell, metres).
 
 enum class TupleListStatus {
     Read,         // every tuple was read

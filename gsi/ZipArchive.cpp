@@ -219,6 +219,7 @@ Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, ui
             walk.held -= inner.size();
             return fault;
         }
+        case ContentKind::Tiff:
         case ContentKind::Other:
             break;
     }

@@ -146,6 +146,7 @@ std::string_view IdentifyDem(const InputHead& head) {
             return "DEM document";
         case ContentKind::Zip:
             return "DEM zip archive";
+        case ContentKind::Tiff:
         case ContentKind::Other:
             break;
     }

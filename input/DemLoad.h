@@ -19,9 +19,11 @@ std::string_view IdentifyDem(const InputHead& head);
 // reads each input again from its start through the handle pass one was given (beyond
 // kMaxHeldInputs, the earliest are closed and opened again to be read). Faults: what the
 // DEM reader refused, naming the input (the archive member within it), or the join's own
-// (different tiles of one mesh, mixed resolutions, too large), naming the input only when it
-// is the only one; a lack of memory while reading an input is a fault of that input. Points
-// without data are filled, or with options.keepGaps kept, as JoinDemTiles says.
+// (different tiles of one mesh, resolutions that do not nest, too large), naming the input
+// only when it is the only one; products of different spacings (DEM5A and DEM10B) join as
+// TileJoin.h says, whatever the order of the inputs; a lack of memory while reading an input is a
+// fault of that input. Points without data are filled, or with options.keepGaps kept, as
+// JoinDemTiles says.
 std::unique_ptr<FamilyLoad> StartDemLoad(const LoadOptions& options);
 
 // The most regular files a DEM load holds open between its passes. Beyond them the earliest

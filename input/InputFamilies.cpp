@@ -1,6 +1,7 @@
 #include "InputFamilies.h"
 
 #include "DemLoad.h"
+#include "GeoTiffLoad.h"
 #include "MeshFileLoad.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 // comes last: it takes whatever no other family claimed.
 constexpr ReaderFamily kFamilies[] = {
     {IdentifyDem, StartDemLoad, kDemSurveyShare, {}},
+    {IdentifyGeoTiff, StartGeoTiffLoad, kGeoTiffSurveyShare, {}},
     {IdentifyMeshFile, StartMeshFileLoad, 0.0, kMeshFileAlone},
 };
 

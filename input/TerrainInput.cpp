@@ -54,7 +54,9 @@ Result<TerrainGrid> LoadInputs(const std::vector<std::string>& paths, const Load
             Result<OpenedInput> opened = OpenedInput::Open(paths[k]);
             if (!opened) return opened.Failure();
             const InputIdentity identity = IdentifyInput(opened->Head());
-            const std::string_view firstKind = inputs.empty() ? "" : inputs[0].kind;
+            // A view of the first input's own kind: "" : kind would make a temporary string.
+            const std::string_view firstKind =
+                inputs.empty() ? std::string_view() : std::string_view(inputs[0].kind);
             fault = Refusal(opened.Value(), identity, paths.size(), family, firstKind);
             if (fault) return fault;
             if (family == nullptr) {

@@ -38,6 +38,11 @@ class FileReplacement {
     // caller then abandons the file.
     bool Write(const char* data, std::size_t size);
 
+    // Moves where the next Write goes to offset bytes from the file's start; writing there
+    // overwrites what lies there, and beyond the end extends the file. Returns false when the
+    // system refused (a pipe cannot move; Error says why).
+    bool Seek(uint64_t offset);
+
     // Closes the temporary file and renames it over the destination. Returns false when the
     // close or the rename fails; the temporary file is then removed, the destination is as it
     // was and Error says why. For a special destination, only closes it.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -255,6 +256,21 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool FileReplacement::Seek(uint64_t offset) {
+    if (handle_ < 0) {
+        error_ = std::make_error_code(std::errc::bad_file_descriptor);
+        return false;
+    }
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ||
+        ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
+        error_ = offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())
+                     ? std::make_error_code(std::errc::file_too_large)
+                     : LastSystemError();
+        return false;
     }
     return true;
 }

@@ -204,6 +204,21 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
     return true;
 }
 
+bool FileReplacement::Seek(uint64_t offset) {
+    if (handle_ < 0) {
+        error_ = std::make_error_code(std::errc::bad_file_descriptor);
+        return false;
+    }
+    if (offset > static_cast<uint64_t>(INT64_MAX) ||
+        ::_lseeki64(static_cast<int>(handle_), static_cast<__int64>(offset), SEEK_SET) < 0) {
+        error_ = offset > static_cast<uint64_t>(INT64_MAX)
+                     ? std::make_error_code(std::errc::file_too_large)
+                     : LastCrtError();
+        return false;
+    }
+    return true;
+}
+
 bool FileReplacement::Commit() {
     if (handle_ < 0) {
         error_ = std::make_error_code(std::errc::bad_file_descriptor);

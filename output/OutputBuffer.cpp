@@ -25,21 +25,38 @@ bool OutputBuffer::Flush() {
     return !failed_;
 }
 
+bool OutputBuffer::MoveTo(uint64_t offset) {
+    Drain();
+    end_ = std::max(end_, drained_);
+    drained_ = offset;
+    if (failed_) return false;
+    if (file_ != nullptr && !file_->Seek(offset)) failed_ = true;
+    return !failed_;
+}
+
 void OutputBuffer::Drain() {
     const char* p = data_.get();
     std::size_t left = used_;
+    const uint64_t at = drained_;
     drained_ += used_;
     used_ = 0;
     if (failed_) return;
     if (memory_ != nullptr) {
-        memory_->append(p, left);
+        if (at == memory_->size()) {
+            memory_->append(p, left);
+        } else {
+            // Moved back (MoveTo): over what lies there, and on past the end.
+            if (memory_->size() < at + left) memory_->resize(at + left);
+            std::memcpy(memory_->data() + at, p, left);
+        }
     } else if (!file_->Write(p, left)) {
         failed_ = true;
         return;
     }
     // A report every MiB: a few milliseconds of any writer's work.
     if (progress_ != nullptr) {
-        const double part = expected_ > 0 ? static_cast<double>(drained_) / expected_ : 0.0;
+        const double part =
+            expected_ > 0 ? static_cast<double>(std::max(end_, drained_)) / expected_ : 0.0;
         if (!progress_->Advance(std::min(part, 1.0))) failed_ = stopped_ = true;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -55,15 +56,23 @@ class OutputBuffer {
     bool Failed() const { return failed_; }
     // Whether the failure is the progress asking to stop.
     bool Stopped() const { return stopped_; }
-    // How many bytes have been taken so far, flushed or not.
-    uint64_t Taken() const { return drained_ + used_; }
+    // How many bytes the destination holds so far, flushed or not: the bytes taken, or for
+    // a writer that moved back (MoveTo), the end of the farthest byte written.
+    uint64_t Taken() const { return std::max(end_, drained_ + used_); }
+
+    // Hands every held byte on and moves where the next bytes go to offset bytes from the
+    // destination's start, for a format whose header points at what follows it (a TIFF's
+    // directory): bytes written there overwrite, beyond the end extend. Returns false when
+    // this or any earlier write failed (a pipe cannot move back).
+    bool MoveTo(uint64_t offset);
 
   private:
     void Drain();
 
     std::unique_ptr<char[]> data_;
     std::size_t used_ = 0;
-    uint64_t drained_ = 0;  // bytes handed on by Drain
+    uint64_t drained_ = 0;  // where the held bytes go: the bytes handed on, unless moved
+    uint64_t end_ = 0;      // the farthest byte handed on before the last move
     FileReplacement* file_ = nullptr;
     std::string* memory_ = nullptr;
     Progress* progress_ = nullptr;

@@ -1,5 +1,6 @@
 #include "FigureText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -42,6 +43,22 @@ std::string FileLine(const char* format, uint64_t bytes, const Fault& fault,
 
 std::string PointsText(int32_t cols, int32_t rows) {
     return std::to_string(cols) + " × " + std::to_string(rows) + " 点";
+}
+
+// The GeoTIFF's line: every point of the area a pixel. A size told from a sample is rounded to
+// three figures and said to be about.
+std::string RasterLine(const ModelEstimate& estimate) {
+    if (estimate.tifBytes == 0) return "GeoTIFF 書き出せません";
+    const std::string points = GroupedDigits(static_cast<uint64_t>(estimate.rasterCols)) + " × " +
+                               GroupedDigits(static_cast<uint64_t>(estimate.rasterRows)) + " 点";
+    if (estimate.tifBytesExact)
+        return "GeoTIFF " + GroupedDigits(estimate.tifBytes) + " バイト" +
+               Megabytes(estimate.tifBytes, points);
+    const double bytes = static_cast<double>(estimate.tifBytes);
+    const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(bytes)) - 2));
+    const uint64_t rounded = static_cast<uint64_t>(std::round(bytes / unit) * unit);
+    return "GeoTIFF 約 " + GroupedDigits(rounded) + " バイト（約 " + GroupedFixed(bytes / 1e6, 1) +
+           " MB、" + points + "）";
 }
 
 }  // namespace
@@ -97,6 +114,7 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
     lines.vrml = FileLine("VRML", estimate.vrmlBytes, estimate.vrmlFault, vrmlGrid);
     lines.glb = FileLine("glTF", estimate.glbBytes, estimate.glbFault);
     lines.stl = FileLine("STL", estimate.stlBytes, estimate.stlFault);
+    lines.tif = RasterLine(estimate);
     lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +
                    GroupedFixed(estimate.depthKm, 2) + " km　標高 " +
                    GroupedFixed(estimate.lowestMetres, 1) + " 〜 " +
@@ -121,4 +139,19 @@ std::string AreaSizeText(const GridArea& area, double cellSizeX, double cellSize
     return std::to_string(area.cols) + " × " + std::to_string(area.rows) + " 点（" +
            GroupedFixed(area.cols * cellSizeX / 1000.0, 2) + " × " +
            GroupedFixed(area.rows * cellSizeY / 1000.0, 2) + " km）";
+}
+
+std::string ProductsText(const std::vector<GridProduct>& products, std::size_t gridPoints) {
+    std::string text;
+    for (const GridProduct& product : products) {
+        if (!text.empty()) text += "、";
+        text += product.name + " " + GroupedDigits(static_cast<uint64_t>(product.tiles)) + " 枚";
+        if (!product.interpolated || gridPoints == 0) continue;
+        const int64_t all = static_cast<int64_t>(gridPoints);
+        int64_t percent = (product.points * 200 + all) / (all * 2);  // rounded half up
+        if (product.points > 0) percent = std::max<int64_t>(percent, 1);
+        if (product.points < all) percent = std::min<int64_t>(percent, 99);
+        text += "（補間 " + std::to_string(percent) + " %）";
+    }
+    return text;
 }

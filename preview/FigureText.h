@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Conversion.h"
 #include "GridArea.h"
+#include "TerrainGrid.h"
 
 // The texts the preview window shows its figures in: written here, without the toolkit, so
 // that what the user reads can be checked against the files written. Numbers are written
@@ -20,10 +23,12 @@ std::string GroupedFixed(double value, int decimals);
 struct EstimateLines {
     std::string size;  // "出力 80 × 60 点　三角形 9,322"; simplified (the glb's and STL's
                        // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）"
-    std::string vrml;    // "VRML 1,234,567 バイト（1.2 MB）"; when the simplified surface
-                         // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
-    std::string glb;     // "glTF 876,543 バイト（0.9 MB）"
-    std::string stl;     // "STL 1,245,684 バイト（1.2 MB）"
+    std::string vrml;  // "VRML 1,234,567 バイト（1.2 MB）"; when the simplified surface
+                       // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
+    std::string glb;   // "glTF 876,543 バイト（0.9 MB）"
+    std::string stl;   // "STL 1,245,684 バイト（1.2 MB）"
+    std::string tif;  // "GeoTIFF 7,203,932 バイト（7.2 MB、2,250 × 1,500 点）"; told from a
+                      // sample: "GeoTIFF 約 7,200,000 バイト（約 7.2 MB、2,250 × 1,500 点）"
     std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m"
     std::string print;   // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"
 };
@@ -39,3 +44,9 @@ std::string AreaCornersText(const GeoBounds& bounds);
 // An area's size in points and, by the grid's spacing (metres), on the ground:
 // "225 × 150 点（1.13 × 0.93 km）".
 std::string AreaSizeText(const GridArea& area, double cellSizeX, double cellSizeY);
+
+// The products a grid of gridPoints points was joined from, finest first, by their tiles:
+// "DEM5A 67 枚、DEM10B 1 枚（補間 33 %）". A product coarser than the grid says for what share
+// of the grid's points its heights were interpolated, in whole percent (a share above none
+// shown as at least 1 %, one short of all as at most 99 %). Empty without products.
+std::string ProductsText(const std::vector<GridProduct>& products, std::size_t gridPoints);

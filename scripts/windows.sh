@@ -4,8 +4,9 @@
 #   scripts/windows.sh [deps|build|test|package|all]   (default: all)
 #
 # deps     installs the cross compiler, Wine and NSIS, and cross-builds the static libraries
-#          (wxMSW, GoogleTest, expat, zlib, libzip) from Debian's own source packages into a
-#          cache outside the repository, keyed by version and options, so later runs skip them
+#          (wxMSW, GoogleTest, expat, zlib, libzip, LibTIFF) from Debian's own source packages
+#          into a cache outside the repository, keyed by version and options, so later runs
+#          skip them
 # build    cross-builds both programs and the tests into build/windows
 # test     runs the tests under Wine (the windows' scale tests again at 125 % and 150 %) and
 #          compares the converter's files with the native ones (from a native build without the
@@ -214,6 +215,10 @@ build_dependencies() {
         -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
         -DENABLE_COMMONCRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
         -DBUILD_DOC=OFF)"
+    # LibTIFF with the codecs zlib gives (DEFLATE) and its own (LZW, PackBits), no tools.
+    tiff_prefix="$(build_cmake_package tiff . -Dtiff-tools=OFF -Dtiff-tests=OFF \
+        -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF \
+        -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Dpixarlog=OFF -Dzlib=ON)"
     deps_path=""
     gtest_prefix="$(build_cmake_package googletest . -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON)"
     wx_prefix=""
@@ -228,7 +233,7 @@ build_programs() {
         -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DTARNQUIL_GUI="$gui" \
         -DCMAKE_CXX_FLAGS="-DXML_STATIC -DZIP_STATIC" \
         -DCMAKE_CXX_STANDARD_LIBRARIES="-L$zlib_prefix/lib -lz -lbcrypt -ladvapi32" \
-        -DCMAKE_PREFIX_PATH="$zlib_prefix;$expat_prefix;$libzip_prefix;$gtest_prefix;$wx_prefix" \
+        -DCMAKE_PREFIX_PATH="$zlib_prefix;$expat_prefix;$libzip_prefix;$tiff_prefix;$gtest_prefix;$wx_prefix" \
         -DwxWidgets_CONFIG_EXECUTABLE="$wx_prefix/bin/wx-config" > /dev/null
     # The tests are listed through Wine as they are built; Wine wants a display for that.
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" cmake --build "$build/cross" -j "$jobs"
@@ -361,6 +366,21 @@ compare_converters() {
         "基盤地図.xml") || { echo "the Windows converter failed on a DEM document" >&2; return 1; }
     cmp "$work/native/dem.wrl" "$work/windows/dem.wrl" ||
         { echo "the Windows converter read the DEM document otherwise" >&2; return 1; }
+    # GeoTIFF out and in: each converter reads the other's file as the grid its own gives (the
+    # packed bytes may differ: the native libtiff deflates through libdeflate, this one zlib).
+    local river="$root/tests/gsi/data/FG-GML-5238-74-00-DEM5A-river.zip"
+    cp "$river" "$work/river.zip"
+    "$native" -o "$work/native/river.tif" "$river" 2> /dev/null
+    (cd "$work" && in_western_locale wine "$windows_convert" -o "windows\\river.tif" "river.zip") ||
+        { echo "the Windows converter failed to write a GeoTIFF" >&2; return 1; }
+    "$native" --normals -o "$work/native/river.wrl" "$work/native/river.tif" 2> /dev/null
+    "$native" --normals -o "$work/native/river-w.wrl" "$work/windows/river.tif" 2> /dev/null
+    (cd "$work" && in_western_locale wine "$windows_convert" --normals -o "windows\\river.wrl" \
+        "native\\river.tif") || { echo "the Windows converter failed on a GeoTIFF" >&2; return 1; }
+    cmp "$work/native/river.wrl" "$work/native/river-w.wrl" ||
+        { echo "the Windows converter's GeoTIFF reads as another grid" >&2; return 1; }
+    cmp "$work/native/river.wrl" "$work/windows/river.wrl" ||
+        { echo "the Windows converter read the GeoTIFF otherwise" >&2; return 1; }
     # Wildcards as cmd.exe hands them over, unexpanded: every match is converted.
     mkdir -p "$work/wild"
     cp "$root/examples/sample.mem" "$work/wild/北.mem"
@@ -376,7 +396,8 @@ compare_converters() {
     grep -q "^tarnquil-convert: 無い.mem: cannot open" "$work/missing.log" ||
         { echo "the message about 無い.mem did not arrive in UTF-8:" >&2; cat "$work/missing.log" >&2; return 1; }
     echo "the Windows converter writes the native converter's bytes (${#option_sets[@]} option" \
-         "sets, a DEM document), expands wildcards and writes UTF-8 messages to a pipe"
+         "sets, a DEM document), reads and writes GeoTIFFs as it does, expands wildcards and" \
+         "writes UTF-8 messages to a pipe"
 }
 
 # The program's version, as CMake has it.

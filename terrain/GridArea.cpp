@@ -143,6 +143,7 @@ Result<TerrainGrid> CropGrid(const TerrainGrid& grid, const GridArea& area) {
     part.usable = grid.usable;
     part.sourcePath = grid.sourcePath;
     part.inputs = grid.inputs;
+    part.products = grid.products;
     return part;
 }
 

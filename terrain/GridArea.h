@@ -45,9 +45,9 @@ GeoBounds BoundsOfArea(const TerrainGrid& grid, const GridArea& area);
 
 // The grid that a reader would make of a file holding exactly area of grid: its heights and
 // rows without data, its bounds (BoundsOfArea) and the spacing from its own corners, scaled
-// on the same edge as grid's (SetGridSpacing); sourcePath, inputs and usable as grid's. The whole
-// grid gives a grid equal to grid. Refused: an area that is empty or reaches outside grid,
-// or a grid without heights (BadArea); NotEnoughMemory when the block cannot be had.
+// on the same edge as grid's (SetGridSpacing); sourcePath, inputs, products and usable as grid's.
+// The whole grid gives a grid equal to grid. Refused: an area that is empty or reaches outside
+// grid, or a grid without heights (BadArea); NotEnoughMemory when the block cannot be had.
 Result<TerrainGrid> CropGrid(const TerrainGrid& grid, const GridArea& area);
 
 // seconds of arc as decimal degrees, with at most 9 decimals and no trailing zeros

@@ -44,6 +44,15 @@ struct GridInput {
     std::string kind;
 };
 
+// One product of the inputs a grid was joined from (a DEM product such as DEM5A), as its
+// load counted it, so that whoever reports on a grid tells what made it.
+struct GridProduct {
+    std::string name;    // "DEM5A", "DEM10B", ... as the downloads name it
+    int64_t tiles = 0;   // the tiles of it that were joined (a tile given twice counted once)
+    int64_t points = 0;  // the grid's points whose height it gave, before any gap was filled
+    bool interpolated = false;  // coarser than the grid: its heights interpolated between
+};
+
 // An elevation grid as a reader makes it: the heights of cols x rows points, row-major, and
 // the spacing that places them. The readers return one; whoever asked owns it, passes it on
 // by reference and may move it; nothing else keeps it. Positions, normals and texture
@@ -70,6 +79,9 @@ struct TerrainGrid {
     bool usable = false;            // a reader filled the grid completely
     std::string sourcePath;         // the input it was read from (the first, for a join)
     std::vector<GridInput> inputs;  // every input of its load, in the order given
+    // The products it was joined from, finest first (then by name), whatever the order of the
+    // inputs; empty for inputs that are not of products (a mesh file).
+    std::vector<GridProduct> products;
 
     std::size_t PointCount() const {
         return static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);

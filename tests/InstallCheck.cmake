@@ -31,7 +31,8 @@ endif()
 set(programs tarnquil-convert tarnquil-genmesh)
 set(expected bin/tarnquil-convert${suffix} bin/tarnquil-genmesh${suffix})
 # The licence notices of every library built in, whatever is installed.
-set(notices README.txt expat.txt libzip.txt zlib.txt stb.txt meshoptimizer.txt wxWidgets.txt)
+set(notices README.txt expat.txt libzip.txt zlib.txt libtiff.txt stb.txt meshoptimizer.txt
+            wxWidgets.txt)
 if(WINDOWS)
   list(APPEND notices mingw-w64.txt)
   list(TRANSFORM notices PREPEND bin/licenses/)

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl};
+constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl,
+                                     OutputFormat::Tif};
 
 // Two by two 3rd meshes (53380400, 01, 10, 11) of 15 x 10 points each: 3" x 3" cells.
 constexpr double kSouth = 127200;
@@ -201,8 +202,14 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
             ASSERT_TRUE(report) << report.Failure().text;
             const std::string content = ReadWholeFile(request.path);
             const bool simplifiedFile = c.options.Simplifies() && format != OutputFormat::Vrml;
-            EXPECT_EQ(report->outCols, simplifiedFile ? e.simplifiedCols : e.outCols);
-            EXPECT_EQ(report->outRows, simplifiedFile ? e.simplifiedRows : e.outRows);
+            if (format == OutputFormat::Tif) {
+                // The raster is the area's every point, whatever the output size.
+                EXPECT_EQ(report->outCols, c.area ? 21 : kCols);
+                EXPECT_EQ(report->outRows, c.area ? 15 : kRows);
+            } else {
+                EXPECT_EQ(report->outCols, simplifiedFile ? e.simplifiedCols : e.outCols);
+                EXPECT_EQ(report->outRows, simplifiedFile ? e.simplifiedRows : e.outRows);
+            }
             switch (format) {
                 case OutputFormat::Vrml:
                     EXPECT_EQ(content.size(), e.vrmlBytes);
@@ -240,6 +247,10 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
                     EXPECT_FLOAT_EQ(std::max(maxima[0], maxima[1]), 123.4f);
                     break;
                 }
+                case OutputFormat::Tif:
+                    EXPECT_EQ(content.size(), e.tifBytes);
+                    EXPECT_EQ(report->triangles, 0);
+                    break;
             }
         }
     }
@@ -311,7 +322,7 @@ TEST(AreaEstimate, AreaIsWrittenAsThePartAlone) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.Failure().kind, FaultKind::BadArea);
     EXPECT_EQ(refused.Failure().path, "");  // the area's fault, found before any file
-    EXPECT_EQ(FilesIn(folder).size(), 6u);  // the area and alone files only
+    EXPECT_EQ(FilesIn(folder).size(), 2 * std::size(kFormats));  // the area and alone files only
 }
 
 // A mesh code takes its mesh's cells: a 3rd mesh exactly one tile, a 2nd or 1st mesh as much

@@ -182,6 +182,8 @@ TEST(FarHeights, AreClampedToTheFloatRangeInEveryFormat) {
                 case OutputFormat::Stl:
                     CheckStl(bytes, model.triangles);
                     break;
+                case OutputFormat::Tif:
+                    break;  // not among the formats above
             }
         }
     }

@@ -70,6 +70,7 @@ ModelRequest ModelOrder::ToRequest() const {
     request.inputs = inputs;
     request.colourRamp = colourRamp;
     if (area) request.area = AreaChoice::Cells(*area);
+    request.exactRasterBytes = exactRasterBytes;
     return request;
 }
 
@@ -100,6 +101,9 @@ std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order, const Glb
                 break;
             case OutputFormat::Stl:
                 EXPECT_FALSE(WriteStlDocument(out, mesh, order.print));
+                break;
+            case OutputFormat::Tif:
+                ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
                 break;
         }
     });

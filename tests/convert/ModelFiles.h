@@ -37,6 +37,7 @@ struct ModelOrder {
     // The size not chosen: the service proposes min(area, 80) for the uniform grid, and a
     // simplified glb or STL starts from every point of the area.
     bool simplifyEveryPoint = false;
+    bool exactRasterBytes = false;  // the figures' GeoTIFF size exact, as --info asks
 
     // The request the fronts would hand over for it.
     ModelRequest ToRequest() const;
@@ -51,8 +52,8 @@ Result<WriteReport> WriteOrder(const TerrainGrid& grid, const ModelOrder& order)
 // order's figures: planned for every format on grid and estimated.
 Result<ModelEstimate> EstimateOrder(const TerrainGrid& grid, const ModelOrder& order);
 
-// The bytes the format's encoder makes of mesh for order, in memory (image: the glb's
-// embedded texture, if any).
+// The bytes the format's encoder makes of mesh for order (a model format, not tif), in
+// memory (image: the glb's embedded texture, if any).
 std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order,
                     const GlbImage* image = nullptr);
 

@@ -80,6 +80,9 @@ std::string Encoded(const ModelPlan& plan, OutputFormat format) {
             case OutputFormat::Stl:
                 EXPECT_FALSE(WriteStlDocument(out, *f.mesh, plan.print));
                 break;
+            case OutputFormat::Tif:
+                ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
+                break;
         }
     });
 }
@@ -555,6 +558,9 @@ TEST(CancelledWrite, EncodersEndSoonAfterAStop) {
                     break;
                 case OutputFormat::Stl:
                     WriteStlDocument(out, *f.mesh, plan->print);
+                    break;
+                case OutputFormat::Tif:
+                    ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
                     break;
             }
             EXPECT_TRUE(out.Stopped());

@@ -23,6 +23,10 @@ TEST(OutputFormat, ExtensionDecidesInAnyCase) {
         {"maps.glb\\model", std::nullopt},
         {"C:\\maps\\model.STL", OutputFormat::Stl},
         {".glb", OutputFormat::Glb},
+        {"dem.tif", OutputFormat::Tif},
+        {"maps/DEM.TIFF", OutputFormat::Tif},
+        {"dem.tif.xml", std::nullopt},
+        {"dem.tf", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatOfExtension(c.path), c.format) << c.path;
@@ -39,12 +43,13 @@ TEST(OutputFormat, ChooserFiltersInTheirOrder) {
     EXPECT_EQ(FormatOfFilter(0), OutputFormat::Vrml);
     EXPECT_EQ(FormatOfFilter(1), OutputFormat::Glb);
     EXPECT_EQ(FormatOfFilter(2), OutputFormat::Stl);
-    EXPECT_EQ(FormatOfFilter(3), OutputFormat::Vrml);  // "すべてのファイル"
+    EXPECT_EQ(FormatOfFilter(3), OutputFormat::Tif);
+    EXPECT_EQ(FormatOfFilter(4), OutputFormat::Vrml);  // "すべてのファイル"
     EXPECT_EQ(FormatOfFilter(-1), OutputFormat::Vrml);
 }
 
 TEST(OutputFormat, NamesAndExtensionsRoundTrip) {
-    for (const char* word : {"wrl", "glb", "stl"}) {
+    for (const char* word : {"wrl", "glb", "stl", "tif"}) {
         const std::optional<OutputFormat> format = FormatNamed(word);
         ASSERT_TRUE(format) << word;
         EXPECT_EQ(std::string(FormatWord(*format)), word);
@@ -71,6 +76,8 @@ TEST(OutputFormat, NameTakesTheFormatsExtension) {
          "/maps/FG-GML-5238-74-DEM5A.zip.wrl"},
         {"/maps.glb/model", OutputFormat::Stl, "/maps.glb/model.stl"},
         {"C:\\maps.stl\\model", OutputFormat::Glb, "C:\\maps.stl\\model.glb"},
+        {"/maps/地形.glb", OutputFormat::Tif, "/maps/地形.tif"},
+        {"/maps/地形.TIFF", OutputFormat::Stl, "/maps/地形.stl"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NameWithFormatExtension(c.path, c.format), c.named) << c.path;

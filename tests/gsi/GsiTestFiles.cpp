@@ -71,6 +71,100 @@ std::string DemXml(const DemXmlParts& parts) {
            "</Dataset>\r\n";
 }
 
+MeshCorner MeshCornerOf(const std::string& meshCode) {
+    auto digit = [&](std::size_t k) { return meshCode[k] - '0'; };
+    MeshCorner corner;
+    corner.south = (digit(0) * 10 + digit(1)) * 2400.0;
+    corner.west = (digit(2) * 10 + digit(3) + 100) * 3600.0;
+    corner.height = 2400;
+    corner.width = 3600;
+    if (meshCode.size() >= 6) {
+        corner.south += digit(4) * 300.0;
+        corner.west += digit(5) * 450.0;
+        corner.height = 300;
+        corner.width = 450;
+    }
+    if (meshCode.size() == 8) {
+        corner.south += digit(6) * 30.0;
+        corner.west += digit(7) * 45.0;
+        corner.height = 30;
+        corner.width = 45;
+    }
+    return corner;
+}
+
+namespace {
+
+// Degrees with 9 decimals, the trailing zeros dropped, as the downloads write their corners.
+std::string CornerDegrees(double seconds) {
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, seconds / 3600.0, std::chars_format::fixed, 9);
+    std::string degrees(text, end.ptr);
+    while (degrees.back() == '0') degrees.pop_back();
+    if (degrees.back() == '.') degrees.pop_back();
+    return degrees;
+}
+
+// The text between the first open and the following close, replaced.
+void ReplaceBetween(std::string& text, const std::string& open, const std::string& close,
+                    const std::string& with) {
+    const std::size_t from = text.find(open);
+    ASSERT_NE(from, std::string::npos) << open;
+    const std::size_t to = text.find(close, from + open.size());
+    ASSERT_NE(to, std::string::npos) << close;
+    text.replace(from + open.size(), to - from - open.size(), with);
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+}
+
+}  // namespace
+
+std::string RealDemXml(RealProduct product, const std::string& meshCode, const std::string& tuples,
+                       int startX, int startY) {
+    const bool fine = product == RealProduct::Dem5A;
+    std::string document =
+        fine ? ReadTestData("FG-GML-5238-74-00-DEM5A-head.xml")
+             : UnzipOnlyMember(ReadTestData("FG-GML-3926-76-DEM10B-20161001.zip"));
+    ReplaceAll(document, fine ? "52387400" : "392676", meshCode);
+    const MeshCorner corner = MeshCornerOf(meshCode);
+    ReplaceBetween(document, "<gml:lowerCorner>", "</gml:lowerCorner>",
+                   CornerDegrees(corner.south) + " " + CornerDegrees(corner.west));
+    ReplaceBetween(document, "<gml:upperCorner>", "</gml:upperCorner>",
+                   CornerDegrees(corner.south + corner.height) + " " +
+                       CornerDegrees(corner.west + corner.width));
+    ReplaceBetween(document, "<gml:startPoint>", "</gml:startPoint>",
+                   std::to_string(startX) + " " + std::to_string(startY));
+    ReplaceBetween(document, "<gml:tupleList>\r\n", "</gml:tupleList>", tuples);
+    return document;
+}
+
+std::string SurfaceTuples(const std::string& meshCode, int cols, int rows,
+                          double (*metres)(double latitude, double longitude)) {
+    const MeshCorner corner = MeshCornerOf(meshCode);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(cols) * rows * 20);
+    for (int j = 0; j < rows; ++j) {
+        const double latitude = corner.south + corner.height * (rows - j - 0.5) / rows;
+        for (int i = 0; i < cols; ++i) {
+            const double longitude = corner.west + corner.width * (i + 0.5) / cols;
+            char number[32];
+            const auto end =
+                std::to_chars(number, number + sizeof number, metres(latitude, longitude),
+                              std::chars_format::fixed, 2);
+            text += "地表面,";
+            text.append(number, end.ptr);
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
 std::string LandTuples(int n, double first, double step) {
     std::string text;
     for (int k = 0; k < n; ++k) {

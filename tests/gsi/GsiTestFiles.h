@@ -31,6 +31,26 @@ struct DemXmlParts {
 };
 std::string DemXml(const DemXmlParts& parts);
 
+// A DEM document in the markup of a real download, byte for byte but for the mesh code (in its
+// fid and mesh), the corners of that mesh, the startPoint and the tuple list: for 5 m types
+// the DEM5A tile of tests/gsi/data (225 x 150 points, from FG-GML-5238-74-00-DEM5A-head.xml),
+// for 10 m types the DEM10B tile there (1125 x 750, from FG-GML-3926-76-DEM10B-20161001.zip).
+enum class RealProduct { Dem5A, Dem10B };
+std::string RealDemXml(RealProduct product, const std::string& meshCode, const std::string& tuples,
+                       int startX = 0, int startY = 0);
+
+// The tuples "地表面,<height>" (two decimals, CR LF) of a cols x rows grid over the mesh of
+// meshCode, row by row from the north, each point's height metres(latitude, longitude) at the
+// centre of its cell (seconds of arc).
+std::string SurfaceTuples(const std::string& meshCode, int cols, int rows,
+                          double (*metres)(double latitude, double longitude));
+
+// The south-west corner of a mesh (4, 6 or 8 digits) in seconds of arc, and its extent.
+struct MeshCorner {
+    double south = 0, west = 0, height = 0, width = 0;
+};
+MeshCorner MeshCornerOf(const std::string& meshCode);
+
 // n tuples "地表面,<first + k * step>" with two decimals, one per line.
 std::string LandTuples(int n, double first, double step);
 

@@ -204,6 +204,117 @@ TEST_F(HostileInputs, FarApartTilesTakeNoGrid) {
     EXPECT_LT(collected.peak, 4 * kMiB);
 }
 
+// A DEM document claiming a cols x rows grid of type over the mesh meshCode, holding three
+// tuples: a few hundred bytes.
+DemTile Claim(const std::string& meshCode, const std::string& type, int cols, int rows,
+              const std::string& source) {
+    DemXmlParts parts;
+    parts.meshCode = meshCode;
+    parts.type = type;
+    parts.cols = cols;
+    parts.rows = rows;
+    parts.tuples = LandTuples(3, 10, 1);
+    const Collected collected = Collect(DemXml(parts));
+    EXPECT_EQ(collected.reason, "") << meshCode;
+    EXPECT_EQ(collected.tiles.size(), 1u) << meshCode;
+    DemTile tile = collected.tiles.empty() ? DemTile() : collected.tiles[0];
+    tile.source = source;
+    return tile;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A coarse tile claiming a wide mesh among finer tiles: the finer grid over a 1st mesh is
+// refused before any of it is taken; over a 2nd mesh it is taken, and the coarse tile costs
+// its own points beside it, never the finer grid's (the grid's block is the caller's and
+// outside this count).
+TEST_F(HostileInputs, CoarseClaimsOfWideMeshes) {
+    const DemTile fine =
+        Claim("52387400", "5mメッシュ（標高）", 225, 150, "FG-GML-5238-74-00-DEM5A.xml");
+    const struct {
+        DemTile coarse;
+        std::string reason;
+    } refused[] = {
+        // The 1st mesh at 0.4" (as its type allows) joined at 0.2".
+        {Claim("5238", "10mメッシュ（標高）", 9000, 6000, "FG-GML-5238-DEM10B.xml"),
+         "the joined grid would have 18000x12000 points, more than 100 million"},
+        // A tile of no known type, 1125 x 750 over the 1st mesh: cells of 3.2".
+        {Claim("5238", "標高", 1125, 750, "wide.xml"),
+         "the joined grid would have 18000x12000 points, more than 100 million"},
+    };
+    for (const auto& c : refused) {
+        TakePeakHeldBytes();
+        const auto start = std::chrono::steady_clock::now();
+        const Result<TerrainGrid> joined = JoinDemTiles({c.coarse, fine});
+        ASSERT_FALSE(joined) << c.reason;
+        EXPECT_EQ(joined.Failure().kind, FaultKind::TooLarge);
+        EXPECT_EQ(joined.Failure().text, c.reason);
+        EXPECT_LT(TakePeakHeldBytes(), kMiB);
+        EXPECT_LT(SecondsSince(start), 1.0);
+    }
+
+    // A DEM10B claim over the 2nd mesh: 2250 x 1500 points at 0.2", the claim's 1125 x 750
+    // held beside them (3.4 MB; 13.5 MB had it been spread over the finer grid first).
+    const DemTile coarse =
+        Claim("523874", "10mメッシュ（標高）", 1125, 750, "FG-GML-5238-74-DEM10B.xml");
+    TakePeakHeldBytes();
+    const auto start = std::chrono::steady_clock::now();
+    const Result<TerrainGrid> joined = JoinDemTiles({fine, coarse});
+    ASSERT_TRUE(joined) << joined.Failure().text;
+    const std::size_t peak = TakePeakHeldBytes();
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_GT(peak, std::size_t{1125} * 750 * 4);
+    EXPECT_LT(peak, std::size_t{1125} * 750 * 4 + kMiB);
+    ASSERT_EQ(joined->cols, 2250);
+    ASSERT_EQ(joined->products.size(), 2u);
+    EXPECT_EQ(joined->products[0].points, 3);
+    // The three coarse points' own cells, each 2 x 2 of the grid's, and no more: the rest of
+    // the claim says nothing.
+    EXPECT_EQ(joined->products[1].points, 12);
+}
+
+// Many products of many spacings mixed: more spacings than a join takes are refused before
+// anything is taken; within the limits, the coarser layers cost their own points.
+TEST_F(HostileInputs, ManyProductsMixed) {
+    std::vector<DemTile> tiles;
+    const char* const fives[][2] = {
+        {"52387400", "DEM5A"}, {"52387401", "DEM5B"}, {"52387402", "DEM5C"}, {"52387511", "DEM5A"}};
+    for (const auto& five : fives) {
+        tiles.push_back(Claim(five[0], "5mメッシュ（標高）", 225, 150,
+                              std::string("FG-GML-") + five[0] + "-" + five[1] + ".xml"));
+    }
+    tiles.push_back(
+        Claim("523874", "10mメッシュ（火山標高）", 1125, 750, "FG-GML-5238-74-DEM10A.xml"));
+    tiles.push_back(Claim("523875", "10mメッシュ（標高）", 1125, 750, "FG-GML-5238-75-DEM10B.xml"));
+    // Two 2nd meshes at 0.2": 4500 x 1500 points; beside them, the 2250 x 750 points of the
+    // 10 m layer and a byte a point for which of its two products each is (and, in the grid,
+    // which of three).
+    TakePeakHeldBytes();
+    auto start = std::chrono::steady_clock::now();
+    const Result<TerrainGrid> joined = JoinDemTiles(tiles);
+    ASSERT_TRUE(joined) << joined.Failure().text;
+    const std::size_t peak = TakePeakHeldBytes();
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_LT(peak, std::size_t{2250} * 750 * 5 + std::size_t{4500} * 1500 + 2 * kMiB);
+    std::vector<std::string> names;
+    for (const GridProduct& product : joined->products) names.push_back(product.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"DEM5A", "DEM5B", "DEM5C", "DEM10A", "DEM10B"}));
+    EXPECT_EQ(joined->products[0].tiles, 2);
+
+    // Odd spacings beside them, each of a few bytes: refused by their count.
+    for (const auto& [cols, rows] : {std::pair{45, 30}, std::pair{9, 6}, std::pair{15, 10}})
+        tiles.push_back(Claim("52387499", "標高", cols, rows, "odd.xml"));
+    TakePeakHeldBytes();
+    start = std::chrono::steady_clock::now();
+    const Result<TerrainGrid> refused = JoinDemTiles(tiles);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Failure().text, "tiles of 5 different spacings cannot be joined, at most 4");
+    EXPECT_LT(TakePeakHeldBytes(), kMiB);
+    EXPECT_LT(SecondsSince(start), 1.0);
+}
+
 // A gap of the whole grid inside a ring of land, in 2 x 2 tiles of 1 m type (3.4 million
 // points, 200 KB of archive): the join and its fill hold a few bytes a point beside the grid,
 // and take seconds at most. Every point is filled within the ring's heights.

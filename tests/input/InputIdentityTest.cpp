@@ -17,6 +17,7 @@ TEST(InputIdentity, TellsFamiliesByTheirFirstBytes) {
     const std::string document = "DEM document";
     const std::string archive = "DEM zip archive";
     const std::string meshFile = "elevation mesh file";
+    const std::string tiff = "GeoTIFF";
     const struct {
         std::string head;
         std::string kind;
@@ -31,6 +32,13 @@ TEST(InputIdentity, TellsFamiliesByTheirFirstBytes) {
         {"", meshFile},
         {"<html>", meshFile},
         {"PK\x01\x02", meshFile},
+        // TIFF in either byte order, classic and large; "II" alone, or another number, is not.
+        {std::string("II*\0\x08\0\0\0", 8), tiff},
+        {std::string("MM\0*\0\0\0\x08", 8), tiff},
+        {std::string("II+\0\x08\0\0\0", 8), tiff},
+        {std::string("MM\0+\0\x08\0\0", 8), tiff},
+        {std::string("II\0*", 4), meshFile},
+        {"II", meshFile},
         // UTF-16 in both byte orders, with and without a byte order mark.
         {Utf16(declaration, false, true), document},
         {Utf16(declaration, true, true), document},
@@ -62,6 +70,11 @@ TEST(InputIdentity, TellsFamiliesByTheirFirstBytes) {
     EXPECT_NE(xml.family, sheet.family);
     EXPECT_TRUE(xml.family->alone.empty());
     EXPECT_FALSE(sheet.family->alone.empty());
+    // GeoTIFFs are a family of their own, which joins inputs too.
+    const InputIdentity raster = IdentifyInput({"a.tif", std::string("II*\0", 4), false});
+    EXPECT_NE(raster.family, xml.family);
+    EXPECT_NE(raster.family, sheet.family);
+    EXPECT_TRUE(raster.family->alone.empty());
     // No family reads a folder.
     const InputIdentity folder = IdentifyInput({"tiles", "", true});
     EXPECT_EQ(folder.family, nullptr);

@@ -25,13 +25,9 @@ std::string Tile(const std::string& meshCode) {
     return DemXml(parts);
 }
 
-TEST_F(InputMemory, EveryFailedAllocationIsNotEnoughMemory) {
-    const std::string inner =
-        ZipBytes({{"FG-GML-5238-74-00-DEM5A-20161001.xml", Tile("52387400")},
-                  {"FG-GML-5238-74-01-DEM5A-20161001.xml", Tile("52387401")}});
-    const std::string path = GsiTempPath("memory.zip");
-    WriteBytes(path, ZipBytes({{"readme.txt", "出典：国土地理院 基盤地図情報\r\n"},
-                               {"FG-GML-5238-74-DEM5A.zip", inner}}));
+// Loads path with each of its allocations failing in turn: every one ends the load with
+// NotEnoughMemory naming path; returns how many allocations the load took.
+long FailEachAllocation(const std::string& path) {
     const std::vector<std::string> inputs{path};
     long granted = 0;
     for (;; ++granted) {
@@ -47,18 +43,50 @@ TEST_F(InputMemory, EveryFailedAllocationIsNotEnoughMemory) {
             escaped = true;
         }
         const bool failedOne = StopFailingAllocations();
-        ASSERT_FALSE(escaped) << "the failure of allocation " << granted << " escaped the load";
-        if (!failedOne) break;  // the whole load took fewer allocations than were granted
+        EXPECT_FALSE(escaped) << "the failure of allocation " << granted << " escaped the load";
+        if (escaped || !failedOne) break;  // the load took fewer allocations than were granted
         EXPECT_FALSE(loaded) << "allocation " << granted;
         EXPECT_EQ(fault.kind, FaultKind::NotEnoughMemory) << "allocation " << granted;
         EXPECT_EQ(fault.text, "not enough memory") << "allocation " << granted;
         EXPECT_EQ(fault.path, path) << "allocation " << granted;
     }
+    return granted;
+}
+
+TEST_F(InputMemory, EveryFailedAllocationIsNotEnoughMemory) {
+    const std::string inner =
+        ZipBytes({{"FG-GML-5238-74-00-DEM5A-20161001.xml", Tile("52387400")},
+                  {"FG-GML-5238-74-01-DEM5A-20161001.xml", Tile("52387401")}});
+    const std::string path = GsiTempPath("memory.zip");
+    WriteBytes(path, ZipBytes({{"readme.txt", "出典：国土地理院 基盤地図情報\r\n"},
+                               {"FG-GML-5238-74-DEM5A.zip", inner}}));
+    const long granted = FailEachAllocation(path);
     const Result<TerrainGrid> grid = LoadTerrainInputs({path});
     ASSERT_TRUE(grid) << grid.Failure().text;
     EXPECT_GT(granted, 10);  // the load allocates: every one of those failed once above
     EXPECT_EQ(grid->cols, 8);
     EXPECT_EQ(grid->rows, 3);
+}
+
+// The same for products of two spacings joined: the coarser layer's room, its samples and the
+// products' counts are taken too.
+TEST_F(InputMemory, EveryFailedAllocationOfProductsJoinedIsNotEnoughMemory) {
+    DemXmlParts coarse;
+    coarse.type = "10mメッシュ（標高）";
+    coarse.meshCode = "523874";  // the 3rd meshes' 2nd mesh, cells twice theirs each way
+    coarse.cols = 20;
+    coarse.rows = 15;
+    coarse.tuples = LandTuples(300, 50, 0.5);
+    const std::string path = GsiTempPath("products.zip");
+    WriteBytes(path, ZipBytes({{"FG-GML-5238-74-00-DEM5A-20161001.xml", Tile("52387400")},
+                               {"FG-GML-5238-74-DEM10B-20161001.xml", DemXml(coarse)}}));
+    const long granted = FailEachAllocation(path);
+    const Result<TerrainGrid> grid = LoadTerrainInputs({path});
+    ASSERT_TRUE(grid) << grid.Failure().text;
+    EXPECT_GT(granted, 10);
+    EXPECT_EQ(grid->cols, 40);
+    EXPECT_EQ(grid->rows, 30);
+    EXPECT_EQ(grid->products.size(), 2u);
 }
 
 // Writes value as four little-endian bytes at offset of bytes.

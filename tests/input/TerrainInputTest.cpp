@@ -176,7 +176,8 @@ TEST_F(TerrainInput, Refusals) {
         {{dem, File("ten.xml", ten)},
          "",
          FaultKind::MixedResolutions,
-         "tiles of different resolutions cannot be joined: 5mメッシュ（標高） (mesh 52387400, "
+         "tiles whose resolutions are not whole multiples of one another cannot be joined: "
+         "5mメッシュ（標高） (mesh 52387400, "
          "4x3) and 10mメッシュ（標高） (mesh 523875, 1125x750)"},
     };
     // A grid loaded before stays the caller's, untouched by every failed load after it.

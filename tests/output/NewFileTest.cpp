@@ -63,6 +63,37 @@ std::string LongText() {
     return text;
 }
 
+// A writer whose header points at what follows it moves back to fill it in: the bytes there
+// are overwritten, those after a move past the end extend the file, and the count is of the
+// file's bytes, in a file as in memory. Moving back more than a buffer's worth holds too.
+TEST_F(NewFile, MovesBackToOverwriteAndCountsTheFilesBytes) {
+    const std::string big(OutputBuffer::kCapacity + 100, 'b');
+    const auto encode = [&](OutputBuffer& out) {
+        out.Append("abcdef");
+        out.Append(big);
+        EXPECT_TRUE(out.MoveTo(2));
+        out.Append("XY");
+        EXPECT_TRUE(out.MoveTo(6 + big.size() + 4));
+        out.Append("gh");
+        EXPECT_TRUE(out.MoveTo(0));
+        out.Append("A");
+        return Fault{};
+    };
+    const std::string expected = "abXYef" + big + std::string(4, '\0') + "gh";
+    std::string memory;
+    {
+        OutputBuffer out(memory);
+        encode(out);
+        EXPECT_EQ(out.Taken(), expected.size());
+        EXPECT_TRUE(out.Flush());
+    }
+    EXPECT_EQ(memory, "A" + expected.substr(1));
+    const Result<uint64_t> written = WriteNewFile(Path("moved.bin"), encode);
+    ASSERT_TRUE(written.Ok()) << written.Failure().text;
+    EXPECT_EQ(written.Value(), expected.size());
+    EXPECT_EQ(Content("moved.bin"), "A" + expected.substr(1));
+}
+
 }  // namespace
 
 TEST_F(NewFile, HoldsWhatEncodeWroteAndCountsItsBytes) {

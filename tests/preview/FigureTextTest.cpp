@@ -36,6 +36,7 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(lines.vrml, "VRML 1,234,567 バイト（1.2 MB）");
     EXPECT_EQ(lines.glb, "glTF 876,543 バイト（0.9 MB）");
     EXPECT_EQ(lines.stl, "STL 1,245,684 バイト（1.2 MB）");
+    EXPECT_EQ(lines.tif, "GeoTIFF 書き出せません");
     EXPECT_EQ(lines.extent, "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m");
     EXPECT_EQ(lines.print, "STL 150.0 × 123.4 × 45.6 mm（台 2.5 mm を含む）");
 
@@ -54,6 +55,23 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(everyPoint.size, "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）");
     EXPECT_EQ(everyPoint.vrml, "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）");
     EXPECT_EQ(everyPoint.glb, "glTF 876,543 バイト（0.9 MB）");
+}
+
+// The GeoTIFF's size, exact or about (from a sample: three figures), with its pixels.
+TEST(FigureText, TheGeoTiffsSizeSaysWhetherItIsAbout) {
+    ModelEstimate estimate;
+    estimate.rasterCols = 2250;
+    estimate.rasterRows = 1500;
+    estimate.tifBytes = 7203932;
+    estimate.tifBytesExact = true;
+    EXPECT_EQ(DescribeEstimate(estimate, PrintOptions()).tif,
+              "GeoTIFF 7,203,932 バイト（7.2 MB、2,250 × 1,500 点）");
+    estimate.tifBytesExact = false;
+    EXPECT_EQ(DescribeEstimate(estimate, PrintOptions()).tif,
+              "GeoTIFF 約 7,200,000 バイト（約 7.2 MB、2,250 × 1,500 点）");
+    estimate.tifBytes = 987;
+    EXPECT_EQ(DescribeEstimate(estimate, PrintOptions()).tif,
+              "GeoTIFF 約 987 バイト（約 0.0 MB、2,250 × 1,500 点）");
 }
 
 TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {
@@ -95,4 +113,29 @@ TEST(FigureText, AnAreaIsShownByItsCornersAndSize) {
     bounds.east = 138.5125 * 3600;
     EXPECT_EQ(AreaCornersText(bounds), "南西 35.25, 138.5　北東 35.258333333, 138.5125");
     EXPECT_EQ(AreaSizeText(GridArea{0, 0, 150, 225}, 5.04, 6.17), "225 × 150 点（1.13 × 0.93 km）");
+}
+
+TEST(FigureText, ProductsByTheirTilesAndTheShareInterpolated) {
+    const std::size_t mesh = 2250 * 1500;
+    const struct {
+        std::vector<GridProduct> products;
+        std::size_t points;
+        std::string text;
+    } cases[] = {
+        {{}, mesh, ""},
+        {{{"DEM5A", 100, mesh, false}}, mesh, "DEM5A 100 枚"},
+        {{{"DEM5A", 67, 2261250, false}, {"DEM10B", 1, 1113750, true}},
+         mesh,
+         "DEM5A 67 枚、DEM10B 1 枚（補間 33 %）"},
+        // A sliver is not none, nearly all is not all.
+        {{{"DEM1A", 1234, 99, false}, {"DEM5A", 3, 10, true}, {"DEM10B", 1, 9990, true}},
+         10000,
+         "DEM1A 1,234 枚、DEM5A 3 枚（補間 1 %）、DEM10B 1 枚（補間 99 %）"},
+        {{{"DEM5A", 1, 0, false}, {"DEM10B", 2, 0, true}},
+         10,
+         "DEM5A 1 枚、DEM10B 2 枚（補間 0 %）"},
+        {{{"DEM10B", 1, 10, true}}, 10, "DEM10B 1 枚（補間 100 %）"},
+        {{{"DEM10B", 1, 5, true}}, 8, "DEM10B 1 枚（補間 63 %）"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProductsText(c.products, c.points), c.text);
 }

@@ -53,6 +53,7 @@ std::shared_ptr<const TerrainGrid> SharedGrid(const TerrainGrid& grid) {
     copy.usable = grid.usable;
     copy.sourcePath = grid.sourcePath;
     copy.inputs = grid.inputs;
+    copy.products = grid.products;
     return std::make_shared<const TerrainGrid>(std::move(copy));
 }
 

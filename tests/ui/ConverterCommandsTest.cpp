@@ -463,6 +463,9 @@ TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
         {"m4.txt", 1, "m4.txt.glb", "glTF"},
         {"m5.stl", kEveryFileFilter, "m5.stl", "tarnquil "},
         {"m6", kEveryFileFilter, "m6", "#VRML V1.0 ascii"},
+        {"m7", 3, "m7.tif", "II*"},
+        {"m8.glb", 3, "m8.tif", "II*"},
+        {"m9.tiff", kEveryFileFilter, "m9.tiff", "II*"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -399,8 +399,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, DialogMatchesConverter, testing::ValuesIn(kCa
                          });
 
 // The formats the save chooser offers. A format's filter decides the format, and the name
-// takes its extension (a model extension replaced, else appended); under "すべてのファイル" the
-// name's extension decides, VRML for any other.
+// takes its extension (a format's extension replaced, else appended); under "すべてのファイル"
+// the name's extension decides, VRML for any other. The GeoTIFF, the grid itself, is the same
+// whatever the light, texture and sea rule.
 struct FormatCase {
     const char* name;
     const char* chosenName;  // as typed into the save chooser
@@ -413,19 +414,21 @@ struct FormatCase {
 
 // clang-format off
 const FormatCase kFormatCases[] = {
-    {"GlbByExtensionUnderEveryFile", "model.glb", 3, "model.glb", true,
+    {"GlbByExtensionUnderEveryFile", "model.glb", kEveryFileFilter, "model.glb", true,
      {"--texture", "relief.png", "--texcoords", "--normals", "--no-sea"}, "glTF"},
     {"GlbByFilter", "model", 1, "model.glb", false, {"--format", "glb"}, "glTF"},
-    {"StlByExtensionInCapitals", "model.STL", 3, "model.STL", false, {}, "tarnquil "},
+    {"StlByExtensionInCapitals", "model.STL", kEveryFileFilter, "model.STL", false, {}, "tarnquil "},
     {"StlByFilterWithTextureChosen", "model", 2, "model.stl", true,
      {"--format", "stl", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
      "tarnquil "},
     {"StlFilterRenamesAVrmlName", "model.wrl", 2, "model.stl", false, {}, "tarnquil "},
     {"VrmlFilterAppendsItsExtension", "model.txt", 0, "model.txt.wrl", false, {},
      "#VRML V1.0 ascii\n"},
-    {"VrmlUnderEveryFile", "model.txt", 3, "model.txt", true,
+    {"VrmlUnderEveryFile", "model.txt", kEveryFileFilter, "model.txt", true,
      {"--format", "wrl", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
      "#VRML V1.0 ascii\n"},
+    {"TifByFilter", "model", 3, "model.tif", false, {"--format", "tif"}, "II*"},
+    {"TifByExtensionUnderEveryFile", "model.tiff", kEveryFileFilter, "model.tiff", true, {}, "II*"},
 };
 // clang-format on
 
@@ -481,7 +484,7 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
     const std::string written = ReadWholeFile(dialogFile);
     ASSERT_FALSE(written.empty()) << "the dialog wrote no file";
     EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
-    ASSERT_EQ(chooser.requests.back().filters.size(), 4u);
+    ASSERT_EQ(chooser.requests.back().filters.size(), 5u);
     if (std::string(c.savedName) != c.chosenName) {
         EXPECT_FALSE(std::filesystem::exists(folder.File(c.chosenName)));
     }

@@ -18,10 +18,12 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     const FileChooserRequest input = InputChooserRequest();
     EXPECT_FALSE(input.save);
     EXPECT_EQ(input.title, "数値地図ファイル選択");
-    EXPECT_EQ(input.filters, (Filters{{"標高データ(*.?em;*.xml;*.zip)", "*.?em;*.xml;*.zip"},
-                                      {"  数値地図", "*.?em"},
-                                      {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
-                                      {" すべてのファイル", "*.*"}}));
+    EXPECT_EQ(input.filters,
+              (Filters{{"標高データ(*.?em;*.xml;*.zip;*.tif)", "*.?em;*.xml;*.zip;*.tif;*.tiff"},
+                       {"  数値地図", "*.?em"},
+                       {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
+                       {"GeoTIFF(*.tif)", "*.tif;*.tiff"},
+                       {" すべてのファイル", "*.*"}}));
     EXPECT_EQ(input.initialName, "");
     EXPECT_TRUE(input.multiple);
 
@@ -41,6 +43,7 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     EXPECT_EQ(output.filters, (Filters{{"VRMLファイル(*.WRL)", "*.wrl"},
                                        {"glTFバイナリ(*.GLB)", "*.glb"},
                                        {"STLファイル(*.STL)", "*.stl"},
+                                       {"GeoTIFF(*.TIF)", "*.tif"},
                                        {"すべてのファイル", "*.*"}}));
     EXPECT_EQ(output.initialName, "a.b.wrl");
 }
@@ -72,14 +75,17 @@ TEST(FileChooser, PatternsMatchWithoutRegardToCase) {
 
 TEST(FileChooser, WildcardKeepsDescriptionsWhole) {
 #ifdef __WXGTK__
-    EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
-              "標高データ(*.?em;*.xml;*.zip)|*.?[Ee][Mm];*.[Xx][Mm][Ll];*.[Zz][Ii][Pp]|"
-              "  数値地図|*.?[Ee][Mm]|基盤地図情報DEM(*.xml;*.zip)|*.[Xx][Mm][Ll];*.[Zz][Ii][Pp]| "
-              "すべてのファイル|*");
+    EXPECT_EQ(
+        ChooserWildcard(InputChooserRequest()).utf8_string(),
+        "標高データ(*.?em;*.xml;*.zip;*.tif)|*.?[Ee][Mm];*.[Xx][Mm][Ll];*.[Zz][Ii][Pp];"
+        "*.[Tt][Ii][Ff];*.[Tt][Ii][Ff][Ff]|  数値地図|*.?[Ee][Mm]|基盤地図情報DEM(*.xml;*.zip)|"
+        "*.[Xx][Mm][Ll];*.[Zz][Ii][Pp]|GeoTIFF(*.tif)|*.[Tt][Ii][Ff];*.[Tt][Ii][Ff][Ff]| "
+        "すべてのファイル|*");
 #else
     EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
-              "標高データ(*.?em;*.xml;*.zip)|*.?em;*.xml;*.zip|"
-              "  数値地図|*.?em|基盤地図情報DEM(*.xml;*.zip)|*.xml;*.zip| すべてのファイル|*.*");
+              "標高データ(*.?em;*.xml;*.zip;*.tif)|*.?em;*.xml;*.zip;*.tif;*.tiff|"
+              "  数値地図|*.?em|基盤地図情報DEM(*.xml;*.zip)|*.xml;*.zip|"
+              "GeoTIFF(*.tif)|*.tif;*.tiff| すべてのファイル|*.*");
 #endif
 }
 
@@ -117,6 +123,8 @@ TEST(FileChooser, InputChooserOpensOnAFilterThatShowsEveryKindTheProgramReads) {
         {"FG-GML-5338-04-DEM5A.zip", true},
         {"FG-GML-5338-04-DEM5A.ZIP", true},
         {"FG-GML-5338-04-00-DEM5A-20161001.xml", true},
+        {"N035E138_AVE_DSM.tif", true},
+        {"dem.TIFF", true},
         {"readme.txt", false},
         {"model.wrl", false},
         {"sheet.em", false},

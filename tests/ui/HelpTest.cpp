@@ -500,9 +500,9 @@ TEST(HelpBook, FormatsTableHoldsTheFormatsWritten) {
         ASSERT_GE(filter, 0) << cells[2] << " is no filter of the save chooser";
         EXPECT_EQ(FormatOfFilter(filter), *byExtension) << cells[2];
     }
-    EXPECT_EQ(rows, 3);
-    EXPECT_EQ(formats,
-              (std::set<OutputFormat>{OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl}));
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(formats, (std::set<OutputFormat>{OutputFormat::Vrml, OutputFormat::Glb,
+                                               OutputFormat::Stl, OutputFormat::Tif}));
 }
 
 // The numbers the pages give are the program's.

@@ -18,6 +18,7 @@
 #include "Conversion.h"
 #include "ConverterDialog.h"
 #include "FaultWords.h"
+#include "GsiTestFiles.h"
 #include "HelpEngine.h"
 #include "ImageCodec.h"
 #include "ModelCanvas.h"
@@ -301,6 +302,40 @@ TEST_F(PreviewWindowTest, WithoutOpenGlTheTopViewAndFiguresStillWork) {
     EXPECT_NE(Preview()->Figures(), figures);
     EXPECT_EQ(Preview()->Figures()[0].rfind("出力 " + std::to_string(dialog->Area()->cols), 0), 0u)
         << Preview()->Figures()[0];
+}
+
+// DEM products chosen together: the figures' last line says which made the grid, by their
+// tiles and the share interpolated; for a mesh file the line is not there.
+TEST_F(PreviewWindowTest, TheFiguresTellTheProductsJoined) {
+    DemXmlParts fine;  // 100 x 60 points over the 3rd mesh 52387400: 0.45" x 0.5"
+    fine.cols = 100;
+    fine.rows = 60;
+    fine.tuples = LandTuples(100 * 60, 120, 0.01);
+    DemXmlParts coarse;  // 500 x 300 over its 2nd mesh: cells twice as large each way
+    coarse.type = "10mメッシュ（標高）";
+    coarse.meshCode = "523874";
+    coarse.cols = 500;
+    coarse.rows = 300;
+    coarse.tuples = LandTuples(500 * 300, 100, 0.001);
+    const std::string laser = folder.File("FG-GML-5238-74-00-DEM5A-20161001.xml");
+    const std::string contours = folder.File("FG-GML-5238-74-DEM10B-20161001.xml");
+    WriteBytes(laser, DemXml(fine));
+    WriteBytes(contours, DemXml(coarse));
+    chooser.AnswerMany({contours, laser});
+    Click(dialog, IDC_INPUT);
+    ASSERT_TRUE(dialog->Grid().usable);
+    ASSERT_EQ(dialog->Grid().cols, 1000);
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    // 6000 of the 600,000 points are DEM5A's.
+    EXPECT_EQ(Preview()->Figures().back(), "DEM5A 1 枚、DEM10B 1 枚（補間 99 %）");
+    EXPECT_TRUE(Preview()->ProductsLine()->IsShownOnScreen());
+
+    LoadMesh(60, 50);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    EXPECT_EQ(Preview()->Figures()[0].rfind("出力 ", 0), 0u) << Preview()->Figures()[0];
+    EXPECT_EQ(Preview()->Figures().back(), "");
+    EXPECT_FALSE(Preview()->ProductsLine()->IsShown()) << "the line takes no room";
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ const Words kWords[] = {
      "{file} は数値標高モデルではなく、基本項目など別の基盤地図情報です"},
     {FaultKind::NoDem, "to join", "結合する数値標高モデルがありません"},
     {FaultKind::NoDem, nullptr, "{file} には数値標高モデルがありません"},
-    {FaultKind::MixedResolutions, nullptr, "解像度の違うタイルは結合できません（{1}と、{2}）"},
+    {FaultKind::MixedResolutions, nullptr, "解像度が整数倍の関係にないタイルは結合できません（{1}と、{2}）"},
 
     {FaultKind::TooLarge, "too far apart",
      "タイルが離れすぎていて、一つの地形に結合できません（{tiles}）。"

@@ -11,9 +11,10 @@ FileChooserRequest InputChooserRequest() {
     request.title = "数値地図ファイル選択";
     // The first filter, selected when the chooser opens, shows every kind the dialog reads:
     // a folder of GSI downloads holds no mesh file and must not look empty.
-    request.filters = {{"標高データ(*.?em;*.xml;*.zip)", "*.?em;*.xml;*.zip"},
+    request.filters = {{"標高データ(*.?em;*.xml;*.zip;*.tif)", "*.?em;*.xml;*.zip;*.tif;*.tiff"},
                        {"  数値地図", "*.?em"},
                        {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
+                       {"GeoTIFF(*.tif)", "*.tif;*.tiff"},
                        {" すべてのファイル", "*.*"}};
     request.multiple = true;
     return request;
@@ -41,6 +42,7 @@ FileChooserRequest OutputChooserRequest(const std::string& proposedName,
     request.filters = {{"VRMLファイル(*.WRL)", "*.wrl"},
                        {"glTFバイナリ(*.GLB)", "*.glb"},
                        {"STLファイル(*.STL)", "*.stl"},
+                       {"GeoTIFF(*.TIF)", "*.tif"},
                        {"すべてのファイル", "*.*"}};
     request.initialName = proposedName;
     request.initialFolder = folder;

@@ -25,7 +25,7 @@ struct FileChooserRequest {
 };
 
 // The save chooser's last filter, "すべてのファイル": the name's extension decides the format.
-constexpr int kEveryFileFilter = 3;
+constexpr int kEveryFileFilter = 4;
 
 // The three choosers of the conversion dialog.
 FileChooserRequest InputChooserRequest();

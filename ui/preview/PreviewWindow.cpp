@@ -39,7 +39,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 6;
+constexpr int kFigureLines = 8;
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -150,6 +150,7 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
         m_figures.push_back(new wxStaticText(root, wxID_ANY, wxString()));
         side->Add(m_figures.back(), 0, wxBOTTOM | wxEXPAND, 2);
     }
+    m_figures.back()->Hide();  // the products' line, until it has something to say
     auto* print = new wxFlexGridSizer(3, 4, 6);
     const auto addField = [&](const char* label, wxTextCtrl*& field) {
         print->Add(new wxStaticText(root, wxID_ANY, Utf8(label)), 0, wxALIGN_CENTER_VERTICAL);
@@ -322,6 +323,7 @@ void PreviewWindow::ShowTerrain() {
         m_frame.cellSizeX = grid->cellSizeX;
         m_frame.cellSizeY = grid->cellSizeY;
         m_frame.bounds = grid->bounds;
+        m_frame.products = grid->products;
     }
     m_topView->ShowGrid(grid ? *grid : m_frame);  // the frame holds no heights: an empty view
     m_viewAsked = false;                          // the next request makes the model anew
@@ -418,6 +420,14 @@ void PreviewWindow::ShowFigureLines(const std::vector<std::string>& lines) {
         if (m_figures[k]->GetLabel() != text) m_figures[k]->SetLabel(text);
         m_figures[k]->Enable();
     }
+    // The last line, the grid's products, takes room only when it says something (for a grid
+    // of DEM products): for any other grid the 3D view keeps its height.
+    wxStaticText* products = m_figures.back();
+    const bool said = !products->GetLabel().empty();
+    if (products->IsShown() != said) {
+        products->Show(said);
+        products->GetParent()->Layout();
+    }
 }
 
 void PreviewWindow::ShowFigures(const ModelRequest& request,
@@ -431,7 +441,10 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
         return;
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.extent, lines.print});
+    // Last, what the grid was made of: the products joined, for a grid of DEM products.
+    const std::string products = ProductsText(m_frame.products, m_frame.PointCount());
+    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.tif, lines.extent,
+                     lines.print, products});
 }
 
 void PreviewWindow::OnWhole(wxCommandEvent&) {

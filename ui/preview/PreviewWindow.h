@@ -23,12 +23,13 @@ class wxTextCtrl;
 // The preview window "プレビュー": the model that "出力" would write, seen in 3D as the settings
 // change; the whole loaded grid from above, on which the area to convert is chosen; and the
 // figures a user wants before writing (sizes, triangles, each format's file size, the extent
-// and heights, the printed size), with the two STL measures and the bound (許容誤差) to which
-// the glb and STL are simplified. It serves the conversion dialog from beside it: it shows
-// the session they share and writes what the user changes here into it, and while it is
-// shown it hands the worker the figures and the 3D view's model to make for every change, and
-// shows them as they come back (the dialog passes them on). Until they come the figures say
-// "計算中…" with the last ones greyed, and the 3D view keeps the last model.
+// and heights, the printed size, the DEM products the grid was joined from), with the two
+// STL measures and the bound (許容誤差) to which the glb and STL are simplified. It serves the
+// conversion dialog from beside it: it shows the session they share and writes what the user
+// changes here into it, and while it is shown it hands the worker the figures and the 3D
+// view's model to make for every change, and shows them as they come back (the dialog passes
+// them on). Until they come the figures say "計算中…" with the last ones greyed, and the 3D
+// view keeps the last model.
 //
 // Without OpenGL the window shows the top view and the figures, and says in one line that the
 // 3D view needs OpenGL.
@@ -80,6 +81,8 @@ class PreviewWindow : public wxFrame {
     std::string AreaCorners() const;
     std::string AreaSize() const;
     std::vector<std::string> Figures() const;
+    // The figures' last line, the DEM products the grid was joined from: shown only then.
+    wxStaticText* ProductsLine() const { return m_figures.back(); }
     // The line above the figures: "計算中…" while they are being worked out, else empty.
     std::string FiguresNote() const;
 
@@ -131,8 +134,8 @@ class PreviewWindow : public wxFrame {
     wxTextCtrl* m_base = nullptr;
     wxTextCtrl* m_tolerance = nullptr;
 
-    // The loaded grid's size, spacing and bounds, without its heights: what the area's texts
-    // are worked out from while it is dragged.
+    // The loaded grid's size, spacing, bounds and products, without its heights: what the
+    // area's texts are worked out from while it is dragged, and the figures' products line.
     TerrainGrid m_frame;
 
     // The figures asked for and not yet shown.
