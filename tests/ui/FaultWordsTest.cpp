@@ -18,6 +18,7 @@
 #include "TerrainGrid.h"
 #include "TestFiles.h"
 #include "TextureImage.h"
+#include "TiffTestFiles.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -147,6 +148,13 @@ TEST_F(RealFaults, AreWordedWithWhatTheyAreAbout) {
     for (const char* meshCode : {"52387400", "53397400"})
         farApart.push_back({std::string(meshCode) + ".xml",
                             Dem(meshCode, 225, 150, LandTuples(225 * 150, 100, 0.01))});
+    TiffFixture projected = PlacedRaster(4, 3, 139, 36, 0.01);
+    projected.keys = TiffFixture::ProjectedKeys(6677);
+    projected.values.assign(12, 5.0);
+    TiffFixture fine = PlacedRaster(4, 3, 139, 36, 0.01);
+    fine.values.assign(12, 5.0);
+    TiffFixture coarse = PlacedRaster(4, 3, 139.04, 36, 0.02);
+    coarse.values.assign(12, 5.0);
     TerrainGrid grid = MakeGrid(4, 3);
     SetGridSpacing(grid, 35.25 * 3600, 138.5 * 3600, 35.5 * 3600, 138.75 * 3600);
 
@@ -211,10 +219,23 @@ TEST_F(RealFaults, AreWordedWithWhatTheyAreAbout) {
              return LoadFails({Write("f.xml", Dem("52387400", 4, 3, LandTuples(12, 10, 1))),
                                Write("g.xml", Dem("52387401", 3, 3, LandTuples(9, 10, 1)))});
          },
-         "解像度の違うタイルは結合できません（メッシュ 52387400 の 4 × 3 点と、メッシュ "
-         "52387401 の 3 × 3 点）",
+         "解像度が整数倍の関係にないタイルは結合できません（メッシュ 52387400 の 4 × 3 点 と "
+         "メッシュ 52387401 の 3 × 3 点）",
          false,
          {}},
+        {"a projected raster",
+         [&] { return LoadFails({Write("p.tif", TiffBytesOf(projected))}); },
+         "p.tif は投影座標系のラスターです。緯度経度のラスターを開いてください",
+         false,
+         {"p.tif"}},
+        {"rasters of two pixel sizes",
+         [&] {
+             return LoadFails(
+                 {Write("fine.tif", TiffBytesOf(fine)), Write("coarse.tif", TiffBytesOf(coarse))});
+         },
+         "画素の大きさが違うラスターは結合できません（fine.tif と coarse.tif）",
+         false,
+         {"fine.tif", "coarse.tif"}},
         {"a texture that is no image",
          [&] {
              const Result<EmbeddedImage> image = ReadTextureImage(Write("h.png", "no image"));

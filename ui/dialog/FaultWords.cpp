@@ -50,11 +50,16 @@ const Words kWords[] = {
      "{file} は数値標高モデルではなく、基本項目など別の基盤地図情報です"},
     {FaultKind::NoDem, "to join", "結合する数値標高モデルがありません"},
     {FaultKind::NoDem, nullptr, "{file} には数値標高モデルがありません"},
-    {FaultKind::MixedResolutions, nullptr, "解像度が整数倍の関係にないタイルは結合できません（{1}と、{2}）"},
+    {FaultKind::MixedResolutions, "pixel sizes",
+     "画素の大きさが違うラスターは結合できません（{1} と {2}）"},
+    {FaultKind::MixedResolutions, nullptr,
+     "解像度が整数倍の関係にないタイルは結合できません（{1} と {2}）"},
 
     {FaultKind::TooLarge, "too far apart",
      "タイルが離れすぎていて、一つの地形に結合できません（{tiles}）。"
      "離れたタイルは別々に開いてください"},
+    {FaultKind::TooLarge, "rasters too far apart",
+     "ラスターが離れすぎていて、一つの地形に結合できません。離れたラスターは別々に開いてください"},
     {FaultKind::TooLarge, "joined grid",
      "結合した地形の点が多すぎて扱えません（{points}）。タイルを分けて開いてください"},
     {FaultKind::TooLarge, " claims ",
@@ -96,6 +101,13 @@ const Words kWords[] = {
      "{file} のタイルが、最初に読んだときのものと違います（{tiles}）"},
     {FaultKind::BadContent, "two different tiles",
      "同じメッシュコードの違うタイルが二つあります（{tiles}）"},
+    {FaultKind::BadContent, "not on the lattice",
+     "{file} の画素がほかのラスターの画素の並びからずれていて、結合できません"},
+    {FaultKind::BadContent, "no coordinate system", "{file} には座標系がありません"},
+    {FaultKind::BadContent, "a projected system",
+     "{file} は投影座標系のラスターです。緯度経度のラスターを開いてください"},
+    {FaultKind::BadContent, "geographic system other than",
+     "{file} の座標系は扱えません（世界測地系と日本測地系 2000・2011 の緯度経度を読み込めます）"},
     {FaultKind::BadContent, "zip archive", "{file} は壊れているか、読み込めない圧縮ファイルです"},
     {FaultKind::BadContent, nullptr, "{file} の内容を読み取れません"},
 
@@ -223,11 +235,11 @@ std::string TilesOf(const std::string& text) {
 }
 
 // A tile as the join names it in its details ("5mメッシュ（標高） (mesh 52387400, 4x3)"), as
-// "メッシュ 52387400 の 4 × 3 点".
+// "メッシュ 52387400 の 4 × 3 点"; a raster, which a join names by its path, by its file's name.
 std::string TileDetail(const std::string& detail) {
     static const std::regex tile("mesh ([0-9]+), ([0-9]+)x([0-9]+)");
     std::smatch match;
-    if (!std::regex_search(detail, match, tile)) return {};
+    if (!std::regex_search(detail, match, tile)) return FileNameAndExtension(detail);
     return "メッシュ " + match[1].str() + " の " + match[2].str() + " × " + match[3].str() + " 点";
 }
 
