@@ -251,7 +251,7 @@ TEST_F(RealFaults, AreWordedWithWhatTheyAreAbout) {
              EXPECT_FALSE(ramp);
              return ramp ? Fault{} : ramp.Failure();
          },
-         "段彩の色のファイル ramp.txt を使えません（2 行目）",
+         "段彩ファイル ramp.txt の 2 行目が読めません",
          false,
          {"ramp.txt"}},
         {"an area beside the grid",
