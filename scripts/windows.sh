@@ -254,6 +254,14 @@ start_wine() {
         wineserver -w
         echo "$LANG" > "$WINEPREFIX/.tarnquil-locale"
     fi
+    # The tests run at 100 % (96 DPI) but for the display-scale pass, which sets its own and
+    # sets this one back; a pass stopped half-way could have left another.
+    if [ "$(wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels 2> /dev/null |
+            tr -d '\r' | sed -n 's/.*REG_DWORD[[:space:]]*//p')" != 0x60 ]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f > /dev/null 2>&1
+        wineserver -k 2> /dev/null || true
+        wineserver -w
+    fi
     wineserver -p 2> /dev/null || true  # one may be running already
     # The first program of a server starts Wine's own background processes, which keep the
     # standard handles they inherit: started from a test listing, they would hold its output
