@@ -100,6 +100,10 @@ TEST(FaultWords, UnknownKindsAndJapaneseTextsStayJapanese) {
     EXPECT_EQ(FaultInJapanese(later), "a.mem を処理できませんでした");
     const Fault area = MakeFault(FaultKind::BadArea, "範囲がデータの外です（データは 35,139）");
     EXPECT_EQ(FaultInJapanese(area), area.text);
+    // A name that looks like a piece of the words is a name.
+    Fault braces = MakeFault(FaultKind::CannotOpen, "cannot open: gone", "/data/{why}{1}.mem");
+    braces.system = std::make_error_code(std::errc::no_such_file_or_directory);
+    EXPECT_EQ(FaultInJapanese(braces), "{why}{1}.mem を開けません（ファイルがありません）");
 }
 
 // Failures as the core really reports them, each worded with what it is about: the exact

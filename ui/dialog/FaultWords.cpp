@@ -243,34 +243,50 @@ std::string TileDetail(const std::string& detail) {
     return "メッシュ " + match[1].str() + " の " + match[2].str() + " × " + match[3].str() + " 点";
 }
 
-// Puts value for every mark in text. An empty value takes with it the full-width parentheses
-// around the mark, or else the blanks beside it.
-void Fill(std::string& text, const std::string& mark, const std::string& value) {
+// Takes out of words every mark whose piece is missing, with the full-width parentheses around
+// it, or else with the blanks beside it ("テクスチャ画像 {1} を" becomes "テクスチャ画像を").
+void LeaveOut(std::string& words, const std::string& mark) {
     static const std::string open = "（";
     static const std::string close = "）";
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
-        if (!value.empty()) {
-            text.replace(at, mark.size(), value);
-            at += value.size();
+    for (std::size_t at = words.find(mark); at != std::string::npos; at = words.find(mark, at)) {
+        const std::size_t groupStart = words.rfind(open, at);
+        const std::size_t groupEnd = words.find(close, at);
+        if (groupStart != std::string::npos && groupEnd != std::string::npos &&
+            words.find(close, groupStart) == groupEnd) {
+            words.erase(groupStart, groupEnd + close.size() - groupStart);
+            at = groupStart;
             continue;
         }
-        const std::size_t groupStart = text.rfind(open, at);
-        const std::size_t groupEnd = text.find(close, at);
-        const bool grouped = groupStart != std::string::npos && groupEnd != std::string::npos &&
-                             text.find(close, groupStart) == groupEnd;
-        if (grouped) {
-            text.erase(groupStart, groupEnd + close.size() - groupStart);
-            at = groupStart;
-        } else {
-            // "テクスチャ画像 {1} を" becomes "テクスチャ画像を".
-            std::size_t start = at;
-            std::size_t end = at + mark.size();
-            if (start > 0 && text[start - 1] == ' ') --start;
-            if (end < text.size() && text[end] == ' ') ++end;
-            text.erase(start, end - start);
-            at = start;
-        }
+        std::size_t start = at;
+        std::size_t end = at + mark.size();
+        if (start > 0 && words[start - 1] == ' ') --start;
+        if (end < words.size() && words[end] == ' ') ++end;
+        words.erase(start, end - start);
+        at = start;
     }
+}
+
+// words with each mark replaced by its piece, in one pass over the words alone: a piece (a
+// file's name) that holds something like a mark stays as it is.
+std::string Expand(const std::string& words,
+                   const std::vector<std::pair<std::string, std::string>>& pieces) {
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t at = words.find('{'); at != std::string::npos; at = words.find('{', at)) {
+        const std::size_t end = words.find('}', at);
+        if (end == std::string::npos) break;
+        const std::string mark = words.substr(at, end + 1 - at);
+        for (const auto& [name, piece] : pieces) {
+            if (name != mark) continue;
+            text.append(words, from, at - from);
+            text += piece;
+            from = end + 1;
+            break;
+        }
+        at = end + 1;
+    }
+    text.append(words, from, std::string::npos);
+    return text;
 }
 
 const char* WordsFor(const Fault& fault) {
@@ -291,24 +307,29 @@ const char* WordsFor(const Fault& fault) {
 std::string FaultInJapanese(const Fault& fault) {
     // Words a front made in Japanese already (the preview's area field) are shown as they are.
     if (!fault.text.empty() && !HasLatinLetter(fault.text)) return fault.text;
-    std::string text = WordsFor(fault);
+    std::string words = WordsFor(fault);
     const std::string name = fault.path.empty() ? std::string() : FileNameAndExtension(fault.path);
+    // A fault that names no file says "ファイルを開けません", without the blank that sets a
+    // name apart.
     if (name.empty()) {
-        // "ファイルを開けません", without the blank that sets a name apart.
-        Fill(text, "{file} ", "ファイル");
-        Fill(text, "{file}", "ファイル");
-    } else {
-        Fill(text, "{file}", name);
+        for (std::size_t at = words.find("{file} "); at != std::string::npos;
+             at = words.find("{file} ", at))
+            words.erase(at + 6, 1);
     }
-    Fill(text, "{name}", name);
-    Fill(text, "{why}", Why(fault));
-    Fill(text, "{line}", LineOf(fault.text));
-    Fill(text, "{tiles}", TilesOf(fault.text));
-    Fill(text, "{points}", PointsOf(fault.text));
+    std::vector<std::pair<std::string, std::string>> pieces = {
+        {"{file}", name.empty() ? "ファイル" : name},
+        {"{name}", name},
+        {"{why}", Why(fault)},
+        {"{line}", LineOf(fault.text)},
+        {"{tiles}", TilesOf(fault.text)},
+        {"{points}", PointsOf(fault.text)},
+    };
     const bool tiles = fault.kind == FaultKind::MixedResolutions;
     for (std::size_t k = 0; k < 4; ++k) {
         const std::string detail = k < fault.details.size() ? fault.details[k] : std::string();
-        Fill(text, "{" + std::to_string(k + 1) + "}", tiles ? TileDetail(detail) : detail);
+        pieces.push_back({"{" + std::to_string(k + 1) + "}", tiles ? TileDetail(detail) : detail});
     }
-    return text;
+    for (const auto& [mark, piece] : pieces)
+        if (piece.empty()) LeaveOut(words, mark);
+    return Expand(words, pieces);
 }
