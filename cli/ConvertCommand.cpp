@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "Conversion.h"
 #include "HalfWidth.h"
 #include "MaxErrorLimits.h"
+#include "MeshExtent.h"
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
@@ -61,10 +63,13 @@ constexpr const char* kUsage =
     "                        pixel size) into one model, named after the first INPUT unless\n"
     "                        -o is given\n"
     "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0), stl\n"
-    "                        (binary STL solid) or tif (GeoTIFF: every point of the area a\n"
-    "                        pixel, Float32 metres, EPSG:6668, no data -9999); without it the\n"
-    "                        output name's extension decides (.glb, .stl, .tif or .tiff,\n"
-    "                        anything else VRML)\n"
+    "                        (binary STL solid), 3mf (the STL's solid as a 3MF package for\n"
+    "                        slicers: millimetres, colours with --colors), html (a web page\n"
+    "                        showing the glb, viewer included, opened by double-click) or\n"
+    "                        tif (GeoTIFF: every point of the area a pixel, Float32 metres,\n"
+    "                        EPSG:6668, no data -9999); without it the output name's\n"
+    "                        extension decides (.glb, .stl, .3mf, .html or .htm, .tif or\n"
+    "                        .tiff, anything else VRML)\n"
     "  --size COLSxROWS      output mesh size; default min(cols,{prop}) x min(rows,{prop});\n"
     "                        each limited to {sizes} and to the grid\n"
     "  --intensity N         light intensity {int} (default {int0}; 0 writes no light)\n"
@@ -75,24 +80,37 @@ constexpr const char* kUsage =
     "  --texcoords           write texture coordinates\n"
     "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
     "  --normals             write normals\n"
-    "  --no-sea              leave out triangles whose three corners are all at sea\n"
-    "                        (not with STL: a solid keeps every triangle)\n"
+    "  --no-sea              leave out triangles whose three corners are all at sea;\n"
+    "                        STL and 3MF: leave the sea and points without data out of\n"
+    "                        the solid, walls along the land's outline (each island a part)\n"
     "  --keep-gaps           DEM inputs: leave points without data (rivers and lakes\n"
     "                        without a height, gaps in the survey) at sea level, as holes,\n"
     "                        instead of filling them from the ground around them\n"
-    "  --max-error METRES    glb and STL: simplify the surface made from every point (of\n"
+    "  --max-error METRES    glb, STL, 3MF and the page: simplify the surface made from every "
+    "point (of\n"
     "                        --size's grid when given, else of the whole area) as far as\n"
     "                        every point stays within METRES (times the height factor)\n"
     "                        of it; {err}; VRML stays the uniform grid\n"
-    "  --max-triangles N     glb and STL: at most N surface triangles (default {tri0};\n"
+    "  --max-triangles N     glb, STL, 3MF, page: at most N surface triangles (default {tri0};\n"
     "                        {tri}), whatever the bound: what a fine bound costs is\n"
     "                        held to it; with --max-error, whichever is reached first\n"
-    "  --colors[=RAMP]       glb: colour by height, with the default 段彩 or a gdaldem\n"
+    "  --colors[=RAMP]       glb, 3MF: colour by height, with the default 段彩 or a gdaldem\n"
     "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
     "                        the sea); also the default for --texcoords --hypsometric\n"
-    "                        without --texture. STL has no colour\n"
-    "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
-    "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
+    "                        without --texture, and for the page without a texture. The\n"
+    "                        3MF's triangles take their height band's colour (one band\n"
+    "                        between two heights of the ramp). STL has no colour\n"
+    "  --print-size MM       STL, 3MF: length of the longer horizontal side (default {mm0})\n"
+    "  --base MM             STL, 3MF: base thickness below the lowest point (default {base0})\n"
+    "  --tiles COLSxROWS     STL, 3MF: cut the solid into tiles that fit together, each a\n"
+    "                        closed solid on the same base, written NAME-C-R.stl (C from\n"
+    "                        the west, R from the north, from 1), or as the objects of one\n"
+    "                        3MF package; {tiles} each; a tile wholly at sea with --no-sea\n"
+    "                        is not written\n"
+    "  --tile-gap MM         STL, 3MF: clearance between neighbouring tiles, each tile\n"
+    "                        half of it short of every cut (default 0; 0..{gap})\n"
+    "  --tile-size MM        STL, 3MF: the longer side of one tile's share of the model,\n"
+    "                        instead of --print-size for the whole\n"
     "  --area LAT1,LON1,LAT2,LON2\n"
     "                        convert only this area of the (joined) grid: two opposite\n"
     "                        corners in degrees (JGD2011), widened to whole grid cells;\n"
@@ -126,7 +144,14 @@ constexpr const char* kUsage =
     "                            written); VRML's and glb's as written, STL's too\n"
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
     "  tif-bytes: N              the GeoTIFF's size (found by compressing it)\n"
-    "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
+    "  3mf-bytes: N              the 3MF package's size (found by packing it)\n"
+    "  html-bytes: N             the web page's size\n"
+    "  print-size-mm: WxDxH      the STL and 3MF solid's size with its base (0x0x0: none)\n"
+    "  stl-parts: N              its parts: one per island with --no-sea (the 3MF's objects)\n"
+    "  stl-footprint-mm2: A      what its bottom covers, square millimetres\n"
+    "  stl-tiles: COLSxROWS      with --tiles, then for each tile (C-R from 1):\n"
+    "  stl-tile-C-R: BYTES bytes, FACETS facets, PARTS parts, WxDxH mm\n"
+    "                            (or \"at sea, not written\")\n"
     "  simplify-ceiling-triangles: N  with --max-error or --max-triangles: the most\n"
     "                            triangles the simplification may make (its budget)\n"
     "  simplify-ceiling-bytes: N ... the most memory it holds at once, beside the grid\n"
@@ -136,6 +161,10 @@ constexpr const char* kUsage =
     "  simplified-triangles: N   ... the glb's triangles\n"
     "  max-error-m: E            ... and the largest vertical error reached (glb-bytes,\n"
     "                            stl-bytes and stl-facets are then the simplified files')\n"
+    "  land-left-out: yes        ... only when the glb's budget was spent before every\n"
+    "                            land point was in it (with --no-sea)\n"
+    "  wrl-refused: WHY          only for a format that cannot be written: why (its\n"
+    "                            bytes are then 0); glb-, stl-, tif-refused alike\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
@@ -161,6 +190,8 @@ std::string UsageText() {
         {"{err}", Number(kMinMaxError) + ".." + Number(kMaxMaxError)},
         {"{tri}", std::to_string(kMinMaxTriangles) + ".." + std::to_string(kMaxMaxTriangles)},
         {"{tri0}", std::to_string(kDefaultMaxTriangles)},
+        {"{tiles}", "1.." + std::to_string(kMaxTilesAcross)},
+        {"{gap}", Number(kMaxTileGap)},
     };
     std::string text = kUsage;
     for (const auto& [name, value] : fills) {
@@ -183,6 +214,9 @@ struct Settings {
     std::optional<OutputFormat> format;         // as given; see OutputFormatOf
     std::optional<double> printSize;
     std::optional<double> base;
+    std::optional<std::pair<int32_t, int32_t>> tiles;  // --tiles
+    std::optional<double> tileGap;
+    std::optional<double> tileSize;
     std::optional<std::string> colsText;  // the size edits as typed; shown once the grid is known
     std::optional<std::string> rowsText;
     ShownSettings shown = InitialShownSettings();  // what the dialog would show for the options
@@ -255,6 +289,39 @@ double ParseMillimetres(const std::string& option, const std::string& text) {
     return value;
 }
 
+// --tile-gap: millimetres from 0 to kMaxTileGap, a plain decimal number.
+double ParseTileGap(const std::string& option, const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || text[0] == '-' || result.ec != std::errc() || result.ptr != end ||
+        !(value >= 0 && value <= kMaxTileGap)) {
+        throw UsageError{option + ": expected millimetres from 0 to " + Number(kMaxTileGap) +
+                         ", got '" + text + "'"};
+    }
+    return value;
+}
+
+// --tiles: COLSxROWS, each 1..kMaxTilesAcross; full-width digits and "ｘ" read as ASCII.
+std::pair<int32_t, int32_t> ParseTiles(const std::string& option, const std::string& typed) {
+    const std::string text = HalfWidthText(typed);
+    const UsageError error{option + ": expected COLSxROWS (each 1.." +
+                           std::to_string(kMaxTilesAcross) + "), got '" + typed + "'"};
+    const std::string::size_type x = text.find_first_of("xX");
+    if (x == std::string::npos) throw error;
+    int32_t counts[2] = {0, 0};
+    const std::string parts[2] = {text.substr(0, x), text.substr(x + 1)};
+    for (int k = 0; k < 2; ++k) {
+        const auto result =
+            std::from_chars(parts[k].data(), parts[k].data() + parts[k].size(), counts[k]);
+        if (!IsDigits(parts[k]) || result.ec != std::errc() || counts[k] < 1 ||
+            counts[k] > kMaxTilesAcross) {
+            throw error;
+        }
+    }
+    return {counts[0], counts[1]};
+}
+
 // The simplification's bound in metres: a plain decimal number, read without the locale.
 double ParseMaxError(const std::string& option, const std::string& text) {
     double value = 0;
@@ -311,11 +378,10 @@ std::array<double, 4> ParseArea(const std::string& option, const std::string& te
     return corners;
 }
 
-// --mesh's value: 4, 6 or 8 digits (whether they name a mesh is told with the grid).
+// --mesh's value: a 1st, 2nd or 3rd mesh code (whether the grid reaches it is told with the
+// grid), refused with what is wrong with it before any input is read.
 std::string ParseMeshCode(const std::string& option, const std::string& text) {
-    if (!IsDigits(text) || (text.size() != 4 && text.size() != 6 && text.size() != 8)) {
-        throw UsageError{option + ": expected a mesh code of 4, 6 or 8 digits, got '" + text + "'"};
-    }
+    if (const Fault fault = CheckMeshCode(text)) throw UsageError{option + ": " + fault.text};
     return text;
 }
 
@@ -367,7 +433,8 @@ const OptionRule kOptions[] = {
      [](Settings& s, const std::string&, const std::string& value) {
          s.format = FormatNamed(value);
          if (!s.format)
-             throw UsageError{"--format: expected wrl, glb, stl or tif, got '" + value + "'"};
+             throw UsageError{"--format: expected wrl, glb, stl, 3mf, html or tif, got '" + value +
+                              "'"};
      }},
     {"--print-size", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
@@ -376,6 +443,18 @@ const OptionRule kOptions[] = {
     {"--base", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.base = ParseMillimetres(option, value);
+     }},
+    {"--tiles", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.tiles = ParseTiles(option, value);
+     }},
+    {"--tile-gap", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.tileGap = ParseTileGap(option, value);
+     }},
+    {"--tile-size", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.tileSize = ParseMillimetres(option, value);
      }},
     {"--size", "", Takes::Value,
      [](Settings& s, const std::string&, const std::string& value) { ParseSize(s, value); }},
@@ -501,20 +580,38 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
         throw UsageError{"-o/--output: only with one INPUT or with --merge"};
     }
     // --info tells every format's figures, the STL solid's among them.
-    if (OutputFormatOf(settings) != OutputFormat::Stl && !settings.info) {
-        if (settings.printSize) throw UsageError{"--print-size: only with STL output"};
-        if (settings.base) throw UsageError{"--base: only with STL output"};
+    const OutputFormat format = OutputFormatOf(settings);
+    if (format != OutputFormat::Stl && format != OutputFormat::ThreeMf && !settings.info) {
+        if (settings.printSize) throw UsageError{"--print-size: only with STL or 3MF output"};
+        if (settings.base) throw UsageError{"--base: only with STL or 3MF output"};
+        if (settings.tiles) throw UsageError{"--tiles: only with STL or 3MF output"};
+        if (settings.tileGap) throw UsageError{"--tile-gap: only with STL or 3MF output"};
+        if (settings.tileSize) throw UsageError{"--tile-size: only with STL or 3MF output"};
+    }
+    if (settings.tileSize && settings.printSize) {
+        throw UsageError{"--print-size and --tile-size: give one"};
     }
     if (settings.area && settings.meshCode) throw UsageError{"--area and --mesh: give one"};
+    // Each INPUT's model is written beside it: two that would be one file would lose the
+    // first model without a word, so neither is converted.
+    if (!settings.merge && !settings.output && !settings.info) {
+        std::map<std::string, std::size_t> written;  // the place, and the input it is for
+        for (std::size_t k = 0; k < settings.inputs.size(); ++k) {
+            const std::string output = DefaultOutputPath(settings.inputs[k], format);
+            const auto [first, added] = written.emplace(DestinationPlace(output), k);
+            if (!added) {
+                throw UsageError{settings.inputs[first->second] + " and " + settings.inputs[k] +
+                                 " would both be written to " + output +
+                                 "; --merge makes one model of them"};
+            }
+        }
+    }
     return settings;
 }
 
 // Notes on options that do less than they may seem to, before anything is converted: the
 // conversion goes ahead as asked.
 void PrintNotes(const Settings& settings, OutputFormat format, std::ostream& err) {
-    if (format == OutputFormat::Stl && !settings.shown.writeSea) {
-        err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
-    }
     if (format == OutputFormat::Tif &&
         (settings.colsText || settings.maxError || settings.maxTriangles || settings.colours)) {
         err << kProgram
@@ -523,10 +620,11 @@ void PrintNotes(const Settings& settings, OutputFormat format, std::ostream& err
     }
     if (format == OutputFormat::Vrml && (settings.maxError || settings.maxTriangles)) {
         err << kProgram
-            << ": --max-error and --max-triangles apply to glb and STL: VRML keeps the grid\n";
+            << ": --max-error and --max-triangles apply to glb, STL, 3MF and the page: VRML "
+               "keeps the grid\n";
     }
     if ((format == OutputFormat::Vrml || format == OutputFormat::Stl) && settings.colours) {
-        err << kProgram << ": --colors applies to glb only: "
+        err << kProgram << ": --colors applies to glb, 3MF and the page only: "
             << (format == OutputFormat::Stl ? "STL has no colour" : "VRML keeps its texture")
             << "\n";
     }
@@ -567,11 +665,20 @@ ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>
     request.maxTriangles = settings.maxTriangles.value_or(0);
     request.heightColours = settings.colours;
     request.colourRamp = ramp;
+    if (settings.rampPath) request.colourRampPath = *settings.rampPath;
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
+    if (settings.tiles) {
+        request.print.tileCols = settings.tiles->first;
+        request.print.tileRows = settings.tiles->second;
+    }
+    if (settings.tileGap) request.print.tileGap = *settings.tileGap;
+    if (settings.tileSize) request.print.tileSize = *settings.tileSize;
     request.inputs = inputs;
     // --info tells the GeoTIFF's size as a write would make it.
     request.exactRasterBytes = true;
+    // ... and the 3MF's as its package packs.
+    request.exactPackageBytes = true;
     // The glb embeds the texture from where a viewer of the VRML file looks for it: beside it.
     if (!settings.shown.textureName.empty()) {
         request.texturePath = output.substr(0, FileNameStart(output)) + settings.shown.textureName;
@@ -637,8 +744,28 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     text += "stl-bytes: " + std::to_string(e.stlBytes) + "\n";
     text += "stl-facets: " + std::to_string(e.stlFacets) + "\n";
     text += "tif-bytes: " + std::to_string(e.tifBytes) + "\n";
+    text += "3mf-bytes: " + std::to_string(e.threeMfBytes) + "\n";
+    text += "html-bytes: " + std::to_string(e.htmlBytes) + "\n";
     text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
             Fixed(e.printHeightMm, 2) + "\n";
+    text += "stl-parts: " + std::to_string(e.stlParts) + "\n";
+    text += "stl-footprint-mm2: " + Fixed(e.stlFootprintMm2, 2) + "\n";
+    if (plan.print.Tiled()) {
+        text += "stl-tiles: " + std::to_string(plan.print.tileCols) + "x" +
+                std::to_string(plan.print.tileRows) + "\n";
+        for (const TileEstimate& tile : e.stlTiles) {
+            text += "stl-tile-" + std::to_string(tile.col + 1) + "-" +
+                    std::to_string(tile.row + 1) + ": ";
+            if (tile.atSea) {
+                text += "at sea, not written\n";
+                continue;
+            }
+            text += std::to_string(tile.bytes) + " bytes, " + std::to_string(tile.facets) +
+                    " facets, " + std::to_string(tile.parts) +
+                    (tile.parts == 1 ? " part, " : " parts, ") + Fixed(tile.widthMm, 2) + "x" +
+                    Fixed(tile.depthMm, 2) + "x" + Fixed(tile.heightMm, 2) + " mm\n";
+        }
+    }
     if (plan.simplified) {
         // Known before the simplification starts: the ceiling of its cost.
         OutputOptions simplified = plan.options;
@@ -651,6 +778,17 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
                 std::to_string(e.simplifiedRows) + "\n";
         text += "simplified-triangles: " + std::to_string(e.simplifiedTriangles) + "\n";
         text += "max-error-m: " + Fixed(e.errorMetres, 3) + "\n";
+        if (e.landLeftOut) text += "land-left-out: yes\n";
+    }
+    // Why a format cannot be written, for each that cannot.
+    const std::pair<const char*, const Fault*> refusals[] = {
+        {"wrl-refused: ", &e.vrmlFault},
+        {"glb-refused: ", &e.glbFault},
+        {"stl-refused: ", &e.stlFault},
+        {"tif-refused: ", &e.tifFault},
+    };
+    for (const auto& [key, fault] : refusals) {
+        if (*fault) text += key + fault->text + "\n";
     }
     out << text;
 }
@@ -710,7 +848,27 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
         err << kProgram << ": " << output << ": texture " << report->unreadTexture
             << " could not be read; the model refers to it by name\n";
     }
-    err << kProgram << ": wrote " << output << " (" << report->outCols << "x" << report->outRows;
+    // A tiled solid: a line for each tile written, one for those at sea, then the whole.
+    std::string atSea;
+    int64_t writtenTiles = 0;
+    for (const WriteReport::Tile& tile : report->tiles) {
+        const std::string name = std::to_string(tile.col + 1) + "-" + std::to_string(tile.row + 1);
+        if (tile.path.empty()) {
+            atSea += (atSea.empty() ? "" : ", ") + name;
+            continue;
+        }
+        err << kProgram << ": wrote " << tile.path << " (tile " << name << " of "
+            << settings.tiles->first << "x" << settings.tiles->second << ", " << tile.facets
+            << " facets)\n";
+        ++writtenTiles;
+    }
+    if (!atSea.empty()) {
+        err << kProgram << ": " << output << ": tiles wholly at sea, not written: " << atSea
+            << "\n";
+    }
+    err << kProgram << ": wrote "
+        << (report->tiles.empty() ? output : std::to_string(writtenTiles) + " tiles of " + output)
+        << " (" << report->outCols << "x" << report->outRows;
     if (report->simplified) {
         // The share of the uniform surface's triangles, and the error reached (the bound, or
         // what the budget left).
@@ -729,10 +887,28 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
             << " triangles was spent before every point was within " << Number(*settings.maxError)
             << " m" << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
     }
+    // Land the budget left out under the sea that --no-sea leaves out: the model looks whole
+    // but is not.
+    if (report->landLeftOut) {
+        err << kProgram << ": " << output << ": the budget of " << budget
+            << " triangles was spent before every land point was in the model; some lie under "
+               "sea that --no-sea leaves out"
+            << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
+    }
+    if (format == OutputFormat::Stl && !settings.shown.writeSea) {
+        err << kProgram << ": " << output << ": the solid has " << report->parts
+            << (report->parts == 1 ? " part" : " parts")
+            << ": the sea and points without data are left out\n";
+    }
     if (report->triangles == 0 && report->format != OutputFormat::Tif) {
-        err << kProgram << ": " << output
-            << ": the model has no triangles: every point is sea or without data, and --no-sea "
-               "leaves those out\n";
+        // Why, by what was given: an area of one row or column (its points' spacing aside), else
+        // nothing but sea, which --no-sea left out (every cell is kept without it).
+        const std::string rowOrColumn = NoExtentReason(report->outCols, report->outRows, 1, 1);
+        err << kProgram << ": " << output << ": the model has no triangles: "
+            << (rowOrColumn.empty()
+                    ? "every point is sea or without data, and --no-sea leaves those out"
+                    : rowOrColumn)
+            << "\n";
     }
     return true;
 }

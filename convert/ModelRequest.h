@@ -43,9 +43,16 @@ struct AreaChoice {
 Result<GridArea> ResolveArea(const TerrainGrid& grid, const AreaChoice& choice);
 
 // The area of grid that a mesh code covers (GridArea.h's AreaOfSeconds on its exact bounds):
-// a 1st, 2nd or 3rd mesh, 4, 6 or 8 digits. Refused (BadArea): a code that is not one, a
-// mesh that does not reach into the grid (with the grid's corners), a grid without extent.
+// a 1st, 2nd or 3rd mesh, 4, 6 or 8 digits. Refused (BadArea): a code that is not one
+// (CheckMeshCode's fault), a mesh that does not reach into the grid (with the grid's
+// corners), a grid without extent.
 Result<GridArea> AreaOfMeshCode(const TerrainGrid& grid, std::string_view code);
+
+// Why code is not a 1st, 2nd or 3rd mesh code, the very fault AreaOfMeshCode refuses it with:
+// BadArea, "\"CODE\" is not a mesh code: " and what is wrong ("its 5th digit is 8, where a
+// 2nd mesh's two digits run from 0 to 7"; the code shown escaped). No fault when it is one. A
+// front asks it as soon as the code is given, before any input is read.
+Fault CheckMeshCode(std::string_view code);
 
 // One model as the user chose it. The destination and its format are not part of it: they are
 // WriteModel's.
@@ -63,16 +70,24 @@ struct ModelRequest {
     // budget of surface triangles (0: none); see OutputOptions.
     double maxErrorMetres = 0.0;
     int64_t maxTriangles = 0;
-    // glb: colour by height, with colourRamp or, unset, the default 段彩 (DefaultColourRamp);
-    // sea takes the ramp's no-data colour, else sea blue. The ramp also colours a glb whose
+    // glb, 3MF and the web page: colour by height, with colourRamp or, unset, the default 段彩
+    // (DefaultColourRamp); sea takes the ramp's no-data colour, else sea blue (the 3MF's
+    // triangles each take their height band's colour, RampBands). The ramp also colours a glb whose
     // texture coordinates come from height without a usable texture name (GlbWantsRamp).
     bool heightColours = false;
     std::optional<ColourRamp> colourRamp;
+    // glb: whether it carries the texture the settings name (texture coordinates, the image).
+    // The dialog's colour choice 白 clears it, so that the glb is plain while the VRML keeps its
+    // texture; tarnquil-convert leaves it set (a glb without --texture is plain).
+    bool glbKeepsTexture = true;
+    // The file colourRamp was read from, which the model may not replace; empty: none.
+    std::string colourRampPath;
     PrintOptions print;  // STL only
     // The files the grid was read from: none of them may be replaced by the model.
     std::vector<std::string> inputs;
     // Where the glb's texture image is read from (tarnquil-convert: the texture name in the
     // destination's folder, where a viewer of the VRML file looks for it too); empty: none.
+    // Whatever the format, the model may not replace it.
     std::string texturePath;
     // Whether a glb's texture that cannot be read keeps the glb from being written
     // (TextureUnreadable), as the dialog wants: its user chose the image. Otherwise the model
@@ -84,4 +99,8 @@ struct ModelRequest {
     // long as its write takes), rather than about, from a sample of its rows: the converter's
     // --info asks for it; the preview, whose figures follow every change, does not.
     bool exactRasterBytes = false;
+    // Whether the figures tell the 3MF package's size exactly however large the solid, by
+    // encoding the whole package (about as long as its write takes), rather than about, from
+    // a package of part of its facets, once the solid is large: as exactRasterBytes.
+    bool exactPackageBytes = false;
 };

@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+bool SameRamp(const std::optional<ColourRamp>& a, const std::optional<ColourRamp>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (!(a->noData == b->noData) || a->stops.size() != b->stops.size()) return false;
+    for (std::size_t k = 0; k < a->stops.size(); ++k) {
+        const RampStop& x = a->stops[k];
+        const RampStop& y = b->stops[k];
+        if (x.height != y.height || x.percent != y.percent || !(x.colour == y.colour)) return false;
+    }
+    return true;
+}
+
 ColourRamp DefaultColourRamp() {
     ColourRamp ramp;
     ramp.stops = {
@@ -55,4 +67,32 @@ Rgb RampColour(const ColourRamp& resolved, double heightMetres) {
     };
     return {mix(lo.colour.r, hi.colour.r), mix(lo.colour.g, hi.colour.g),
             mix(lo.colour.b, hi.colour.b)};
+}
+
+std::vector<RampBand> RampBands(const ColourRamp& resolved, double lowMetres, double highMetres) {
+    std::vector<double> edges{lowMetres};
+    if (highMetres > lowMetres) {
+        for (const RampStop& stop : resolved.stops) {
+            if (stop.height > edges.back() && stop.height < highMetres)
+                edges.push_back(stop.height);
+        }
+        edges.push_back(highMetres);
+    }
+    std::vector<RampBand> bands;
+    if (edges.size() < 2) {
+        bands.push_back(
+            RampBand{lowMetres, highMetres, RampColour(resolved, 0.5 * (lowMetres + highMetres))});
+        return bands;
+    }
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        bands.push_back(RampBand{edges[k], edges[k + 1],
+                                 RampColour(resolved, 0.5 * (edges[k] + edges[k + 1]))});
+    }
+    return bands;
+}
+
+std::size_t BandOf(const std::vector<RampBand>& bands, double heightMetres) {
+    std::size_t band = 0;
+    while (band + 1 < bands.size() && !(heightMetres < bands[band + 1].from)) ++band;
+    return band;
 }

@@ -9,16 +9,17 @@ cd "$(dirname "$0")/.."
 
 # Building (cmake, g++, ccache), the dialog (wx), the readers and writers (expat, libzip, stb,
 # meshoptimizer, libtiff), the tests (GoogleTest, the sanitizers' runtime for clang, Coin3D,
-# admesh, assimp, GDAL's programs and its Python bindings, a virtual X server with a window
-# manager, key presses, a window's X properties (the icon it shows, through xprop) and Mesa's
-# software OpenGL for the preview, pictures, Japanese fonts, and the viewers people open a glb
-# in: f3d, Blender with the numpy its glTF importer needs, Chromium for the web pages),
+# admesh and PrusaSlicer for the solids, assimp, GDAL's programs and its Python bindings, a
+# virtual X server with a window manager, key presses, a window's X properties (the icon it
+# shows, through xprop) and Mesa's software OpenGL for the preview, pictures, Japanese fonts,
+# and the viewers people open a glb in: f3d, Blender with the numpy its glTF importer needs,
+# Chromium for the web pages, lib3mf for the 3MF packages),
 # the benchmarks (Google Benchmark, hyperfine) and the format check (clang-format 14).
 packages=(cmake g++ clang libclang-rt-14-dev make ccache clang-format libgtest-dev libgmock-dev
           libbenchmark-dev hyperfine libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool
           x11-utils openbox imagemagick fonts-ipafont-gothic libexpat1-dev libzip-dev
           libmeshoptimizer-dev admesh assimp-utils libstb-dev libgl1-mesa-dri f3d blender
-          python3-numpy chromium libtiff-dev gdal-bin python3-gdal)
+          python3-numpy chromium libtiff-dev gdal-bin python3-gdal prusa-slicer lib3mf-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -35,6 +36,19 @@ if [ ${#missing[@]} -gt 0 ]; then
         "${missing[@]}"
 fi
 
+# The Japanese locale, under which the tests see GTK's own texts (its chooser, its questions)
+# in Japanese, as a Japanese user does.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    echo "generating the ja_JP.UTF-8 locale"
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed" ||
+        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y -q locales
+    $sudo_cmd sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo_cmd tee -a /etc/locale.gen > /dev/null
+    $sudo_cmd locale-gen > /dev/null
+fi
+
 # The npm packages, each in the version the tests were written against; another version found
 # there is replaced: the validator, and for the viewer tests three.js, <model-viewer> (built
 # for three.js 0.183) and Playwright's driver of the Chromium installed above (it fetches no
@@ -42,9 +56,9 @@ fi
 npm_packages=(gltf-validator@2.0.0-dev.3.10 three@0.183.2 @google/model-viewer@4.4.0
               playwright-core@1.56.1)
 wanted=()
-for spec in "${npm_packages[@]}"; do
-    manifest="build/tools/node_modules/${spec%@*}/package.json"
-    grep -q "\"version\": *\"${spec##*@}\"" "$manifest" 2> /dev/null || wanted+=("$spec")
+for pinned in "${npm_packages[@]}"; do
+    manifest="build/tools/node_modules/${pinned%@*}/package.json"
+    grep -q "\"version\": *\"${pinned##*@}\"" "$manifest" 2> /dev/null || wanted+=("$pinned")
 done
 if [ ${#wanted[@]} -gt 0 ]; then
     echo "installing: ${wanted[*]} (npm) into build/tools"

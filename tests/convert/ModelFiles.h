@@ -33,11 +33,13 @@ struct ModelOrder {
     bool textureRequired = false;
     std::vector<std::string> inputs;
     std::optional<ColourRamp> colourRamp;
+    std::string colourRampPath;    // where colourRamp was read from
     std::optional<GridArea> area;  // cells of the grid; absent: the whole grid
     // The size not chosen: the service proposes min(area, 80) for the uniform grid, and a
     // simplified glb or STL starts from every point of the area.
     bool simplifyEveryPoint = false;
-    bool exactRasterBytes = false;  // the figures' GeoTIFF size exact, as --info asks
+    bool exactRasterBytes = false;   // the figures' GeoTIFF size exact, as --info asks
+    bool exactPackageBytes = false;  // ... and the 3MF's
 
     // The request the fronts would hand over for it.
     ModelRequest ToRequest() const;
@@ -51,6 +53,9 @@ Result<WriteReport> WriteOrder(const TerrainGrid& grid, const ModelOrder& order)
 
 // order's figures: planned for every format on grid and estimated.
 Result<ModelEstimate> EstimateOrder(const TerrainGrid& grid, const ModelOrder& order);
+
+// The facets of the one-tile solid of mesh, shaped (the sea left out) or the rectangle.
+int64_t SolidFacets(const PreparedMesh& mesh, bool shaped);
 
 // The bytes the format's encoder makes of mesh for order (a model format, not tif), in
 // memory (image: the glb's embedded texture, if any).

@@ -283,4 +283,37 @@ TEST_F(RealFaults, AreWordedWithWhatTheyAreAbout) {
     }
 }
 
+// An output over a file the model is made from says which file it is, by its name without
+// the folder: an input, the texture, the colour ramp; a model without extent, a solid without
+// land and tiles that cannot be cut say so in Japanese.
+TEST(FaultWords, AnOutputOverASourceOrWithoutASolidSaysWhy) {
+    const struct {
+        std::vector<std::string> details;
+        const char* words;
+    } cases[] = {
+        {{"/maps/写真.png"}, "写真.png は入力ファイルです。入力ファイルには保存できません"},
+        {{"/maps/写真.png", "texture"},
+         "写真.png はテクスチャ画像です。テクスチャ画像には保存できません"},
+        {{"/maps/写真.png", "colour ramp"},
+         "写真.png は段彩ファイルです。段彩ファイルには保存できません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const Fault fault =
+            MakeFault(FaultKind::SameAsInput, "cannot write: ...", "/maps/写真.png", c.details);
+        EXPECT_EQ(FaultInJapanese(fault), c.words);
+    }
+    // A solid and a glb without extent alike.
+    EXPECT_EQ(FaultInJapanese(MakeFault(FaultKind::NoExtent, "cannot write: ...")),
+              "東西または南北の広がりがないため、モデルを作れません");
+    EXPECT_EQ(FaultInJapanese(MakeFault(FaultKind::NoLand, "cannot make a solid: ...")),
+              "海とデータのない点を除くと何も残らないため、立体を作れません");
+    EXPECT_EQ(FaultInJapanese(MakeFault(
+                  FaultKind::BadTiles, "cannot make the tiles: the tile gap is as wide as a tile")),
+              "タイルのすき間がタイルの幅より狭くないため、タイルに分けられません");
+    EXPECT_EQ(
+        FaultInJapanese(MakeFault(FaultKind::BadTiles, "cannot make 9 x 9 tiles of 4 x 4 cells")),
+        "範囲の点が足りないため、その数のタイルに分けられません");
+}
+
 }  // namespace

@@ -114,7 +114,11 @@ const Words kWords[] = {
     {FaultKind::CannotWrite, "no grid is loaded", "地形が読み込まれていないため保存できません"},
     {FaultKind::CannotWrite, "has no points", "モデルに点がないため保存できません"},
     {FaultKind::CannotWrite, nullptr, "{file} を保存できませんでした（{why}）"},
-    {FaultKind::NoExtent, nullptr, "東西または南北の広がりがないため、立体を作れません"},
+    {FaultKind::NoExtent, nullptr, "東西または南北の広がりがないため、モデルを作れません"},
+    {FaultKind::NoLand, nullptr, "海とデータのない点を除くと何も残らないため、立体を作れません"},
+    {FaultKind::BadTiles, "tile gap",
+     "タイルのすき間がタイルの幅より狭くないため、タイルに分けられません"},
+    {FaultKind::BadTiles, nullptr, "範囲の点が足りないため、その数のタイルに分けられません"},
     {FaultKind::TextureUnreadable, nullptr, "テクスチャ画像 {1} を読み込めません（{why}）"},
     {FaultKind::SameAsInput, nullptr, "{file} は入力ファイルです。入力ファイルには保存できません"},
     {FaultKind::BadRamp, "no colour line", "段彩ファイル {name} には色の行がありません"},
@@ -131,6 +135,13 @@ const Words kWords[] = {
 };
 
 // A kind this table does not know yet still gets Japanese words.
+// The words for an output that would replace a file the model is made from other than an
+// input, by what the file is (the fault's second detail).
+const std::pair<const char*, const char*> kSourceWords[] = {
+    {"texture", "{file} はテクスチャ画像です。テクスチャ画像には保存できません"},
+    {"colour ramp", "{file} は段彩ファイルです。段彩ファイルには保存できません"},
+};
+
 const char* const kUnknownKind = "{file} を処理できませんでした";
 
 bool HasLatinLetter(std::string_view text) {
@@ -298,6 +309,10 @@ const char* WordsFor(const Fault& fault) {
         } else if (fault.text.find(entry.phrase) != std::string::npos) {
             return entry.words;
         }
+    }
+    if (fault.kind == FaultKind::SameAsInput && fault.details.size() > 1) {
+        for (const auto& [role, words] : kSourceWords)
+            if (fault.details[1] == role) return words;
     }
     return kindWords ? kindWords : kUnknownKind;
 }
