@@ -27,15 +27,20 @@
 #include "ConverterDialog.h"
 #include "FaultWords.h"
 #include "GsiTestFiles.h"
+#include "HelpEngine.h"
 #include "ImageCodec.h"
 #include "ModelCanvas.h"
 #include "OrbitCamera.h"
 #include "PreviewWindow.h"
 #include "Resource.h"
 #include "ShadedRelief.h"
+#include "SystemIcon.h"
+#include "ToolWindow.h"
 #include "TopView.h"
 #include "UiTestSupport.h"
 #include "WithoutDataColour.h"
+#include "tarnquil.xpm"
+#include "tarnquil16.xpm"
 
 namespace {
 
@@ -181,6 +186,51 @@ TEST_F(PreviewWindowTest, OpensAfterTheFirstLoadAndAgainByF2AndTheSystemMenu) {
     EXPECT_EQ(Preview()->Figures()[0], FaultInJapanese(failed.Failure()));
     EXPECT_EQ(Preview()->Figures()[0].find("cannot"), std::string::npos);
     EXPECT_EQ(Preview()->Figures()[1], "");
+}
+
+// The pixels in which two icons differ: one clear where the other is not, or of another colour.
+long IconDifference(const wxImage& shown, const wxImage& drawn) {
+    if (!shown.IsOk() || !drawn.IsOk() || shown.GetSize() != drawn.GetSize()) return -1;
+    long differing = 0;
+    for (int y = 0; y < drawn.GetHeight(); ++y) {
+        for (int x = 0; x < drawn.GetWidth(); ++x) {
+            const bool clear = drawn.IsTransparent(x, y);
+            if (shown.IsTransparent(x, y) != clear) {
+                ++differing;
+            } else if (!clear && (std::abs(shown.GetRed(x, y) - drawn.GetRed(x, y)) > 2 ||
+                                  std::abs(shown.GetGreen(x, y) - drawn.GetGreen(x, y)) > 2 ||
+                                  std::abs(shown.GetBlue(x, y) - drawn.GetBlue(x, y)) > 2)) {
+                ++differing;
+            }
+        }
+    }
+    return differing;
+}
+
+// The preview and the help viewer show the program's icon where the system shows a window's
+// icon (its frame, the task bar), as the dialog does: both of its sizes, pixel for pixel.
+TEST_F(PreviewWindowTest, ItAndTheHelpShowTheProgramsIcon) {
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview() && Preview()->IsShown(); }));
+    HtmlHelpEngine help(TARNQUIL_TEST_HELP_BOOK);
+    ASSERT_TRUE(help.ShowContext(nullptr, kHelpContextBase + IDD_CONVERT_DIALOG));
+    Pump();
+    const struct {
+        int size;
+        const char* const* xpm;
+    } icons[] = {{32, tarnquil_xpm}, {16, tarnquil16_xpm}};
+    for (wxTopLevelWindow* window :
+         {static_cast<wxTopLevelWindow*>(dialog), static_cast<wxTopLevelWindow*>(Preview()),
+          static_cast<wxTopLevelWindow*>(help.Viewer())}) {
+        for (const auto& icon : icons) {
+            SCOPED_TRACE(window->GetTitle().utf8_string() + ", " + std::to_string(icon.size));
+            const wxImage shown = SystemIconOf(window, icon.size);
+            ASSERT_TRUE(shown.IsOk()) << "the system shows no icon of this size";
+            EXPECT_EQ(IconDifference(shown, wxImage(icon.xpm)), 0);
+        }
+    }
+    help.Viewer()->Close(true);
+    Pump();
 }
 
 TEST_F(PreviewWindowTest, TheModelIsDrawnAndFollowsTheSliders) {

@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "AppIcon.h"
 #include "AreaField.h"
 #include "BesidePlacement.h"
 #include "Conversion.h"
@@ -39,7 +40,8 @@ namespace {
 const char* const kTitle = "プレビュー";
 const char* const kNoOpenGl = "3D 表示には OpenGL が必要です（この環境では使えません）。";
 
-// The window's size when the screen has the room, and the narrowest it is of use at.
+// The window's size when the screen has the room, and the narrowest it is of use at, in
+// pixels at 100 % (DIPs): a display at 150 % gets half as many again.
 constexpr int kWidth = 980;
 constexpr int kHeight = 640;
 // Narrower than kSideBySide, the top view and the figures go under the 3D view instead of
@@ -116,10 +118,12 @@ wxBEGIN_EVENT_TABLE(PreviewWindow, wxFrame)
 wxEND_EVENT_TABLE()
 
 PreviewWindow::PreviewWindow(Session& session, Worker& worker)
-    : wxFrame(nullptr, wxID_ANY, Utf8(kTitle), wxDefaultPosition, wxSize(kWidth, kHeight)),
+    : wxFrame(nullptr, wxID_ANY, Utf8(kTitle), wxDefaultPosition,
+              wxWindow::FromDIP(wxSize(kWidth, kHeight), nullptr)),
       m_session(&session),
       m_worker(&worker) {
     KeepOutsideModalRuns(this);
+    SetIcons(MainFrameIcons());
     auto* root = new wxPanel(this);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     m_columns = columns;
@@ -213,8 +217,8 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     auto* print = new wxFlexGridSizer(6, 4, 6);
     const auto addField = [&](const char* label, wxTextCtrl*& field, int width, const char* unit) {
         print->Add(new wxStaticText(root, wxID_ANY, Utf8(label)), 0, wxALIGN_CENTER_VERTICAL);
-        field = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1),
-                               wxTE_PROCESS_ENTER | wxTE_RIGHT);
+        field = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition,
+                               FromDIP(wxSize(width, -1)), wxTE_PROCESS_ENTER | wxTE_RIGHT);
         field->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
         print->Add(field, 0, wxALIGN_CENTER_VERTICAL);
         print->Add(new wxStaticText(root, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL);
@@ -227,8 +231,8 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     m_tileGap->SetToolTip(Utf8("タイルのすき間（tarnquil-convert --tile-gap）"));
     // The glb's and STL's bound, as tarnquil-convert's --max-error takes it; empty: none.
     print->Add(new wxStaticText(root, wxID_ANY, Utf8("許容誤差 (m)")), 0, wxALIGN_CENTER_VERTICAL);
-    m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
-                                 wxTE_PROCESS_ENTER | wxTE_RIGHT);
+    m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition,
+                                 FromDIP(wxSize(80, -1)), wxTE_PROCESS_ENTER | wxTE_RIGHT);
     m_tolerance->Bind(wxEVT_TEXT_ENTER, &PreviewWindow::OnToleranceField, this);
     m_tolerance->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnToleranceFieldFocus, this);
     print->Add(m_tolerance, 0, wxALIGN_CENTER_VERTICAL);
@@ -298,8 +302,9 @@ void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
             // Side by side (the 3D view beside the top view and the figures) wherever the
             // screen has the room for it, the dialog stepping aside when only that makes it;
             // else narrower and taller, the 3D view above the rest.
-            const BesidePlacement place = PlaceBesideWideFirst(owned, kWidth, kHeight, kSideBySide,
-                                                               kTallHeight, room, kMinWidth);
+            const BesidePlacement place =
+                PlaceBesideWideFirst(owned, FromDIP(kWidth), FromDIP(kHeight), FromDIP(kSideBySide),
+                                     FromDIP(kTallHeight), room, FromDIP(kMinWidth));
             if (place.owner.x != ownerRect.x) top->Move(place.owner.x, place.owner.y);
             SetSize(place.window.x, place.window.y, place.window.width, place.window.height);
         }
@@ -323,7 +328,7 @@ void PreviewWindow::OnSize(wxSizeEvent& event) {
         event.Skip();
         return;
     }
-    const int orientation = GetClientSize().x < kSideBySide ? wxVERTICAL : wxHORIZONTAL;
+    const int orientation = GetClientSize().x < FromDIP(kSideBySide) ? wxVERTICAL : wxHORIZONTAL;
     if (m_columns->GetOrientation() != orientation) m_columns->SetOrientation(orientation);
     event.Skip();  // the frame then lays its panel out
 }
