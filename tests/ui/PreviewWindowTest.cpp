@@ -546,12 +546,12 @@ TEST_F(PreviewWindowTest, TheModelIsFramedAfterEveryLoadAndAreaChange) {
     EXPECT_LT(first, 0.97) << "the model's edges are cut off";
 
     // Brought nearer, the light moved: the camera stays where the user put it.
-    OrbitCamera near = canvas->Camera();
-    near.zoom *= 3.0;
-    canvas->SetCamera(near);
+    OrbitCamera closer = canvas->Camera();
+    closer.zoom *= 3.0;
+    canvas->SetCamera(closer);
     MoveSlider(dialog, IDC_LIGHT_AZIMUTH, 90);
     ASSERT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); }));
-    EXPECT_DOUBLE_EQ(canvas->Camera().zoom, near.zoom);
+    EXPECT_DOUBLE_EQ(canvas->Camera().zoom, closer.zoom);
     EXPECT_GT(FramedShare(Picture()), 0.99);
 
     // A new area: framed again.
@@ -565,10 +565,10 @@ TEST_F(PreviewWindowTest, TheModelIsFramedAfterEveryLoadAndAreaChange) {
     EXPECT_GT(area, 0.85);
     EXPECT_LT(area, 0.97);
     // A new load too, after the user came nearer again.
-    canvas->SetCamera(near);
+    canvas->SetCamera(closer);
     LoadMesh(50, 200);
     const double loaded = framed();
-    EXPECT_NE(canvas->Camera().zoom, near.zoom);
+    EXPECT_NE(canvas->Camera().zoom, closer.zoom);
     EXPECT_GT(loaded, 0.85);
     EXPECT_LT(loaded, 0.97);
 }
