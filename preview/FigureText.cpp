@@ -26,6 +26,10 @@ const char* Unwritable(const Fault& fault, bool solid) {
             return "大きすぎて書き出せません";
         case FaultKind::NoExtent:
             return solid ? "広がりがないため立体を作れません" : "広がりがないため書き出せません";
+        case FaultKind::NoLand:
+            return "陸地がないため立体を作れません";
+        case FaultKind::BadTiles:
+            return "タイルに分けられません";
         case FaultKind::TextureUnreadable:
             return "テクスチャ画像を読めないため書き出せません";
         case FaultKind::NotEnoughMemory:
@@ -114,7 +118,11 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
     }
     lines.vrml = FileLine("VRML", estimate.vrmlBytes, estimate.vrmlFault, vrmlGrid);
     lines.glb = FileLine("glTF", estimate.glbBytes, estimate.glbFault);
-    lines.stl = FileLine("STL", estimate.stlBytes, estimate.stlFault);
+    int64_t written = 0;
+    for (const TileEstimate& tile : estimate.stlTiles) written += tile.atSea ? 0 : 1;
+    lines.stl =
+        FileLine("STL", estimate.stlBytes, estimate.stlFault,
+                 estimate.stlTiles.empty() ? std::string() : std::to_string(written) + " ファイル");
     lines.tif = RasterLine(estimate);
     lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +
                    GroupedFixed(estimate.depthKm, 2) + " km　標高 " +
@@ -127,6 +135,26 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
                       GroupedFixed(estimate.printDepthMm, 1) + " × " +
                       GroupedFixed(estimate.printHeightMm, 1) + " mm（台 " +
                       FormatPrintMeasure(print.base) + " mm を含む）";
+        lines.solid = "立体 " + GroupedDigits(static_cast<uint64_t>(estimate.stlParts)) +
+                      " 個　底面 " + GroupedFixed(estimate.stlFootprintMm2, 1) + " mm²";
+    }
+    if (estimate.stlFault || estimate.stlTiles.empty()) return lines;
+    lines.solid += "　タイル " + std::to_string(print.tileCols) + " × " +
+                   std::to_string(print.tileRows) + "（" + std::to_string(written) + " 枚";
+    if (written < static_cast<int64_t>(estimate.stlTiles.size())) {
+        lines.solid += "、海のみ " + std::to_string(estimate.stlTiles.size() - written) + " 枚";
+    }
+    lines.solid += "）";
+    for (const TileEstimate& tile : estimate.stlTiles) {
+        std::string line = std::to_string(tile.col + 1) + "-" + std::to_string(tile.row + 1) + "　";
+        if (tile.atSea) {
+            line += "海のみ（書き出しません）";
+        } else {
+            line += GroupedDigits(tile.bytes) + " バイト　" + GroupedFixed(tile.widthMm, 1) +
+                    " × " + GroupedFixed(tile.depthMm, 1) + " × " + GroupedFixed(tile.heightMm, 1) +
+                    " mm";
+        }
+        lines.tiles.push_back(std::move(line));
     }
     return lines;
 }

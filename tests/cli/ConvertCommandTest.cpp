@@ -161,6 +161,21 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
         {{"--max-triangles", "5e3", input},
          "--max-triangles: expected a whole number of triangles from 2 to 2000000000, got '5e3'"},
         {{"--colors=", input}, "--colors=: empty file name"},
+        {{"--tiles", "2x2", input}, "--tiles: only with STL output"},
+        {{"--tile-gap", "1", "-o", Path("x.glb"), input}, "--tile-gap: only with STL output"},
+        {{"--tile-size", "50", input}, "--tile-size: only with STL output"},
+        {{"--format", "stl", "--tiles", "0x2", input},
+         "--tiles: expected COLSxROWS (each 1..100), got '0x2'"},
+        {{"--format", "stl", "--tiles", "101x1", input},
+         "--tiles: expected COLSxROWS (each 1..100), got '101x1'"},
+        {{"--format", "stl", "--tiles", "3", input},
+         "--tiles: expected COLSxROWS (each 1..100), got '3'"},
+        {{"--format", "stl", "--tile-gap", "-1", input},
+         "--tile-gap: expected millimetres from 0 to 100, got '-1'"},
+        {{"--format", "stl", "--tile-gap", "100.5", input},
+         "--tile-gap: expected millimetres from 0 to 100, got '100.5'"},
+        {{"--format", "stl", "--tile-size", "50", "--print-size", "100", input},
+         "--print-size and --tile-size: give one"},
     };
     for (const auto& c : cases) {
         CommandResult run = Convert(c.arguments);
@@ -286,10 +301,24 @@ TEST_F(ConvertCommand, StlSaysWhatDoesNotApplyAndWhatCannotBeMade) {
     const std::string input = Mesh("in.mem", 12, 11);
     CommandResult noSea = Convert({"--format", "stl", "--no-sea", input});
     EXPECT_EQ(noSea.status, 0);
-    EXPECT_EQ(noSea.err,
-              "tarnquil-convert: --no-sea does not apply to STL: a solid keeps every triangle\n"
-              "tarnquil-convert: wrote " +
-                  Path("in.stl") + " (12x11) from " + input + "\n");
+    EXPECT_EQ(noSea.err, "tarnquil-convert: wrote " + Path("in.stl") + " (12x11) from " + input +
+                             "\ntarnquil-convert: " + Path("in.stl") +
+                             ": the solid has 1 part: the sea and points without data are left "
+                             "out\n");
+
+    // Nothing but sea, left out: no solid, and no file.
+    MeshOptions sea;
+    sea.cols = 12;
+    sea.rows = 11;
+    sea.omittedRows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::string seaInput = Path("sea.mem");
+    ASSERT_TRUE(WriteMeshFile(seaInput, sea));
+    CommandResult nothing = Convert({"--format", "stl", "--no-sea", seaInput});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.err, "tarnquil-convert: " + seaInput +
+                               ": cannot make a solid: every point is sea or without data, and "
+                               "the sea is left out\n");
+    EXPECT_FALSE(Exists(Path("sea.stl")));
 
     // Equal corner latitudes: a grid without horizontal extent.
     MeshOptions flat;
@@ -431,6 +460,58 @@ TEST_F(ConvertCommand, LandABudgetLeavesOutIsTold) {
         arguments.insert(arguments.begin(), "--info");
         EXPECT_EQ(Convert(arguments).out.find("land-left-out"), std::string::npos);
     }
+}
+
+// Tiles: one file each, named by column and row, those wholly at sea left out and said; the
+// files are the sizes --info gives them.
+TEST_F(ConvertCommand, TilesAreWrittenOneFileEachAndTheSeasAreSaid) {
+    // Sea in the northern half (rows without data lie at the sea marker), land in the south.
+    MeshOptions options;
+    options.cols = 30;
+    options.rows = 20;
+    options.omittedRows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::string input = Path("half.mem");
+    ASSERT_TRUE(WriteMeshFile(input, options));
+    const std::vector<std::string> tiles = {"--tiles", "2x2", "--no-sea", "--size", "30x20"};
+    std::vector<std::string> info = tiles;
+    info.insert(info.end(), {"--info", input});
+    const CommandResult figures = Convert(info);
+    ASSERT_EQ(figures.status, 0) << figures.err;
+    EXPECT_NE(figures.out.find("stl-tiles: 2x2\n"), std::string::npos);
+    EXPECT_NE(figures.out.find("stl-tile-1-1: at sea, not written\n"), std::string::npos);
+    EXPECT_NE(figures.out.find("stl-tile-2-1: at sea, not written\n"), std::string::npos);
+    std::vector<std::string> write = tiles;
+    write.insert(write.end(), {"-o", Path("t.stl"), input});
+    const CommandResult run = Convert(write);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (const char* name : {"1-2", "2-2"}) {
+        const std::string path = Path(std::string("t-") + name + ".stl");
+        const std::string bytes = ReadWholeFile(path);
+        const std::string line = std::string("stl-tile-") + name + ": " +
+                                 std::to_string(bytes.size()) + " bytes, " +
+                                 std::to_string((bytes.size() - 84) / 50) + " facets, 1 part, ";
+        EXPECT_NE(figures.out.find(line), std::string::npos) << line << "\n" << figures.out;
+        expected += "tarnquil-convert: wrote " + path + " (tile " + name + " of 2x2, " +
+                    std::to_string((bytes.size() - 84) / 50) + " facets)\n";
+    }
+    EXPECT_FALSE(Exists(Path("t-1-1.stl")));
+    EXPECT_FALSE(Exists(Path("t-2-1.stl")));
+    EXPECT_FALSE(Exists(Path("t.stl")));
+    expected += "tarnquil-convert: " + Path("t.stl") +
+                ": tiles wholly at sea, not written: 1-1, 2-1\n"
+                "tarnquil-convert: wrote 2 tiles of " +
+                Path("t.stl") + " (30x20) from " + input + "\ntarnquil-convert: " + Path("t.stl") +
+                ": the solid has 2 parts: the sea and points without data are left out\n";
+    EXPECT_EQ(run.err, expected);
+
+    // More tiles than cells: nothing written.
+    const CommandResult refused =
+        Convert({"--tiles", "40x1", "--size", "30x20", "-o", Path("many.stl"), input});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "tarnquil-convert: " + input + ": cannot make 40 x 1 tiles of 29 x 19 cells\n");
+    EXPECT_FALSE(Exists(Path("many-1-1.stl")));
 }
 
 // Options that do less than they seem to are named on stderr, and the conversion goes ahead

@@ -61,9 +61,10 @@ TEST_F(Conversion, FileHoldsWhatTheEncoderMakesAndTheReportSaysSo) {
         EXPECT_EQ(report->outRows, 10);
         EXPECT_EQ(report->bytes, content.size());
         EXPECT_EQ(report->unreadTexture, "");
-        // The sea corner drops triangles from the VRML and glb models, never from the solid.
+        // The sea corner drops triangles from the VRML and glb models, and the cells that
+        // touch the sea from the solid, which its walls close.
         const int64_t expected =
-            format == OutputFormat::Stl ? StlFacetCount(mesh) : TriangleCount(mesh);
+            format == OutputFormat::Stl ? SolidFacets(mesh, true) : TriangleCount(mesh);
         EXPECT_EQ(report->triangles, expected);
         EXPECT_LT(TriangleCount(mesh), 2 * 9 * 9);
         if (format == OutputFormat::Vrml) {

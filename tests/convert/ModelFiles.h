@@ -53,6 +53,9 @@ Result<WriteReport> WriteOrder(const TerrainGrid& grid, const ModelOrder& order)
 // order's figures: planned for every format on grid and estimated.
 Result<ModelEstimate> EstimateOrder(const TerrainGrid& grid, const ModelOrder& order);
 
+// The facets of the one-tile solid of mesh, shaped (the sea left out) or the rectangle.
+int64_t SolidFacets(const PreparedMesh& mesh, bool shaped);
+
 // The bytes the format's encoder makes of mesh for order (a model format, not tif), in
 // memory (image: the glb's embedded texture, if any).
 std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order,

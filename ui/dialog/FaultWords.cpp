@@ -32,6 +32,8 @@ const KindWords kWords[] = {
     {FaultKind::BadContent, "{file} の内容を読み取れません（{text}）"},
     {FaultKind::CannotWrite, "{file} を保存できませんでした（{why}）"},
     {FaultKind::NoExtent, "東西または南北の広がりがないため、モデルを作れません"},
+    {FaultKind::NoLand, "海とデータのない点を除くと何も残らないため、STLの立体を作れません"},
+    {FaultKind::BadTiles, "STLの立体をタイルに分けられません（{text}）"},
     {FaultKind::TextureUnreadable, "テクスチャ画像 {1} を読み込めません（{why}）"},
     {FaultKind::SameAsInput, "{file} は入力ファイルです。入力ファイルには保存できません"},
 };
