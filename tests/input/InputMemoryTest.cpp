@@ -140,12 +140,12 @@ TEST_F(InputMemory, DocumentsAreHeldOneAtATime) {
     // Twenty documents of 33 750 heights (135 KB each as floats, 660 KB as text): held all at
     // once they would take 2.7 MB of heights more than two do.
     EXPECT_LT(twenty, two + (std::size_t{256} << 10)) << "2 tiles: " << two << " bytes";
-    // On two threads, two documents are read at once and the tiles of two more may wait
-    // their turn: no more than six documents, of twenty.
-    const std::size_t sharedSix = peakFor(6, 2);
-    const std::size_t sharedTwenty = peakFor(20, 2);
-    EXPECT_LT(sharedTwenty, sharedSix + (std::size_t{256} << 10)) << "6 tiles: " << sharedSix;
-    EXPECT_LT(sharedTwenty, 6 * two) << "2 tiles on one thread: " << two;
+    // On two threads, two documents are read at once, and the tiles of two more read ahead may
+    // wait their turn, however many documents there are (held all at once, twenty would take
+    // 16 MB).
+    const std::size_t shared = peakFor(20, 2);
+    EXPECT_LT(shared, 2 * two + 2 * 225 * 150 * sizeof(float) + (std::size_t{64} << 10))
+        << "2 tiles on one thread: " << two;
 }
 
 }  // namespace
