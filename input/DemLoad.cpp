@@ -80,9 +80,9 @@ class DemLoad final : public FamilyLoad {
             grid.Failure().path = joinPath;
             return grid;
         }
-        const int workers =
-            std::min<int>(options_.workers > 0 ? options_.workers : WorkerCount(),
-                          static_cast<int>(std::min<std::size_t>(inputs_.size(), kMaxWorkers)));
+        const int threads = options_.workers > 0 ? options_.workers : WorkerCount();
+        const int workers = std::min<int>(
+            threads, static_cast<int>(std::min<std::size_t>(inputs_.size(), kMaxWorkers)));
         if (workers > 1) {
             // 100 DEM1A documents into a glb on two processors: 1.24 s, against 2.05 s on the
             // calling thread alone (a bare parse of the same documents on one thread: 1.91 s).
@@ -100,7 +100,7 @@ class DemLoad final : public FamilyLoad {
                             joinFault = join->Place(grid.Value(), tile);
                             return joinFault;
                         },
-                        part);
+                        part, std::min(threads, kMaxWorkers));
                 } catch (const std::bad_alloc&) {
                     fault = OutOfMemory(inputs_[k]);
                 }
@@ -131,7 +131,7 @@ class DemLoad final : public FamilyLoad {
     // the read and is not returned here (it is take's to keep). Reading the input takes
     // kReadShare of progress, its documents the rest.
     static Fault Read(Held& held, const std::function<Fault(DemTile& tile)>& take,
-                      ProgressSpan& progress) {
+                      ProgressSpan& progress, int workers = 1) {
         std::string bytes = std::move(held.bytes);
         OpenedInput& input = held.input;
         if (input.ReadAgain()) {
@@ -149,7 +149,7 @@ class DemLoad final : public FamilyLoad {
                 taken = !refused;
                 return refused;
             },
-            &documents);
+            &documents, workers);
         if (!taken) return {};
         if (fault && fault.path.empty()) fault.path = input.Path();
         return fault;

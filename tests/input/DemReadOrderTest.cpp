@@ -1,10 +1,13 @@
 // Several DEM inputs are read on several threads at once, yet their tiles are placed in the
 // order the inputs were given: the grid, the fault that ends a load and the progress reported
 // are those of a read on the calling thread alone, however many threads share the work and
-// however their reads happen to finish.
+// however their reads happen to finish; so are those of one archive whose documents are parsed
+// on several threads.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,10 +73,26 @@ std::vector<std::string> BlockInputs(std::size_t at) {
     return paths;
 }
 
+// The same documents in one zip archive, the pair in a zip inside it.
+std::vector<std::string> BlockZip(std::size_t at) {
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const std::string& path : BlockInputs(at)) {
+        std::ifstream file(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        members.emplace_back("in/" + std::to_string(members.size()) + ".xml", bytes);
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0) {
+            members.back().first = "in/pair.zip";
+        }
+    }
+    return {File("block.zip", ZipBytes(members))};
+}
+
 TEST(DemReadOrder, SameGridOnAnyNumberOfThreads) {
-    for (const std::size_t at : {std::size_t{0}, std::size_t{4}, std::size_t{9}}) {
-        SCOPED_TRACE("2nd mesh at " + std::to_string(at));
-        const std::vector<std::string> paths = BlockInputs(at);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{4}, std::size_t{9}, std::size_t{10},
+                                 std::size_t{14}, std::size_t{19}}) {
+        // Files first, then the same documents as the members of one archive.
+        SCOPED_TRACE("2nd mesh at " + std::to_string(at % 10) + (at < 10 ? "" : " in a zip"));
+        const std::vector<std::string> paths = at < 10 ? BlockInputs(at) : BlockZip(at % 10);
         const Result<TerrainGrid> alone = Load(paths, 1);
         ASSERT_TRUE(alone) << alone.Failure().text;
         ASSERT_EQ(alone->cols, 80);
@@ -82,7 +101,7 @@ TEST(DemReadOrder, SameGridOnAnyNumberOfThreads) {
         // tile's at most 0.08 km. Row 0 is the north row: 3rd mesh row 9's tiles are not
         // given, so only the 2nd mesh is there.
         const float southWest = alone->Height(59, 0);
-        if (at == 0) {
+        if (at % 10 == 0) {
             EXPECT_LT(southWest, 0.1f);
         } else {
             EXPECT_GT(southWest, 0.4f);
@@ -129,6 +148,48 @@ TEST(DemReadOrder, FirstFaultInInputOrder) {
         {{good[0], good[1], bad, first, good[2], other}, bad, FaultKind::BadContent},
         {{good[0], good[1], good[2], good[3], good[4], bad}, bad, FaultKind::BadContent},
     };
+    // The same in one archive: the first fault in the members' order, led by its member.
+    auto zipOf = [](const std::string& name, const std::vector<std::string>& paths) {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (const std::string& path : paths) {
+            std::ifstream file(path, std::ios::binary);
+            members.emplace_back("m" + std::to_string(members.size()) + ".xml",
+                                 std::string((std::istreambuf_iterator<char>(file)),
+                                             std::istreambuf_iterator<char>()));
+        }
+        return File(name, ZipBytes(members));
+    };
+    const std::string zipBad = zipOf("bad.zip", {good[0], good[1], bad, good[2], broken});
+    const std::string zipBroken = zipOf("broken.zip", {good[0], broken, good[1], bad});
+    const std::string zipTwice = zipOf("twice.zip", {good[0], first, good[1], other, bad});
+    const struct {
+        std::vector<std::string> paths;
+        std::string path;
+        FaultKind kind;
+        std::string lead;  // the text's start
+    } archives[] = {
+        {{zipBad}, zipBad, FaultKind::BadContent, "m2.xml: "},
+        {{zipBroken}, zipBroken, FaultKind::NotWellFormed, "m1.xml: "},
+        {{zipTwice}, zipTwice, FaultKind::BadContent, "two different tiles have the mesh code"},
+    };
+    for (const auto& c : archives) {
+        SCOPED_TRACE(c.path);
+        const Result<TerrainGrid> alone = Load(c.paths, 1);
+        ASSERT_FALSE(alone);
+        EXPECT_EQ(alone.Failure().path, c.path);
+        EXPECT_EQ(alone.Failure().kind, c.kind);
+        EXPECT_EQ(alone.Failure().text.compare(0, c.lead.size(), c.lead), 0)
+            << alone.Failure().text;
+        for (const int workers : {2, 4, 8}) {
+            for (int run = 0; run < 4; ++run) {
+                const Result<TerrainGrid> shared = Load(c.paths, workers);
+                ASSERT_FALSE(shared);
+                EXPECT_EQ(shared.Failure().path, alone.Failure().path) << workers;
+                EXPECT_EQ(shared.Failure().kind, alone.Failure().kind) << workers;
+                EXPECT_EQ(shared.Failure().text, alone.Failure().text) << workers;
+            }
+        }
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.empty() ? std::string("the join's") : c.path);
         const Result<TerrainGrid> alone = Load(c.paths, 1);
@@ -171,29 +232,32 @@ class Recorder final : public Progress {
 // read before its turn are not passed on, so that a load may report less often than the
 // whole one did: a load that never came to the report asked to stop at is whole.)
 TEST(DemReadOrder, ProgressGrowsAndStopIsHeard) {
-    const std::vector<std::string> paths = BlockInputs(4);
-    for (const int workers : {1, 2, 8}) {
-        SCOPED_TRACE(std::to_string(workers) + " threads");
-        Recorder whole;
-        const Result<TerrainGrid> grid = Load(paths, workers, &whole);
-        ASSERT_TRUE(grid) << grid.Failure().text;
-        ASSERT_GE(whole.parts.size(), paths.size());
-        for (std::size_t k = 1; k < whole.parts.size(); ++k) {
-            EXPECT_LE(whole.parts[k - 1], whole.parts[k]) << k;
-        }
-        EXPECT_DOUBLE_EQ(whole.parts.back(), 1.0);
-        for (std::size_t stopAt = 1; stopAt <= whole.parts.size(); ++stopAt) {
-            Recorder stopping(stopAt);
-            const Result<TerrainGrid> stopped = Load(paths, workers, &stopping);
-            if (workers > 1 && stopping.parts.size() < stopAt) {
-                EXPECT_TRUE(stopped) << stopAt;
-                continue;
+    for (const int shape : {0, 1}) {
+        const std::vector<std::string> paths = shape == 0 ? BlockInputs(4) : BlockZip(4);
+        for (const int workers : {1, 2, 8}) {
+            SCOPED_TRACE(std::to_string(workers) + " threads" +
+                         (shape == 0 ? "" : ", one archive"));
+            Recorder whole;
+            const Result<TerrainGrid> grid = Load(paths, workers, &whole);
+            ASSERT_TRUE(grid) << grid.Failure().text;
+            ASSERT_GE(whole.parts.size(), paths.size() + 1);
+            for (std::size_t k = 1; k < whole.parts.size(); ++k) {
+                EXPECT_LE(whole.parts[k - 1], whole.parts[k]) << k;
             }
-            ASSERT_FALSE(stopped) << "stop at report " << stopAt;
-            EXPECT_EQ(stopped.Failure().kind, FaultKind::Cancelled) << stopAt;
-            EXPECT_EQ(stopped.Failure().path, "") << stopAt;
-            for (std::size_t k = 1; k < stopping.parts.size(); ++k) {
-                EXPECT_LE(stopping.parts[k - 1], stopping.parts[k]) << stopAt;
+            EXPECT_DOUBLE_EQ(whole.parts.back(), 1.0);
+            for (std::size_t stopAt = 1; stopAt <= whole.parts.size(); ++stopAt) {
+                Recorder stopping(stopAt);
+                const Result<TerrainGrid> stopped = Load(paths, workers, &stopping);
+                if (workers > 1 && stopping.parts.size() < stopAt) {
+                    EXPECT_TRUE(stopped) << stopAt;
+                    continue;
+                }
+                ASSERT_FALSE(stopped) << "stop at report " << stopAt;
+                EXPECT_EQ(stopped.Failure().kind, FaultKind::Cancelled) << stopAt;
+                EXPECT_EQ(stopped.Failure().path, "") << stopAt;
+                for (std::size_t k = 1; k < stopping.parts.size(); ++k) {
+                    EXPECT_LE(stopping.parts[k - 1], stopping.parts[k]) << stopAt;
+                }
             }
         }
     }
