@@ -107,6 +107,9 @@ class TileJoin {
         int64_t row = 0;
         int64_t col = 0;
         bool placed = false;
+        // Whether another mesh of the layer overlaps this one, whose tile may overwrite part of
+        // this one's heights: a second tile of the mesh is then told by heightsDigest.
+        bool overlapped = false;
         // What identifies the tile placed: it and a second tile of the mesh are one tile
         // when all of these agree.
         std::string type;
@@ -114,7 +117,7 @@ class TileJoin {
         int32_t rows = 0;
         int64_t start = 0;
         std::size_t count = 0;
-        uint64_t heightsDigest = 0;
+        uint64_t heightsDigest = 0;  // when overlapped
         std::string source;
     };
 
