@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Whole-process time and peak memory of tarnquil-convert joining the 100 DEM1A-sized tiles of
 # one 2nd mesh (the 3rd meshes 5338-04-00 .. 99, 1125 x 750 points each: 84 million points,
-# about 1.4 GB of XML) at 1000 x 1000, against cat of the same documents to /dev/null, side by
-# side in one hyperfine run. The documents are made here from the committed tile's markup
+# about 1.4 GB of XML) into a 1000 x 1000 glb, against the bare parse of the same documents on
+# one thread (bench/dem_bare_parse: read, find the tuple list, parse the floats, no checks) and,
+# when given, another build's converter, side by side in one hyperfine run. The documents are made here from the committed tile's markup
 # (type, mesh code and envelope changed) and one generated tuple list, in a scratch folder that is
 # removed at the end (it needs about 1.5 GB of disk).
-#   bench/dem-join-timing.sh [BUILD_DIR [TILES]]      (default build/release, 100 tiles)
-# The targets: peak resident memory <= 1.2 x 4 bytes x points + 100 MB, time <= 5 x cat.
+#   bench/dem-join-timing.sh [BUILD_DIR [TILES [OTHER_BUILD]]]   (default build/release, 100 tiles)
+# The targets: peak resident memory <= 1.2 x 4 bytes x points + 100 MB, time <= 1.0 x the bare
+# parse on two processors (taskset -c 0,1 bench/dem-join-timing.sh ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
 count="${2:-100}"
+other="${3:-}"
 convert="$build/cli/tarnquil-convert"
-[ -x "$convert" ] || { echo "missing $convert: build the Release tree first" >&2; exit 1; }
+bare="$build/bench/dem_bare_parse"
+for program in "$convert" "$bare" ${other:+"$other/cli/tarnquil-convert"}; do
+    [ -x "$program" ] || { echo "missing $program: build the Release tree first" >&2; exit 1; }
+done
 for tool in hyperfine python3 /usr/bin/time; do
     command -v "$tool" > /dev/null || { echo "$tool is needed" >&2; exit 1; }
 done
@@ -46,17 +52,24 @@ PY
 files=("$work"/*.xml)
 points=$((count * 1125 * 750))
 echo "documents: ${#files[@]}, $(cat "${files[@]}" | wc -c) bytes of XML, $points points"
-/usr/bin/time -f "peak resident %M KB, %e s" "$convert" --merge --size 1000x1000 \
-    -o "$work/joined.wrl" "${files[@]}"
+for program in "$convert" ${other:+"$other/cli/tarnquil-convert"}; do
+    echo "$program: $(/usr/bin/time -f "peak resident %M KB, %e s" "$program" --merge \
+        --size 1000x1000 -o "$work/joined.glb" "${files[@]}" 2>&1 | tail -1)"
+done
 echo "target peak: $(( (points * 4 * 12 / 10 + 100 * 1000 * 1000) / 1000 )) KB"
 
-hyperfine -N --warmup 1 --runs 5 --export-json "$work/timing.json" \
-    "$convert --merge --size 1000x1000 -o $work/joined.wrl ${files[*]}" \
-    "sh -c 'exec cat $work/*.xml > /dev/null'"
+commands=("$convert --merge --size 1000x1000 -o $work/joined.glb ${files[*]}"
+    "$bare ${files[*]}")
+[ -n "$other" ] &&
+    commands+=("$other/cli/tarnquil-convert --merge --size 1000x1000 -o $work/other.glb ${files[*]}")
+hyperfine -N --warmup 1 --runs 5 --export-json "$work/timing.json" "${commands[@]}" > /dev/null
 python3 - "$work/timing.json" <<'PY'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
-convert, cat = results[0], results[1]
-print(f"convert {convert['median']*1000:.0f} ms, cat {cat['median']*1000:.0f} ms (medians): "
-      f"ratio {convert['median']/cat['median']:.2f}, target <= 5")
+bare = results[1]["median"]
+names = ["this build", "bare parse", "other build"]
+for name, result in zip(names, results):
+    print(f"{name}: {result['median']*1000:.0f} ms (median of {len(result['times'])}), "
+          f"{result['median']/bare:.2f} x the bare parse")
+print("target: this build <= 1.0 x the bare parse on two processors")
 PY

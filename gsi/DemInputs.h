@@ -38,8 +38,12 @@ Fault SurveyDemInput(std::string_view bytes, bool whole, std::string_view source
 
 // Pass two: every DEM of the input held in bytes, read whole one document at a time and handed
 // to take with its heights, in the order SurveyDemInput met them. take returns a fault to stop.
+// With workers > 1, an archive's documents are parsed on up to that many threads while the next
+// ones are unpacked, a few of them held at once; take is still called on the calling thread,
+// in the same order, and the tiles and the fault are the same as on one.
 Fault ReadDemInput(std::string_view bytes, std::string_view source,
-                   const std::function<Fault(DemTile& tile)>& take, Progress* progress = nullptr);
+                   const std::function<Fault(DemTile& tile)>& take, Progress* progress = nullptr,
+                   int workers = 1);
 
 // Both passes' tiles at once: every DEM of the input held in bytes appended to tiles, with
 // its heights. tiles is left as it was unless the whole input was read.

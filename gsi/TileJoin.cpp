@@ -65,8 +65,9 @@ void Widen(MeshBounds& all, const MeshBounds& b) {
     all.east = std::max(all.east, b.east);
 }
 
-// A digest of the heights' bits (FNV-1a, 64 bits): two tiles of one mesh whose digests,
-// grids and starts agree are taken for one tile given twice.
+// A digest of the heights' bits (FNV-1a, 64 bits): two tiles of one mesh that another mesh of
+// their layer overlaps are taken for one tile given twice when their digests, grids and
+// starts agree (the first one's heights may have been overwritten in part since).
 uint64_t HeightsDigest(const std::vector<float>& heights) {
     uint64_t digest = 14695981039346656037ull;
     for (const float height : heights) {
@@ -78,6 +79,25 @@ uint64_t HeightsDigest(const std::vector<float>& heights) {
         }
     }
     return digest;
+}
+
+// Calls run(from, at, count) for each row of the heights of a tile of tileCols cells a row from
+// cell start on: count heights from from, to go at index at of a target of stride points a row
+// whose point (row, col) is the tile's cell 0.
+template <class Run>
+void ForEachRow(const std::vector<float>& heights, std::size_t tileCols, std::size_t start,
+                std::size_t row, std::size_t col, std::size_t stride, Run run) {
+    std::size_t cell = start;
+    const float* height = heights.data();
+    const float* const end = height + heights.size();
+    while (height != end) {
+        const std::size_t r = cell / tileCols;
+        const std::size_t c = cell % tileCols;
+        const std::size_t count = std::min(tileCols - c, static_cast<std::size_t>(end - height));
+        run(height, (row + r) * stride + col + c, count);
+        height += count;
+        cell += count;
+    }
 }
 
 std::string Quoted(const std::string& source) {
@@ -282,6 +302,30 @@ Result<TileJoin> TileJoin::Plan(const std::vector<DemTile>& heads) {
         place.col = layer == 0 ? firstCol[k] : layerCol[k];
         join.places_.push_back(std::move(place));
     }
+    // The meshes another mesh of their layer overlaps (a 2nd mesh's tile and 3rd meshes' of
+    // one spacing): in order of layer and west edge, each against those that begin west of
+    // its east edge.
+    std::vector<MeshPlace>& places = join.places_;
+    std::vector<std::size_t> byWest(places.size());
+    for (std::size_t n = 0; n < byWest.size(); ++n) byWest[n] = n;
+    std::sort(byWest.begin(), byWest.end(), [&](std::size_t a, std::size_t b) {
+        const MeshPlace& p = places[a];
+        const MeshPlace& q = places[b];
+        if (p.layer != q.layer) return p.layer < q.layer;
+        if (p.bounds.west != q.bounds.west) return p.bounds.west < q.bounds.west;
+        return p.bounds.south < q.bounds.south;
+    });
+    for (std::size_t i = 0; i < byWest.size(); ++i) {
+        MeshPlace& p = places[byWest[i]];
+        for (std::size_t j = i + 1; j < byWest.size(); ++j) {
+            MeshPlace& q = places[byWest[j]];
+            if (q.layer != p.layer || q.bounds.west >= p.bounds.east) break;
+            if (q.bounds.south < p.bounds.north && p.bounds.south < q.bounds.north) {
+                p.overlapped = true;
+                q.overlapped = true;
+            }
+        }
+    }
     for (Layer& layer : layers) {
         std::sort(layer.products.begin(), layer.products.end());
         layer.tiles.assign(layer.products.size(), 0);
@@ -294,9 +338,9 @@ Result<TerrainGrid> TileJoin::MakeGrid() {
     if (!grid.heights) return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
     SetGridSpacing(grid, static_cast<double>(all_.south), static_cast<double>(all_.west),
                    static_cast<double>(all_.north), static_cast<double>(all_.east));
-    // A lone layer's cells without a word are as the sea, as they always were; with coarser
-    // layers they are left for those.
-    const float none = layers_.size() > 1 ? kUnsetKm : kNoHeightKm;
+    // A lone layer's cells without a word have no data (the fill marks them so, FillHeightGaps);
+    // with coarser layers they are left for those.
+    const float none = layers_.size() > 1 ? kUnsetKm : kUncoveredKm;
     std::fill(grid.heights.get(), grid.heights.get() + grid.PointCount(), none);
     try {
         for (std::size_t n = 0; n < layers_.size(); ++n) {
@@ -346,11 +390,31 @@ Fault TileJoin::Place(TerrainGrid& grid, const DemTile& tile) {
         return MakeFault(FaultKind::BadContent,
                          Describe(tile) + " holds more heights than its grid");
     }
-    const uint64_t digest = HeightsDigest(tile.heights);
+    Layer& layer = layers_[place->layer];
+    // The finest layer's heights go straight into the grid, a coarser one's into its own.
+    float* const heights = place->layer == 0 ? grid.heights.get() : layer.heights.data();
+    const std::size_t stride = static_cast<std::size_t>(place->layer == 0 ? cols_ : layer.cols);
+    const std::size_t tileCols = static_cast<std::size_t>(tile.cols);
+    const auto forEachRow = [&](auto run) {
+        ForEachRow(tile.heights, tileCols, static_cast<std::size_t>(tile.start),
+                   static_cast<std::size_t>(place->row), static_cast<std::size_t>(place->col),
+                   stride, run);
+    };
     if (place->placed) {
-        const bool same = place->type == tile.type && place->cols == tile.cols &&
-                          place->rows == tile.rows && place->start == tile.start &&
-                          place->count == tile.heights.size() && place->heightsDigest == digest;
+        bool same = place->type == tile.type && place->cols == tile.cols &&
+                    place->rows == tile.rows && place->start == tile.start &&
+                    place->count == tile.heights.size();
+        // Where no other mesh of the layer overlaps this one, the first tile's heights are
+        // still where it put them: only a mesh code that repeats costs a look at them. (A
+        // digest of every tile's heights: 100 DEM1A documents into a glb on two processors
+        // in 1.26 s; without it 1.04 s.)
+        if (same && place->overlapped) {
+            same = place->heightsDigest == HeightsDigest(tile.heights);
+        } else if (same) {
+            forEachRow([&](const float* from, std::size_t at, std::size_t count) {
+                same = same && std::memcmp(from, heights + at, count * sizeof(float)) == 0;
+            });
+        }
         if (same) return {};
         return MakeFault(FaultKind::BadContent,
                          "two different tiles have the mesh code " + PrintableText(tile.meshCode) +
@@ -362,33 +426,18 @@ Fault TileJoin::Place(TerrainGrid& grid, const DemTile& tile) {
     place->rows = tile.rows;
     place->start = tile.start;
     place->count = tile.heights.size();
-    place->heightsDigest = digest;
+    if (place->overlapped) place->heightsDigest = HeightsDigest(tile.heights);
     place->source = tile.source;
 
-    Layer& layer = layers_[place->layer];
     ++layer.tiles[product];
-    // The finest layer's heights go straight into the grid, a coarser one's into its own.
-    float* const heights = place->layer == 0 ? grid.heights.get() : layer.heights.data();
-    const std::size_t stride = static_cast<std::size_t>(place->layer == 0 ? cols_ : layer.cols);
-    const std::size_t tileCols = static_cast<std::size_t>(tile.cols);
-    std::size_t cell = static_cast<std::size_t>(tile.start);
-    const float* height = tile.heights.data();
-    const float* const end = height + tile.heights.size();
     // Row by row: the tile's row r is the target's row row + r, from column col on.
-    while (height != end) {
-        const std::size_t r = cell / tileCols;
-        const std::size_t c = cell % tileCols;
-        const std::size_t run = std::min(tileCols - c, static_cast<std::size_t>(end - height));
-        const std::size_t at = (static_cast<std::size_t>(place->row) + r) * stride +
-                               static_cast<std::size_t>(place->col) + c;
-        std::copy(height, height + run, heights + at);
+    forEachRow([&](const float* from, std::size_t at, std::size_t count) {
+        std::copy(from, from + count, heights + at);
         if (!layer.productOf.empty()) {
-            std::fill_n(layer.productOf.begin() + static_cast<std::ptrdiff_t>(at), run,
+            std::fill_n(layer.productOf.begin() + static_cast<std::ptrdiff_t>(at), count,
                         static_cast<uint8_t>(product));
         }
-        height += run;
-        cell += run;
-    }
+    });
     return {};
 }
 
@@ -479,7 +528,7 @@ void TileJoin::MergeLayers(TerrainGrid& grid, std::vector<std::vector<int64_t>>&
                         break;
                 }
             }
-            if (!settled) row[i] = marker == kUnsetKm ? kNoHeightKm : marker;
+            if (!settled) row[i] = marker == kUnsetKm ? kUncoveredKm : marker;
         }
     }
 }
@@ -507,7 +556,7 @@ void TileJoin::Finish(TerrainGrid& grid, bool keepGaps) {
         layer.heights = std::vector<float>();
         layer.productOf = std::vector<uint8_t>();
     }
-    FillHeightGaps(grid.heights.get(), grid.cols, grid.rows, keepGaps);
+    FillHeightGaps(grid.heights.get(), grid.cols, grid.rows, keepGaps, &grid.noData);
     grid.usable = true;
 }
 

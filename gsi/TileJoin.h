@@ -31,6 +31,8 @@
 // marker, else no height; last, the points without data are filled as FillHeightGaps does,
 // across tile edges (a cell without a tile is never filled, and gaps beside one stay as gaps
 // beside the sea do), or with keepGaps all left at kNoHeightKm: the grid holds no marker.
+// Every point left without a height that is not the sea (no layer's tile covers it, or its
+// gap was not filled) has no data (grid.noData), as the sea has not.
 //
 // A join is planned from the tiles' heads alone (their type, mesh code and grid size), so that
 // every refusal comes before the grid's memory is taken and the heights can then be read one
@@ -62,9 +64,10 @@ class TileJoin {
 
     // Once every tile is placed: gives each point its layer's value as the class comment says,
     // counts the points each product gave (grid.products), fills the gaps (or with keepGaps
-    // leaves them without a height) and makes the grid usable. The coarser layers' heights
-    // are given up. A lack of memory for the fill's scratch (a few bytes a point of the
-    // largest gap) throws std::bad_alloc.
+    // leaves them without a height), marks the points left without data (grid.noData) and
+    // makes the grid usable. The coarser layers' heights are given up. A lack of memory for
+    // the fill's scratch (a few bytes a point of the largest gap) or for the marks (a bit a
+    // point) throws std::bad_alloc.
     void Finish(TerrainGrid& grid, bool keepGaps);
 
     int64_t Cols() const { return cols_; }
@@ -104,6 +107,9 @@ class TileJoin {
         int64_t row = 0;
         int64_t col = 0;
         bool placed = false;
+        // Whether another mesh of the layer overlaps this one, whose tile may overwrite part of
+        // this one's heights: a second tile of the mesh is then told by heightsDigest.
+        bool overlapped = false;
         // What identifies the tile placed: it and a second tile of the mesh are one tile
         // when all of these agree.
         std::string type;
@@ -111,7 +117,7 @@ class TileJoin {
         int32_t rows = 0;
         int64_t start = 0;
         std::size_t count = 0;
-        uint64_t heightsDigest = 0;
+        uint64_t heightsDigest = 0;  // when overlapped
         std::string source;
     };
 

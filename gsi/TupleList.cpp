@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "HeightMetres.h"
@@ -119,6 +120,69 @@ bool ReadDecimal(std::string_view text, double& value) {
     return true;
 }
 
+// The label of the tuples before, with the comma that ends it, as two words and their masks,
+// so that a tuple with the same label is told in two loads and compares rather than by a
+// byte-wise scan and a call of memcmp: in real tuple lists nearly every tuple repeats the
+// label before it ("地表面," is 10 bytes in UTF-8, 7 in code page 932).
+class RepeatedLabel {
+  public:
+    // Keeps label (which holds no comma or white space); a longer one than fits is never
+    // matched here.
+    void Keep(std::string_view label) {
+        size_ = label.size() + 1;
+        if (size_ > sizeof bytes_) {
+            size_ = 0;
+            return;
+        }
+        unsigned char bytes[sizeof bytes_] = {};
+        unsigned char mask[sizeof bytes_] = {};
+        std::memcpy(bytes, label.data(), label.size());
+        bytes[label.size()] = ',';
+        std::memset(mask, 0xFF, size_);
+        std::memcpy(bytes_, bytes, sizeof bytes_);
+        std::memcpy(mask_, mask, sizeof mask_);
+    }
+
+    // The length of the label and comma when the text at p (with at least sizeof bytes_ bytes
+    // before end) starts with them, else 0.
+    std::size_t At(const char* p, const char* end) const {
+        if (size_ == 0 || static_cast<std::size_t>(end - p) < sizeof bytes_) return 0;
+        uint64_t words[2];
+        std::memcpy(words, p, sizeof words);
+        const bool same =
+            ((words[0] & mask_[0]) == bytes_[0]) & ((words[1] & mask_[1]) == bytes_[1]);
+        return same ? size_ : 0;
+    }
+
+  private:
+    std::size_t size_ = 0;  // 0: nothing kept
+    uint64_t bytes_[2] = {};
+    uint64_t mask_[2] = {};
+};
+
+// The digits of a value as ReadShortDecimal takes them, read in one pass from p to the white
+// space (or end) that must follow; returns where they stop, or null when the value is not one
+// ReadShortDecimal reads (the general reader then takes it).
+const char* ScanShortDecimal(const char* p, const char* end, double& value) {
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    uint64_t digits = 0;
+    const char* const first = p;
+    while (p != end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    int count = static_cast<int>(p - first);
+    int decimals = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = static_cast<int>(p - fraction);
+        count += decimals;
+    }
+    if ((p != end && !IsXmlSpace(*p)) || count == 0 || count > 15) return nullptr;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
 }  // namespace
 
 TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t maxTuples,
@@ -128,6 +192,7 @@ TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t
     // Runs of points share a label; the last one's verdicts are kept.
     std::string_view lastLabel;
     LabelKind lastKind = LabelKind::Height;
+    RepeatedLabel repeated;
     std::string decoded;  // a code page 932 label in UTF-8
     auto fault = [&](TupleListStatus status, const char* start, const char* stop) {
         const std::string_view tuple(start, static_cast<std::size_t>(stop - start));
@@ -139,27 +204,36 @@ TupleListResult ReadTupleList(std::string_view text, TupleText form, std::size_t
         while (p != end && IsXmlSpace(*p)) ++p;
         if (p == end) break;
         const char* const start = p;
-        while (p != end && *p != ',' && !IsXmlSpace(*p)) ++p;
-        const std::string_view label(start, static_cast<std::size_t>(p - start));
-        if (p == end || *p != ',') return fault(TupleListStatus::NotANumber, start, p);
-        const char* const valueStart = ++p;
-        while (p != end && !IsXmlSpace(*p)) ++p;
-        if (label != lastLabel) {
-            std::string_view meaning = label;
-            if (form == TupleText::RawShiftJis) {
-                if (!ShiftJisToUtf8(label, decoded))
-                    return fault(TupleListStatus::NeedsParser, start, p);
-                meaning = decoded;
-            }
-            if (form != TupleText::Parsed && !IsPlainText(meaning))
-                return fault(TupleListStatus::NeedsParser, start, p);
-            lastLabel = label;
-            lastKind = KindOf(meaning);
-        }
         double metres = 0.0;
-        if (!ReadDecimal(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)),
-                         metres)) {
-            return fault(TupleListStatus::NotANumber, start, p);
+        // The common tuple: the label before and a short decimal, each read once. Anything
+        // else (a new label, another spelling of a number, a fault) is read again below.
+        const std::size_t same = repeated.At(p, end);
+        const char* const stop = same != 0 ? ScanShortDecimal(p + same, end, metres) : nullptr;
+        if (stop != nullptr) {
+            p = stop;
+        } else {
+            while (p != end && *p != ',' && !IsXmlSpace(*p)) ++p;
+            const std::string_view label(start, static_cast<std::size_t>(p - start));
+            if (p == end || *p != ',') return fault(TupleListStatus::NotANumber, start, p);
+            const char* const valueStart = ++p;
+            while (p != end && !IsXmlSpace(*p)) ++p;
+            if (label != lastLabel) {
+                std::string_view meaning = label;
+                if (form == TupleText::RawShiftJis) {
+                    if (!ShiftJisToUtf8(label, decoded))
+                        return fault(TupleListStatus::NeedsParser, start, p);
+                    meaning = decoded;
+                }
+                if (form != TupleText::Parsed && !IsPlainText(meaning))
+                    return fault(TupleListStatus::NeedsParser, start, p);
+                lastLabel = label;
+                lastKind = KindOf(meaning);
+                repeated.Keep(label);
+            }
+            if (!ReadDecimal(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)),
+                             metres)) {
+                return fault(TupleListStatus::NotANumber, start, p);
+            }
         }
         if (heights.size() >= maxTuples) return fault(TupleListStatus::TooMany, start, p);
         if (lastKind == LabelKind::Sea) {

@@ -14,6 +14,10 @@ struct LoadOptions {
     // DEM points without data (inland water without a height, gaps in the survey) keep no
     // height, as the sea has none, instead of being filled from the ground around them.
     bool keepGaps = false;
+    // The threads several DEM inputs are read on at once (their tiles still placed in the
+    // order given, so the grid is the same on any number): 0 for every processor the process
+    // may use (WorkerCount), 1 for the calling thread alone.
+    int workers = 0;
 };
 
 // Loads paths into one new grid. Each input is opened once and its kind told by its content

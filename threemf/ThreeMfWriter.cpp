@@ -11,15 +11,15 @@
 namespace {
 
 // A member whose text is made whole beforehand: the small parts.
-ZipPackageMember TextMember(const char* name, const std::string& text, std::size_t& at) {
-    return ZipPackageMember{name,
-                            [&text, &at](char* to, std::size_t room) {
-                                const std::size_t count = std::min(room, text.size() - at);
-                                std::memcpy(to, text.data() + at, count);
-                                at += count;
-                                return count;
-                            },
-                            text.size()};
+PackageMember TextMember(const char* name, const std::string& text, std::size_t& at) {
+    return PackageMember{name,
+                         [&text, &at](char* to, std::size_t room) {
+                             const std::size_t count = std::min(room, text.size() - at);
+                             std::memcpy(to, text.data() + at, count);
+                             at += count;
+                             return count;
+                         },
+                         text.size()};
 }
 
 }  // namespace
@@ -29,13 +29,12 @@ Fault WriteThreeMfPackage(OutputBuffer& out, const ThreeMfModel& model) {
     const std::string relationships = RelationshipsText();
     std::size_t contentTypesAt = 0, relationshipsAt = 0;
     ModelText modelText(model);
-    const std::vector<ZipPackageMember> members = {
+    const std::vector<PackageMember> members = {
         TextMember(kContentTypesPart, contentTypes, contentTypesAt),
         TextMember(kRelationshipsPart, relationships, relationshipsAt),
-        ZipPackageMember{
-            kModelPart,
-            [&modelText](char* to, std::size_t room) { return modelText.Read(to, room); },
-            modelText.Length()},
+        PackageMember{kModelPart,
+                      [&modelText](char* to, std::size_t room) { return modelText.Read(to, room); },
+                      modelText.Length()},
     };
     return WriteZip(out, members, kThreeMfDeflateLevel);
 }

@@ -15,7 +15,7 @@
 // member is ever held whole.
 
 // One member: its name in the archive, and its bytes.
-struct ZipPackageMember {
+struct PackageMember {
     std::string name;
     // Copies up to room of the member's next bytes to to; returns how many, 0 at its end.
     // Read once, from the start to the end, while the archive is written.
@@ -29,4 +29,4 @@ struct ZipPackageMember {
 // with the same date (1 January 2000, 00:00) and no extra fields, so that the same members
 // always give the same bytes. Refused: CannotWrite with libzip's words when it fails, Cancelled
 // when out was stopped, and nothing more once out has failed (its failure is the caller's).
-Fault WriteZip(OutputBuffer& out, const std::vector<ZipPackageMember>& members, int level);
+Fault WriteZip(OutputBuffer& out, const std::vector<PackageMember>& members, int level);

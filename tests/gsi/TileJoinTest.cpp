@@ -200,6 +200,34 @@ TEST_F(TileJoin, OneTilePerMeshCode) {
     }
 }
 
+// Where a mesh of another size and the same spacing overlaps a mesh (the 2nd mesh's tile over
+// its 3rd meshes'), a later tile overwrites part of the first tile's heights: a second tile
+// of the mesh is still told the same or different by what it holds, not by what the grid now
+// holds there.
+TEST_F(TileJoin, OneTilePerMeshCodeUnderAnOverlappingMesh) {
+    DemTile first = Tile("52387400", Heights(0, 12));
+    first.source = "first.xml";
+    DemTile whole = Tile("523874", Heights(500, 1200));
+    whole.cols = 40;
+    whole.rows = 30;
+    whole.source = "whole.xml";
+    DemTile again = first;
+    again.source = "again.xml";
+    DemTile other = first;
+    other.heights[11] = 0.5f;
+    other.source = "other.xml";
+    const Result<TerrainGrid> joined = JoinDemTiles({first, whole, again});
+    ASSERT_TRUE(joined) << joined.Failure().text;
+    ASSERT_EQ(joined->cols, 40);
+    ASSERT_EQ(joined->rows, 30);
+    // The 2nd mesh's tile came later: its heights, not the first tile's, are in the grid.
+    EXPECT_EQ(GridMetres(joined.Value())[29][0], 500 + 29 * 40);
+    const Result<TerrainGrid> refused = JoinDemTiles({first, whole, other});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Failure().text,
+              "two different tiles have the mesh code 52387400: \"first.xml\" and \"other.xml\"");
+}
+
 // A covering grid stays near its tiles: tiles far apart are refused before any memory is
 // taken, naming the two farthest apart.
 TEST_F(TileJoin, TilesFarApartAreRefused) {

@@ -111,10 +111,11 @@ TEST_F(InputMemory, ClaimedSizesTakeNoMemoryAhead) {
     EXPECT_LT(TakeLargestAllocation(), std::size_t{100} << 20) << grid.Failure().text;
 }
 
-// Documents are read one at a time, each placed in the grid and dropped: what a join holds
-// beside its grid (whose block is not counted here) is one document's, however many there are.
+// Documents are read one at a time on one thread, each placed in the grid and dropped: what a
+// join holds beside its grid (whose block is not counted here) is one document's, however many
+// there are. On two threads it is a few documents', however many there are.
 TEST_F(InputMemory, DocumentsAreHeldOneAtATime) {
-    auto peakFor = [](int count) {
+    auto peakFor = [](int count, int workers) {
         std::vector<std::string> paths;
         for (int k = 0; k < count; ++k) {
             DemXmlParts parts;
@@ -125,18 +126,26 @@ TEST_F(InputMemory, DocumentsAreHeldOneAtATime) {
             paths.push_back(GsiTempPath("tile" + std::to_string(k) + ".xml"));
             WriteBytes(paths.back(), DemXml(parts));
         }
+        LoadOptions options;
+        options.workers = workers;
         TakePeakHeldBytes();
-        const Result<TerrainGrid> grid = LoadTerrainInputs(paths);
+        const Result<TerrainGrid> grid = LoadTerrainInputs(paths, options);
         const std::size_t peak = TakePeakHeldBytes();
         EXPECT_TRUE(grid) << grid.Failure().text;
         EXPECT_EQ(grid->cols, 225 * std::min(count, 10));
         return peak;
     };
-    const std::size_t two = peakFor(2);
-    const std::size_t twenty = peakFor(20);
+    const std::size_t two = peakFor(2, 1);
+    const std::size_t twenty = peakFor(20, 1);
     // Twenty documents of 33 750 heights (135 KB each as floats, 660 KB as text): held all at
     // once they would take 2.7 MB of heights more than two do.
     EXPECT_LT(twenty, two + (std::size_t{256} << 10)) << "2 tiles: " << two << " bytes";
+    // On two threads, two documents are read at once, and the tiles of two more read ahead may
+    // wait their turn, however many documents there are (held all at once, twenty would take
+    // 16 MB).
+    const std::size_t shared = peakFor(20, 2);
+    EXPECT_LT(shared, 2 * two + 2 * 225 * 150 * sizeof(float) + (std::size_t{64} << 10))
+        << "2 tiles on one thread: " << two;
 }
 
 }  // namespace
