@@ -112,8 +112,13 @@ class TileLoad final : public FamilyLoad {
         std::size_t first = 0;  // the set's index of the input's first tile
         for (std::size_t k = 0; k < inputs_.size(); ++k) {
             ProgressSpan part = shares.Part(progress, k);
-            Fault fault =
-                Read(inputs_[k], first, mosaic.Value(), grid.Value(), heights.data(), part);
+            Fault fault;
+            try {
+                fault = Read(inputs_[k], first, mosaic.Value(), grid.Value(), heights.data(), part);
+            } catch (const std::bad_alloc&) {
+                fault = MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
+            }
+            if (fault.kind == FaultKind::NotEnoughMemory) fault.path = inputs_[k].input.Path();
             first += inputs_[k].tiles.size();
             inputs_[k] = Held{};
             if (fault) return fault;
@@ -192,9 +197,11 @@ class TileLoad final : public FamilyLoad {
         return {};
     }
 
-    // The fault with the member's name before its text, as an archive's faults are.
+    // The fault with the member's name before its text, as an archive's faults are; a lack
+    // of memory is the input's, not the member's.
     static Fault AtMember(const std::string& member, Fault fault) {
-        if (fault) fault.text = member + ": " + fault.text;
+        if (fault && fault.kind != FaultKind::NotEnoughMemory)
+            fault.text = member + ": " + fault.text;
         return fault;
     }
 

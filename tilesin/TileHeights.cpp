@@ -100,6 +100,8 @@ std::string At(std::size_t line, std::size_t height) {
 Fault ReadTextHeights(std::string_view bytes, float* heightsKm) {
     // Lines end in LF or CR LF; a last line may end without one, and blank lines after the
     // last are no lines of heights.
+    if (!BeginsHeightList(bytes.substr(0, bytes.find('\n'))))
+        return Refused("not an elevation tile: neither a PNG nor lines of heights");
     std::size_t lines = 0;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -107,8 +109,6 @@ Fault ReadTextHeights(std::string_view bytes, float* heightsKm) {
         const std::string_view line = bytes.substr(at, lineEnd - at);
         at = lineEnd + 1;
         if (Trimmed(line).empty() && lines >= kTileSide) continue;
-        if (lines == 0 && !BeginsHeightList(line))
-            return Refused("not an elevation tile: neither a PNG nor lines of heights");
         ++lines;
         if (lines > kTileSide) break;
         std::size_t count = 0;

@@ -23,7 +23,8 @@ Result<std::vector<ListedTile>> ListTileFolder(const std::string& path) {
     namespace fs = std::filesystem;
     std::vector<ListedTile> tiles;
     std::error_code error;
-    fs::recursive_directory_iterator entry(fs::path(path), fs::directory_options::none, error);
+    fs::recursive_directory_iterator entry(fs::path(path),
+                                           fs::directory_options::skip_permission_denied, error);
     std::size_t entries = 0;
     for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
         if (++entries > kMaxTileFolderEntries) {

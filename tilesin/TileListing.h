@@ -25,10 +25,11 @@ inline constexpr int kMaxTileFolderDepth = 4;
 inline constexpr std::size_t kMaxTileFolderEntries = 65536;
 
 // The tiles in the folder at path (UTF-8), in the order of their paths: every regular file
-// whose path ends as a tile's; other files are passed over, links to folders not followed.
-// Faults: a name whose numbers name no tile (BadContent, its path the file's: "zoom 19 ...");
-// more than kMaxTileFolderEntries entries (TooLarge); a folder that cannot be read
-// (CannotRead, the system's reason); none at all (NotAnInput, "holds no elevation tiles
+// whose path ends as a tile's; other files are passed over, links to folders not followed, folders
+// that may not be read passed over. Faults: a name whose numbers name no tile (BadContent, its path
+// the file's: "zoom 19 ..."); more than kMaxTileFolderEntries entries (TooLarge); a folder that
+// cannot be read (CannotRead, the system's reason); none at all (NotAnInput, "holds no elevation
+// tiles
 // ({z}/{x}/{y}.png or .txt)"). A fault's path is the folder's unless it names a file.
 Result<std::vector<ListedTile>> ListTileFolder(const std::string& path);
 
