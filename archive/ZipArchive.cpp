@@ -248,31 +248,46 @@ uint64_t LittleEndian(std::string_view bytes, std::size_t at, int count) {
     return value;
 }
 
-// How many members the archive in bytes says it holds, by its end record (and the zip64 end
-// record it points to when the count does not fit the first): read before libzip reads the
-// directory, which takes memory for every member. 0 when no end record is found, which
-// libzip then refuses itself.
-uint64_t StatedMembers(std::string_view bytes) {
+// How many members the directory of the archive in bytes holds, counted up to most + 1 by
+// walking its entries (never trusting the end record's count, which wraps at 65536 and which
+// libzip does not trust either): read before libzip reads the directory, which takes memory
+// for every member. Fewer when the directory is not where the end record puts it, which
+// libzip then judges itself.
+uint64_t CountMembers(std::string_view bytes, uint64_t most) {
     constexpr std::size_t kEndBytes = 22;
     if (bytes.size() < kEndBytes) return 0;
-    // The record ends the archive but for a comment of at most 65535 bytes.
+    // The end record ends the archive but for a comment of at most 65535 bytes.
     const std::size_t lowest =
         bytes.size() - kEndBytes - std::min<std::size_t>(bytes.size() - kEndBytes, 65535);
-    for (std::size_t at = bytes.size() - kEndBytes + 1; at-- > lowest;) {
-        if (bytes.compare(at, 4, "PK\x05\x06") != 0) continue;
-        const uint64_t members = LittleEndian(bytes, at + 10, 2);
-        if (members != 0xFFFF) return members;
-        // The zip64 locator stands just before the record and gives the zip64 end record.
-        constexpr std::size_t kLocatorBytes = 20;
-        if (at < kLocatorBytes || bytes.compare(at - kLocatorBytes, 4, "PK\x06\x07") != 0)
-            return members;
-        const uint64_t record = LittleEndian(bytes, at - kLocatorBytes + 8, 8);
-        if (bytes.size() < 40 || record > bytes.size() - 40 ||
-            bytes.compare(record, 4, "PK\x06\x06") != 0)
-            return members;
-        return LittleEndian(bytes, static_cast<std::size_t>(record) + 32, 8);
+    std::size_t end = bytes.size() - kEndBytes;
+    while (bytes.compare(end, 4, "PK\x05\x06") != 0) {
+        if (end == lowest) return 0;
+        --end;
     }
-    return 0;
+    uint64_t size = LittleEndian(bytes, end + 12, 4);
+    // The directory ends where the end record (or the zip64 one before it) begins, whatever
+    // offset it states: bytes before the archive (a self-extracting program) move it.
+    uint64_t directoryEnd = end;
+    constexpr std::size_t kLocatorBytes = 20;
+    if (end >= kLocatorBytes && bytes.compare(end - kLocatorBytes, 4, "PK\x06\x07") == 0) {
+        const uint64_t record = LittleEndian(bytes, end - kLocatorBytes + 8, 8);
+        if (bytes.size() >= 56 && record <= bytes.size() - 56 &&
+            bytes.compare(static_cast<std::size_t>(record), 4, "PK\x06\x06") == 0) {
+            size = LittleEndian(bytes, static_cast<std::size_t>(record) + 40, 8);
+            directoryEnd = end - kLocatorBytes;
+        }
+    }
+    if (size > directoryEnd) return 0;
+    uint64_t members = 0;
+    constexpr std::size_t kEntryBytes = 46;
+    for (uint64_t at = directoryEnd - size; at + kEntryBytes <= directoryEnd && members <= most;
+         ++members) {
+        const std::size_t entry = static_cast<std::size_t>(at);
+        if (bytes.compare(entry, 4, "PK\x01\x02") != 0) break;
+        at += kEntryBytes + LittleEndian(bytes, entry + 28, 2) +
+              LittleEndian(bytes, entry + 30, 2) + LittleEndian(bytes, entry + 32, 2);
+    }
+    return members;
 }
 
 // The archive in bytes opened for reading, or why it cannot be: outerPath leads the text of
@@ -283,7 +298,7 @@ Result<std::unique_ptr<zip_t, ArchiveCloser>> OpenArchive(std::string_view bytes
     auto at = [&outerPath](Fault fault) {
         return outerPath.empty() ? fault : AtMember(outerPath, std::move(fault));
     };
-    if (StatedMembers(bytes) > limits.maxMembers) {
+    if (CountMembers(bytes, limits.maxMembers) > limits.maxMembers) {
         return at(MakeFault(FaultKind::TooLarge, "holds more than " +
                                                      std::to_string(limits.maxMembers) +
                                                      " members, more than any download"));

@@ -32,11 +32,11 @@ struct UnpackLimits {
     uint64_t maxRatio = 1100;
     // Zips inside zips: at most this many archives, the input's own included, one in another.
     int maxDepth = 4;
-    // Members of one archive, folders included, told by its end record before its directory
-    // is read (libzip keeps about 200 bytes a member): a 2nd mesh of documents is 100, a tile
-    // set as large as a grid may be about 1600 and their folders, so a million tiny members
-    // are refused before they cost a few hundred MB.
-    uint64_t maxMembers = 65536;
+    // Members of one archive, folders included, counted in its directory before libzip reads
+    // it (and keeps about 200 bytes a member): a 2nd mesh of documents is 100, a tile set as
+    // large as a grid may be about 1600 and their folders, so a million tiny members are
+    // refused before they cost a few hundred MB.
+    uint64_t maxMembers = uint64_t{1} << 17;
 };
 
 // One member of an archive, handed to a walk's visitor: its bytes unpack as they are read.

@@ -1,9 +1,9 @@
 #include "TileListing.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 
+#include "FolderEntries.h"
 #include "PrintableText.h"
 
 namespace {
@@ -19,32 +19,43 @@ Fault TooMany(std::size_t most, const char* what) {
 
 }  // namespace
 
-Result<std::vector<ListedTile>> ListTileFolder(const std::string& path) {
-    namespace fs = std::filesystem;
+Result<std::vector<ListedTile>> ListTileFolder(const std::string& path, std::size_t maxEntries) {
     std::vector<ListedTile> tiles;
-    std::error_code error;
-    fs::recursive_directory_iterator entry(fs::path(path),
-                                           fs::directory_options::skip_permission_denied, error);
+    struct Pending {
+        std::string path;
+        int depth;  // folders below path
+    };
+    std::vector<Pending> folders = {{path, 0}};
     std::size_t entries = 0;
-    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-        if (++entries > kMaxTileFolderEntries) {
-            Fault fault = TooMany(kMaxTileFolderEntries, "files and folders");
+    while (!folders.empty()) {
+        const Pending folder = std::move(folders.back());
+        folders.pop_back();
+        Result<std::vector<FolderEntry>> read =
+            ReadFolderEntries(folder.path, maxEntries - entries);
+        if (!read) return read.Failure();
+        entries += read->size();
+        if (entries > maxEntries) {
+            Fault fault = TooMany(maxEntries, "files and folders");
             fault.path = path;
             return fault;
         }
-        std::error_code typeError;
-        if (entry->is_directory(typeError)) {
-            if (entry.depth() >= kMaxTileFolderDepth) entry.disable_recursion_pending();
-            continue;
+        const bool separated =
+            !folder.path.empty() && (folder.path.back() == '/' || folder.path.back() == '\\');
+        for (FolderEntry& entry : read.Value()) {
+            std::string inside = folder.path + (separated ? "" : "/") + entry.name;
+            if (entry.kind == FolderEntry::Kind::Folder) {
+                if (folder.depth < kMaxTileFolderDepth)
+                    folders.push_back({std::move(inside), folder.depth + 1});
+                continue;
+            }
+            if (entry.kind != FolderEntry::Kind::File) continue;
+            const TileName name = ReadTileName(inside);
+            if (!name.tile) continue;
+            if (!name.refusal.empty())
+                return MakeFault(FaultKind::BadContent, name.refusal, inside);
+            tiles.push_back({name.key, std::move(inside), 0});
         }
-        if (!entry->is_regular_file(typeError)) continue;
-        const std::string file = entry->path().string();
-        const TileName name = ReadTileName(file);
-        if (!name.tile) continue;
-        if (!name.refusal.empty()) return MakeFault(FaultKind::BadContent, name.refusal, file);
-        tiles.push_back({name.key, file, 0});
     }
-    if (error) return SystemFault(FaultKind::CannotRead, "cannot read", error, path);
     if (tiles.empty()) {
         Fault fault = NoTiles();
         fault.path = path;
