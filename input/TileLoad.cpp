@@ -53,11 +53,11 @@ class TileLoad final : public FamilyLoad {
             }
             held.tiles = std::move(listed.Value());
             held.zip = true;
-            // A regular file is read again in pass two rather than held meanwhile.
-            if (opened.ReadAgain()) {
-                opened.Close();
-            } else {
+            // A regular file is read again in pass two, through the same handle, rather than
+            // held meanwhile; a pipe's bytes are held.
+            if (!opened.ReadAgain()) {
                 held.bytes = std::move(bytes);
+                opened.Close();
             }
         } else {
             const TileName name = ReadTileName(opened.Path());
