@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #include "BlockMemory.h"
 
@@ -26,6 +27,19 @@ struct BlockAllocator {
     }
 
     void deallocate(T* block, std::size_t) { GiveBlock(block); }
+
+    // A record made without a value is left as memory gives it (default-initialised, so a
+    // plain record is not set): resize() of millions of records then costs no pass that
+    // zeroes them, and the pages are first touched by whoever fills them. The caller writes
+    // every record it reads.
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
 };
 
 template <typename T, typename U>

@@ -30,8 +30,11 @@ enum class FaultKind {
     BadContent,         // a mesh file or DEM whose content cannot be read (text says what)
     CannotWrite,        // the output could not be written; text holds the system's reason
     NoExtent,           // no solid can be made: the grid has no horizontal extent
+    NoLand,             // no solid can be made: the sea left out, nothing is left
+    BadTiles,           // the tiles asked for cannot be cut (more than cells, a gap too wide)
     TextureUnreadable,  // the texture image cannot be read or decoded; details: {name}
-    SameAsInput,        // the output would replace an input; details: {path}
+    SameAsInput,        // the output would replace a file the model is made from; details:
+                        // {path} for an input, {path, "colour ramp"}, {path, "texture"}
     BadRamp,            // a colour ramp file that cannot be used; details: {line number}
     BadArea,            // an area that cannot be taken (outside the grid, not a mesh code)
     Cancelled,          // the caller's progress asked a step to stop; nothing changed

@@ -224,8 +224,24 @@ const Setup& TheMesh() {
     return setup;
 }
 
-// The fast writer encoding the prepared mesh, as the service has it encoded.
+// The fast writer encoding the prepared mesh on one thread: its CPU time.
 void FastWriter(benchmark::State& state) {
+    const PreparedMesh& mesh = TheMesh().largest;
+    FileReplacement nullDevice;
+    if (!nullDevice.Open("/dev/null")) state.SkipWithError("the null device does not open");
+    const OutputOptions options = EveryList(999);
+    for (auto _ : state) {
+        OutputBuffer out(nullDevice);
+        out.UseWorkers(1);
+        WriteVrmlDocument(out, mesh, options);
+        out.Flush();
+    }
+}
+BENCHMARK(FastWriter)->Unit(benchmark::kMillisecond);
+
+// The same on every core, as the service has it encoded: the time it takes (the calling
+// thread's CPU time is only the writing of the pieces).
+void FastWriterOnEveryCore(benchmark::State& state) {
     const PreparedMesh& mesh = TheMesh().largest;
     FileReplacement nullDevice;
     if (!nullDevice.Open("/dev/null")) state.SkipWithError("the null device does not open");
@@ -236,7 +252,7 @@ void FastWriter(benchmark::State& state) {
         out.Flush();
     }
 }
-BENCHMARK(FastWriter)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastWriterOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PrintfWriter(benchmark::State& state) {
     const PreparedMesh& mesh = TheMesh().largest;
@@ -287,6 +303,17 @@ void FixedFormatFast(benchmark::State& state) {
     }
 }
 BENCHMARK(FixedFormatFast);
+
+// The lists' inline path for six decimals (widened floats below 100).
+void FixedFormatSixInline(benchmark::State& state) {
+    char buffer[64];
+    float value = -5.6875f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FormatFixedSix<9>(buffer, value));
+        value += 0.0001f;
+    }
+}
+BENCHMARK(FixedFormatSixInline);
 
 void FixedFormatToChars(benchmark::State& state) {
     char buffer[64];

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "Conversion.h"
 #include "HalfWidth.h"
 #include "MaxErrorLimits.h"
+#include "MeshExtent.h"
 #include "OutputOptions.h"
 #include "PathParts.h"
 #include "PathSyntax.h"
@@ -76,8 +78,9 @@ constexpr const char* kUsage =
     "  --texcoords           write texture coordinates\n"
     "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
     "  --normals             write normals\n"
-    "  --no-sea              leave out triangles whose three corners are all at sea\n"
-    "                        (not with STL: a solid keeps every triangle)\n"
+    "  --no-sea              leave out triangles whose three corners are all at sea;\n"
+    "                        STL: leave the sea and points without data out of the\n"
+    "                        solid, walls along the land's outline (each island a part)\n"
     "  --keep-gaps           DEM inputs and elevation tiles: leave points without data\n"
     "                        (rivers and lakes without a height, gaps in the survey) at sea\n"
     "                        level, as holes, instead of filling them from the ground\n"
@@ -95,6 +98,14 @@ constexpr const char* kUsage =
     "                        without --texture. STL has no colour\n"
     "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
     "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
+    "  --tiles COLSxROWS     STL only: cut the solid into tiles that fit together, each a\n"
+    "                        closed solid on the same base, written NAME-C-R.stl (C from\n"
+    "                        the west, R from the north, from 1); {tiles} each; a tile\n"
+    "                        wholly at sea with --no-sea is not written\n"
+    "  --tile-gap MM         STL only: clearance between neighbouring tiles, each tile\n"
+    "                        half of it short of every cut (default 0; 0..{gap})\n"
+    "  --tile-size MM        STL only: the longer side of one tile's share of the model,\n"
+    "                        instead of --print-size for the whole\n"
     "  --area LAT1,LON1,LAT2,LON2\n"
     "                        convert only this area of the (joined) grid: two opposite\n"
     "                        corners in degrees (JGD2011), widened to whole grid cells;\n"
@@ -131,6 +142,11 @@ constexpr const char* kUsage =
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
     "  tif-bytes: N              the GeoTIFF's size (found by compressing it)\n"
     "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
+    "  stl-parts: N              its parts: one per island with --no-sea\n"
+    "  stl-footprint-mm2: A      what its bottom covers, square millimetres\n"
+    "  stl-tiles: COLSxROWS      with --tiles, then for each tile (C-R from 1):\n"
+    "  stl-tile-C-R: BYTES bytes, FACETS facets, PARTS parts, WxDxH mm\n"
+    "                            (or \"at sea, not written\")\n"
     "  simplify-ceiling-triangles: N  with --max-error or --max-triangles: the most\n"
     "                            triangles the simplification may make (its budget)\n"
     "  simplify-ceiling-bytes: N ... the most memory it holds at once, beside the grid\n"
@@ -140,6 +156,10 @@ constexpr const char* kUsage =
     "  simplified-triangles: N   ... the glb's triangles\n"
     "  max-error-m: E            ... and the largest vertical error reached (glb-bytes,\n"
     "                            stl-bytes and stl-facets are then the simplified files')\n"
+    "  land-left-out: yes        ... only when the glb's budget was spent before every\n"
+    "                            land point was in it (with --no-sea)\n"
+    "  wrl-refused: WHY          only for a format that cannot be written: why (its\n"
+    "                            bytes are then 0); glb-, stl-, tif-refused alike\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
@@ -165,6 +185,8 @@ std::string UsageText() {
         {"{err}", Number(kMinMaxError) + ".." + Number(kMaxMaxError)},
         {"{tri}", std::to_string(kMinMaxTriangles) + ".." + std::to_string(kMaxMaxTriangles)},
         {"{tri0}", std::to_string(kDefaultMaxTriangles)},
+        {"{tiles}", "1.." + std::to_string(kMaxTilesAcross)},
+        {"{gap}", Number(kMaxTileGap)},
     };
     std::string text = kUsage;
     for (const auto& [name, value] : fills) {
@@ -187,6 +209,9 @@ struct Settings {
     std::optional<OutputFormat> format;         // as given; see OutputFormatOf
     std::optional<double> printSize;
     std::optional<double> base;
+    std::optional<std::pair<int32_t, int32_t>> tiles;  // --tiles
+    std::optional<double> tileGap;
+    std::optional<double> tileSize;
     std::optional<std::string> colsText;  // the size edits as typed; shown once the grid is known
     std::optional<std::string> rowsText;
     ShownSettings shown = InitialShownSettings();  // what the dialog would show for the options
@@ -259,6 +284,39 @@ double ParseMillimetres(const std::string& option, const std::string& text) {
     return value;
 }
 
+// --tile-gap: millimetres from 0 to kMaxTileGap, a plain decimal number.
+double ParseTileGap(const std::string& option, const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || text[0] == '-' || result.ec != std::errc() || result.ptr != end ||
+        !(value >= 0 && value <= kMaxTileGap)) {
+        throw UsageError{option + ": expected millimetres from 0 to " + Number(kMaxTileGap) +
+                         ", got '" + text + "'"};
+    }
+    return value;
+}
+
+// --tiles: COLSxROWS, each 1..kMaxTilesAcross; full-width digits and "ｘ" read as ASCII.
+std::pair<int32_t, int32_t> ParseTiles(const std::string& option, const std::string& typed) {
+    const std::string text = HalfWidthText(typed);
+    const UsageError error{option + ": expected COLSxROWS (each 1.." +
+                           std::to_string(kMaxTilesAcross) + "), got '" + typed + "'"};
+    const std::string::size_type x = text.find_first_of("xX");
+    if (x == std::string::npos) throw error;
+    int32_t counts[2] = {0, 0};
+    const std::string parts[2] = {text.substr(0, x), text.substr(x + 1)};
+    for (int k = 0; k < 2; ++k) {
+        const auto result =
+            std::from_chars(parts[k].data(), parts[k].data() + parts[k].size(), counts[k]);
+        if (!IsDigits(parts[k]) || result.ec != std::errc() || counts[k] < 1 ||
+            counts[k] > kMaxTilesAcross) {
+            throw error;
+        }
+    }
+    return {counts[0], counts[1]};
+}
+
 // The simplification's bound in metres: a plain decimal number, read without the locale.
 double ParseMaxError(const std::string& option, const std::string& text) {
     double value = 0;
@@ -315,11 +373,10 @@ std::array<double, 4> ParseArea(const std::string& option, const std::string& te
     return corners;
 }
 
-// --mesh's value: 4, 6 or 8 digits (whether they name a mesh is told with the grid).
+// --mesh's value: a 1st, 2nd or 3rd mesh code (whether the grid reaches it is told with the
+// grid), refused with what is wrong with it before any input is read.
 std::string ParseMeshCode(const std::string& option, const std::string& text) {
-    if (!IsDigits(text) || (text.size() != 4 && text.size() != 6 && text.size() != 8)) {
-        throw UsageError{option + ": expected a mesh code of 4, 6 or 8 digits, got '" + text + "'"};
-    }
+    if (const Fault fault = CheckMeshCode(text)) throw UsageError{option + ": " + fault.text};
     return text;
 }
 
@@ -380,6 +437,18 @@ const OptionRule kOptions[] = {
     {"--base", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
          s.base = ParseMillimetres(option, value);
+     }},
+    {"--tiles", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.tiles = ParseTiles(option, value);
+     }},
+    {"--tile-gap", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.tileGap = ParseTileGap(option, value);
+     }},
+    {"--tile-size", "", Takes::Value,
+     [](Settings& s, const std::string& option, const std::string& value) {
+         s.tileSize = ParseMillimetres(option, value);
      }},
     {"--size", "", Takes::Value,
      [](Settings& s, const std::string&, const std::string& value) { ParseSize(s, value); }},
@@ -508,17 +577,35 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
     if (OutputFormatOf(settings) != OutputFormat::Stl && !settings.info) {
         if (settings.printSize) throw UsageError{"--print-size: only with STL output"};
         if (settings.base) throw UsageError{"--base: only with STL output"};
+        if (settings.tiles) throw UsageError{"--tiles: only with STL output"};
+        if (settings.tileGap) throw UsageError{"--tile-gap: only with STL output"};
+        if (settings.tileSize) throw UsageError{"--tile-size: only with STL output"};
+    }
+    if (settings.tileSize && settings.printSize) {
+        throw UsageError{"--print-size and --tile-size: give one"};
     }
     if (settings.area && settings.meshCode) throw UsageError{"--area and --mesh: give one"};
+    // Each INPUT's model is written beside it: two that would be one file would lose the
+    // first model without a word, so neither is converted.
+    if (!settings.merge && !settings.output && !settings.info) {
+        const OutputFormat format = OutputFormatOf(settings);
+        std::map<std::string, std::size_t> written;  // the place, and the input it is for
+        for (std::size_t k = 0; k < settings.inputs.size(); ++k) {
+            const std::string output = DefaultOutputPath(settings.inputs[k], format);
+            const auto [first, added] = written.emplace(DestinationPlace(output), k);
+            if (!added) {
+                throw UsageError{settings.inputs[first->second] + " and " + settings.inputs[k] +
+                                 " would both be written to " + output +
+                                 "; --merge makes one model of them"};
+            }
+        }
+    }
     return settings;
 }
 
 // Notes on options that do less than they may seem to, before anything is converted: the
 // conversion goes ahead as asked.
 void PrintNotes(const Settings& settings, OutputFormat format, std::ostream& err) {
-    if (format == OutputFormat::Stl && !settings.shown.writeSea) {
-        err << kProgram << ": --no-sea does not apply to STL: a solid keeps every triangle\n";
-    }
     if (format == OutputFormat::Tif &&
         (settings.colsText || settings.maxError || settings.maxTriangles || settings.colours)) {
         err << kProgram
@@ -571,8 +658,15 @@ ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>
     request.maxTriangles = settings.maxTriangles.value_or(0);
     request.heightColours = settings.colours;
     request.colourRamp = ramp;
+    if (settings.rampPath) request.colourRampPath = *settings.rampPath;
     if (settings.printSize) request.print.printSize = *settings.printSize;
     if (settings.base) request.print.base = *settings.base;
+    if (settings.tiles) {
+        request.print.tileCols = settings.tiles->first;
+        request.print.tileRows = settings.tiles->second;
+    }
+    if (settings.tileGap) request.print.tileGap = *settings.tileGap;
+    if (settings.tileSize) request.print.tileSize = *settings.tileSize;
     request.inputs = inputs;
     // --info tells the GeoTIFF's size as a write would make it.
     request.exactRasterBytes = true;
@@ -643,6 +737,24 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     text += "tif-bytes: " + std::to_string(e.tifBytes) + "\n";
     text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
             Fixed(e.printHeightMm, 2) + "\n";
+    text += "stl-parts: " + std::to_string(e.stlParts) + "\n";
+    text += "stl-footprint-mm2: " + Fixed(e.stlFootprintMm2, 2) + "\n";
+    if (plan.print.Tiled()) {
+        text += "stl-tiles: " + std::to_string(plan.print.tileCols) + "x" +
+                std::to_string(plan.print.tileRows) + "\n";
+        for (const TileEstimate& tile : e.stlTiles) {
+            text += "stl-tile-" + std::to_string(tile.col + 1) + "-" +
+                    std::to_string(tile.row + 1) + ": ";
+            if (tile.atSea) {
+                text += "at sea, not written\n";
+                continue;
+            }
+            text += std::to_string(tile.bytes) + " bytes, " + std::to_string(tile.facets) +
+                    " facets, " + std::to_string(tile.parts) +
+                    (tile.parts == 1 ? " part, " : " parts, ") + Fixed(tile.widthMm, 2) + "x" +
+                    Fixed(tile.depthMm, 2) + "x" + Fixed(tile.heightMm, 2) + " mm\n";
+        }
+    }
     if (plan.simplified) {
         // Known before the simplification starts: the ceiling of its cost.
         OutputOptions simplified = plan.options;
@@ -655,6 +767,17 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
                 std::to_string(e.simplifiedRows) + "\n";
         text += "simplified-triangles: " + std::to_string(e.simplifiedTriangles) + "\n";
         text += "max-error-m: " + Fixed(e.errorMetres, 3) + "\n";
+        if (e.landLeftOut) text += "land-left-out: yes\n";
+    }
+    // Why a format cannot be written, for each that cannot.
+    const std::pair<const char*, const Fault*> refusals[] = {
+        {"wrl-refused: ", &e.vrmlFault},
+        {"glb-refused: ", &e.glbFault},
+        {"stl-refused: ", &e.stlFault},
+        {"tif-refused: ", &e.tifFault},
+    };
+    for (const auto& [key, fault] : refusals) {
+        if (*fault) text += key + fault->text + "\n";
     }
     out << text;
 }
@@ -714,7 +837,27 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
         err << kProgram << ": " << output << ": texture " << report->unreadTexture
             << " could not be read; the model refers to it by name\n";
     }
-    err << kProgram << ": wrote " << output << " (" << report->outCols << "x" << report->outRows;
+    // A tiled solid: a line for each tile written, one for those at sea, then the whole.
+    std::string atSea;
+    int64_t writtenTiles = 0;
+    for (const WriteReport::Tile& tile : report->tiles) {
+        const std::string name = std::to_string(tile.col + 1) + "-" + std::to_string(tile.row + 1);
+        if (tile.path.empty()) {
+            atSea += (atSea.empty() ? "" : ", ") + name;
+            continue;
+        }
+        err << kProgram << ": wrote " << tile.path << " (tile " << name << " of "
+            << settings.tiles->first << "x" << settings.tiles->second << ", " << tile.facets
+            << " facets)\n";
+        ++writtenTiles;
+    }
+    if (!atSea.empty()) {
+        err << kProgram << ": " << output << ": tiles wholly at sea, not written: " << atSea
+            << "\n";
+    }
+    err << kProgram << ": wrote "
+        << (report->tiles.empty() ? output : std::to_string(writtenTiles) + " tiles of " + output)
+        << " (" << report->outCols << "x" << report->outRows;
     if (report->simplified) {
         // The share of the uniform surface's triangles, and the error reached (the bound, or
         // what the budget left).
@@ -733,10 +876,28 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
             << " triangles was spent before every point was within " << Number(*settings.maxError)
             << " m" << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
     }
+    // Land the budget left out under the sea that --no-sea leaves out: the model looks whole
+    // but is not.
+    if (report->landLeftOut) {
+        err << kProgram << ": " << output << ": the budget of " << budget
+            << " triangles was spent before every land point was in the model; some lie under "
+               "sea that --no-sea leaves out"
+            << (settings.maxTriangles ? "" : "; --max-triangles gives more") << "\n";
+    }
+    if (format == OutputFormat::Stl && !settings.shown.writeSea) {
+        err << kProgram << ": " << output << ": the solid has " << report->parts
+            << (report->parts == 1 ? " part" : " parts")
+            << ": the sea and points without data are left out\n";
+    }
     if (report->triangles == 0 && report->format != OutputFormat::Tif) {
-        err << kProgram << ": " << output
-            << ": the model has no triangles: every point is sea or without data, and --no-sea "
-               "leaves those out\n";
+        // Why, by what was given: an area of one row or column (its points' spacing aside), else
+        // nothing but sea, which --no-sea left out (every cell is kept without it).
+        const std::string rowOrColumn = NoExtentReason(report->outCols, report->outRows, 1, 1);
+        err << kProgram << ": " << output << ": the model has no triangles: "
+            << (rowOrColumn.empty()
+                    ? "every point is sea or without data, and --no-sea leaves those out"
+                    : rowOrColumn)
+            << "\n";
     }
     return true;
 }

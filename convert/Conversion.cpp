@@ -1,7 +1,6 @@
 #include "Conversion.h"
 
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "RampFile.h"
@@ -13,31 +12,7 @@ Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths, const Loa
 }
 
 Result<ColourRamp> LoadColourRamp(const std::string& path) {
-    constexpr std::streamsize kMaxBytes = 1 << 20;
-    std::filesystem::path name;
-    try {
-        name = std::filesystem::u8path(path);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return MakeFault(FaultKind::CannotOpen, "cannot open: not a UTF-8 name", path);
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return MakeFault(FaultKind::CannotOpen, "cannot open: no such readable file", path);
-    std::string text(static_cast<std::size_t>(kMaxBytes) + 1, '\0');
-    in.read(&text[0], kMaxBytes + 1);
-    if (in.bad()) return MakeFault(FaultKind::CannotRead, "cannot read the colour ramp", path);
-    if (in.gcount() > kMaxBytes) {
-        return MakeFault(FaultKind::TooLarge, "a colour ramp file is at most 1 MiB", path);
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    Result<ColourRamp> ramp = ParseColourRamp(text);
-    if (!ramp) {
-        Fault fault = ramp.Failure();
-        fault.path = path;
-        return fault;
-    }
-    return ramp;
+    return ReadColourRampFile(path);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -52,5 +27,20 @@ bool SameFile(const std::string& a, const std::string& b) {
         throw;
     } catch (const std::exception&) {  // not UTF-8: neither name can be the other
         return false;
+    }
+}
+
+std::string DestinationPlace(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    try {
+        // A name that does not exist yet keeps its last parts as given: the place it would
+        // be written at.
+        const fs::path place = fs::weakly_canonical(fs::absolute(fs::u8path(path), ec), ec);
+        return ec ? path : place.u8string();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {  // not UTF-8
+        return path;
     }
 }

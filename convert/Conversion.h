@@ -30,11 +30,19 @@ Result<TerrainGrid> LoadTerrain(const std::vector<std::string>& paths,
 // texture coordinates from height (hypsometric) and no usable texture name.
 bool GlbWantsRamp(const OutputOptions& options);
 
-// Reads a colour ramp file (gdaldem color-relief; see ParseColourRamp) of at most 1 MiB.
-// Faults: CannotOpen ("cannot open: <reason>"), CannotRead, TooLarge ("a colour ramp file is
-// at most 1 MiB"), BadRamp ("line N: ..."); each with path set.
+// Reads a colour ramp file (gdaldem color-relief; see ParseColourRamp): only a regular file of
+// at most 1 MiB, opened without waiting (ReadColourRampFile). Faults: CannotOpen ("not a
+// regular file", "cannot open: <reason>"), CannotRead, TooLarge ("a colour ramp file is at
+// most 1 MiB"), BadRamp ("line N: ..."); each with path set.
 Result<ColourRamp> LoadColourRamp(const std::string& path);
 
 // Whether a and b name the same existing file, through links and other names for it too.
 // Throws std::bad_alloc when the memory to compare them cannot be had: not knowing is not "no".
 bool SameFile(const std::string& a, const std::string& b);
+
+// Where a file written at path would be, as a name that two paths share exactly when they would
+// write one file: the absolute name, "." and ".." taken out and the links of what exists
+// followed ("x.glb", "./x.glb", "sub/../x.glb" and a link to x.glb give one place). A name
+// that is not UTF-8, or that the system cannot resolve, is its own place. Throws
+// std::bad_alloc when memory cannot be had.
+std::string DestinationPlace(const std::string& path);

@@ -9,11 +9,14 @@
 
 #include "Conversion.h"
 #include "GeoTiffWriter.h"
+#include "MeshExtent.h"
 #include "NewFile.h"
+#include "PathSyntax.h"
 #include "PrepareMesh.h"
 #include "PrepareSimplifiedMesh.h"
 #include "RampImage.h"
 #include "SettingsText.h"
+#include "SolidFrame.h"
 #include "StlWriter.h"
 #include "SurfaceCache.h"
 #include "TextureImage.h"
@@ -123,13 +126,31 @@ class Planner {
         return facts_->landRange;
     }
 
-    // The uniform mesh of options, its factor and tint as options ask.
-    std::shared_ptr<const PreparedMesh> Uniform(const OutputOptions& options) {
+    SurfaceCache::SurfaceKey UniformKey(const OutputOptions& options) const {
         SurfaceCache::SurfaceKey key;
         key.area = area_;
         key.cols = options.outCols;
         key.rows = options.outRows;
         key.writeSea = options.writeSea;
+        return key;
+    }
+
+    SurfaceCache::SurfaceKey SimplifiedKey(const OutputOptions& options) const {
+        SurfaceCache::SurfaceKey key;
+        key.area = area_;
+        key.cols = options.outCols;
+        key.rows = options.outRows;
+        key.simplified = true;
+        key.maxErrorMetres = options.maxErrorMetres;
+        key.maxTriangles = options.maxTriangles;
+        key.writeSea = options.writeSea;
+        key.flat = options.exaggeration == 0.0;
+        return key;
+    }
+
+    // The uniform mesh of options, its factor and tint as options ask.
+    std::shared_ptr<const PreparedMesh> Uniform(const OutputOptions& options) {
+        const SurfaceCache::SurfaceKey key = UniformKey(options);
         std::shared_ptr<const PreparedMesh> surface = Find(key);
         if (!surface) {
             // The tint is set on each format's copy, from the area's, made once.
@@ -145,15 +166,7 @@ class Planner {
     // and tint as options ask; the simplifier's fault, or Cancelled.
     Result<std::shared_ptr<const PreparedMesh>> Simplified(const OutputOptions& options,
                                                            Progress* progress) {
-        SurfaceCache::SurfaceKey key;
-        key.area = area_;
-        key.cols = options.outCols;
-        key.rows = options.outRows;
-        key.simplified = true;
-        key.maxErrorMetres = options.maxErrorMetres;
-        key.maxTriangles = options.maxTriangles;
-        key.writeSea = options.writeSea;
-        key.flat = options.exaggeration == 0.0;
+        const SurfaceCache::SurfaceKey key = SimplifiedKey(options);
         std::shared_ptr<const PreparedMesh> surface = Find(key);
         if (!surface) {
             OutputOptions untinted = options;
@@ -164,6 +177,20 @@ class Planner {
             Keep(key, surface);
         }
         return Finish(*surface, options);
+    }
+
+    // The solid laid out of mesh, the surface kept under key (shaped when the key leaves the
+    // sea out), cut into tiling; a plan or the cache that laid it out before gives it again.
+    Result<std::shared_ptr<const SolidLayout>> Solid(const SurfaceCache::SurfaceKey& key,
+                                                     const PreparedMesh& mesh, SolidTiling tiling) {
+        std::shared_ptr<const SolidLayout> solid =
+            cache_ ? cache_->FindSolid(grid_, key, tiling) : nullptr;
+        if (solid) return solid;
+        Result<SolidLayout> made = LayOutSolid(mesh, !key.writeSea, tiling);
+        if (!made) return made.Failure();
+        solid = std::make_shared<const SolidLayout>(std::move(made.Value()));
+        if (cache_) cache_->KeepSolid(grid_, key, tiling, solid);
+        return solid;
     }
 
   private:
@@ -215,6 +242,17 @@ Result<GlbImage> HeightRampImage(Planner& planner, const ModelRequest& request) 
     return image;
 }
 
+// Why a glb of options on the area's grid has no surface to show (NoExtent, the reason told);
+// no fault when it has one. The solid's rule: without an extent its triangles would have no
+// area or there would be none, and the simplifier would have no field to measure.
+Fault GlbExtentFault(const OutputOptions& options, const TerrainGrid& part) {
+    const std::string reason =
+        NoExtentReason(options.outCols, options.outRows, part.cellSizeX, part.cellSizeY);
+    if (reason.empty()) return {};
+    return MakeFault(FaultKind::NoExtent,
+                     "cannot write: the model has no horizontal extent: " + reason);
+}
+
 Fault TooManyPoints() {
     return MakeFault(FaultKind::TooLarge, "cannot write: too many points to simplify");
 }
@@ -244,12 +282,15 @@ Fault PlanGlb(Planner& planner, const ModelRequest& request, ModelPlan& plan,
             plan.unreadTexture = glb.options.textureName;
         }
     }
+    const Fault noExtent = GlbExtentFault(glb.options, planner.Part());
+    if (noExtent && !glb.fault) glb.fault = noExtent;
     // The mesh is made even for a glb that cannot be written: the figures and the 3D view
-    // show its surface.
+    // show its surface. A surface without extent has nothing to simplify.
     if (!plan.simplified) {
         glb.mesh = planner.Uniform(glb.options);
         return {};
     }
+    if (noExtent) return {};
     if (static_cast<int64_t>(glb.options.outCols) * glb.options.outRows >= INT32_MAX) {
         glb.fault = TooManyPoints();
         return {};
@@ -260,30 +301,99 @@ Fault PlanGlb(Planner& planner, const ModelRequest& request, ModelPlan& plan,
     return {};
 }
 
-// The solid's options and mesh: a simplified solid keeps its sea. A fault ends the plan.
+// The solid's options, mesh and layout: the glb's surface when simplified (the same sea rule
+// makes the same surface), else the uniform grid's; with the sea left out the solid is shaped.
+// A fault ends the plan; a solid that cannot be laid out is the format's fault.
 Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplifiedOptions,
               ProgressSpan& progress) {
     FormatPlan& stl = plan.stl;
     stl.planned = true;
-    stl.options = plan.options;
+    stl.options = plan.simplified ? simplifiedOptions : plan.options;
+    SurfaceCache::SurfaceKey key;
     if (!plan.simplified) {
-        stl.mesh = plan.vrml.mesh ? plan.vrml.mesh : planner.Uniform(stl.options);
+        stl.mesh = planner.Uniform(stl.options);
+        key = planner.UniformKey(stl.options);
+    } else {
+        // A solid without extent is refused before anything is simplified.
+        const TerrainGrid& part = planner.Part();
+        if (!HasExtent(stl.options.outCols, stl.options.outRows, part.cellSizeX, part.cellSizeY)) {
+            stl.fault = SolidNoExtentFault();
+            return {};
+        }
+        if (static_cast<int64_t>(stl.options.outCols) * stl.options.outRows >= INT32_MAX) {
+            stl.fault = TooManyPoints();
+            return {};
+        }
+        Result<std::shared_ptr<const PreparedMesh>> mesh =
+            planner.Simplified(stl.options, &progress);
+        if (!mesh) return mesh.Failure();
+        stl.mesh = std::move(mesh.Value());
+        key = planner.SimplifiedKey(stl.options);
+    }
+    const SolidTiling tiling{plan.print.tileCols, plan.print.tileRows};
+    Result<std::shared_ptr<const SolidLayout>> solid = planner.Solid(key, *stl.mesh, tiling);
+    if (!solid) {
+        stl.fault = solid.Failure();
         return {};
     }
-    stl.options = simplifiedOptions;
-    stl.options.writeSea = true;
-    if (static_cast<int64_t>(stl.options.outCols) * stl.options.outRows >= INT32_MAX) {
-        stl.fault = TooManyPoints();
-        return {};
+    stl.solid = std::move(solid.Value());
+    return {};
+}
+
+// The figures of a solid: its facets and bytes (every tile's), its measures in place, its parts
+// and footprint; tiled, each tile's.
+void EstimateSolid(const PreparedMesh& mesh, const SolidLayout& solid, const PrintOptions& print,
+                   ModelEstimate& estimate) {
+    const Result<SolidFrame> frame = MakeSolidFrame(mesh, solid, print);
+    if (!frame) {
+        estimate.stlFault = frame.Failure();
+        return;
     }
-    // With the sea kept the glb's surface is the solid's too.
-    if (plan.glb.mesh && plan.glb.options.writeSea) {
-        stl.mesh = plan.glb.mesh;
-        return {};
+    const SolidBox box = MeasureSolid(mesh, solid, frame.Value());
+    estimate.printWidthMm = box.Width();
+    estimate.printDepthMm = box.Depth();
+    estimate.printHeightMm = box.Height();
+    const bool tiled = solid.tiles.size() > 1;
+    for (const SolidTile& tile : solid.tiles) {
+        TileEstimate figures;
+        figures.col = tile.col;
+        figures.row = tile.row;
+        figures.atSea = tile.AtSea();
+        if (!figures.atSea) {
+            figures.facets = tile.Facets();
+            figures.bytes = StlBytes(figures.facets);
+            figures.parts = tile.parts;
+            const SolidBox tileBox = MeasureSolidTile(mesh, solid, frame.Value(), tile);
+            figures.widthMm = tileBox.Width();
+            figures.depthMm = tileBox.Depth();
+            figures.heightMm = tileBox.Height();
+            figures.footprintMm2 = SolidTileFootprint(solid, frame.Value(), tile);
+        }
+        estimate.stlFacets += figures.facets;
+        estimate.stlBytes += figures.bytes;
+        estimate.stlParts += figures.parts;
+        estimate.stlFootprintMm2 += figures.footprintMm2;
+        if (tiled) estimate.stlTiles.push_back(figures);
     }
-    Result<std::shared_ptr<const PreparedMesh>> mesh = planner.Simplified(stl.options, &progress);
-    if (!mesh) return mesh.Failure();
-    stl.mesh = std::move(mesh.Value());
+}
+
+// SameAsInput when path names a file the model is made from; no fault when it names none.
+Fault ReplacesASource(const ModelPlan& plan, const std::string& path) {
+    for (const std::string& input : plan.inputs) {
+        if (SameFile(input, path)) {
+            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
+        }
+    }
+    const std::pair<const std::string*, const char*> others[] = {
+        {&plan.colourRampPath, "colour ramp"},
+        {&plan.texturePath, "texture"},
+    };
+    for (const auto& [source, role] : others) {
+        if (!source->empty() && SameFile(*source, path)) {
+            return MakeFault(FaultKind::SameAsInput, std::string("cannot write: it is the ") + role,
+                             path, {path, role});
+        }
+    }
     return {};
 }
 
@@ -312,6 +422,14 @@ Result<WriteReport> WriteRaster(const ModelPlan& plan, const std::string& path,
 }
 
 }  // namespace
+
+std::string TileFilePath(const std::string& path, int32_t col, int32_t row) {
+    const std::size_t nameStart = FileNameStart(path);
+    const std::size_t dot = path.rfind('.');
+    const std::size_t end = dot != std::string::npos && dot > nameStart ? dot : path.size();
+    return path.substr(0, end) + "-" + std::to_string(col + 1) + "-" + std::to_string(row + 1) +
+           path.substr(end);
+}
 
 bool GlbWantsRamp(const OutputOptions& options) {
     return options.heightColours || (options.writeTexCoords && options.hypsometric &&
@@ -347,6 +465,8 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
     plan.options = RequestOptions(request, plan.area);
     plan.print = request.print;
     plan.inputs = request.inputs;
+    plan.colourRampPath = request.colourRampPath;
+    plan.texturePath = request.texturePath;
     Planner planner(grid, plan.area, cache);
     if (Fault fault = planner.TakeArea()) return fault;
 
@@ -374,12 +494,9 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
         }
     }
     if (!whole.Advance(0.05)) return CancelledFault();
-    // The simplifications share what is left: the glb's, and the solid's when the sea rule
-    // makes it another.
-    const bool twoSurfaces = plan.simplified && formats.Has(OutputFormat::Glb) &&
-                             formats.Has(OutputFormat::Stl) && !plan.options.writeSea;
-    ProgressSpan glbPart = whole.Part(0.05, twoSurfaces ? 0.5 : 1.0);
-    ProgressSpan stlPart = whole.Part(twoSurfaces ? 0.5 : 0.05, 1.0);
+    // The simplification is the glb's and the solid's both: whichever is planned first makes it.
+    ProgressSpan glbPart = whole.Part(0.05, 1.0);
+    ProgressSpan stlPart = whole.Part(0.05, 1.0);
     if (formats.Has(OutputFormat::Glb)) {
         if (Fault fault = PlanGlb(planner, request, plan, simplifiedOptions, glbPart)) return fault;
     }
@@ -432,11 +549,15 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
         else
             estimate.glbFault = bytes.Failure();
     }
+    if (plan.simplified) {
+        // The points it is made from, the same whether or not the surface could be made.
+        estimate.simplifiedCols = plan.simplifiedCols;
+        estimate.simplifiedRows = plan.simplifiedRows;
+    }
     if (plan.simplified && glb.mesh) {
-        estimate.simplifiedCols = glb.mesh->outCols;
-        estimate.simplifiedRows = glb.mesh->outRows;
         estimate.simplifiedTriangles = TriangleCount(*glb.mesh);
         estimate.errorMetres = glb.mesh->errorMetres;
+        estimate.landLeftOut = glb.mesh->landLeftOut;
     }
 
     const FormatPlan& stl = plan.stl;
@@ -445,16 +566,7 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
     } else if (stl.fault) {
         estimate.stlFault = stl.fault;
     } else {
-        const Result<StlSolidSize> solid = MeasureStlSolid(*stl.mesh, plan.print);
-        if (solid) {
-            estimate.stlFacets = StlFacetCount(*stl.mesh);
-            estimate.stlBytes = 84 + 50 * static_cast<uint64_t>(estimate.stlFacets);
-            estimate.printWidthMm = solid->widthMm;
-            estimate.printDepthMm = solid->depthMm;
-            estimate.printHeightMm = solid->heightMm;
-        } else {
-            estimate.stlFault = solid.Failure();
-        }
+        EstimateSolid(*stl.mesh, *stl.solid, plan.print, estimate);
     }
 
     if (!plan.tif.planned) {
@@ -479,13 +591,56 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
     return estimate;
 }
 
+namespace {
+
+// The tiles of a solid, each to its own file (those wholly at sea left out), one after another;
+// the progress shared by their sizes.
+Result<WriteReport> WriteTiles(const ModelPlan& plan, const std::string& path,
+                               const SolidFrame& frame, WriteReport report, Progress* progress) {
+    const FormatPlan& stl = plan.stl;
+    const SolidLayout& solid = *stl.solid;
+    uint64_t total = 0;
+    for (const SolidTile& tile : solid.tiles) {
+        WriteReport::Tile written;
+        written.col = tile.col;
+        written.row = tile.row;
+        if (!tile.AtSea()) {
+            written.path = TileFilePath(path, tile.col, tile.row);
+            written.facets = tile.Facets();
+            written.bytes = StlBytes(written.facets);
+            if (Fault fault = ReplacesASource(plan, written.path)) return fault;
+        }
+        total += written.bytes;
+        report.tiles.push_back(std::move(written));
+    }
+    ProgressSpan whole(progress, 0.0, 1.0);
+    uint64_t done = 0;
+    for (std::size_t k = 0; k < solid.tiles.size(); ++k) {
+        const WriteReport::Tile& tile = report.tiles[k];
+        if (tile.path.empty()) continue;
+        const double from = total > 0 ? static_cast<double>(done) / total : 0.0;
+        done += tile.bytes;
+        const double to = total > 0 ? static_cast<double>(done) / total : 1.0;
+        ProgressSpan part = whole.Part(from, to);
+        const Result<uint64_t> written = WriteNewFile(
+            tile.path,
+            [&](OutputBuffer& out) -> Fault {
+                WriteStlTile(out, *stl.mesh, solid, frame, solid.tiles[k]);
+                return {};
+            },
+            progress ? &part : nullptr, tile.bytes);
+        if (!written) return written.Failure();
+        report.bytes += written.Value();
+        report.triangles += tile.facets;
+    }
+    return report;
+}
+
+}  // namespace
+
 Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const std::string& path,
                                Progress* progress) {
-    for (const std::string& input : plan.inputs) {
-        if (SameFile(input, path)) {
-            return MakeFault(FaultKind::SameAsInput, "cannot write: it is the input", path, {path});
-        }
-    }
+    if (Fault fault = ReplacesASource(plan, path)) return fault;
     if (format == OutputFormat::Tif) return WriteRaster(plan, path, progress);
     const FormatPlan& planned = plan.Of(format);
     if (!planned.planned) {
@@ -502,13 +657,26 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
     report.path = path;
     report.outCols = mesh.outCols;
     report.outRows = mesh.outRows;
-    report.triangles = format == OutputFormat::Stl ? StlFacetCount(mesh) : TriangleCount(mesh);
     report.simplified = plan.simplified && format != OutputFormat::Vrml;
     if (report.simplified) {
         report.surfaceTriangles = TriangleCount(mesh);
         report.errorMetres = mesh.errorMetres;
+        report.landLeftOut = mesh.landLeftOut;
     }
     if (format == OutputFormat::Glb) report.unreadTexture = plan.unreadTexture;
+    std::optional<SolidFrame> frame;
+    if (format == OutputFormat::Stl) {
+        Result<SolidFrame> made = MakeSolidFrame(mesh, *planned.solid, plan.print);
+        if (!made) return made.Failure();
+        frame = std::move(made.Value());
+        report.parts = planned.solid->Parts();
+        if (planned.solid->tiles.size() > 1) {
+            return WriteTiles(plan, path, *frame, std::move(report), progress);
+        }
+        report.triangles = planned.solid->tiles.front().Facets();
+    } else {
+        report.triangles = TriangleCount(mesh);
+    }
     uint64_t expected = 0;
     if (progress) {
         switch (format) {
@@ -521,7 +689,7 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
                 break;
             }
             case OutputFormat::Stl:
-                expected = 84 + 50 * static_cast<uint64_t>(report.triangles);
+                expected = StlBytes(report.triangles);
                 break;
             case OutputFormat::Tif:
                 break;
@@ -539,7 +707,7 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
                     fault = WriteGlbDocument(out, mesh, planned.options, image);
                     break;
                 case OutputFormat::Stl:
-                    fault = WriteStlDocument(out, mesh, plan.print);
+                    WriteStlTile(out, mesh, *planned.solid, *frame, planned.solid->tiles.front());
                     break;
                 case OutputFormat::Tif:
                     break;

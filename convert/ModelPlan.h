@@ -14,6 +14,7 @@
 #include "PreparedMesh.h"
 #include "PrintOptions.h"
 #include "Progress.h"
+#include "Solid.h"
 #include "TerrainGrid.h"
 
 class SurfaceCache;
@@ -55,9 +56,13 @@ struct FormatPlan {
     // The mesh it encodes: the uniform output grid, or the simplified surface where the
     // request simplifies (glb, STL). Null when the format was not planned or cannot be written.
     std::shared_ptr<const PreparedMesh> mesh;
+    // The formats that print (STL): the solid laid out of mesh, its tiles and parts; null
+    // for the others, or when it cannot be laid out (fault then says why: NoExtent, NoLand,
+    // BadTiles).
+    std::shared_ptr<const SolidLayout> solid;
     // Why the format cannot be written (TooLarge, TextureUnreadable, NotEnoughMemory ...), as
     // found while planning; empty when it can. An encoder may still refuse a mesh it is given
-    // (a glb beyond 4 GiB, a solid without extent): EstimateModel and WriteModel say so.
+    // (a glb beyond 4 GiB): EstimateModel and WriteModel say so.
     Fault fault;
 };
 
@@ -86,8 +91,12 @@ struct ModelPlan {
     // to by name (the request did not require it); empty when there is none.
     std::shared_ptr<const GlbImage> glbImage;
     std::string unreadTexture;
-    PrintOptions print;
-    std::vector<std::string> inputs;  // the files the model may not replace
+    PrintOptions print;  // the solid's measures and tiles
+    // The files the model is made from, which it may not replace: the inputs, the colour
+    // ramp's file and the texture (each empty when there is none).
+    std::vector<std::string> inputs;
+    std::string colourRampPath;
+    std::string texturePath;
     // Whether the glb and STL are simplified (a bound or a budget), and the grid of points
     // they start from: every point of the area unless the size was chosen, then the output's.
     bool simplified = false;
@@ -110,19 +119,39 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
                             FormatSet formats, SurfaceCache* cache = nullptr,
                             Progress* progress = nullptr);
 
+// The file a tile of a solid is written to: path with "-C-R" before its extension, C the
+// tile's column from the west and R its row from the north, both from 1
+// ("out/fuji.stl" gives "out/fuji-2-1.stl" for the second tile of the first row).
+std::string TileFilePath(const std::string& path, int32_t col, int32_t row);
+
+// The figures of one tile of a solid (col and row from 0).
+struct TileEstimate {
+    int32_t col = 0;
+    int32_t row = 0;
+    bool atSea = false;  // wholly at sea with the sea left out: not written
+    int64_t facets = 0;
+    uint64_t bytes = 0;  // its STL file
+    int64_t parts = 0;
+    // Its outer measures, millimetres, with the base, and what its bottom covers.
+    double widthMm = 0;
+    double depthMm = 0;
+    double heightMm = 0;
+    double footprintMm2 = 0;
+};
+
 // What a plan would write, found without writing: the figures a preview shows and the
 // converter's --info prints, each equal to that of the file WriteModel then writes.
 struct ModelEstimate {
     int32_t outCols = 0;  // the output size: the uniform grid of the options' size
     int32_t outRows = 0;
     int64_t triangles = 0;  // the triangles a VRML or glb file carries
-    int64_t stlFacets = 0;  // the facets of the STL solid: surface, walls and base
+    int64_t stlFacets = 0;  // the facets of the STL solid: surface, walls and base (every tile's)
     // Each format's file size in bytes, and why the format cannot be written (its bytes then
     // 0): the plan's fault, TooLarge for a VRML or glb file too large to address, NoExtent for
     // an STL solid without extent.
     uint64_t vrmlBytes = 0;
     uint64_t glbBytes = 0;
-    uint64_t stlBytes = 0;
+    uint64_t stlBytes = 0;  // of every tile's file together when tiled
     Fault vrmlFault;
     Fault glbFault;
     Fault stlFault;
@@ -139,10 +168,17 @@ struct ModelEstimate {
     // height at their marker, -1 m, as the files hold them).
     double lowestMetres = 0;
     double highestMetres = 0;
-    // The STL solid's outer measures, millimetres, with the base (0 when it cannot be made).
+    // The STL solid's outer measures, millimetres, with the base (0 when it cannot be made): of
+    // the whole model, its tiles in place.
     double printWidthMm = 0;
     double printDepthMm = 0;
     double printHeightMm = 0;
+    // The solid's parts (islands, with the sea left out; one for the rectangle; as many as its
+    // tiles cut them into) and what its bottom covers, square millimetres.
+    int64_t stlParts = 0;
+    double stlFootprintMm2 = 0;
+    // Tiled: every tile, row by row from the north, west to east; empty for one solid.
+    std::vector<TileEstimate> stlTiles;
     // With a bound or a budget (the glb and the solid are simplified, their figures above are
     // theirs; VRML's stay the grid's): the grid the simplified surface is made from, the glb's
     // surface triangles and the largest vertical error reached, metres of the model. 0 without.
@@ -150,6 +186,9 @@ struct ModelEstimate {
     int32_t simplifiedRows = 0;
     int64_t simplifiedTriangles = 0;
     double errorMetres = 0;
+    // The glb's simplified surface leaves land points out: its budget was spent while some
+    // lay under the sea triangles it leaves out (without the sea).
+    bool landLeftOut = false;
 };
 
 // The figures of plan, which must have been made for every format (FormatSet::All()); a format
@@ -163,25 +202,42 @@ struct WriteReport {
     std::string path;
     int32_t outCols = 0;
     int32_t outRows = 0;
-    int64_t triangles = 0;  // triangles the file carries (for STL: facets)
-    uint64_t bytes = 0;     // the file's size
+    int64_t triangles = 0;  // triangles the file carries (for STL: facets, every tile's)
+    uint64_t bytes = 0;     // the file's size (every tile's file together)
     // A simplified surface (glb or STL with a bound or a budget): its triangles (the sea's
     // left out, no walls), and its largest vertical distance from the output grid's points in
     // metres of the model (times the factor).
     bool simplified = false;
     int64_t surfaceTriangles = 0;
     double errorMetres = 0.0;
+    // Land points the simplified surface leaves out: its budget was spent while some lay
+    // under the sea triangles it leaves out.
+    bool landLeftOut = false;
     // glb only: the texture that could not be read, which the model then refers to by name;
     // empty when there is none.
     std::string unreadTexture;
+    // STL: the solid's parts; tiled, each tile written (path set) or not (wholly at sea).
+    int64_t parts = 0;
+    struct Tile {
+        int32_t col = 0;  // from 0
+        int32_t row = 0;
+        std::string path;  // empty: wholly at sea, not written
+        int64_t facets = 0;
+        uint64_t bytes = 0;
+    };
+    std::vector<Tile> tiles;
 };
 
-// Writes plan's model in format at path; the plan must have been made for format. Returns the
-// report, or why nothing was written: SameAsInput ("cannot write: it is the input") when path
-// names one of the plan's inputs (through links and other names too), the format's fault in
-// the plan, the encoder's (TooLarge, NoExtent), WriteNewFile's (CannotWrite, NotEnoughMemory),
-// and Cancelled when progress asks to stop. On every failure the destination is left as it
-// was. Throws std::bad_alloc when the memory to compare the names or make the report cannot
-// be had (the destination is then left as it was too).
+// Writes plan's model in format at path; the plan must have been made for format. A tiled
+// solid is written tile by tile, each to TileFilePath(path, ...), leaving out the tiles wholly
+// at sea. Returns the report, or why nothing was written: SameAsInput when path (or a tile's
+// path) names a file the model is made from (through links and other names too): "cannot
+// write: it is the input" (details {path}), "cannot write: it is the colour ramp" (details
+// {path, "colour ramp"}) or "cannot write: it is the texture" (details {path, "texture"}),
+// whatever the format; the format's fault in the plan, the encoder's (TooLarge, NoExtent,
+// BadTiles), WriteNewFile's (CannotWrite, NotEnoughMemory), and Cancelled when progress asks
+// to stop. On every failure the destination is left as it was (the tiles written before the
+// failing one stay). Throws std::bad_alloc when the memory to compare the names or make the
+// report cannot be had (the destination is then left as it was too).
 Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const std::string& path,
                                Progress* progress = nullptr);

@@ -27,12 +27,16 @@ AreaChoice AreaChoice::Cells(const GridArea& area) {
     return choice;
 }
 
+Fault CheckMeshCode(std::string_view code) {
+    const std::string problem = MeshCodeProblem(code);
+    if (problem.empty()) return {};
+    return MakeFault(FaultKind::BadArea,
+                     "\"" + PrintableText(code) + "\" is not a mesh code: " + problem);
+}
+
 Result<GridArea> AreaOfMeshCode(const TerrainGrid& grid, std::string_view code) {
     MeshBounds mesh{};
-    if (!MeshCodeBounds(code, mesh)) {
-        return MakeFault(FaultKind::BadArea,
-                         "\"" + PrintableText(code) + "\" is not a mesh code (4, 6 or 8 digits)");
-    }
+    if (!MeshCodeBounds(code, mesh)) return CheckMeshCode(code);
     return AreaOfSeconds(grid, static_cast<double>(mesh.south), static_cast<double>(mesh.west),
                          static_cast<double>(mesh.north), static_cast<double>(mesh.east));
 }

@@ -43,9 +43,16 @@ struct AreaChoice {
 Result<GridArea> ResolveArea(const TerrainGrid& grid, const AreaChoice& choice);
 
 // The area of grid that a mesh code covers (GridArea.h's AreaOfSeconds on its exact bounds):
-// a 1st, 2nd or 3rd mesh, 4, 6 or 8 digits. Refused (BadArea): a code that is not one, a
-// mesh that does not reach into the grid (with the grid's corners), a grid without extent.
+// a 1st, 2nd or 3rd mesh, 4, 6 or 8 digits. Refused (BadArea): a code that is not one
+// (CheckMeshCode's fault), a mesh that does not reach into the grid (with the grid's
+// corners), a grid without extent.
 Result<GridArea> AreaOfMeshCode(const TerrainGrid& grid, std::string_view code);
+
+// Why code is not a 1st, 2nd or 3rd mesh code, the very fault AreaOfMeshCode refuses it with:
+// BadArea, "\"CODE\" is not a mesh code: " and what is wrong ("its 5th digit is 8, where a
+// 2nd mesh's two digits run from 0 to 7"; the code shown escaped). No fault when it is one. A
+// front asks it as soon as the code is given, before any input is read.
+Fault CheckMeshCode(std::string_view code);
 
 // One model as the user chose it. The destination and its format are not part of it: they are
 // WriteModel's.
@@ -68,11 +75,14 @@ struct ModelRequest {
     // texture coordinates come from height without a usable texture name (GlbWantsRamp).
     bool heightColours = false;
     std::optional<ColourRamp> colourRamp;
+    // The file colourRamp was read from, which the model may not replace; empty: none.
+    std::string colourRampPath;
     PrintOptions print;  // STL only
     // The files the grid was read from: none of them may be replaced by the model.
     std::vector<std::string> inputs;
     // Where the glb's texture image is read from (tarnquil-convert: the texture name in the
     // destination's folder, where a viewer of the VRML file looks for it too); empty: none.
+    // Whatever the format, the model may not replace it.
     std::string texturePath;
     // Whether a glb's texture that cannot be read keeps the glb from being written
     // (TextureUnreadable), as the dialog wants: its user chose the image. Otherwise the model

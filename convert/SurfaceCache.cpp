@@ -59,11 +59,36 @@ void SurfaceCache::KeepSurface(const std::shared_ptr<const TerrainGrid>& grid,
     Forget();
     ++surfacesMade_;
     if (key.simplified) ++simplifiedMade_;
-    Surface kept{grid, key, std::move(surface), ++clock_};
+    Surface kept{grid, key, std::move(surface), ++clock_, {}};
     if (surfaces_.size() < kSurfaces) {
         surfaces_.push_back(std::move(kept));
     } else {
         surfaces_[Oldest(surfaces_)] = std::move(kept);
+    }
+}
+
+std::shared_ptr<const SolidLayout> SurfaceCache::FindSolid(
+    const std::shared_ptr<const TerrainGrid>& grid, const SurfaceKey& key, SolidTiling tiling) {
+    for (Surface& surface : surfaces_) {
+        if (!SameGrid(surface.grid, grid) || !(surface.key == key)) continue;
+        for (const KeptSolid& solid : surface.solids) {
+            if (solid.tiling.cols == tiling.cols && solid.tiling.rows == tiling.rows) {
+                surface.used = ++clock_;
+                return solid.layout;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void SurfaceCache::KeepSolid(const std::shared_ptr<const TerrainGrid>& grid, const SurfaceKey& key,
+                             SolidTiling tiling, std::shared_ptr<const SolidLayout> solid) {
+    for (Surface& surface : surfaces_) {
+        if (!SameGrid(surface.grid, grid) || !(surface.key == key)) continue;
+        // Two tilings a surface: the one shown, and the one just left.
+        if (surface.solids.size() >= 2) surface.solids.erase(surface.solids.begin());
+        surface.solids.push_back(KeptSolid{tiling, std::move(solid)});
+        return;
     }
 }
 

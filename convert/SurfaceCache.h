@@ -7,6 +7,7 @@
 
 #include "GridArea.h"
 #include "PreparedMesh.h"
+#include "Solid.h"
 #include "TerrainGrid.h"
 
 // The surfaces that plans made, kept for the plans that follow, so that a change that only
@@ -17,7 +18,8 @@
 // the factor is 0 (the simplifier measures unexaggerated heights, so no other factor changes a
 // surface). The height factor and the tint are set on a copy that shares the surface's arrays.
 // The grids of the areas, and the facts of each that every plan needs (its height tint and
-// land range), are kept too.
+// land range), are kept too, and so are the solids laid out of a kept surface (Solid.h: the
+// sea rule is the surface's; they differ by their tiles), which go with it.
 //
 // A cache is its caller's (tarnquil-convert makes one per run, or none; the dialog's worker
 // keeps one) and is used by one thread at a time. It holds a grid only weakly: once the grid
@@ -63,6 +65,13 @@ class SurfaceCache {
     void KeepSurface(const std::shared_ptr<const TerrainGrid>& grid, const SurfaceKey& key,
                      std::shared_ptr<const PreparedMesh> surface);
 
+    // The solid laid out of the surface kept for key of grid, cut into tiling; null when none
+    // is. KeepSolid keeps one with that surface (nothing when the surface is not kept).
+    std::shared_ptr<const SolidLayout> FindSolid(const std::shared_ptr<const TerrainGrid>& grid,
+                                                 const SurfaceKey& key, SolidTiling tiling);
+    void KeepSolid(const std::shared_ptr<const TerrainGrid>& grid, const SurfaceKey& key,
+                   SolidTiling tiling, std::shared_ptr<const SolidLayout> solid);
+
     // The area kept for area of grid, to be read and completed by the plan; null when none is.
     // The record stays where it is until KeepArea lets it go.
     AreaGrid* FindArea(const std::shared_ptr<const TerrainGrid>& grid, const GridArea& area);
@@ -77,11 +86,16 @@ class SurfaceCache {
     int64_t SimplifiedSurfacesMade() const { return simplifiedMade_; }
 
   private:
+    struct KeptSolid {
+        SolidTiling tiling;
+        std::shared_ptr<const SolidLayout> layout;
+    };
     struct Surface {
         std::weak_ptr<const TerrainGrid> grid;
         SurfaceKey key;
         std::shared_ptr<const PreparedMesh> mesh;
         uint64_t used = 0;
+        std::vector<KeptSolid> solids;  // the few most recent
     };
     struct Area {
         std::weak_ptr<const TerrainGrid> grid;

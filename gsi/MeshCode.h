@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The exact bounds of a Japanese standard grid square ("mesh"), in whole seconds of arc.
@@ -18,3 +19,10 @@ struct MeshBounds {
 // 3rd mesh (30" x 45": two more digits 0..9). Blanks around the code are ignored. Returns false
 // for anything else (other lengths, other characters, a 2nd-mesh digit above 7).
 bool MeshCodeBounds(std::string_view code, MeshBounds& bounds);
+
+// Why code is not a mesh code as MeshCodeBounds takes them, in words that follow "is not a
+// mesh code: ": "it has no digits", "its 5th character is not a digit", "it has 7 digits,
+// where a mesh code has 4, 6 or 8", "its 5th digit is 8, where a 2nd mesh's two digits run
+// from 0 to 7" (positions counted from the first character after leading blanks); empty when
+// it is one. The code's own characters are never in the words.
+std::string MeshCodeProblem(std::string_view code);

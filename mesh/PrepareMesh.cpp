@@ -1,5 +1,6 @@
 #include "PrepareMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "GridLayout.h"
 #include "OutputSampling.h"
 #include "Triangles.h"
+#include "Workers.h"
 
 GridVertex GridPoint(const TerrainGrid& grid, int32_t row, int32_t column) {
     GridVertex p;
@@ -61,6 +63,67 @@ HeightTint GridHeightTint(const TerrainGrid& grid) {
     return tint;
 }
 
+namespace {
+
+// Where an output column lies, worked out once for every row instead of once per vertex.
+struct ColumnPlace {
+    int32_t col;   // the grid column
+    float x, s;    // ColumnX and ColumnS of it
+    float nextX;   // ColumnX of the next grid column
+    bool hasNext;  // whether there is a next grid column
+};
+
+// The vertices of output row r, at out, and their land bytes (with land): each exactly as
+// GridPoint makes it (the same operations on the same values, so the same bits), from the
+// row's and the columns' places worked out once.
+void PrepareRow(const TerrainGrid& grid, int32_t row, const ColumnPlace* places, int32_t outCols,
+                GridVertex* out, unsigned char* land) {
+    const float z = RowZ(grid, row);
+    const float t = RowT(grid, row);
+    const float* heights = grid.Row(row);
+    const bool normals = row + 1 < grid.rows && !grid.RowWithoutData(row);
+    const float* next = normals ? grid.Row(row + 1) : heights;
+    const float rz = normals ? RowZ(grid, row + 1) : 0.0f;
+    for (int32_t c = 0; c < outCols; ++c) {
+        const ColumnPlace& place = places[c];
+        GridVertex p;
+        p.x = place.x;
+        p.y = heights[place.col];
+        p.z = z;
+        p.s = place.s;
+        p.t = t;
+        p.nx = 0.0f;
+        p.ny = 1.0f;
+        p.nz = 0.0f;
+        if (normals && place.hasNext) {
+            // GridPoint's normal, term for term (the zero terms included: they decide the
+            // sign of a zero component).
+            const double ax = static_cast<double>(place.nextX) - p.x;
+            const double ay = static_cast<double>(heights[place.col + 1]) - p.y;
+            const double az = 0.0;
+            const double bx = 0.0;
+            const double by = static_cast<double>(next[place.col]) - p.y;
+            const double bz = static_cast<double>(rz) - p.z;
+            const double cx = ay * bz - az * by;
+            const double cy = az * bx - ax * bz;
+            const double cz = ax * by - ay * bx;
+            const double length = std::sqrt(cx * cx + cy * cy + cz * cz);
+            if (length > 0.0) {
+                p.nx = static_cast<float>(cx / length);
+                p.ny = static_cast<float>(cy / length);
+                p.nz = static_cast<float>(cz / length);
+            }
+        }
+        out[c] = p;
+        if (land != nullptr) land[c] = IsLand(p);
+    }
+}
+
+// Output rows per part of the work shared among threads: about a megabyte of vertices.
+constexpr int32_t kRowBytesPerPart = 1 << 20;
+
+}  // namespace
+
 PreparedMesh PrepareMesh(const TerrainGrid& grid, const OutputOptions& options) {
     PreparedMesh mesh;
     mesh.exaggeration = options.exaggeration;
@@ -70,28 +133,51 @@ PreparedMesh PrepareMesh(const TerrainGrid& grid, const OutputOptions& options) 
         grid.rows <= 0) {
         return mesh;
     }
-    mesh.gridRows.resize(static_cast<std::size_t>(options.outRows));
-    mesh.gridCols.resize(static_cast<std::size_t>(options.outCols));
+    const int32_t outCols = options.outCols;
+    const int32_t outRows = options.outRows;
+    mesh.gridRows.resize(static_cast<std::size_t>(outRows));
+    mesh.gridCols.resize(static_cast<std::size_t>(outCols));
     // The column cursor starts afresh on every output row, but it is deterministic: every
     // row picks the same columns, so one table serves them all.
-    SamplingCursor rowCursor(grid.rows, options.outRows);
+    SamplingCursor rowCursor(grid.rows, outRows);
     for (int32_t& row : mesh.gridRows) row = rowCursor.Next();
-    SamplingCursor colCursor(grid.cols, options.outCols);
+    SamplingCursor colCursor(grid.cols, outCols);
     for (int32_t& col : mesh.gridCols) col = colCursor.Next();
-    std::vector<GridVertex, BlockAllocator<GridVertex>> vertices;
-    vertices.reserve(static_cast<std::size_t>(options.outRows) *
-                     static_cast<std::size_t>(options.outCols));
-    for (const int32_t row : mesh.gridRows) {
-        for (const int32_t col : mesh.gridCols) vertices.push_back(GridPoint(grid, row, col));
+    std::vector<ColumnPlace> places(static_cast<std::size_t>(outCols));
+    for (int32_t c = 0; c < outCols; ++c) {
+        const int32_t col = mesh.GridCol(c);
+        const bool hasNext = col + 1 < grid.cols;
+        places[c] = ColumnPlace{col, ColumnX(grid, col), ColumnS(grid, col),
+                                hasNext ? ColumnX(grid, col + 1) : 0.0f, hasNext};
     }
-    mesh.outCols = options.outCols;
-    mesh.outRows = options.outRows;
+
+    // The rows are prepared on every core, each part into its own rows of the block, which
+    // it is the first to touch: the kernel's zeroing of fresh pages is shared out too. A
+    // vertex depends on its grid point alone, so the parts may run in any order. A 999 x 999
+    // mesh with every list takes 11.7 ms on one core and 7.6 ms on two, against 24.4 ms with
+    // GridPoint called for each vertex before (PrepareEveryList in bench/VrmlBench.cpp).
+    const std::size_t count = static_cast<std::size_t>(outRows) * static_cast<std::size_t>(outCols);
+    std::vector<GridVertex, BlockAllocator<GridVertex>> vertices(count);  // unset: all written
+    std::vector<unsigned char> land(options.writeSea ? 0 : count);
+    GridVertex* const records = vertices.data();
+    unsigned char* const landBytes = options.writeSea ? nullptr : land.data();
+    const int32_t rowsPerPart = static_cast<int32_t>(std::max<int64_t>(
+        1, kRowBytesPerPart / (static_cast<int64_t>(outCols) * int64_t{sizeof(GridVertex)})));
+    const int64_t parts = (outRows + static_cast<int64_t>(rowsPerPart) - 1) / rowsPerPart;
+    ForEachPart(parts, WorkerCount(), [&](int64_t part) {
+        const int32_t first = static_cast<int32_t>(part * rowsPerPart);
+        const int32_t end = std::min(outRows, first + rowsPerPart);
+        for (int32_t r = first; r < end; ++r) {
+            const std::size_t start =
+                static_cast<std::size_t>(r) * static_cast<std::size_t>(outCols);
+            PrepareRow(grid, mesh.GridRow(r), places.data(), outCols, records + start,
+                       landBytes != nullptr ? landBytes + start : nullptr);
+        }
+    });
+    mesh.outCols = outCols;
+    mesh.outRows = outRows;
     if (options.hypsometric) mesh.tint = GridHeightTint(grid);
-    if (!options.writeSea) {
-        std::vector<unsigned char> land(vertices.size());
-        for (std::size_t k = 0; k < vertices.size(); ++k) land[k] = IsLand(vertices[k]);
-        mesh.land = std::move(land);
-    }
     mesh.vertices = std::move(vertices);
+    if (!options.writeSea) mesh.land = std::move(land);
     return mesh;
 }

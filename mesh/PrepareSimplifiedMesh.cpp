@@ -138,6 +138,7 @@ Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const Output
 
     mesh.listed = true;
     mesh.groundErrorMetres = simplified->errorMetres;
+    mesh.landLeftOut = simplified->landLeftOut;
     mesh.errorMetres = mesh.groundErrorMetres * std::fabs(options.exaggeration);
     std::vector<uint32_t> points = std::move(simplified->points);
     if (points.empty()) {

@@ -48,25 +48,14 @@ struct VertexRange {
 
     template <typename Vector>
     static VertexRange Of(const Vector& vertices) {
-        VertexRange range;
-        if (vertices.empty()) return range;
-        const GridVertex& first = vertices.front();
-        range.lowX = range.highX = first.x;
-        range.lowY = range.highY = first.y;
-        range.lowZ = range.highZ = first.z;
-        bool finite = true;
-        for (const GridVertex& v : vertices) {
-            finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-            if (v.x < range.lowX) range.lowX = v.x;
-            if (v.x > range.highX) range.highX = v.x;
-            if (v.y < range.lowY) range.lowY = v.y;
-            if (v.y > range.highY) range.highY = v.y;
-            if (v.z < range.lowZ) range.lowZ = v.z;
-            if (v.z > range.highZ) range.highZ = v.z;
-        }
-        range.finite = finite;
-        return range;
+        return OfRecords(vertices.data(), vertices.size());
     }
+
+    // The range of count records at records. Long runs are worked out in parts on every core
+    // and the parts' ranges taken in order, which for finite values gives exactly what one
+    // pass gives (the first of equal values is kept either way); with a value that is not
+    // finite, one pass makes the whole range.
+    static VertexRange OfRecords(const GridVertex* records, std::size_t count);
 };
 
 // The height-tinted texture coordinate: a point's height normalised over the whole grid, from
@@ -122,6 +111,9 @@ struct PreparedMesh {
     // (before the factor; 0 when the factor is 0, which simplifies to an exact surface).
     double errorMetres = 0.0;
     double groundErrorMetres = 0.0;
+    // A listed mesh whose triangle budget was spent while land points still lay under sea
+    // triangles left out: those points are not in the model.
+    bool landLeftOut = false;
 
     bool Empty() const { return vertices.empty(); }
     int64_t VertexCount() const { return static_cast<int64_t>(vertices.size()); }

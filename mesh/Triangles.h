@@ -82,5 +82,56 @@ void ForEachTriangle(const PreparedMesh& mesh, Visit visit) {
         mesh, [] { return false; }, visit);
 }
 
+// ForEachTriangle's triangles cut into parts, in order, for work shared among threads: a part
+// is a run of whole cell rows, or of a listed mesh's triangles, of about perPart triangles
+// (at least one row), the last part taking what is left.
+struct TriangleParts {
+    int64_t count = 0;    // the number of parts; 0 without triangles
+    int64_t perPart = 1;  // cell rows a part, or listed triangles a part
+};
+
+// The parts of mesh's triangles, about perPart (>= 1) each.
+inline TriangleParts PartsOfTriangles(const PreparedMesh& mesh, int64_t perPart) {
+    TriangleParts parts;
+    if (mesh.listed) {
+        const int64_t triangles = static_cast<int64_t>(mesh.triangles.size() / 3);
+        parts.perPart = std::max<int64_t>(1, perPart);
+        parts.count = (triangles + parts.perPart - 1) / parts.perPart;
+        return parts;
+    }
+    if (mesh.outCols < 2 || mesh.outRows < 2) return parts;
+    const int64_t rowTriangles = 2 * static_cast<int64_t>(mesh.outCols - 1);
+    parts.perPart = std::max<int64_t>(1, perPart / rowTriangles);
+    parts.count = (static_cast<int64_t>(mesh.outRows) - 1 + parts.perPart - 1) / parts.perPart;
+    return parts;
+}
+
+// Calls visit(triangle) for every triangle of part part (< parts.count) that ForEachTriangle
+// visits, in its order.
+template <typename Visit>
+void ForEachTriangleOfPart(const PreparedMesh& mesh, const TriangleParts& parts, int64_t part,
+                           Visit visit) {
+    if (mesh.listed) {
+        const uint32_t* list = mesh.triangles.data();
+        const std::size_t count = mesh.triangles.size() / 3;
+        const std::size_t first = static_cast<std::size_t>(part * parts.perPart);
+        const std::size_t end = std::min(count, first + static_cast<std::size_t>(parts.perPart));
+        for (std::size_t k = 3 * first; k < 3 * end; k += 3)
+            visit(Triangle{list[k], list[k + 1], list[k + 2]});
+        return;
+    }
+    const int64_t outCols = mesh.outCols;
+    const int64_t firstRow = 1 + part * parts.perPart;
+    const int64_t endRow = std::min<int64_t>(mesh.outRows, firstRow + parts.perPart);
+    for (int64_t r = firstRow; r < endRow; ++r) {
+        for (int64_t c = 1; c < outCols; ++c) {
+            for (bool second : {false, true}) {
+                const Triangle t = CellTriangle(outCols, r, c, second);
+                if (Keeps(mesh, t)) visit(t);
+            }
+        }
+    }
+}
+
 // The number of triangles ForEachTriangle visits.
 int64_t TriangleCount(const PreparedMesh& mesh);

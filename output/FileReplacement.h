@@ -61,5 +61,10 @@ class FileReplacement {
     std::string temporary_;
     std::intptr_t handle_ = -1;  // the platform's handle of the open file; -1 when closed
     int guard_ = -1;             // the platform's record of the temporary for signals
+    // Where the platform writes a replacement back as it goes: whether it does for this
+    // file, the bytes written and those whose writing back has been started.
+    bool writeBack_ = false;
+    uint64_t written_ = 0;
+    uint64_t writtenBack_ = 0;
     std::error_code error_;
 };

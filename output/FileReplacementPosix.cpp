@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+#include "WriteBack.h"
+
 namespace {
 
 // The temporary files that a signal must remove. The handler may only make
@@ -139,6 +141,10 @@ std::string TemporaryName(const std::string& name, std::size_t longest) {
     return "." + name.substr(0, kept) + ".XXXXXX";
 }
 
+// How many bytes of a replacement are written between two requests to start writing them
+// back: a few requests a second, each over many pages.
+constexpr uint64_t kWriteBackStep = uint64_t{8} << 20;
+
 std::error_code LastSystemError() {
     return std::error_code(errno, std::generic_category());
 }
@@ -152,6 +158,7 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::Open(const std::string& path) {
     Abandon();
     error_.clear();
+    writeBack_ = false;
     if (path.empty()) {
         error_ = std::make_error_code(std::errc::no_such_file_or_directory);
         return false;
@@ -233,6 +240,16 @@ bool FileReplacement::Open(const std::string& path) {
     temporary_.swap(temporary);
     destination_.swap(target);
     guard_ = ArmGuard(temporary_);
+    // A file renamed over another is written to disk at the rename by some file systems
+    // (ext4 does, so that a crash cannot leave an empty file in the old one's place): the
+    // writing back is started as the bytes come instead, in the thread that writes them, so
+    // that the rename does not do it all at once at the end. Replacing the files of the
+    // 999 x 999 mesh file on ext4 (138 MB of VRML, a 56 MB glb, a 100 MB solid), the whole
+    // conversion takes 0.88 to 0.91 times as long as without (medians of 25 alternated pairs
+    // on two cores). A new file is left to the system's own schedule.
+    writeBack_ = replacing;
+    written_ = 0;
+    writtenBack_ = 0;
     if (replacing && ::fchmod(fd, mode) != 0) {
         error_ = LastSystemError();
         Abandon();
@@ -256,6 +273,11 @@ bool FileReplacement::Write(const char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        written_ += static_cast<uint64_t>(written);
+    }
+    if (writeBack_ && written_ - writtenBack_ >= kWriteBackStep) {
+        StartWriteBack(fd, writtenBack_, written_ - writtenBack_);
+        writtenBack_ = written_;
     }
     return true;
 }

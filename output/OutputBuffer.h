@@ -6,14 +6,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class FileReplacement;
 class Progress;
 
+// A block of bytes a buffer filled and kept (OutputBuffer's kept blocks, EncodeInPieces).
+struct FilledBlock {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
 // The stream every model writer writes to: one large buffer, filled in place by the writers and
 // handed to the destination in big chunks. Writing a 136 MB VRML document through it costs
-// about 130 write calls instead of millions of stream calls. The destination is a file being
-// written or, for tests and measurements, a string.
+// about 130 write calls instead of millions of stream calls (about 540, one a piece, when its
+// lists are encoded on several threads). The destination is a file being
+// written or, for tests and measurements, a string; or, for a piece of a document encoded on
+// another thread (EncodeInPieces), the blocks themselves, kept until they are appended in
+// order to the document's own buffer without a copy.
 class OutputBuffer {
   public:
     static constexpr std::size_t kCapacity = std::size_t{1} << 20;
@@ -24,6 +34,10 @@ class OutputBuffer {
     explicit OutputBuffer(FileReplacement& file);
     // Appends to memory.
     explicit OutputBuffer(std::string& memory);
+    // Keeps every filled block, in order, in kept; Flush keeps the last one. Blocks hold
+    // capacity bytes (at least kMaxReserve) and are taken from spare while it has any.
+    OutputBuffer(std::vector<FilledBlock>& kept, std::vector<std::unique_ptr<char[]>>& spare,
+                 std::size_t capacity);
     // Drops anything not yet flushed: a caller that wants the bytes calls Flush.
     ~OutputBuffer() = default;
     OutputBuffer(const OutputBuffer&) = delete;
@@ -32,7 +46,9 @@ class OutputBuffer {
     // Returns where the next bytes go, with room for at least count (<= kMaxReserve) bytes;
     // the caller writes there and hands the end to Commit.
     char* Reserve(std::size_t count) {
-        if (kCapacity - used_ < count) Drain();
+        // "<=", not "<": a buffer that keeps its blocks starts without one, and even room
+        // for nothing is then a block's.
+        if (capacity_ - used_ <= count) MakeRoom();
         return data_.get() + used_;
     }
     // Takes the bytes up to end, which lies within the room Reserve returned.
@@ -41,7 +57,12 @@ class OutputBuffer {
     // Appends text of any length.
     void Append(std::string_view text);
 
-    // Reports to progress, each time the buffer is handed on, the part of expectedBytes taken
+    // Appends the bytes of blocks, in order, as Append would but without copying them: the
+    // bytes held so far are handed on first, then each block's. The blocks keep their memory
+    // (for the caller to use again) and are left with a size of 0.
+    void AppendBlocks(std::vector<FilledBlock>& blocks);
+
+    // Reports to progress, each time bytes are handed on, the part of expectedBytes taken
     // so far (never more than 1). When progress asks to stop, the buffer fails as a failed
     // write does (further bytes are dropped, Failed() is true, so every writer's loop ends
     // early) and Stopped() tells why. Null: no reports.
@@ -66,17 +87,37 @@ class OutputBuffer {
     // this or any earlier write failed (a pipe cannot move back).
     bool MoveTo(uint64_t offset);
 
+    // How many threads the writers may encode this buffer's document on (EncodeInPieces):
+    // WorkerCount() unless set; 1 encodes everything on the writer's own thread. The bytes
+    // are the same whatever the count.
+    int Workers() const { return workers_; }
+    void UseWorkers(int workers) { workers_ = workers < 1 ? 1 : workers; }
+
+    // The blocks this document's pieces were encoded in (EncodeInPieces), kept with the buffer
+    // so that its later pieces use the same memory again instead of taking fresh pages.
+    std::vector<std::unique_ptr<char[]>>& PieceBlocks() { return pieceBlocks_; }
+
   private:
+    // Hands the held bytes on and makes sure of a block with room for kMaxReserve bytes.
+    void MakeRoom();
     void Drain();
+    // Hands size bytes at data to the destination, at offset at from its start.
+    void HandOn(uint64_t at, const char* data, std::size_t size);
 
     std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;  // of data_; 0 while a keeping buffer has no block
     std::size_t used_ = 0;
     uint64_t drained_ = 0;  // where the held bytes go: the bytes handed on, unless moved
     uint64_t end_ = 0;      // the farthest byte handed on before the last move
     FileReplacement* file_ = nullptr;
     std::string* memory_ = nullptr;
+    std::vector<FilledBlock>* kept_ = nullptr;
+    std::vector<std::unique_ptr<char[]>>* spare_ = nullptr;
+    std::size_t blockCapacity_ = 0;  // of a kept block
+    std::vector<std::unique_ptr<char[]>> pieceBlocks_;
     Progress* progress_ = nullptr;
     uint64_t expected_ = 0;
+    int workers_ = 1;
     bool failed_ = false;
     bool stopped_ = false;
 };

@@ -19,13 +19,17 @@ std::string Megabytes(uint64_t bytes, const std::string& grid) {
     return "（" + GroupedFixed(static_cast<double>(bytes) / 1e6, 1) + " MB、" + grid + "）";
 }
 
-// Why a format cannot be written, in the figures' words.
-const char* Unwritable(const Fault& fault) {
+// Why a format cannot be written, in the figures' words; solid: the STL's.
+const char* Unwritable(const Fault& fault, bool solid) {
     switch (fault.kind) {
         case FaultKind::TooLarge:
             return "大きすぎて書き出せません";
         case FaultKind::NoExtent:
-            return "広がりがないため立体を作れません";
+            return solid ? "広がりがないため立体を作れません" : "広がりがないため書き出せません";
+        case FaultKind::NoLand:
+            return "陸地がないため立体を作れません";
+        case FaultKind::BadTiles:
+            return "タイルに分けられません";
         case FaultKind::TextureUnreadable:
             return "テクスチャ画像を読めないため書き出せません";
         case FaultKind::NotEnoughMemory:
@@ -37,7 +41,7 @@ const char* Unwritable(const Fault& fault) {
 
 std::string FileLine(const char* format, uint64_t bytes, const Fault& fault,
                      const std::string& grid = {}) {
-    if (fault) return std::string(format) + " " + Unwritable(fault);
+    if (fault) return std::string(format) + " " + Unwritable(fault, format == std::string("STL"));
     return std::string(format) + " " + GroupedDigits(bytes) + " バイト" + Megabytes(bytes, grid);
 }
 
@@ -99,10 +103,11 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
     const bool simplified = estimate.simplifiedTriangles > 0;
     std::string vrmlGrid;
     if (simplified) {
-        lines.size = "出力 " + PointsText(estimate.simplifiedCols, estimate.simplifiedRows) +
-                     "　三角形 " +
-                     GroupedDigits(static_cast<uint64_t>(estimate.simplifiedTriangles)) +
-                     "（簡略化、誤差 " + GroupedFixed(estimate.errorMetres, 2) + " m）";
+        lines.size =
+            "出力 " + PointsText(estimate.simplifiedCols, estimate.simplifiedRows) + "　三角形 " +
+            GroupedDigits(static_cast<uint64_t>(estimate.simplifiedTriangles)) + "（簡略化、誤差 " +
+            GroupedFixed(estimate.errorMetres, 2) + " m" +
+            (estimate.landLeftOut ? "、三角形の上限のため陸の一部が欠けています" : "") + "）";
         if (estimate.simplifiedCols != estimate.outCols ||
             estimate.simplifiedRows != estimate.outRows) {
             vrmlGrid = PointsText(estimate.outCols, estimate.outRows);
@@ -113,7 +118,11 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
     }
     lines.vrml = FileLine("VRML", estimate.vrmlBytes, estimate.vrmlFault, vrmlGrid);
     lines.glb = FileLine("glTF", estimate.glbBytes, estimate.glbFault);
-    lines.stl = FileLine("STL", estimate.stlBytes, estimate.stlFault);
+    int64_t written = 0;
+    for (const TileEstimate& tile : estimate.stlTiles) written += tile.atSea ? 0 : 1;
+    lines.stl =
+        FileLine("STL", estimate.stlBytes, estimate.stlFault,
+                 estimate.stlTiles.empty() ? std::string() : std::to_string(written) + " ファイル");
     lines.tif = RasterLine(estimate);
     lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +
                    GroupedFixed(estimate.depthKm, 2) + " km　標高 " +
@@ -126,6 +135,26 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
                       GroupedFixed(estimate.printDepthMm, 1) + " × " +
                       GroupedFixed(estimate.printHeightMm, 1) + " mm（台 " +
                       FormatPrintMeasure(print.base) + " mm を含む）";
+        lines.solid = "立体 " + GroupedDigits(static_cast<uint64_t>(estimate.stlParts)) +
+                      " 個　底面 " + GroupedFixed(estimate.stlFootprintMm2, 1) + " mm²";
+    }
+    if (estimate.stlFault || estimate.stlTiles.empty()) return lines;
+    lines.solid += "　タイル " + std::to_string(print.tileCols) + " × " +
+                   std::to_string(print.tileRows) + "（" + std::to_string(written) + " 枚";
+    if (written < static_cast<int64_t>(estimate.stlTiles.size())) {
+        lines.solid += "、海のみ " + std::to_string(estimate.stlTiles.size() - written) + " 枚";
+    }
+    lines.solid += "）";
+    for (const TileEstimate& tile : estimate.stlTiles) {
+        std::string line = std::to_string(tile.col + 1) + "-" + std::to_string(tile.row + 1) + "　";
+        if (tile.atSea) {
+            line += "海のみ（書き出しません）";
+        } else {
+            line += GroupedDigits(tile.bytes) + " バイト　" + GroupedFixed(tile.widthMm, 1) +
+                    " × " + GroupedFixed(tile.depthMm, 1) + " × " + GroupedFixed(tile.heightMm, 1) +
+                    " mm";
+        }
+        lines.tiles.push_back(std::move(line));
     }
     return lines;
 }

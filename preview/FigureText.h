@@ -22,7 +22,9 @@ std::string GroupedFixed(double value, int decimals);
 // The lines of an estimate, one a fact.
 struct EstimateLines {
     std::string size;  // "出力 80 × 60 点　三角形 9,322"; simplified (the glb's and STL's
-                       // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）"
+                       // surface): "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）",
+                       // and when the budget left land out of the glb, before "）":
+                       // "、三角形の上限のため陸の一部が欠けています"
     std::string vrml;  // "VRML 1,234,567 バイト（1.2 MB）"; when the simplified surface
                        // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
     std::string glb;   // "glTF 876,543 バイト（0.9 MB）"
@@ -31,6 +33,13 @@ struct EstimateLines {
                       // sample: "GeoTIFF 約 7,200,000 バイト（約 7.2 MB、2,250 × 1,500 点）"
     std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m"
     std::string print;   // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"
+    // The solid's parts and footprint, shown after the STL line: "立体 3 個　底面 1,234.5 mm²";
+    // tiled, also the tiles: "立体 5 個　底面 1,234.5 mm²　タイル 2 × 2（3 枚、海のみ 1 枚）";
+    // empty when no solid can be made.
+    std::string solid;
+    // Tiled: each tile, row by row from the north: "1-2　336,084 バイト　75.0 × 54.9 × 4.2 mm"
+    // or "1-1　海のみ（書き出しません）".
+    std::vector<std::string> tiles;
 };
 
 // The lines for estimate, print being the measures it was made with. A format that cannot be

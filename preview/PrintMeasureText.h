@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
-// The texts of the preview's two STL fields (print size and base, millimetres).
+// The texts of the preview's STL fields (print size and base, millimetres; the tiles and the
+// clearance between them).
 
 // The measure a field's text gives: its leading decimal number (LeadingDecimal), limited to
 // kMinPrintMeasure..kMaxPrintMeasure as tarnquil-convert's --print-size and --base are; a
@@ -12,3 +15,16 @@ double ReadPrintMeasure(std::string_view text, double previous);
 
 // The shortest text that reads back as value: "150", "2", "0.5", "12.25".
 std::string FormatPrintMeasure(double value);
+
+// The tiles a field's text gives, columns and rows: two whole numbers with "x", "X", "×" or
+// "ｘ" between (full-width digits read as ASCII, blanks ignored), each limited to
+// 1..kMaxTilesAcross, as tarnquil-convert's --tiles takes them; a text without both keeps
+// previous.
+std::pair<int32_t, int32_t> ReadTiles(std::string_view text, std::pair<int32_t, int32_t> previous);
+
+// "2 × 3" for 2 columns and 3 rows.
+std::string FormatTiles(int32_t cols, int32_t rows);
+
+// The clearance a field's text gives, millimetres: its leading decimal number limited to
+// 0..kMaxTileGap, as --tile-gap takes it; a text without a digit keeps previous.
+double ReadTileGap(std::string_view text, double previous);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "PrintableText.h"
+#include "RegularFile.h"
+
 namespace {
 
 bool IsSeparator(char c) {
@@ -45,8 +48,10 @@ Fault LineFault(size_t line, const std::string& what) {
     return MakeFault(FaultKind::BadRamp, "line " + number + ": " + what, {}, {number});
 }
 
+// A field as a refusal shows it: the file's bytes may hold anything, a terminal's control
+// sequences too, so it is shown escaped.
 std::string Quoted(std::string_view field) {
-    return "\"" + std::string(field) + "\"";
+    return "\"" + PrintableText(field) + "\"";
 }
 
 }  // namespace
@@ -93,5 +98,19 @@ Result<ColourRamp> ParseColourRamp(std::string_view text) {
     if (ramp.stops.empty()) {
         return MakeFault(FaultKind::BadRamp, "no colour line (height R G B)", {}, {"0"});
     }
+    return ramp;
+}
+
+Result<ColourRamp> ReadColourRampFile(const std::string& path) {
+    constexpr uint64_t kMaxBytes = 1 << 20;
+    Result<std::string> text = ReadRegularFile(path, kMaxBytes);
+    if (!text) {
+        Fault fault = text.Failure();
+        if (fault.kind == FaultKind::TooLarge) fault.text = "a colour ramp file is at most 1 MiB";
+        fault.path = path;
+        return fault;
+    }
+    Result<ColourRamp> ramp = ParseColourRamp(text.Value());
+    if (!ramp) ramp.Failure().path = path;
     return ramp;
 }

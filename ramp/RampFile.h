@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "ColourRamp.h"
@@ -15,3 +16,11 @@
 // Fails with BadRamp, the text naming the first bad line ("line 3: ..."), its number in
 // details; a file without any colour line fails too (line 0).
 Result<ColourRamp> ParseColourRamp(std::string_view text);
+
+// Reads the colour ramp file at path (UTF-8) and parses it (ParseColourRamp). Only a regular
+// file of at most 1 MiB is read, opened without waiting (base/RegularFile.h): a pipe, device
+// or folder is refused at once. Faults, each with path set: CannotOpen ("not a regular file",
+// "cannot open: REASON"), CannotRead ("cannot read: REASON"), TooLarge ("a colour ramp file is
+// at most 1 MiB"), and ParseColourRamp's BadRamp. Throws std::bad_alloc when memory cannot be
+// had.
+Result<ColourRamp> ReadColourRampFile(const std::string& path);

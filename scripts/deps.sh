@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 # Building (cmake, g++, ccache), the dialog (wx), the readers and writers (expat, libzip, stb,
 # meshoptimizer, libtiff), the tests (GoogleTest, the sanitizers' runtime for clang, Coin3D,
-# admesh, assimp, GDAL's programs and its Python bindings, a virtual X server with a window
+# admesh and PrusaSlicer for the solids, assimp, GDAL's programs and its Python bindings, a virtual X server with a window
 # manager, key presses and Mesa's software OpenGL for the preview, pictures, Japanese fonts,
 # and the viewers people open a glb in: f3d, Blender with the numpy its glTF importer needs,
 # Chromium for the web pages),
@@ -18,7 +18,7 @@ packages=(cmake g++ clang libclang-rt-14-dev make ccache clang-format libgtest-d
           libbenchmark-dev hyperfine libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool
           openbox imagemagick fonts-ipafont-gothic libexpat1-dev libzip-dev libmeshoptimizer-dev
           admesh assimp-utils libstb-dev libgl1-mesa-dri f3d blender python3-numpy chromium
-          libtiff-dev gdal-bin python3-gdal)
+          libtiff-dev gdal-bin python3-gdal prusa-slicer)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -42,9 +42,9 @@ fi
 npm_packages=(gltf-validator@2.0.0-dev.3.10 three@0.183.2 @google/model-viewer@4.4.0
               playwright-core@1.56.1)
 wanted=()
-for spec in "${npm_packages[@]}"; do
-    manifest="build/tools/node_modules/${spec%@*}/package.json"
-    grep -q "\"version\": *\"${spec##*@}\"" "$manifest" 2> /dev/null || wanted+=("$spec")
+for pinned in "${npm_packages[@]}"; do
+    manifest="build/tools/node_modules/${pinned%@*}/package.json"
+    grep -q "\"version\": *\"${pinned##*@}\"" "$manifest" 2> /dev/null || wanted+=("$pinned")
 done
 if [ ${#wanted[@]} -gt 0 ]; then
     echo "installing: ${wanted[*]} (npm) into build/tools"

@@ -89,22 +89,25 @@ stage_end
 
 # ThreadSanitizer: only the programs whose code runs on the worker's thread beside the windows
 # or on threads of its own (the session's and worker's unit tests, the simplifier's, whose
-# helper thread shares its scans, the dialog's window tests), so that the build and
-# run stay short. The toolkit's libraries are not built for the sanitizer: tests/tsan.supp
-# quiets what it reports of their own threads' memory calls, and in the window tests the
-# misuse and lock-order checks of mutexes are off, which only those libraries set off there
-# (the unit tests keep them). The end-to-end tests stay out: they wait for the converter's
-# process, whose end the sanitizer holds back while the loop waits in select.
+# helper thread shares its scans, the work shared among threads, the pieces the encoders
+# write on every core and the encoders and mesh that use them, the dialog's window tests),
+# so that the build and run stay short. The toolkit's libraries are not built for the
+# sanitizer: tests/tsan.supp quiets what it reports of their own threads' memory calls, and
+# in the window tests the misuse and lock-order checks of mutexes are off, which only those
+# libraries set off there (the unit tests keep them). The end-to-end tests stay out: they wait
+# for the converter's process, whose end the sanitizer holds back while the loop waits in
+# select.
 stage_begin "thread sanitizer build"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNQUIL_GUI=ON -DTARNQUIL_TESTS=ON \
       -DTARNQUIL_BENCH=OFF -DTARNQUIL_FUZZ=OFF -DTARNQUIL_SANITIZE=thread \
       -DTARNQUIL_WERROR="$werror" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" > /dev/null
-cmake --build build/tsan -j "$jobs" --target session_tests simplify_tests ui_tests
+cmake --build build/tsan -j "$jobs" --target session_tests simplify_tests ui_tests base_tests \
+      output_tests mesh_tests vrml_tests gltf_tests stl_tests
 stage_end
 stage_begin "thread sanitizer tests"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" in_test_session \
     ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" -L unit \
-          -R '^(JobThread|Session|WorkerTest|HelperThread|Simplify[A-Za-z]*)[.]'
+          -R '^(JobThread|Session|WorkerTest|HelperThread|Simplify[A-Za-z]*|Workers|PieceEncoding|PrepareMesh|PreparedMesh|VertexLists|FaceLists|GlbWriter|StlWriter)[.]'
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 report_mutex_bugs=0 detect_deadlocks=0" \
     in_test_session ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" -L gui \
           -R '^(ConverterDialog|ConverterCommands|ConverterApp|PreviewWindowTest|LoadProgressTest)'

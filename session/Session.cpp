@@ -122,7 +122,7 @@ GridArea Session::AreaCells() const {
 }
 
 void Session::SetPrint(const PrintOptions& print) {
-    if (print.printSize == m_print.printSize && print.base == m_print.base) return;
+    if (print == m_print) return;
     m_print = print;
     Changed(kPrint);
 }

@@ -46,8 +46,8 @@ bool SamePlan(const ModelRequest& a, const ModelRequest& b) {
     return SameShown(a.shown, b.shown) && a.sizeChosen == b.sizeChosen &&
            a.maxErrorMetres == b.maxErrorMetres && a.maxTriangles == b.maxTriangles &&
            a.heightColours == b.heightColours && !a.colourRamp && !b.colourRamp &&
-           a.print.printSize == b.print.printSize && a.print.base == b.print.base &&
-           a.inputs == b.inputs && a.texturePath == b.texturePath && SameArea(a.area, b.area);
+           a.print == b.print && a.colourRampPath == b.colourRampPath && a.inputs == b.inputs &&
+           a.texturePath == b.texturePath && SameArea(a.area, b.area);
 }
 
 }  // namespace

@@ -6,23 +6,26 @@
 #include "OutputBuffer.h"
 #include "PreparedMesh.h"
 #include "PrintOptions.h"
+#include "Solid.h"
+#include "SolidFrame.h"
 
-// Encodes the binary STL of a closed solid for printing into out: the surface of mesh (every
-// triangle, sea included: a solid has no holes), four vertical walls down from its edges and
-// a flat base, so that every edge joins exactly two facets of opposite direction and every
-// facet faces outward with its own unit normal. Millimetres, +X east, +Y north, +Z up, the
-// base's south-west corner at the origin. The longer horizontal side is print.printSize long;
-// heights take the horizontal scale times the mesh's exaggeration (true proportions at 1.0),
-// limited to the finite float range; the base is print.base thick below the lowest surface
-// point. print's measures must lie within kMinPrintMeasure .. kMaxPrintMeasure.
+// Encodes one tile of a laid-out solid (Solid.h) as a binary STL into out: its facets in the
+// layout's order, each with the unit normal of its corners as written, millimetres as the frame
+// places them (SolidFrame.h). The 80-byte header names the program; the facet count is the
+// tile's. A write that fails (out.Failed()) ends early. Nothing is refused: the layout and the
+// frame have been made.
+void WriteStlTile(OutputBuffer& out, const PreparedMesh& mesh, const SolidLayout& layout,
+                  const SolidFrame& frame, const SolidTile& tile);
+
+// Encodes the binary STL of the rectangle solid of mesh for print, as it has always been
+// written: the surface of mesh (every triangle, sea included), four vertical walls down from
+// its edges and a flat base, so that every edge joins exactly two facets of opposite direction
+// and every facet faces outward with its own unit normal (LayOutSolid unshaped, one tile).
 //
-// The 80-byte header names the program; the facet count is exact: 2 (C-1)(R-1) surface
-// facets for C x R output vertices, then 3 per edge of the outline (two of wall, one of base).
-//
-// A listed (simplified) mesh gives its own triangles as the surface, two wall facets under
-// each edge of its outline (the kept points along the area's sides) and a bottom of as few
-// facets as those walls need: B - 2 for an outline of B points, two when only the corners are
-// kept. A listed mesh without its four corners has no outline: no solid.
+// The facet count is exact: 2 (C-1)(R-1) surface facets for C x R output vertices, then 3 per
+// edge of the outline (two of wall, one of base). A listed (simplified) mesh gives its own
+// triangles as the surface, two wall facets under each edge of its outline (the kept points
+// along the area's sides) and a bottom of B - 2 facets for an outline of B points.
 //
 // Refused, having written nothing, when the mesh has no horizontal extent (fewer than two
 // rows or columns, a zero or non-finite spacing, a row or column repeated by sampling, a
@@ -35,6 +38,11 @@ Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& mesh, const PrintO
 // for a listed mesh of T triangles and B outline points, T + 3 B - 2; 0 for fewer than two
 // output rows or columns, or a listed mesh without its corners.
 int64_t StlFacetCount(const PreparedMesh& mesh);
+
+// The bytes of a binary STL of facets facets.
+inline uint64_t StlBytes(int64_t facets) {
+    return 84 + 50 * static_cast<uint64_t>(facets);
+}
 
 // The outer measures of the solid WriteStlDocument writes, in millimetres, from the very
 // floats it writes: width west to east, depth south to north, height from the base's bottom

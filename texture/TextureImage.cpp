@@ -9,7 +9,7 @@
 #include "ImageCodec.h"
 #include "ImageStructure.h"
 #include "PathParts.h"
-#include "TextureFile.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -114,8 +114,10 @@ Result<EmbeddedImage> MakeEmbeddedImage(std::string bytes, const TextureLimits& 
 
 Result<EmbeddedImage> ReadTextureImage(const std::string& path) {
     try {
-        Result<std::string> bytes = ReadTextureFile(path, kMaxTextureBytes);
+        Result<std::string> bytes = ReadRegularFile(path, kMaxTextureBytes);
         Fault fault = bytes.Failure();
+        // Whatever kept the file from being read, it is the texture that cannot be had.
+        if (!bytes) fault.kind = FaultKind::TextureUnreadable;
         if (bytes) {
             Result<EmbeddedImage> image = Embed(std::move(bytes.Value()), kTextureLimits);
             if (image) return image;

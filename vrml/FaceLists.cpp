@@ -1,8 +1,10 @@
 #include "FaceLists.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "NumberFormat.h"
+#include "PieceEncoding.h"
 #include "Triangles.h"
 
 namespace {
@@ -87,60 +89,102 @@ struct CellCorners {
     }
 };
 
+// Cell rows per piece: two triangles a cell of about 2 + 3 * 7 + 3 + 2 + 2 bytes each, so that
+// a piece makes about kPieceBytes.
+int64_t CellRowsPerPiece(int64_t outCols) {
+    constexpr int64_t kCellBytes = 2 * 30;
+    return std::max<int64_t>(1, static_cast<int64_t>(kPieceBytes) / (kCellBytes * outCols));
+}
+
+// Calls writeRows(firstRow, endRow, out) for runs of cell rows [1, outRows) in pieces.
+template <typename WriteRows>
+void WriteCellRows(OutputBuffer& out, int64_t outCols, int64_t outRows, WriteRows writeRows) {
+    const int64_t rowsPerPiece = CellRowsPerPiece(outCols);
+    const int64_t cellRows = outRows - 1;
+    const int64_t pieces = (cellRows + rowsPerPiece - 1) / rowsPerPiece;
+    EncodeInPieces(out, pieces, [&]() -> PieceEncode {
+        return [&writeRows, rowsPerPiece, outRows](int64_t piece, OutputBuffer& pieceOut) {
+            const int64_t firstRow = 1 + piece * rowsPerPiece;
+            writeRows(firstRow, std::min(outRows, firstRow + rowsPerPiece), pieceOut);
+        };
+    });
+}
+
 }  // namespace
 
 void WriteAllFaces(OutputBuffer& out, int32_t outCols, int32_t outRows) {
     if (outCols <= 1 || outRows <= 1) return;
-    CellCorners corners;
-    for (int64_t r = 1; r < outRows; ++r) {
-        if (out.Failed()) return;
-        corners.StartRow(r, outCols);
-        for (int64_t c = 1; c < outCols; ++c) {
-            char* p = out.Reserve(2 * kTriangleRoom);
-            p = FormatTriangle(p, corners.topLeft, corners.bottomLeft, corners.topRight);
-            std::memcpy(p, ",\n", 2);
-            p = FormatTriangle(p + 2, corners.topRight, corners.bottomLeft, corners.bottomRight);
-            std::memcpy(p, ",\n", 2);
-            const bool lastCell = r == outRows - 1 && c == outCols - 1;
-            if (lastCell) {
-                p[0] = '\n';
-                out.Commit(p + 1);
-            } else {
-                out.Commit(p + 2);
+    WriteCellRows(out, outCols, outRows, [=](int64_t firstRow, int64_t endRow, OutputBuffer& o) {
+        CellCorners corners;
+        for (int64_t r = firstRow; r < endRow; ++r) {
+            if (o.Failed()) return;
+            corners.StartRow(r, outCols);
+            for (int64_t c = 1; c < outCols; ++c) {
+                char* p = o.Reserve(2 * kTriangleRoom);
+                p = FormatTriangle(p, corners.topLeft, corners.bottomLeft, corners.topRight);
+                std::memcpy(p, ",\n", 2);
+                p = FormatTriangle(p + 2, corners.topRight, corners.bottomLeft,
+                                   corners.bottomRight);
+                std::memcpy(p, ",\n", 2);
+                const bool lastCell = r == outRows - 1 && c == outCols - 1;
+                if (lastCell) {
+                    p[0] = '\n';
+                    o.Commit(p + 1);
+                } else {
+                    o.Commit(p + 2);
+                }
+                corners.Advance();
             }
-            corners.Advance();
         }
-    }
+    });
 }
 
 void WriteLandFaces(OutputBuffer& out, const PreparedMesh& mesh) {
     const int64_t outCols = mesh.outCols;
     const int64_t outRows = mesh.outRows;
-    CellCorners corners;
-    bool first = true;
-    // Every triangle but the first written is preceded by ",\n".
-    auto writeTriangle = [&out, &first](const DecimalCounter& a, const DecimalCounter& b,
-                                        const DecimalCounter& c) {
-        char* p = out.Reserve(kTriangleRoom);
-        if (!first) {
-            std::memcpy(p, ",\n", 2);
-            p += 2;
-        }
-        first = false;
-        out.Commit(FormatTriangle(p, a, b, c));
-    };
-    for (int64_t r = 1; r < outRows; ++r) {
-        if (out.Failed()) return;
-        corners.StartRow(r, outCols);
+    // Every triangle but the first kept one is preceded by ",\n": the first is found before
+    // the pieces are shared out, so that each piece knows whether it holds it. A cell is
+    // numbered (r - 1) * (outCols - 1) + c - 1, row by row.
+    int64_t firstCell = -1;
+    for (int64_t r = 1; r < outRows && firstCell < 0; ++r) {
         for (int64_t c = 1; c < outCols; ++c) {
-            if (Keeps(mesh, CellTriangle(outCols, r, c, false))) {
-                writeTriangle(corners.topLeft, corners.bottomLeft, corners.topRight);
+            if (Keeps(mesh, CellTriangle(outCols, r, c, false)) ||
+                Keeps(mesh, CellTriangle(outCols, r, c, true))) {
+                firstCell = (r - 1) * (outCols - 1) + c - 1;
+                break;
             }
-            if (Keeps(mesh, CellTriangle(outCols, r, c, true))) {
-                writeTriangle(corners.topRight, corners.bottomLeft, corners.bottomRight);
-            }
-            corners.Advance();
         }
+    }
+    if (firstCell >= 0) {
+        WriteCellRows(
+            out, outCols, outRows, [&](int64_t firstRow, int64_t endRow, OutputBuffer& o) {
+                CellCorners corners;
+                bool first = (firstRow - 1) * (outCols - 1) <= firstCell;
+                auto writeTriangle = [&o, &first](const DecimalCounter& a, const DecimalCounter& b,
+                                                  const DecimalCounter& c) {
+                    char* p = o.Reserve(kTriangleRoom);
+                    if (!first) {
+                        std::memcpy(p, ",\n", 2);
+                        p += 2;
+                    }
+                    first = false;
+                    o.Commit(FormatTriangle(p, a, b, c));
+                };
+                for (int64_t r = firstRow; r < endRow; ++r) {
+                    if (o.Failed()) return;
+                    corners.StartRow(r, outCols);
+                    for (int64_t c = 1; c < outCols; ++c) {
+                        if (Keeps(mesh, CellTriangle(outCols, r, c, false))) {
+                            writeTriangle(corners.topLeft, corners.bottomLeft, corners.topRight);
+                        }
+                        if (Keeps(mesh, CellTriangle(outCols, r, c, true))) {
+                            writeTriangle(corners.topRight, corners.bottomLeft,
+                                          corners.bottomRight);
+                        }
+                        corners.Advance();
+                    }
+                }
+            });
     }
     out.Append("\n");
 }

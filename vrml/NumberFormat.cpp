@@ -85,6 +85,11 @@ char* FormatFixedSlow(char* out, double value, int width, int precision) {
     return out + length;
 }
 
+// Writes the eight digits of value < 10^8 at out, zero-padded.
+void WriteEightDigits(char* out, uint32_t value) {
+    fixed_format::StoreWord(out, fixed_format::EightDigits(value));
+}
+
 // The precision is a template argument so that the divisions by 10^precision below become
 // multiplications by a constant.
 template <int precision>
@@ -93,58 +98,82 @@ char* FormatFixedFast(char* out, double value, int width) {
     // the lists write. The value is exactly m * 2^-shift with an integer m of 53 bits, so
     // value * 10^precision is the integer m * 10^precision (at most 83 bits, exact in a Wide)
     // shifted right: round to nearest with ties to even on the remainder, exactly as glibc's
-    // printf and std::to_chars round, but without their big-number arithmetic. It is 3.4
-    // times faster than to_chars with a precision and 17 times faster than snprintf (11, 39
-    // and 188 ns of CPU time a number, FixedFormat* in bench/VrmlBench.cpp).
+    // printf and std::to_chars round, but without their big-number arithmetic; a mantissa of
+    // at most 32 bits (ScaleShort) needs no Wide at all. It is 3.3 times faster than to_chars
+    // with a precision and 15 times faster than snprintf (16, 51 and 237 ns of CPU time a
+    // number, FixedFormat* in bench/VrmlBench.cpp).
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;
     const int biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
     if (biasedExponent >= 1023 + 32) return FormatFixedSlow(out, value, width, precision);
 
-    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-    int shift;  // value = mantissa * 2^-shift
-    if (biasedExponent == 0) {
-        shift = 1074;  // subnormal or zero
-    } else {
-        mantissa |= uint64_t{1} << 52;
-        shift = 1075 - biasedExponent;  // >= 1075 - 1054 = 21
-    }
-    const Wide scaled = Multiply(mantissa, kPowersOfTen[precision]);
     uint64_t rounded = 0;
-    // scaled < 2^83, so from a shift of 84 on it is below half a unit and rounds to 0.
-    if (shift < 84) {
-        rounded = ShiftRight(scaled, shift);
-        // The remainder is above half when its top bit is set and any bit below it is; it
-        // is exactly half when only the top bit is set.
-        if (BitAt(scaled, shift - 1) && (AnyBitBelow(scaled, shift - 1) || (rounded & 1) != 0)) {
-            ++rounded;
+    if (!fixed_format::ScaleShort(bits, kPowersOfTen[precision], rounded)) {
+        uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+        int shift;  // value = mantissa * 2^-shift
+        if (biasedExponent == 0) {
+            shift = 1074;  // subnormal or zero
+        } else {
+            mantissa |= uint64_t{1} << 52;
+            shift = 1075 - biasedExponent;  // >= 1075 - 1054 = 21
+        }
+        const Wide scaled = Multiply(mantissa, kPowersOfTen[precision]);
+        // scaled < 2^83, so from a shift of 84 on it is below half a unit and rounds to 0.
+        if (shift < 84) {
+            rounded = ShiftRight(scaled, shift);
+            // The remainder is above half when its top bit is set and any bit below it is; it
+            // is exactly half when only the top bit is set.
+            if (BitAt(scaled, shift - 1) &&
+                (AnyBitBelow(scaled, shift - 1) || (rounded & 1) != 0)) {
+                ++rounded;
+            }
         }
     }
 
+    constexpr uint64_t unit = kPowersOfTen[precision];
+    uint64_t integerPart = rounded / unit;
+    const uint32_t fraction = static_cast<uint32_t>(rounded % unit);
+    if constexpr (precision == 6) {
+        if (integerPart < 100 && width <= 10) {
+            return fixed_format::ComposeSix(out, rounded, negative, width);
+        }
+    }
     // Compose right to left into a scratch buffer whose first half is blanks, then copy a
     // fixed 32 bytes: the padding comes for free and both copies compile to a few vector
     // moves instead of library calls. Fits: at most 10 integer digits, a sign, a point and 9
     // decimals, and width <= 32.
-    constexpr uint64_t unit = kPowersOfTen[precision];
-    uint64_t integerPart = rounded / unit;
-    const uint64_t fraction = rounded % unit;
     char text[64];
     std::memset(text, ' ', 32);
     char* const end = text + 32;
     char* p = end - precision;
-    WriteDigits(p, fraction, precision);
-    *--p = '.';
-    while (integerPart >= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (integerPart % 100), 2);
-        integerPart /= 100;
+    if constexpr (precision <= 8) {
+        // The eight digits end at end; the zeros left of the decimals are overwritten below by
+        // the point and the integer digits, or blanked here where those do not reach.
+        WriteEightDigits(end - 8, fraction);
+        if constexpr (precision < 6) std::memset(end - 8, ' ', 6 - precision);
+    } else {
+        WriteEightDigits(p, fraction / 10);
+        end[-1] = static_cast<char>('0' + fraction % 10);
     }
-    if (integerPart >= 10) {
+    *--p = '.';
+    if (integerPart < 10) {
+        *--p = static_cast<char>('0' + integerPart);
+    } else if (integerPart < 100) {
         p -= 2;
         std::memcpy(p, kDigitPairs + 2 * integerPart, 2);
     } else {
-        *--p = static_cast<char>('0' + integerPart);
+        while (integerPart >= 100) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * (integerPart % 100), 2);
+            integerPart /= 100;
+        }
+        if (integerPart >= 10) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * integerPart, 2);
+        } else {
+            *--p = static_cast<char>('0' + integerPart);
+        }
     }
     if (negative) *--p = '-';
     const int length = static_cast<int>(end - p);

@@ -292,7 +292,6 @@ TEST_F(AreaCommand, RefusalsSayWhatTheGridCovers) {
         {{"--area", "36,139,36.1,139.1"}, corners},
         {{"--area", "35.35,138.5,35.4,138.525"}, corners},  // touching the north edge only
         {{"--mesh", "53380402"}, corners},
-        {{"--mesh", "53388400"}, "\"53388400\" is not a mesh code (4, 6 or 8 digits)"},
     };
     for (const auto& c : outside) {
         SCOPED_TRACE(c.arguments[1]);
@@ -320,8 +319,18 @@ TEST_F(AreaCommand, RefusalsSayWhatTheGridCovers) {
          "--area: expected LAT1,LON1,LAT2,LON2 in degrees, got '35,181,36,139'"},
         {{"--area", "35, 138,36,139"},
          "--area: expected LAT1,LON1,LAT2,LON2 in degrees, got '35, 138,36,139'"},
-        {{"--mesh", "12345"}, "--mesh: expected a mesh code of 4, 6 or 8 digits, got '12345'"},
-        {{"--mesh", "5338O4"}, "--mesh: expected a mesh code of 4, 6 or 8 digits, got '5338O4'"},
+        // What is wrong with a code is told before the input is read: which digit is out of
+        // range, how many digits it has, which character is no digit.
+        {{"--mesh", "53388400"},
+         "--mesh: \"53388400\" is not a mesh code: its 5th digit is 8, where a 2nd mesh's two "
+         "digits run from 0 to 7"},
+        {{"--mesh", "533848"},
+         "--mesh: \"533848\" is not a mesh code: its 6th digit is 8, where a 2nd mesh's two "
+         "digits run from 0 to 7"},
+        {{"--mesh", "12345"},
+         "--mesh: \"12345\" is not a mesh code: it has 5 digits, where a mesh code has 4, 6 or 8"},
+        {{"--mesh", "5338O4"},
+         "--mesh: \"5338O4\" is not a mesh code: its 5th character is not a digit"},
         {{"--mesh", "5338", "--area", "35,138,36,139"}, "--area and --mesh: give one"},
     };
     for (const auto& c : usage) {
@@ -331,6 +340,67 @@ TEST_F(AreaCommand, RefusalsSayWhatTheGridCovers) {
         const CommandResult run = Convert(arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "tarnquil-convert: " + c.message + "\nTry 'tarnquil-convert --help'.\n");
+    }
+}
+
+// An area of one row or one column of points has no area: the VRML file holds its points and
+// no triangle, and says why; a glb, simplified or not, and an STL solid are refused for want of
+// extent, saying why; --info tells the same.
+TEST_F(AreaCommand, AnAreaOfOneRowOrColumnSaysItHasNoArea) {
+    const std::string noSolid =
+        "cannot make a solid: the grid has no horizontal extent (equal corner latitudes, or "
+        "fewer than two rows or columns)";
+    const struct {
+        const char* area;
+        const char* size;
+        const char* reason;
+    } areas[] = {
+        // 35.34 N is 127224": the row of cells from 127224"; 138.505 to 138.52 E, 498618" to
+        // 498672": 18 columns.
+        {"35.34,138.505,35.34,138.52", "18x1", "one row of points has no area"},
+        {"35.335,138.51,35.345,138.51", "1x12", "one column of points has no area"},
+    };
+    for (const auto& a : areas) {
+        SCOPED_TRACE(a.area);
+        const std::string output = Path("line.wrl");
+        const CommandResult vrml = Convert({"--area", a.area, "-o", output, zip_});
+        EXPECT_EQ(vrml.status, 0);
+        EXPECT_EQ(vrml.err, "tarnquil-convert: wrote " + output + " (" + a.size + ") from " + zip_ +
+                                "\ntarnquil-convert: " + output +
+                                ": the model has no triangles: " + a.reason + "\n");
+        const std::string glbRefusal =
+            "tarnquil-convert: " + zip_ +
+            ": cannot write: the model has no horizontal extent: " + a.reason + "\n";
+        const struct {
+            std::vector<std::string> options;
+            std::string err;
+        } refused[] = {
+            {{"--format", "glb"}, glbRefusal},
+            {{"--format", "glb", "--max-error", "1"}, glbRefusal},
+            {{"--format", "glb", "--max-triangles", "10"}, glbRefusal},
+            {{"--format", "stl", "--max-error", "1"},
+             "tarnquil-convert: " + zip_ + ": " + noSolid + "\n"},
+        };
+        for (const auto& r : refused) {
+            SCOPED_TRACE(r.options.back());
+            std::vector<std::string> arguments = r.options;
+            arguments.insert(arguments.end(), {"--area", a.area, "-o", Path("line.model"), zip_});
+            const CommandResult run = Convert(arguments);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, r.err);
+            EXPECT_NE(::access(Path("line.model").c_str(), F_OK), 0);
+        }
+        const CommandResult info = Convert({"--info", "--max-error", "1", "--area", a.area, zip_});
+        ASSERT_EQ(info.status, 0) << info.err;
+        const std::map<std::string, std::string> facts = InfoFacts(info.out);
+        EXPECT_EQ(facts.at("area-size"), a.size);
+        EXPECT_EQ(facts.at("simplified-size"), a.size);
+        EXPECT_EQ(facts.at("triangles"), "0");
+        EXPECT_EQ(facts.at("glb-bytes"), "0");
+        EXPECT_EQ(facts.at("glb-refused"),
+                  std::string("cannot write: the model has no horizontal extent: ") + a.reason);
+        EXPECT_EQ(facts.at("stl-refused"), noSolid);
+        EXPECT_EQ(facts.count("wrl-refused"), 0u);
     }
 }
 

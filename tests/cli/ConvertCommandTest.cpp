@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +161,21 @@ TEST_F(ConvertCommand, UsageErrorsNameTheOptionAndWriteNothing) {
         {{"--max-triangles", "5e3", input},
          "--max-triangles: expected a whole number of triangles from 2 to 2000000000, got '5e3'"},
         {{"--colors=", input}, "--colors=: empty file name"},
+        {{"--tiles", "2x2", input}, "--tiles: only with STL output"},
+        {{"--tile-gap", "1", "-o", Path("x.glb"), input}, "--tile-gap: only with STL output"},
+        {{"--tile-size", "50", input}, "--tile-size: only with STL output"},
+        {{"--format", "stl", "--tiles", "0x2", input},
+         "--tiles: expected COLSxROWS (each 1..100), got '0x2'"},
+        {{"--format", "stl", "--tiles", "101x1", input},
+         "--tiles: expected COLSxROWS (each 1..100), got '101x1'"},
+        {{"--format", "stl", "--tiles", "3", input},
+         "--tiles: expected COLSxROWS (each 1..100), got '3'"},
+        {{"--format", "stl", "--tile-gap", "-1", input},
+         "--tile-gap: expected millimetres from 0 to 100, got '-1'"},
+        {{"--format", "stl", "--tile-gap", "100.5", input},
+         "--tile-gap: expected millimetres from 0 to 100, got '100.5'"},
+        {{"--format", "stl", "--tile-size", "50", "--print-size", "100", input},
+         "--print-size and --tile-size: give one"},
     };
     for (const auto& c : cases) {
         CommandResult run = Convert(c.arguments);
@@ -289,10 +305,24 @@ TEST_F(ConvertCommand, StlSaysWhatDoesNotApplyAndWhatCannotBeMade) {
     const std::string input = Mesh("in.mem", 12, 11);
     CommandResult noSea = Convert({"--format", "stl", "--no-sea", input});
     EXPECT_EQ(noSea.status, 0);
-    EXPECT_EQ(noSea.err,
-              "tarnquil-convert: --no-sea does not apply to STL: a solid keeps every triangle\n"
-              "tarnquil-convert: wrote " +
-                  Path("in.stl") + " (12x11) from " + input + "\n");
+    EXPECT_EQ(noSea.err, "tarnquil-convert: wrote " + Path("in.stl") + " (12x11) from " + input +
+                             "\ntarnquil-convert: " + Path("in.stl") +
+                             ": the solid has 1 part: the sea and points without data are left "
+                             "out\n");
+
+    // Nothing but sea, left out: no solid, and no file.
+    MeshOptions sea;
+    sea.cols = 12;
+    sea.rows = 11;
+    sea.omittedRows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::string seaInput = Path("sea.mem");
+    ASSERT_TRUE(WriteMeshFile(seaInput, sea));
+    CommandResult nothing = Convert({"--format", "stl", "--no-sea", seaInput});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.err, "tarnquil-convert: " + seaInput +
+                               ": cannot make a solid: every point is sea or without data, and "
+                               "the sea is left out\n");
+    EXPECT_FALSE(Exists(Path("sea.stl")));
 
     // Equal corner latitudes: a grid without horizontal extent.
     MeshOptions flat;
@@ -307,6 +337,185 @@ TEST_F(ConvertCommand, StlSaysWhatDoesNotApplyAndWhatCannotBeMade) {
                                ": cannot make a solid: the grid has no horizontal extent (equal "
                                "corner latitudes, or fewer than two rows or columns)\n");
     EXPECT_FALSE(Exists(Path("flat.stl")));
+}
+
+// The VRML file's points as x, z pairs (km), in file order.
+std::vector<std::pair<double, double>> VrmlGroundPoints(const std::string& vrml) {
+    std::vector<std::pair<double, double>> points;
+    const std::string::size_type begin = vrml.find("\tpoint [\n");
+    const std::string::size_type end = vrml.find("\t]\n", begin);
+    std::istringstream lines(vrml.substr(begin + 9, end - begin - 9));
+    std::string line;
+    while (std::getline(lines, line)) {
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), " %lf %lf %lf", &x, &y, &z) == 3) points.push_back({x, z});
+    }
+    return points;
+}
+
+// A mesh file whose header corners have equal latitudes: the VRML file is what the format
+// gives, every point at x = z = 0; a glb, simplified or not, is refused as the solid is, for
+// want of extent, saying why, and --info says so with an extent of zero. Equal longitudes give
+// square cells, and every format.
+TEST_F(ConvertCommand, CornersOfEqualLatitudesHaveNoExtent) {
+    MeshOptions flat;
+    flat.cols = 12;
+    flat.rows = 11;
+    flat.lat2 = flat.lat1;
+    const std::string input = Path("flat.mem");
+    ASSERT_TRUE(WriteMeshFile(input, flat));
+    const CommandResult vrml = Convert({input});
+    EXPECT_EQ(vrml.status, 0) << vrml.err;
+    const std::vector<std::pair<double, double>> points =
+        VrmlGroundPoints(ReadWholeFile(Path("flat.wrl")));
+    ASSERT_EQ(points.size(), 12u * 11u);
+    for (const auto& [x, z] : points) {
+        EXPECT_EQ(x, 0.0);
+        EXPECT_EQ(z, 0.0);
+    }
+    const std::string glbRefusal =
+        "tarnquil-convert: " + input +
+        ": cannot write: the model has no horizontal extent: the grid's corners have equal "
+        "latitudes\n";
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--max-error", "1"}, {"--max-triangles", "100"}}) {
+        std::vector<std::string> arguments = {"--format", "glb", "-o", Path("flat.glb")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(input);
+        const CommandResult glb = Convert(arguments);
+        EXPECT_EQ(glb.status, 1);
+        EXPECT_EQ(glb.err, glbRefusal);
+        EXPECT_FALSE(Exists(Path("flat.glb")));
+    }
+    const CommandResult info = Convert({"--info", "--max-error", "1", input});
+    ASSERT_EQ(info.status, 0) << info.err;
+    for (const char* line :
+         {"extent-km: 0.000x0.000\n", "glb-bytes: 0\n", "stl-bytes: 0\n",
+          "simplified-triangles: 0\n",
+          "glb-refused: cannot write: the model has no horizontal extent: the grid's corners "
+          "have equal latitudes\n",
+          "stl-refused: cannot make a solid: the grid has no horizontal extent (equal corner "
+          "latitudes, or fewer than two rows or columns)\n"}) {
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
+    }
+    EXPECT_EQ(info.out.find("wrl-refused"), std::string::npos);
+
+    MeshOptions narrow = flat;
+    narrow.lat2 = DmsAngle{35, 5, 0};
+    narrow.lon2 = narrow.lon1;
+    const std::string squared = Path("narrow.mem");
+    ASSERT_TRUE(WriteMeshFile(squared, narrow));
+    for (const char* format : {"wrl", "glb", "stl"}) {
+        const CommandResult run = Convert({"--format", format, squared});
+        EXPECT_EQ(run.status, 0) << format << run.err;
+    }
+    const std::vector<std::pair<double, double>> cells =
+        VrmlGroundPoints(ReadWholeFile(Path("narrow.wrl")));
+    ASSERT_EQ(cells.size(), 12u * 11u);
+    const double across = cells[0].first - cells[1].first;
+    const double down = cells[0].second - cells[12].second;
+    EXPECT_GT(across, 0.1);
+    EXPECT_NEAR(across, down, 1e-5);
+    const std::string narrowInfo = Convert({"--info", squared}).out;
+    EXPECT_EQ(narrowInfo.find("-refused"), std::string::npos) << narrowInfo;
+}
+
+// Islands in a sea that --no-sea leaves out, simplified within a budget too small for them:
+// land points then lie under the sea triangles left out, and the converter says so on stderr
+// and in --info; with the sea kept, or a budget that suffices, it says nothing of the kind.
+TEST_F(ConvertCommand, LandABudgetLeavesOutIsTold) {
+    MeshOptions sea;
+    sea.cols = 40;
+    sea.rows = 30;
+    std::vector<int> heights(static_cast<std::size_t>(sea.cols * sea.rows), -9999);
+    // Sixteen islands of a point each, scattered over the sea.
+    for (int island = 0; island < 16; ++island) {
+        const int row = 2 + (island * 7) % 26;
+        const int col = 2 + (island * 11) % 36;
+        heights[static_cast<std::size_t>(row * sea.cols + col)] = 500 + 10 * island;
+    }
+    const std::string input = Path("islands.mem");
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << FormatMeshFile(sea, heights);
+    }
+    const std::string note =
+        "tarnquil-convert: " + Path("islands.glb") +
+        ": the budget of 10 triangles was spent before every land point was in the model; some "
+        "lie under sea that --no-sea leaves out\n";
+    const CommandResult small =
+        Convert({"--format", "glb", "--no-sea", "--max-triangles", "10", input});
+    EXPECT_EQ(small.status, 0) << small.err;
+    EXPECT_NE(small.err.find(note), std::string::npos) << small.err;
+    const CommandResult info = Convert({"--info", "--no-sea", "--max-triangles", "10", input});
+    EXPECT_NE(info.out.find("\nland-left-out: yes\n"), std::string::npos) << info.out;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--max-triangles", "10"},
+          {"--no-sea", "--max-triangles", "100000"},
+          {"--no-sea", "--max-error", "1"}}) {
+        SCOPED_TRACE(options[0] + " " + options[1]);
+        std::vector<std::string> arguments = {"--format", "glb"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(input);
+        const CommandResult run = Convert(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("land point"), std::string::npos) << run.err;
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+        arguments.insert(arguments.begin(), "--info");
+        EXPECT_EQ(Convert(arguments).out.find("land-left-out"), std::string::npos);
+    }
+}
+
+// Tiles: one file each, named by column and row, those wholly at sea left out and said; the
+// files are the sizes --info gives them.
+TEST_F(ConvertCommand, TilesAreWrittenOneFileEachAndTheSeasAreSaid) {
+    // Sea in the northern half (rows without data lie at the sea marker), land in the south.
+    MeshOptions options;
+    options.cols = 30;
+    options.rows = 20;
+    options.omittedRows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::string input = Path("half.mem");
+    ASSERT_TRUE(WriteMeshFile(input, options));
+    const std::vector<std::string> tiles = {"--tiles", "2x2", "--no-sea", "--size", "30x20"};
+    std::vector<std::string> info = tiles;
+    info.insert(info.end(), {"--info", input});
+    const CommandResult figures = Convert(info);
+    ASSERT_EQ(figures.status, 0) << figures.err;
+    EXPECT_NE(figures.out.find("stl-tiles: 2x2\n"), std::string::npos);
+    EXPECT_NE(figures.out.find("stl-tile-1-1: at sea, not written\n"), std::string::npos);
+    EXPECT_NE(figures.out.find("stl-tile-2-1: at sea, not written\n"), std::string::npos);
+    std::vector<std::string> write = tiles;
+    write.insert(write.end(), {"-o", Path("t.stl"), input});
+    const CommandResult run = Convert(write);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (const char* name : {"1-2", "2-2"}) {
+        const std::string path = Path(std::string("t-") + name + ".stl");
+        const std::string bytes = ReadWholeFile(path);
+        const std::string line = std::string("stl-tile-") + name + ": " +
+                                 std::to_string(bytes.size()) + " bytes, " +
+                                 std::to_string((bytes.size() - 84) / 50) + " facets, 1 part, ";
+        EXPECT_NE(figures.out.find(line), std::string::npos) << line << "\n" << figures.out;
+        expected += "tarnquil-convert: wrote " + path + " (tile " + name + " of 2x2, " +
+                    std::to_string((bytes.size() - 84) / 50) + " facets)\n";
+    }
+    EXPECT_FALSE(Exists(Path("t-1-1.stl")));
+    EXPECT_FALSE(Exists(Path("t-2-1.stl")));
+    EXPECT_FALSE(Exists(Path("t.stl")));
+    expected += "tarnquil-convert: " + Path("t.stl") +
+                ": tiles wholly at sea, not written: 1-1, 2-1\n"
+                "tarnquil-convert: wrote 2 tiles of " +
+                Path("t.stl") + " (30x20) from " + input + "\ntarnquil-convert: " + Path("t.stl") +
+                ": the solid has 2 parts: the sea and points without data are left out\n";
+    EXPECT_EQ(run.err, expected);
+
+    // More tiles than cells: nothing written.
+    const CommandResult refused =
+        Convert({"--tiles", "40x1", "--size", "30x20", "-o", Path("many.stl"), input});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "tarnquil-convert: " + input + ": cannot make 40 x 1 tiles of 29 x 19 cells\n");
+    EXPECT_FALSE(Exists(Path("many-1-1.stl")));
 }
 
 // Options that do less than they seem to are named on stderr, and the conversion goes ahead

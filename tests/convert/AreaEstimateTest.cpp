@@ -257,7 +257,7 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
 }
 
 // Without a grid, or with an area outside it, nothing is estimated, as nothing is written; a
-// sheet without extent makes no solid, which the estimate says with zeros.
+// sheet without extent makes no solid and no glb, which the estimate says with zeros.
 TEST(AreaEstimate, EstimateRefusesWhatWritingRefuses) {
     ModelOrder request = Request("model.wrl", OutputFormat::Vrml, Options(10, 10));
     const Result<ModelEstimate> empty = EstimateOrder(TerrainGrid{}, request);
@@ -276,12 +276,12 @@ TEST(AreaEstimate, EstimateRefusesWhatWritingRefuses) {
     ASSERT_TRUE(noSolid);
     EXPECT_EQ(noSolid->stlFault.kind, FaultKind::NoExtent);
     EXPECT_FALSE(noSolid->vrmlFault);
-    EXPECT_FALSE(noSolid->glbFault);
+    EXPECT_EQ(noSolid->glbFault.kind, FaultKind::NoExtent);
     EXPECT_EQ(noSolid->stlBytes, 0u);
     EXPECT_EQ(noSolid->stlFacets, 0);
     EXPECT_EQ(noSolid->printWidthMm, 0.0);
     EXPECT_GT(noSolid->vrmlBytes, 0u);
-    EXPECT_GT(noSolid->glbBytes, 0u);
+    EXPECT_EQ(noSolid->glbBytes, 0u);
 }
 
 // A model of an area is the model of that area's grid alone, in every format; an area that
@@ -350,9 +350,14 @@ TEST(AreaEstimate, MeshCodesTakeTheirMesh) {
         const char* code;
         std::string text;
     } refused[] = {
-        {"5338040", "\"5338040\" is not a mesh code (4, 6 or 8 digits)"},
-        {"53388400", "\"53388400\" is not a mesh code (4, 6 or 8 digits)"},
-        {"5338-04", "\"5338-04\" is not a mesh code (4, 6 or 8 digits)"},
+        {"5338040",
+         "\"5338040\" is not a mesh code: it has 7 digits, where a mesh code has 4, "
+         "6 or 8"},
+        {"53388400",
+         "\"53388400\" is not a mesh code: its 5th digit is 8, where a 2nd mesh's "
+         "two digits run from 0 to 7"},
+        {"5338-04", "\"5338-04\" is not a mesh code: its 5th character is not a digit"},
+        {"53\x1B[2J", "\"53\\u001B[2J\" is not a mesh code: its 3rd character is not a digit"},
         {"53380402",
          "the area lies outside the grid, whose corners are 35.333333333,138.5 "
          "(south-west) and 35.35,138.525 (north-east)"},

@@ -61,9 +61,10 @@ TEST_F(Conversion, FileHoldsWhatTheEncoderMakesAndTheReportSaysSo) {
         EXPECT_EQ(report->outRows, 10);
         EXPECT_EQ(report->bytes, content.size());
         EXPECT_EQ(report->unreadTexture, "");
-        // The sea corner drops triangles from the VRML and glb models, never from the solid.
+        // The sea corner drops triangles from the VRML and glb models, and the cells that
+        // touch the sea from the solid, which its walls close.
         const int64_t expected =
-            format == OutputFormat::Stl ? StlFacetCount(mesh) : TriangleCount(mesh);
+            format == OutputFormat::Stl ? SolidFacets(mesh, true) : TriangleCount(mesh);
         EXPECT_EQ(report->triangles, expected);
         EXPECT_LT(TriangleCount(mesh), 2 * 9 * 9);
         if (format == OutputFormat::Vrml) {
@@ -124,47 +125,90 @@ TEST_F(Conversion, RefusalsSayWhyAndLeaveTheDestinationAsItWas) {
     const std::string noSolid =
         "cannot make a solid: the grid has no horizontal extent (equal corner latitudes, or "
         "fewer than two rows or columns)";
+    // A glb has no surface without extent either, simplified or not, and says why.
+    const std::string noExtent = "cannot write: the model has no horizontal extent: ";
+    OutputOptions bounded = Options();
+    bounded.maxErrorMetres = 1.0;
+    OutputOptions rowBounded = Options(10, 1);
+    rowBounded.maxErrorMetres = 1.0;
+    OutputOptions columnBudget = Options(1, 10);
+    columnBudget.maxTriangles = 10;
     const struct {
         const char* name;
         const TerrainGrid* grid;
         OutputFormat format;
         OutputOptions options;
-        bool inputIsDestination;
+        const char* destinationIs;  // the file the model is made from that is the destination
         FaultKind kind;
         std::string text;
         bool namesTheFile;  // the fault's path is the destination (else empty: the grid's fault)
     } cases[] = {
-        {"unusable grid", &unusable, OutputFormat::Vrml, Options(), false, FaultKind::CannotWrite,
+        {"unusable grid", &unusable, OutputFormat::Vrml, Options(), nullptr, FaultKind::CannotWrite,
          "cannot write: no grid is loaded", false},
-        {"no grid", &nothing, OutputFormat::Glb, Options(), false, FaultKind::CannotWrite,
+        {"no grid", &nothing, OutputFormat::Glb, Options(), nullptr, FaultKind::CannotWrite,
          "cannot write: no grid is loaded", false},
-        {"no grid, STL", &nothing, OutputFormat::Stl, Options(), false, FaultKind::CannotWrite,
+        {"no grid, STL", &nothing, OutputFormat::Stl, Options(), nullptr, FaultKind::CannotWrite,
          "cannot write: no grid is loaded", false},
-        {"zero spacing", &flat, OutputFormat::Stl, Options(), false, FaultKind::NoExtent, noSolid,
+        {"zero spacing", &flat, OutputFormat::Stl, Options(), nullptr, FaultKind::NoExtent, noSolid,
          false},
-        {"one row", &oneRow, OutputFormat::Stl, Options(10, 1), false, FaultKind::NoExtent, noSolid,
-         false},
-        {"one column", &oneColumn, OutputFormat::Stl, Options(1, 10), false, FaultKind::NoExtent,
+        {"one row", &oneRow, OutputFormat::Stl, Options(10, 1), nullptr, FaultKind::NoExtent,
          noSolid, false},
-        {"the input itself", &grid_, OutputFormat::Vrml, Options(), true, FaultKind::SameAsInput,
+        {"one column", &oneColumn, OutputFormat::Stl, Options(1, 10), nullptr, FaultKind::NoExtent,
+         noSolid, false},
+        {"zero spacing, simplified STL", &flat, OutputFormat::Stl, bounded, nullptr,
+         FaultKind::NoExtent, noSolid, false},
+        {"zero spacing, glb", &flat, OutputFormat::Glb, Options(), nullptr, FaultKind::NoExtent,
+         noExtent + "the grid's corners have equal latitudes", false},
+        {"zero spacing, simplified glb", &flat, OutputFormat::Glb, bounded, nullptr,
+         FaultKind::NoExtent, noExtent + "the grid's corners have equal latitudes", false},
+        {"one row, glb", &oneRow, OutputFormat::Glb, Options(10, 1), nullptr, FaultKind::NoExtent,
+         noExtent + "one row of points has no area", false},
+        {"one row, simplified glb", &oneRow, OutputFormat::Glb, rowBounded, nullptr,
+         FaultKind::NoExtent, noExtent + "one row of points has no area", false},
+        {"one column, glb within a budget", &oneColumn, OutputFormat::Glb, columnBudget, nullptr,
+         FaultKind::NoExtent, noExtent + "one column of points has no area", false},
+        {"the input itself", &grid_, OutputFormat::Vrml, Options(), "input", FaultKind::SameAsInput,
          "cannot write: it is the input", true},
+        // The ramp and the texture are read as the inputs are, whatever the format uses.
+        {"the colour ramp", &grid_, OutputFormat::Glb, Options(), "colour ramp",
+         FaultKind::SameAsInput, "cannot write: it is the colour ramp", true},
+        {"the colour ramp, STL", &grid_, OutputFormat::Stl, Options(), "colour ramp",
+         FaultKind::SameAsInput, "cannot write: it is the colour ramp", true},
+        {"the texture", &grid_, OutputFormat::Glb, Options(), "texture", FaultKind::SameAsInput,
+         "cannot write: it is the texture", true},
+        {"the texture, VRML", &grid_, OutputFormat::Vrml, Options(), "texture",
+         FaultKind::SameAsInput, "cannot write: it is the texture", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + "/kept" + FormatExtension(c.format);
         PutFile(path, "the earlier model");
         ModelOrder request = Request(path, c.format, c.options);
-        if (c.inputIsDestination) request.inputs = {folder + "/other.mem", path};
+        const std::string source = c.destinationIs ? c.destinationIs : "";
+        // The file by another name: the folder's "." and the file itself.
+        const std::string sameFile = folder + "/./kept" + FormatExtension(c.format);
+        if (source == "input") request.inputs = {folder + "/other.mem", sameFile};
+        if (source == "colour ramp") {
+            request.colourRamp = DefaultColourRamp();
+            request.colourRampPath = sameFile;
+        }
+        if (source == "texture") {
+            request.options.writeTexCoords = true;
+            request.options.textureName = "kept.png";
+            request.texturePath = sameFile;
+        }
         const Result<WriteReport> report = WriteOrder(*c.grid, request);
         ASSERT_FALSE(report);
         EXPECT_EQ(report.Failure().kind, c.kind);
         EXPECT_EQ(report.Failure().text, c.text);
         EXPECT_EQ(report.Failure().path, c.namesTheFile ? path : "");
-        if (c.kind == FaultKind::SameAsInput) {
+        if (source == "input") {
             EXPECT_EQ(report.Failure().details, std::vector<std::string>{path});
+        } else if (!source.empty()) {
+            EXPECT_EQ(report.Failure().details, (std::vector<std::string>{path, source}));
         }
         EXPECT_EQ(ReadWholeFile(path), "the earlier model");
-        if (!c.inputIsDestination) {
+        if (source.empty()) {
             // Where there was no file, none is made.
             request.path = folder + "/new" + FormatExtension(c.format);
             EXPECT_FALSE(WriteOrder(*c.grid, request));

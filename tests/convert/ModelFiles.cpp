@@ -69,6 +69,7 @@ ModelRequest ModelOrder::ToRequest() const {
     request.textureRequired = textureRequired;
     request.inputs = inputs;
     request.colourRamp = colourRamp;
+    request.colourRampPath = colourRampPath;
     if (area) request.area = AreaChoice::Cells(*area);
     request.exactRasterBytes = exactRasterBytes;
     return request;
@@ -99,14 +100,26 @@ std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order, const Glb
             case OutputFormat::Glb:
                 EXPECT_FALSE(WriteGlbDocument(out, mesh, order.options, image));
                 break;
-            case OutputFormat::Stl:
-                EXPECT_FALSE(WriteStlDocument(out, mesh, order.print));
+            case OutputFormat::Stl: {
+                // The solid of the sea rule, laid out and placed as the service does.
+                const Result<SolidLayout> layout =
+                    LayOutSolid(mesh, !order.options.writeSea, SolidTiling{});
+                ASSERT_TRUE(layout) << layout.Failure().text;
+                const Result<SolidFrame> frame = MakeSolidFrame(mesh, layout.Value(), order.print);
+                ASSERT_TRUE(frame) << frame.Failure().text;
+                WriteStlTile(out, mesh, layout.Value(), frame.Value(), layout->tiles.front());
                 break;
+            }
             case OutputFormat::Tif:
                 ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
                 break;
         }
     });
+}
+
+int64_t SolidFacets(const PreparedMesh& mesh, bool shaped) {
+    const Result<SolidLayout> layout = LayOutSolid(mesh, shaped, SolidTiling{});
+    return layout ? layout->tiles.front().Facets() : 0;
 }
 
 std::string ModelName(OutputFormat format) {

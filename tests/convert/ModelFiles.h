@@ -33,6 +33,7 @@ struct ModelOrder {
     bool textureRequired = false;
     std::vector<std::string> inputs;
     std::optional<ColourRamp> colourRamp;
+    std::string colourRampPath;    // where colourRamp was read from
     std::optional<GridArea> area;  // cells of the grid; absent: the whole grid
     // The size not chosen: the service proposes min(area, 80) for the uniform grid, and a
     // simplified glb or STL starts from every point of the area.
@@ -51,6 +52,9 @@ Result<WriteReport> WriteOrder(const TerrainGrid& grid, const ModelOrder& order)
 
 // order's figures: planned for every format on grid and estimated.
 Result<ModelEstimate> EstimateOrder(const TerrainGrid& grid, const ModelOrder& order);
+
+// The facets of the one-tile solid of mesh, shaped (the sea left out) or the rectangle.
+int64_t SolidFacets(const PreparedMesh& mesh, bool shaped);
 
 // The bytes the format's encoder makes of mesh for order (a model format, not tif), in
 // memory (image: the glb's embedded texture, if any).

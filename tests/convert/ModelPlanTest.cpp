@@ -77,9 +77,13 @@ std::string Encoded(const ModelPlan& plan, OutputFormat format) {
             case OutputFormat::Glb:
                 EXPECT_FALSE(WriteGlbDocument(out, *f.mesh, f.options, plan.glbImage.get()));
                 break;
-            case OutputFormat::Stl:
-                EXPECT_FALSE(WriteStlDocument(out, *f.mesh, plan.print));
+            case OutputFormat::Stl: {
+                ASSERT_TRUE(f.solid);
+                const Result<SolidFrame> frame = MakeSolidFrame(*f.mesh, *f.solid, plan.print);
+                ASSERT_TRUE(frame);
+                WriteStlTile(out, *f.mesh, *f.solid, frame.Value(), f.solid->tiles.front());
                 break;
+            }
             case OutputFormat::Tif:
                 ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
                 break;
@@ -178,6 +182,8 @@ TEST(SurfaceCache, ALookChangeSimplifiesNothingAgain) {
         EXPECT_EQ(cache.SimplifiedSurfacesMade(), 1) << "simplified again";
         EXPECT_EQ(plan->glb.mesh->vertices.data(), kept->glb.mesh->vertices.data());
         EXPECT_EQ(plan->glb.mesh->triangles.data(), kept->glb.mesh->triangles.data());
+        // ... and the solid is laid out once: its layout is the first plan's.
+        EXPECT_EQ(plan->stl.solid, kept->stl.solid);
         // What a plan made without the cache makes: the same bytes, the same figures.
         const Result<ModelPlan> fresh = Plan(grid, request);
         ASSERT_TRUE(fresh);
@@ -192,6 +198,40 @@ TEST(SurfaceCache, ALookChangeSimplifiesNothingAgain) {
         EXPECT_EQ(cached.errorMetres, made.errorMetres);
         EXPECT_EQ(cached.printHeightMm, made.printHeightMm);
     }
+}
+
+// The solid is laid out again for other tiles, and the layout kept for the first tiles is found
+// when they come back; the surface is not made again for either.
+TEST(SurfaceCache, OtherTilesLayOutTheSolidAgainOnTheSameSurface) {
+    const std::shared_ptr<const TerrainGrid> grid = Ground();
+    SurfaceCache cache;
+    ModelRequest first = Bounded(1.0);
+    first.shown.writeSea = false;
+    const Result<ModelPlan> whole = Plan(grid, first, &cache);
+    ASSERT_TRUE(whole) << whole.Failure().text;
+    ModelRequest tiled = first;
+    tiled.print.tileCols = 3;
+    tiled.print.tileRows = 2;
+    const Result<ModelPlan> tiles = Plan(grid, tiled, &cache);
+    ASSERT_TRUE(tiles);
+    EXPECT_EQ(cache.SimplifiedSurfacesMade(), 1);
+    EXPECT_NE(tiles->stl.solid, whole->stl.solid);
+    EXPECT_EQ(tiles->stl.solid->tiles.size(), 6u);
+    EXPECT_EQ(tiles->stl.mesh->triangles.data(), whole->stl.mesh->triangles.data());
+    const Result<ModelPlan> back = Plan(grid, first, &cache);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->stl.solid, whole->stl.solid);
+    // The estimate of the tiles is every tile's: their facets and bytes add up.
+    const ModelEstimate estimate = EstimateModel(tiles.Value());
+    ASSERT_EQ(estimate.stlTiles.size(), 6u);
+    int64_t facets = 0;
+    uint64_t bytes = 0;
+    for (const TileEstimate& tile : estimate.stlTiles) {
+        facets += tile.facets;
+        bytes += tile.bytes;
+    }
+    EXPECT_EQ(facets, estimate.stlFacets);
+    EXPECT_EQ(bytes, estimate.stlBytes);
 }
 
 // What changes the surface makes it again, once: the area, the bound, the budget, the sea rule,
@@ -209,7 +249,7 @@ TEST(SurfaceCache, WhatChangesTheSurfaceSimplifiesAgain) {
          }},
         {"bound", [](ModelRequest& r) { r.maxErrorMetres = 0.5; }},
         {"budget", [](ModelRequest& r) { r.maxTriangles = 200; }},
-        // The glb leaves the sea out; the solid keeps it, as the first plan's surface did.
+        // The glb and the solid leave the sea out: one surface for both.
         {"sea left out", [](ModelRequest& r) { r.shown.writeSea = false; }},
         {"size chosen",
          [](ModelRequest& r) {
@@ -298,7 +338,7 @@ TEST(ModelPlan, TheServiceResolvesTheAreaAsNamed) {
         // 35.333 .. 35.342 N, 138.5 .. 138.5125 E: the south-west corner's 30" x 45".
         {"3rd mesh", AreaChoice::Mesh("53380400"), GridArea{80, 0, 10, 15}, nullptr},
         {"not a mesh code", AreaChoice::Mesh("5338040"), GridArea{},
-         "\"5338040\" is not a mesh code (4, 6 or 8 digits)"},
+         "\"5338040\" is not a mesh code: it has 7 digits, where a mesh code has 4, 6 or 8"},
         {"mesh elsewhere", AreaChoice::Mesh("5339"), GridArea{}, outside.c_str()},
         {"cells", AreaChoice::Cells(GridArea{3, 4, 20, 30}), GridArea{3, 4, 20, 30}, nullptr},
         {"cells beyond the grid", AreaChoice::Cells(GridArea{80, 100, 20, 30}), GridArea{},
@@ -431,7 +471,7 @@ TEST(ModelEstimate, EachFormatThatCannotBeWrittenSaysWhy) {
     EXPECT_FALSE(e.glbFault) << e.glbFault.text;
     EXPECT_GT(e.glbBytes, 0u);
 
-    // Equal corner latitudes: no solid, every other format as it was.
+    // Equal corner latitudes: no solid and no glb, each saying why; the VRML file as it was.
     TerrainGrid flatGrid = MakeGrid(30, 20);
     for (int32_t j = 0; j < 20; ++j) {
         for (int32_t i = 0; i < 30; ++i) flatGrid.Row(j)[i] = 0.01f * static_cast<float>(i);
@@ -449,7 +489,12 @@ TEST(ModelEstimate, EachFormatThatCannotBeWrittenSaysWhy) {
     EXPECT_EQ(e.stlBytes, 0u);
     EXPECT_EQ(e.printWidthMm, 0.0);
     EXPECT_FALSE(e.vrmlFault);
-    EXPECT_FALSE(e.glbFault);
+    EXPECT_GT(e.vrmlBytes, 0u);
+    EXPECT_EQ(e.glbFault.kind, FaultKind::NoExtent);
+    EXPECT_EQ(e.glbFault.text,
+              "cannot write: the model has no horizontal extent: the grid's corners have equal "
+              "latitudes");
+    EXPECT_EQ(e.glbBytes, 0u);
 
     // A plan for VRML alone prepares nothing else.
     const Result<ModelPlan> vrmlOnly = Plan(grid, Bounded(1.0), nullptr, OutputFormat::Vrml);

@@ -5,6 +5,8 @@
 // ReadersTest.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -305,8 +307,8 @@ TEST(SimplifiedModel, FlatGroundIsTwoTrianglesAndItsSolidTwelveFacets) {
         size_t glbTriangles;
     } cases[] = {{"flat land", 0.25, true, 2},
                  {"flat sea", kSeaKm, true, 2},
-                 // Nothing but sea left out: the glb keeps the corners as points; a solid
-                 // keeps its sea.
+                 // Nothing but sea left out: the glb keeps the corners as points; the solid,
+                 // shaped to the land, has nothing to be made of.
                  {"flat sea left out", kSeaKm, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +322,17 @@ TEST(SimplifiedModel, FlatGroundIsTwoTrianglesAndItsSolidTwelveFacets) {
         EXPECT_EQ(model.positions.size(), 4u);
         EXPECT_EQ(MeasureSurface(grid, 1.0, model, !c.writeSea).uncovered, 0);
         EXPECT_EQ(model.json.find("\"mode\":0") != std::string::npos, c.glbTriangles == 0);
+        if (!c.writeSea) {
+            ModelOrder order;
+            order.path = folder + "/nothing.stl";
+            order.format = OutputFormat::Stl;
+            order.options = options;
+            const Result<WriteReport> refused = WriteOrder(grid, order);
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.Failure().kind, FaultKind::NoLand);
+            EXPECT_FALSE(std::filesystem::exists(order.path));
+            continue;
+        }
         const std::string stl = WriteFile(grid, OutputFormat::Stl, options, folder, &report);
         // Two of surface, two of wall under each of the four sides, two of bottom.
         EXPECT_EQ(U32(stl, 80), 12u);

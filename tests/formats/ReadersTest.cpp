@@ -96,8 +96,9 @@ TEST_F(Readers, AdmeshFindsOneClosedPartAndRepairsNothing) {
         // bottom of as few facets as they need; flat ground is two of each, and its coast
         // the triangles that keep it.
         {"simplified", {"--max-error", "0.5", TARNQUIL_SAMPLE_MESH}, -1},
+        // (With --no-sea the solid is shaped to the land: SolidReadersTest.)
         {"simplified ragged, sea kept",
-         {"--max-error", "2", "--exaggeration", "3", "--no-sea", raggedPath},
+         {"--max-error", "2", "--exaggeration", "3", raggedPath},
          -1},
         {"simplified to a budget", {"--max-triangles", "300", "--size", "40x30", raggedPath}, -1},
         {"simplified flat", {"--max-error", "1", "--exaggeration", "0", raggedPath}, -1},

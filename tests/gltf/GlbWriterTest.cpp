@@ -565,3 +565,68 @@ TEST(JsonWriter, PlacesCommasAndEscapes) {
     EXPECT_EQ(json.Text(),
               "{\"a\\\"b\":[-3,0.10000000149011612,0,\"x\\\\y\\u000a地\",false,{}],\"c\":-0}");
 }
+
+TEST(GlbWriter, SameFileOnAnyNumberOfThreads) {
+    // Dozens of pieces of each attribute and of the indices, on several threads: every vertex
+    // and every index must be the one a single thread puts there, the land mask's triangles
+    // as the VRML file lists them.
+    const TerrainGrid grid = RegularGrid(
+        400, 300, [](int i, int j) { return i + j < 150 ? -0.001 : 0.002 * (i % 17) + 0.01 * j; });
+    OutputOptions options = AllParts(400, 300);
+    options.writeSea = false;
+    options.hypsometric = true;
+    const PreparedMesh mesh = MeshOf(grid, options);
+    auto on = [&](int workers) {
+        return Captured([&](OutputBuffer& out) {
+            out.UseWorkers(workers);
+            EXPECT_FALSE(WriteGlbDocument(out, mesh, options, nullptr));
+        });
+    };
+    const std::string one = on(1);
+    const Glb glb = Chunks(one);
+    const std::string vrml = Captured([&](OutputBuffer& out) {
+        out.UseWorkers(1);
+        WriteVrmlDocument(out, mesh, options);
+    });
+    const std::vector<double> points = VrmlNumbers(vrml, "\tCoordinate3 {\n\tpoint [\n");
+    const std::vector<double> faces = VrmlNumbers(vrml, "\tcoordIndex [\n");
+    const std::size_t n = 400 * 300;
+    ASSERT_EQ(points.size(), 3 * n);
+    for (std::size_t k = 0; k < n; k += 7) {
+        ASSERT_NEAR(F32(glb.bin, 12 * k), -points[3 * k] * 1000, 1e-3) << k;
+        ASSERT_NEAR(F32(glb.bin, 12 * k + 8), -points[3 * k + 2] * 1000, 1e-3) << k;
+    }
+    // 32-bit indices after the three attributes (120000 vertices need more than 16 bits).
+    const std::size_t triangles = faces.size() / 4;
+    ASSERT_GT(triangles, 100000u);
+    ASSERT_EQ(glb.bin.size(), 32 * n + 12 * triangles);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (int corner = 0; corner < 3; ++corner) {
+            ASSERT_EQ(U32(glb.bin, 32 * n + 4 * (3 * t + corner)), faces[4 * t + corner]) << t;
+        }
+    }
+    for (int workers : {2, 3, 5}) EXPECT_TRUE(on(workers) == one) << workers << " threads";
+
+    // A listed mesh's triangles, in parts of listed triangles: the same triangles again, listed.
+    PreparedMesh listed = mesh;
+    std::vector<uint32_t> all;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (int corner = 0; corner < 3; ++corner)
+            all.push_back(static_cast<uint32_t>(faces[4 * t + corner]));
+    }
+    std::vector<uint32_t> points32(n);
+    for (std::size_t k = 0; k < n; ++k) points32[k] = static_cast<uint32_t>(k);
+    listed.listed = true;
+    listed.land = std::vector<unsigned char>{};
+    listed.points = std::move(points32);
+    listed.triangles = std::move(all);
+    auto listedOn = [&](int workers) {
+        return Captured([&](OutputBuffer& out) {
+            out.UseWorkers(workers);
+            EXPECT_FALSE(WriteGlbDocument(out, listed, options, nullptr));
+        });
+    };
+    const std::string listedOne = listedOn(1);
+    EXPECT_TRUE(Chunks(listedOne).bin == glb.bin);
+    for (int workers : {2, 3}) EXPECT_TRUE(listedOn(workers) == listedOne) << workers;
+}

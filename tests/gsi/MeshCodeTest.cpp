@@ -45,4 +45,37 @@ TEST(MeshCodeBounds, RefusesWhatIsNotAMeshCode) {
     }
 }
 
+// The words say what is wrong with the very codes the bounds refuse, and nothing of the ones
+// they take.
+TEST(MeshCodeProblem, SaysWhichDigitOrLengthIsWrong) {
+    const struct {
+        const char* code;
+        const char* problem;  // "" for a mesh code
+    } cases[] = {
+        {"5238", ""},
+        {" 523874 ", ""},
+        {"52387477", ""},
+        {"52387799", ""},
+        {"", "it has no digits"},
+        {"  ", "it has no digits"},
+        {"523", "it has 3 digits, where a mesh code has 4, 6 or 8"},
+        {"523874000", "it has 9 digits, where a mesh code has 4, 6 or 8"},
+        {"52388400", "its 5th digit is 8, where a 2nd mesh's two digits run from 0 to 7"},
+        {"523880", "its 5th digit is 8, where a 2nd mesh's two digits run from 0 to 7"},
+        {"52387940", "its 6th digit is 9, where a 2nd mesh's two digits run from 0 to 7"},
+        {" 5238a4", "its 5th character is not a digit"},
+        {"5238 74", "its 5th character is not a digit"},
+        {"-5238", "its 1st character is not a digit"},
+        {"52\xE3\x80\x80", "its 3rd character is not a digit"},
+        {"523874000001x", "its 13th character is not a digit"},
+        {"52387400001x", "its 12th character is not a digit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(MeshCodeProblem(c.code), c.problem);
+        MeshBounds bounds{};
+        EXPECT_EQ(MeshCodeBounds(c.code, bounds), c.problem[0] == '\0');
+    }
+}
+
 }  // namespace

@@ -290,3 +290,83 @@ TEST(PreparedMesh, LightTravelsAwayFromWhereItComesFrom) {
         EXPECT_NEAR(d[2], c.z, 1e-12) << c.azimuth << "/" << c.altitude;
     }
 }
+
+TEST(PrepareMesh, EveryRecordIsItsGridPointWhateverThePartsAndThreads) {
+    // Hundreds of rows prepared in parts on every core from tables of the columns' places:
+    // each record must still be exactly its grid point's (normal and all, to the bit), with
+    // rows without data, sea, flat ground (normals of signed zeros) and zero-length cells, and
+    // at sizes that skip and that repeat rows and columns.
+    TerrainGrid grid = RegularGrid(700, 450, [](int i, int j) {
+        if ((i + 2 * j) % 97 < 9) return static_cast<double>(kNoHeightKm);
+        if (j > 300 && i < 200) return 0.25;  // flat
+        return 0.001 * ((i * 13 + j * 7) % 300) + 0.0001 * i;
+    });
+    grid.rowWithoutData.assign(450, false);
+    for (int j : {0, 77, 78, 449}) grid.rowWithoutData[j] = true;
+    for (auto size : std::vector<std::pair<int, int>>{{700, 450}, {333, 777}, {1400, 200}}) {
+        SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+        const PreparedMesh mesh = MeshOf(grid, size.first, size.second, false);
+        ASSERT_EQ(mesh.VertexCount(), int64_t{size.first} * size.second);
+        ASSERT_EQ(mesh.land.size(), mesh.vertices.size());
+        for (int32_t r = 0; r < size.second; ++r) {
+            for (int32_t c = 0; c < size.first; ++c) {
+                const GridVertex& v = mesh.Vertex(r, c);
+                ASSERT_TRUE(SameRecord(v, GridPoint(grid, mesh.GridRow(r), mesh.GridCol(c))))
+                    << r << "," << c;
+                ASSERT_EQ(mesh.land[static_cast<std::size_t>(r) * size.first + c], IsLand(v));
+            }
+        }
+    }
+}
+
+TEST(PreparedMesh, VertexRangeIsThatOfOnePassWhateverTheParts) {
+    // Worked out in parts and taken in order, the range must be a single pass's to the bit:
+    // the first of equal values kept (a signed zero tells which), and with a value that is
+    // not finite, the pass's range as it is.
+    auto onePass = [](const std::vector<GridVertex>& records) {
+        VertexRange range;
+        range.lowX = range.highX = records[0].x;
+        range.lowY = range.highY = records[0].y;
+        range.lowZ = range.highZ = records[0].z;
+        range.finite = true;
+        for (const GridVertex& v : records) {
+            range.finite =
+                range.finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+            if (v.x < range.lowX) range.lowX = v.x;
+            if (v.x > range.highX) range.highX = v.x;
+            if (v.y < range.lowY) range.lowY = v.y;
+            if (v.y > range.highY) range.highY = v.y;
+            if (v.z < range.lowZ) range.lowZ = v.z;
+            if (v.z > range.highZ) range.highZ = v.z;
+        }
+        return range;
+    };
+    auto same = [](const VertexRange& a, const VertexRange& b) {
+        return a.finite == b.finite && std::memcmp(&a.lowX, &b.lowX, 4) == 0 &&
+               std::memcmp(&a.highX, &b.highX, 4) == 0 && std::memcmp(&a.lowY, &b.lowY, 4) == 0 &&
+               std::memcmp(&a.highY, &b.highY, 4) == 0 && std::memcmp(&a.lowZ, &b.lowZ, 4) == 0 &&
+               std::memcmp(&a.highZ, &b.highZ, 4) == 0;
+    };
+    // Zeros of both signs and a few values only, so that the extremes recur in every part.
+    std::vector<GridVertex> records(300001);
+    const float values[] = {0.0f, -0.0f, 1.5f, -2.0f, 0.0f};
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        GridVertex& v = records[k];
+        v.x = values[k * 7 % 5];
+        v.y = values[k * 3 % 5] * (k % 2 == 0 ? 1.0f : 0.0f);
+        v.z = -values[k % 5];
+    }
+    records[0].y = -0.0f;  // the first lowest height is a negative zero
+    EXPECT_TRUE(same(VertexRange::Of(records), onePass(records)));
+    EXPECT_EQ(std::signbit(VertexRange::Of(records).lowY), std::signbit(onePass(records).lowY));
+    for (const float odd : {std::nanf(""), INFINITY}) {
+        for (std::size_t at : {std::size_t{5}, std::size_t{200000}}) {
+            std::vector<GridVertex> spoilt = records;
+            spoilt[at].y = odd;
+            spoilt[at + 1].x = -3.0f;
+            const VertexRange range = VertexRange::Of(spoilt);
+            EXPECT_FALSE(range.finite) << at;
+            EXPECT_TRUE(same(range, onePass(spoilt))) << odd << " at " << at;
+        }
+    }
+}

@@ -72,6 +72,34 @@ TEST_F(FileReplacementTest, NewAndExistingFilesGetExactlyTheBytes) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"out.wrl", "地図 標高.wrl"}));
 }
 
+TEST_F(FileReplacementTest, ALongReplacementHoldsEveryByteAndAnAbandonedOneNone) {
+    // A file that replaces another is written back as it is written, megabytes at a time
+    // where the system allows: every byte must still land in its place, and the file it
+    // replaces must stay whole until the replacement is committed.
+    std::string text(21 * 1024 * 1024 + 5, ' ');
+    for (std::size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>('a' + k % 23);
+    Put("long.wrl", "an earlier model");
+    {
+        FileReplacement file;
+        ASSERT_TRUE(file.Open(Path("long.wrl")));
+        for (std::size_t k = 0; k < text.size(); k += 1 << 20) {
+            ASSERT_TRUE(
+                file.Write(text.data() + k, std::min<std::size_t>(1 << 20, text.size() - k)));
+        }
+        EXPECT_EQ(Content("long.wrl"), "an earlier model");
+        file.Abandon();
+    }
+    EXPECT_EQ(Content("long.wrl"), "an earlier model");
+    FileReplacement file;
+    ASSERT_TRUE(file.Open(Path("long.wrl")));
+    for (std::size_t k = 0; k < text.size(); k += 3 << 20) {
+        ASSERT_TRUE(file.Write(text.data() + k, std::min<std::size_t>(3 << 20, text.size() - k)));
+    }
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE(Content("long.wrl") == text);
+    EXPECT_EQ(Files(), std::vector<std::string>{"long.wrl"});
+}
+
 TEST_F(FileReplacementTest, AbandonedFileLeavesTheDestinationAsItWas) {
     Put("kept.wrl", "an earlier model");
     {

@@ -39,6 +39,8 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(lines.tif, "GeoTIFF 書き出せません");
     EXPECT_EQ(lines.extent, "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m");
     EXPECT_EQ(lines.print, "STL 150.0 × 123.4 × 45.6 mm（台 2.5 mm を含む）");
+    EXPECT_EQ(lines.solid, "立体 0 個　底面 0.0 mm²");
+    EXPECT_TRUE(lines.tiles.empty());
 
     // Simplified to a bound: the triangles are the simplified surface's, with the error reached.
     estimate.simplifiedCols = 80;
@@ -55,6 +57,48 @@ TEST(FigureText, EveryFactHasItsLine) {
     EXPECT_EQ(everyPoint.size, "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m）");
     EXPECT_EQ(everyPoint.vrml, "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）");
     EXPECT_EQ(everyPoint.glb, "glTF 876,543 バイト（0.9 MB）");
+    // A budget spent before the land under the sea left out was in the model says so.
+    estimate.landLeftOut = true;
+    EXPECT_EQ(DescribeEstimate(estimate, print).size,
+              "出力 450 × 300 点　三角形 1,234（簡略化、誤差 0.98 m、三角形の上限のため陸の一部が"
+              "欠けています）");
+}
+
+TEST(FigureText, TheSolidsPartsFootprintAndEveryTile) {
+    ModelEstimate estimate;
+    estimate.stlBytes = 2 * 336084;
+    estimate.stlParts = 3;
+    estimate.stlFootprintMm2 = 12345.67;
+    TileEstimate sea;
+    sea.atSea = true;
+    TileEstimate land;
+    land.col = 1;
+    land.bytes = 336084;
+    land.widthMm = 75.04;
+    land.depthMm = 54.87;
+    land.heightMm = 4.17;
+    TileEstimate south = land;
+    south.row = 1;
+    TileEstimate southWest = sea;
+    southWest.row = 1;
+    estimate.stlTiles = {sea, land, southWest, south};
+    PrintOptions print;
+    print.tileCols = 2;
+    print.tileRows = 2;
+    const EstimateLines lines = DescribeEstimate(estimate, print);
+    EXPECT_EQ(lines.stl, "STL 672,168 バイト（0.7 MB、2 ファイル）");
+    EXPECT_EQ(lines.solid, "立体 3 個　底面 12,345.7 mm²　タイル 2 × 2（2 枚、海のみ 2 枚）");
+    ASSERT_EQ(lines.tiles.size(), 4u);
+    EXPECT_EQ(lines.tiles[0], "1-1　海のみ（書き出しません）");
+    EXPECT_EQ(lines.tiles[1], "2-1　336,084 バイト　75.0 × 54.9 × 4.2 mm");
+    EXPECT_EQ(lines.tiles[3], "2-2　336,084 バイト　75.0 × 54.9 × 4.2 mm");
+
+    // No solid: neither line.
+    estimate.stlFault = MakeFault(FaultKind::NoLand, "no land");
+    const EstimateLines none = DescribeEstimate(estimate, print);
+    EXPECT_EQ(none.stl, "STL 陸地がないため立体を作れません");
+    EXPECT_EQ(none.solid, "");
+    EXPECT_TRUE(none.tiles.empty());
 }
 
 // The GeoTIFF's size, exact or about (from a sample: three figures), with its pixels.
@@ -94,6 +138,8 @@ TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {
         {FaultKind::TextureUnreadable, "glTF テクスチャ画像を読めないため書き出せません"},
         {FaultKind::NotEnoughMemory, "glTF メモリが足りないため書き出せません"},
         {FaultKind::CannotWrite, "glTF 書き出せません"},
+        // A glb without extent is no solid: its own words, not the STL's.
+        {FaultKind::NoExtent, "glTF 広がりがないため書き出せません"},
         {FaultKind::None, "glTF 0 バイト（0.0 MB）"},
     };
     for (const auto& c : cases) {

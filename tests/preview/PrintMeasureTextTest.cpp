@@ -26,3 +26,24 @@ TEST(PrintMeasureText, ShownAsTheShortestTextThatReadsBack) {
         EXPECT_DOUBLE_EQ(ReadPrintMeasure(FormatPrintMeasure(c.value), 0.0), c.value);
     }
 }
+
+TEST(PrintMeasureText, TilesAndTheirClearanceReadAsTheConverterTakesThem) {
+    const std::pair<int32_t, int32_t> kept{3, 2};
+    const struct {
+        const char* text;
+        std::pair<int32_t, int32_t> expected;
+    } tiles[] = {
+        {"2x2", {2, 2}}, {"4 × 3", {4, 3}}, {"２ｘ５", {2, 5}},  // as shown, typed
+        {"1X1", {1, 1}}, {"0x4", {1, 4}},   {"500x2", {100, 2}},
+        {"5", kept},     {"x3", kept},      {"", kept},
+    };
+    for (const auto& c : tiles) EXPECT_EQ(ReadTiles(c.text, kept), c.expected) << c.text;
+    EXPECT_EQ(FormatTiles(4, 3), "4 × 3");
+    EXPECT_EQ(ReadTiles(FormatTiles(17, 1), kept), std::make_pair(17, 1));
+
+    const struct {
+        const char* text;
+        double expected;
+    } gaps[] = {{"0", 0.0}, {"0.4 mm", 0.4}, {"-1", 0.0}, {"250", 100.0}, {"none", 7.0}};
+    for (const auto& c : gaps) EXPECT_DOUBLE_EQ(ReadTileGap(c.text, 7.0), c.expected) << c.text;
+}

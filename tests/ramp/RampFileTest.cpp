@@ -71,3 +71,28 @@ TEST(RampFile, RefusesBadLinesNamingTheFirst) {
         EXPECT_EQ(ramp.Failure().details, std::vector<std::string>{c.line}) << c.text;
     }
 }
+
+// The fields a refusal quotes are the file's own bytes: a terminal's escape sequences, bells
+// and NUL bytes among them are shown escaped, never sent to the terminal as they are.
+TEST(RampFile, RefusalsShowControlBytesEscaped) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"\x1B]0;owned\x07 1 2 3\n",
+         "line 1: \"\\u001B]0;owned\\u0007\" is not a height in metres, a percentage or nv"},
+        {"0 1 1 1\n10 \x1B[31m 2 3\n", "line 2: \"\\u001B[31m\" is not a colour value 0 to 255"},
+        {"0 1\0 1 1\n"s, "line 1: \"1\\u0000\" is not a colour value 0 to 255"},
+        {"\xC2\x9B"
+         "2J 1 1 1\n",
+         "line 1: \"\\u009B2J\" is not a height in metres, a percentage or nv"},
+        {"0 1 1 \xFF\n", "line 1: \"\\xFF\" is not a colour value 0 to 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result<ColourRamp> ramp = ParseColourRamp(c.text);
+        ASSERT_FALSE(ramp.Ok());
+        EXPECT_EQ(ramp.Failure().text, c.message);
+    }
+}

@@ -256,3 +256,24 @@ TEST(StlWriter, FacetCountOfAMeshWithoutCells) {
     EXPECT_EQ(StlFacetCount(PreparedMesh{}), 0);
     EXPECT_EQ(StlFacetCount(HandMesh(2, 2, [](GridVertex&, int, int) {})), 2 + 3 * 4);
 }
+
+TEST(StlWriter, ClosedAndTheSameOnAnyNumberOfThreads) {
+    // Dozens of pieces of cell rows on several threads, each making its first row of corners
+    // afresh: a row lost or doubled at a piece's edge would open the solid.
+    const TerrainGrid grid =
+        RegularGrid(200, 150, [](int i, int j) { return 0.001 * ((i * 7 + j * 13) % 41); });
+    const PreparedMesh mesh = MeshOf(grid, Sized(200, 150, 2.0));
+    auto on = [&](int workers) {
+        std::string bytes;
+        OutputBuffer out(bytes);
+        out.UseWorkers(workers);
+        EXPECT_FALSE(WriteStlDocument(out, mesh, PrintOptions{}));
+        EXPECT_TRUE(out.Flush());
+        return bytes;
+    };
+    const std::string one = on(1);
+    const Solid solid = Parse(one);
+    EXPECT_EQ(solid.count, StlFacetCount(mesh));
+    ExpectWatertight(solid);
+    for (int workers : {2, 3, 5}) EXPECT_TRUE(on(workers) == one) << workers << " threads";
+}

@@ -23,6 +23,7 @@
 #include "FaultWords.h"
 #include "FileChooser.h"
 #include "GsiTestFiles.h"
+#include "MeshGenerator.h"
 #include "PathParts.h"
 #include "PlannedModel.h"
 #include "PrepareMesh.h"
@@ -356,6 +357,66 @@ TEST_F(ConverterCommands, SavingOverAnInputIsRefusedWithItsName) {
         EXPECT_EQ(ReadWholeFile(east), eastBytes);
         EXPECT_EQ(FilesIn(folder.Path()), before);
     }
+}
+
+// The chosen texture is read for the glb and named by the VRML file: saving over it is refused
+// as saving over an input is, whatever the format and whatever name reaches it, and the
+// picture stays as it was.
+TEST_F(ConverterCommands, SavingOverTheTextureIsRefusedWithItsName) {
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    const std::string picture = folder.File("photo.png");
+    WriteBytes(picture, "the user's picture");
+    std::filesystem::create_directory(folder.File("sub"));
+    chooser.Answer(picture);
+    Click(dialog, IDC_TEXTURE_SET);
+    ASSERT_EQ(Text(dialog, IDC_TEXTURE_NAME), "photo.png");
+    std::vector<std::pair<std::string, std::string>> names = {
+        {picture, "photo.png"},
+        {folder.Path() + "/sub/.././photo.png", "photo.png"},
+    };
+    std::error_code linkError;
+    std::filesystem::create_symlink(picture, folder.File("link.glb"), linkError);
+    if (!linkError) names.push_back({folder.File("link.glb"), "link.glb"});
+    const std::set<std::string> before = FilesIn(folder.Path());
+    for (const auto& [path, shown] : names) {
+        SCOPED_TRACE(path);
+        MessageCatcher catcher;
+        chooser.Answer(path, kEveryFileFilter);
+        Click(dialog, IDC_OUTPUT);
+        ASSERT_EQ(catcher.messages.size(), 1u);
+        EXPECT_EQ(catcher.messages[0].text,
+                  shown + " はテクスチャ画像です。テクスチャ画像には保存できません");
+        EXPECT_EQ(ReadWholeFile(picture), "the user's picture");
+        EXPECT_EQ(FilesIn(folder.Path()), before);
+    }
+}
+
+// A sheet whose corners have equal latitudes has no extent: a glb of it is refused as a solid
+// is, in the dialog's words, and nothing is left behind; the VRML file is written as it is.
+TEST_F(ConverterCommands, ASheetWithoutExtentMakesNoGlbAndSaysWhy) {
+    MeshOptions flat;
+    flat.cols = 12;
+    flat.rows = 11;
+    flat.lat2 = flat.lat1;
+    const std::string input = folder.File("flat.mem");
+    ASSERT_TRUE(WriteMeshFile(input, flat));
+    Load(input);
+    ASSERT_TRUE(dialog->Grid().usable);
+    const std::set<std::string> before = FilesIn(folder.Path());
+    for (const int filter : {1, 2}) {  // glTF, STL
+        SCOPED_TRACE(filter);
+        MessageCatcher catcher;
+        chooser.Answer(folder.File("flat.model"), filter);
+        Click(dialog, IDC_OUTPUT);
+        ASSERT_EQ(catcher.messages.size(), 1u);
+        EXPECT_EQ(catcher.messages[0].text, "東西または南北の広がりがないため、モデルを作れません");
+        EXPECT_EQ(FilesIn(folder.Path()), before);
+    }
+    MessageCatcher catcher;
+    chooser.Answer(folder.File("flat.wrl"), 0);
+    Click(dialog, IDC_OUTPUT);
+    EXPECT_TRUE(catcher.messages.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.File("flat.wrl")));
 }
 
 // A failed load shows no message box: the label empties, the sizes stay, and the label's

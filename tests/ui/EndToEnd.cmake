@@ -14,6 +14,11 @@ target_link_libraries(dialog_e2e_tests PRIVATE testfiles tarnquil_ui convertcomm
 target_compile_definitions(dialog_e2e_tests PRIVATE
   TARNQUIL_CONVERT_PROGRAM="$<TARGET_FILE:tarnquil-convert>"
   TARNQUIL_SAMPLE_MESH="${PROJECT_SOURCE_DIR}/examples/sample.mem")
+# A sanitizer makes every step of the program several times slower: the loop's longest gap is
+# held to a looser bound there (WindowsKeepUpTest.cpp).
+if(TARNQUIL_SANITIZE)
+  target_compile_definitions(dialog_e2e_tests PRIVATE TARNQUIL_SANITIZED_BUILD=1)
+endif()
 add_dependencies(dialog_e2e_tests tarnquil-convert)
 tarnquil_warnings(dialog_e2e_tests)
 # The area is dragged and typed with input made in the process, which Wine's windows do not

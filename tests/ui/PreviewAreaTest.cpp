@@ -163,6 +163,18 @@ class PreviewArea : public OpenConverterDialog {
         Pump(3);
     }
 
+    // Types text into a field with real keys and presses Return there.
+    void TypeInto(wxTextCtrl* field, const std::string& text) {
+        field->SetFocus();
+        Pump(2);
+        field->SelectAll();
+        wxUIActionSimulator keys;
+        keys.Text(text.c_str());
+        Pump(2);
+        keys.Char(WXK_RETURN);
+        Pump(3);
+    }
+
     TempFolder folder;
     std::string input;
 };
@@ -346,3 +358,36 @@ TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
 }
 
 }  // namespace
+
+TEST_F(PreviewArea, TheTileFieldsWriteTheTilesAsTheConverterDoes) {
+    TypeInto(Preview()->TilesField(), "2x2");
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().print.tileCols == 2; }));
+    EXPECT_EQ(dialog->CurrentRequest().print.tileRows, 2);
+    EXPECT_EQ(Preview()->TilesField()->GetValue().utf8_string(), "2 × 2");
+    TypeInto(Preview()->TileGapField(), "0.5");
+    ASSERT_TRUE(WaitFor([&] { return dialog->CurrentRequest().print.tileGap == 0.5; }));
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    EXPECT_NE(Preview()->Figures()[3].find("タイル 2 × 2（4 枚）"), std::string::npos)
+        << Preview()->Figures()[3];
+
+    // "出力" writes a file a tile, as tarnquil-convert --tiles writes them.
+    chooser.Answer(folder.File("dialog.stl"), kEveryFileFilter);
+    Click(dialog, IDC_OUTPUT);
+    ASSERT_EQ(RunConverterProgram({"--tiles", "2x2", "--tile-gap", "0.5", "-o",
+                                   folder.File("converter.stl"), input}),
+              0);
+    for (const char* tile : {"-1-1.stl", "-2-1.stl", "-1-2.stl", "-2-2.stl"}) {
+        const std::string written = ReadWholeFile(folder.File(std::string("dialog") + tile));
+        EXPECT_FALSE(written.empty()) << tile;
+        EXPECT_TRUE(written == ReadWholeFile(folder.File(std::string("converter") + tile))) << tile;
+    }
+    EXPECT_NE(Preview()->Figures()[3].find("、4 ファイル）"), std::string::npos)
+        << Preview()->Figures()[3];
+    std::ifstream none(folder.File("dialog.stl"));
+    EXPECT_FALSE(none.good()) << "the untiled name is not written";
+
+    // A text without two numbers is refused: the tiles stay.
+    TypeInto(Preview()->TilesField(), "4");
+    EXPECT_EQ(Preview()->TilesField()->GetValue().utf8_string(), "2 × 2");
+    EXPECT_EQ(dialog->CurrentRequest().print.tileCols, 2);
+}

@@ -36,6 +36,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest the loop may stand still: what a user notices as a stall. A sanitizer build runs
+// every step, the toolkit's painting included, several times slower on a busy machine; there
+// the bound only says that no heavy step runs on the loop (one does take seconds).
+#ifdef TARNQUIL_SANITIZED_BUILD
+constexpr long long kLongestGapMs = 400;
+#else
+constexpr long long kLongestGapMs = 100;
+#endif
+
 // The heights of the DEM5A tile of 3rd mesh (row p from the south, column q from the west) of
 // the mosaic: rolling hills with smaller ridges over them, nowhere flat, so that a bound of
 // 0.2 m keeps a large surface and takes the simplifier seconds.
@@ -250,8 +259,10 @@ TEST_F(WindowsKeepUp, ATolerancesSlidersAndAnAreaNeverStopTheLoopAndEndAsTheConv
     RecordProperty("longest_gap_ms", static_cast<int>(Milliseconds(std::max(
                                          dialogProbe.LongestGap(), previewProbe.LongestGap()))));
     EXPECT_GT(dialogProbe.Ticks(), 10);
-    EXPECT_LE(Milliseconds(dialogProbe.LongestGap()), 100) << "the dialog's loop stood still";
-    EXPECT_LE(Milliseconds(previewProbe.LongestGap()), 100) << "the preview's loop stood still";
+    EXPECT_LE(Milliseconds(dialogProbe.LongestGap()), kLongestGapMs)
+        << "the dialog's loop stood still";
+    EXPECT_LE(Milliseconds(previewProbe.LongestGap()), kLongestGapMs)
+        << "the preview's loop stood still";
     // Each change was answered at once with the note, the figures following when made.
     EXPECT_EQ(notes, std::vector<std::string>(3, "計算中…"));
     EXPECT_EQ(Preview()->FiguresNote(), "");

@@ -239,3 +239,27 @@ TEST(FaceLists, LandFacesOfLargeOutputsKeepTheirSeparators) {
         EXPECT_TRUE(SameText(LandFaces(grid, 300, 200), LandTriangles(300, 200, c.land))) << c.name;
     }
 }
+
+TEST(FaceLists, SameTrianglesOnAnyNumberOfThreads) {
+    // Hundreds of pieces of cell rows, encoded on several threads: each piece starts its
+    // corner indices afresh, and only the first triangle of all goes without ",\n", wherever
+    // that lies; here in a late piece, far from a piece's start, after rows of sea.
+    const int cols = 600, rows = 500;
+    auto land = [](int i, int j) { return j >= 333 && (i + j) % 5 != 0; };
+    const TerrainGrid grid =
+        RegularGrid(cols, rows, [&](int i, int j) { return land(i, j) ? 0.2 : kSea; });
+    const PreparedMesh mesh = MeshOf(grid, cols, rows, false);
+    const std::string all = AllTriangles(cols, rows);
+    const std::string landOnly = LandTriangles(cols, rows, land);
+    for (int workers : {1, 2, 3, 5}) {
+        SCOPED_TRACE(std::to_string(workers) + " threads");
+        auto on = [workers](const std::function<void(OutputBuffer&)>& write) {
+            return Captured([&](OutputBuffer& out) {
+                out.UseWorkers(workers);
+                write(out);
+            });
+        };
+        EXPECT_TRUE(SameText(on([&](OutputBuffer& out) { WriteAllFaces(out, cols, rows); }), all));
+        EXPECT_TRUE(SameText(on([&](OutputBuffer& out) { WriteLandFaces(out, mesh); }), landOnly));
+    }
+}

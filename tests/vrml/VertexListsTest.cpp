@@ -358,3 +358,40 @@ TEST(VertexLists, MatchPrintfOnIrregularMeshes) {
             })));
     }
 }
+
+TEST(VertexLists, SameListsOnAnyNumberOfThreads) {
+    // Dozens of pieces of rows on several threads, each thread with caches of its own: every
+    // piece starts on the right row, the last element alone goes without a comma, and no
+    // thread's remembered text leaks into another's rows.
+    const RandomRecords random;
+    const double a = 1.0 / (random.hi - random.lo + 0.001);
+    for (auto size : std::vector<Size>{{5000, 30}, {700, 400}}) {
+        const PreparedMesh mesh = random.Mesh(size.first, size.second);
+        const std::string points = OracleList(mesh, "\t\t%9f %9f %9f", [](const GridVertex& v) {
+            return std::vector<double>{v.x, v.y * 0.3, -static_cast<double>(v.z)};
+        });
+        const std::string normals = OracleList(mesh, "\t\t%5f %5f %5f", [](const GridVertex& v) {
+            return std::vector<double>{v.nx, v.ny, -static_cast<double>(v.nz)};
+        });
+        const std::string tints = OracleList(mesh, "\t\t%8f %8f", [&](const GridVertex& v) {
+            return std::vector<double>{v.s, (v.y - random.lo) * a};
+        });
+        for (int workers : {1, 2, 3, 5}) {
+            SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second) + " on " +
+                         std::to_string(workers) + " threads");
+            auto on = [workers](const std::function<void(OutputBuffer&)>& write) {
+                return Captured([&](OutputBuffer& out) {
+                    out.UseWorkers(workers);
+                    write(out);
+                });
+            };
+            EXPECT_TRUE(
+                SameText(on([&](OutputBuffer& out) { WritePointList(out, mesh); }), points));
+            EXPECT_TRUE(
+                SameText(on([&](OutputBuffer& out) { WriteNormalList(out, mesh); }), normals));
+            EXPECT_TRUE(SameText(
+                on([&](OutputBuffer& out) { WriteTextureCoordinateList(out, mesh, true); }),
+                tints));
+        }
+    }
+}

@@ -31,9 +31,18 @@ const KindWords kWords[] = {
     {FaultKind::NotEnoughMemory, "メモリが足りません"},
     {FaultKind::BadContent, "{file} の内容を読み取れません（{text}）"},
     {FaultKind::CannotWrite, "{file} を保存できませんでした（{why}）"},
-    {FaultKind::NoExtent, "東西または南北の広がりがないため、STLの立体を作れません"},
+    {FaultKind::NoExtent, "東西または南北の広がりがないため、モデルを作れません"},
+    {FaultKind::NoLand, "海とデータのない点を除くと何も残らないため、STLの立体を作れません"},
+    {FaultKind::BadTiles, "STLの立体をタイルに分けられません（{text}）"},
     {FaultKind::TextureUnreadable, "テクスチャ画像 {1} を読み込めません（{why}）"},
     {FaultKind::SameAsInput, "{file} は入力ファイルです。入力ファイルには保存できません"},
+};
+
+// The words for an output that would replace a file the model is made from other than an
+// input, by what the file is (the fault's second detail).
+const std::pair<const char*, const char*> kSourceWords[] = {
+    {"texture", "{file} はテクスチャ画像です。テクスチャ画像には保存できません"},
+    {"colour ramp", "{file} は段彩の色の指定ファイルです。色の指定ファイルには保存できません"},
 };
 
 // The system's reason in Japanese for the common ones, else in the system's own words.
@@ -80,6 +89,10 @@ std::string FaultInJapanese(const Fault& fault) {
             text = entry.words;
             break;
         }
+    }
+    if (fault.kind == FaultKind::SameAsInput && fault.details.size() > 1) {
+        for (const auto& [role, words] : kSourceWords)
+            if (fault.details[1] == role) text = words;
     }
     Replace(text, "{file}", fault.path.empty() ? "ファイル" : FileNameAndExtension(fault.path));
     Replace(text, "{why}", Why(fault));

@@ -147,17 +147,23 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
         side->Add(m_figures.back(), 0, wxBOTTOM | wxEXPAND, 2);
     }
     m_figures.back()->Hide();  // the products' line, until it has something to say
-    auto* print = new wxFlexGridSizer(3, 4, 6);
-    const auto addField = [&](const char* label, wxTextCtrl*& field) {
+    // Two groups a row: the print measures, then the solid's tiles and the clearance between
+    // them (tarnquil-convert's --tiles and --tile-gap) beside them, then the bound.
+    auto* print = new wxFlexGridSizer(6, 4, 6);
+    const auto addField = [&](const char* label, wxTextCtrl*& field, int width, const char* unit) {
         print->Add(new wxStaticText(root, wxID_ANY, Utf8(label)), 0, wxALIGN_CENTER_VERTICAL);
-        field = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
+        field = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1),
                                wxTE_PROCESS_ENTER | wxTE_RIGHT);
         field->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
         print->Add(field, 0, wxALIGN_CENTER_VERTICAL);
-        print->Add(new wxStaticText(root, wxID_ANY, "mm"), 0, wxALIGN_CENTER_VERTICAL);
+        print->Add(new wxStaticText(root, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL);
     };
-    addField("STL 印刷サイズ（長い辺）", m_printSize);
-    addField("STL 台の厚さ", m_base);
+    addField("STL 印刷サイズ（長い辺）", m_printSize, 80, "mm");
+    addField("タイル", m_tiles, 48, "");
+    addField("STL 台の厚さ", m_base, 80, "mm");
+    addField("すき間", m_tileGap, 48, "mm");
+    m_tiles->SetToolTip(Utf8("STL のタイル: 列 × 行（tarnquil-convert --tiles）"));
+    m_tileGap->SetToolTip(Utf8("タイルのすき間（tarnquil-convert --tile-gap）"));
     // The glb's and STL's bound, as tarnquil-convert's --max-error takes it; empty: none.
     print->Add(new wxStaticText(root, wxID_ANY, Utf8("許容誤差 (m)")), 0, wxALIGN_CENTER_VERTICAL);
     m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
@@ -165,7 +171,7 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     m_tolerance->Bind(wxEVT_TEXT_ENTER, &PreviewWindow::OnToleranceField, this);
     m_tolerance->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnToleranceFieldFocus, this);
     print->Add(m_tolerance, 0, wxALIGN_CENTER_VERTICAL);
-    print->AddSpacer(0);
+    for (int k = 0; k < 4; ++k) print->AddSpacer(0);
     side->Add(print, 0, wxTOP, 6);
     columns->Add(side, 0, wxEXPAND | wxALL, 6);
 
@@ -184,6 +190,8 @@ PreviewWindow::~PreviewWindow() {
     // The fields' focus handlers must not run once this object is gone.
     m_printSize->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
     m_base->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
+    m_tiles->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
+    m_tileGap->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
     m_areaField->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnAreaFieldFocus, this);
     m_tolerance->Unbind(wxEVT_KILL_FOCUS, &PreviewWindow::OnToleranceFieldFocus, this);
 }
@@ -299,8 +307,11 @@ void PreviewWindow::OnSessionChanged(unsigned changes) {
         }
     }
     if (changes & Session::kPrint) {
-        m_printSize->ChangeValue(Utf8(FormatPrintMeasure(m_session->Print().printSize)));
-        m_base->ChangeValue(Utf8(FormatPrintMeasure(m_session->Print().base)));
+        const PrintOptions& print = m_session->Print();
+        m_printSize->ChangeValue(Utf8(FormatPrintMeasure(print.printSize)));
+        m_base->ChangeValue(Utf8(FormatPrintMeasure(print.base)));
+        m_tiles->ChangeValue(Utf8(FormatTiles(print.tileCols, print.tileRows)));
+        m_tileGap->ChangeValue(Utf8(FormatPrintMeasure(print.tileGap)));
     }
     if (changes & Session::kTolerance)
         m_tolerance->ChangeValue(Utf8(FormatTolerance(m_session->MaxErrorMetres())));
@@ -434,10 +445,20 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
         return;
     }
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
+    // The solid's parts and footprint follow its file's size on the STL line.
+    const std::string stl = lines.solid.empty() ? lines.stl : lines.stl + "　" + lines.solid;
     // Last, what the grid was made of: the products joined, for a grid of DEM products.
     const std::string products = ProductsText(m_frame.products, m_frame.PointCount());
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, lines.stl, lines.tif, lines.extent,
-                     lines.print, products});
+    ShowFigureLines(
+        {lines.size, lines.vrml, lines.glb, stl, lines.tif, lines.extent, lines.print, products});
+    // Each tile's file, exactly, where the pointer rests on the STL line.
+    std::string tiles;
+    for (const std::string& tile : lines.tiles) tiles += (tiles.empty() ? "" : "\n") + tile;
+    if (tiles.empty()) {
+        m_figures[3]->UnsetToolTip();
+    } else {
+        m_figures[3]->SetToolTip(Utf8(tiles));
+    }
 }
 
 void PreviewWindow::OnWhole(wxCommandEvent&) {
@@ -478,8 +499,15 @@ void PreviewWindow::ReadPrintFields() {
     PrintOptions print = kept;
     print.printSize = ReadPrintMeasure(m_printSize->GetValue().utf8_string(), kept.printSize);
     print.base = ReadPrintMeasure(m_base->GetValue().utf8_string(), kept.base);
+    const auto [cols, rows] =
+        ReadTiles(m_tiles->GetValue().utf8_string(), {kept.tileCols, kept.tileRows});
+    print.tileCols = cols;
+    print.tileRows = rows;
+    print.tileGap = ReadTileGap(m_tileGap->GetValue().utf8_string(), kept.tileGap);
     m_printSize->ChangeValue(Utf8(FormatPrintMeasure(print.printSize)));
     m_base->ChangeValue(Utf8(FormatPrintMeasure(print.base)));
+    m_tiles->ChangeValue(Utf8(FormatTiles(print.tileCols, print.tileRows)));
+    m_tileGap->ChangeValue(Utf8(FormatPrintMeasure(print.tileGap)));
     m_session->SetPrint(print);
 }
 

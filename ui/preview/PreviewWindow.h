@@ -74,6 +74,8 @@ class PreviewWindow : public wxFrame {
     wxTextCtrl* AreaField() const { return m_areaField; }
     wxTextCtrl* PrintSizeField() const { return m_printSize; }
     wxTextCtrl* BaseField() const { return m_base; }
+    wxTextCtrl* TilesField() const { return m_tiles; }
+    wxTextCtrl* TileGapField() const { return m_tileGap; }
     // The bound of the simplification in metres, as ToleranceText.h reads it; empty: none.
     wxTextCtrl* ToleranceField() const { return m_tolerance; }
 
@@ -132,6 +134,8 @@ class PreviewWindow : public wxFrame {
     std::vector<wxStaticText*> m_figures;
     wxTextCtrl* m_printSize = nullptr;
     wxTextCtrl* m_base = nullptr;
+    wxTextCtrl* m_tiles = nullptr;
+    wxTextCtrl* m_tileGap = nullptr;
     wxTextCtrl* m_tolerance = nullptr;
 
     // The loaded grid's size, spacing, bounds and products, without its heights: what the

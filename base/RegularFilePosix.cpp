@@ -1,4 +1,4 @@
-#include "TextureFile.h"
+#include "RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +18,8 @@
 
 namespace {
 
-Fault Unreadable(std::string text, int error = 0) {
-    Fault fault = MakeFault(FaultKind::TextureUnreadable, std::move(text));
+Fault Unreadable(FaultKind kind, std::string text, int error = 0) {
+    Fault fault = MakeFault(kind, std::move(text));
     // The system's reason as a code too, so that a front can word it in its own language.
     if (error != 0) fault.system = std::error_code(error, std::generic_category());
     return fault;
@@ -44,24 +44,27 @@ class Descriptor {
 };
 
 Fault TooLarge(uint64_t maxBytes) {
-    return Unreadable("larger than " + ByteCount(maxBytes));
+    return Unreadable(FaultKind::TooLarge, "larger than " + ByteCount(maxBytes));
 }
 
 }  // namespace
 
-Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) {
+Result<std::string> ReadRegularFile(const std::string& path, uint64_t maxBytes) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
-        return Unreadable("cannot open: " + Reason(error), error);
+        return Unreadable(FaultKind::CannotOpen, "cannot open: " + Reason(error), error);
     }
     const Descriptor file(fd);
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return Unreadable("cannot read: " + Reason(errno));
-    if (!S_ISREG(status.st_mode)) return Unreadable("not a regular file");
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        return Unreadable(FaultKind::CannotRead, "cannot read: " + Reason(error), error);
+    }
+    if (!S_ISREG(status.st_mode)) return Unreadable(FaultKind::CannotOpen, "not a regular file");
     if (status.st_size < 0 || static_cast<uint64_t>(status.st_size) > maxBytes)
         return TooLarge(maxBytes);
 
@@ -78,7 +81,10 @@ Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) 
         }
         const ssize_t n = ::read(fd, &bytes[got], bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Unreadable("cannot read: " + Reason(errno));
+        if (n < 0) {
+            const int error = errno;
+            return Unreadable(FaultKind::CannotRead, "cannot read: " + Reason(error), error);
+        }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }

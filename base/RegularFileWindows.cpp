@@ -1,4 +1,4 @@
-#include "TextureFile.h"
+#include "RegularFile.h"
 
 #include <windows.h>
 
@@ -18,15 +18,15 @@
 
 namespace {
 
-Fault Unreadable(std::string text) {
-    return MakeFault(FaultKind::TextureUnreadable, std::move(text));
+Fault Unreadable(FaultKind kind, std::string text) {
+    return MakeFault(kind, std::move(text));
 }
 
 // A refusal for the system's reason error: its words, and the code too, so that a front can
 // word it in its own language.
-Fault Unreadable(const std::string& doing, DWORD error) {
+Fault Unreadable(FaultKind kind, const std::string& doing, DWORD error) {
     const std::error_code code(static_cast<int>(error), std::system_category());
-    Fault fault = Unreadable(doing + ": " + SystemReason(code));
+    Fault fault = Unreadable(kind, doing + ": " + SystemReason(code));
     fault.system = code;
     return fault;
 }
@@ -46,17 +46,17 @@ class Handle {
 };
 
 Fault TooLarge(uint64_t maxBytes) {
-    return Unreadable("larger than " + ByteCount(maxBytes));
+    return Unreadable(FaultKind::TooLarge, "larger than " + ByteCount(maxBytes));
 }
 
 }  // namespace
 
-Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) {
+Result<std::string> ReadRegularFile(const std::string& path, uint64_t maxBytes) {
     std::wstring wide;
     try {
         wide = std::filesystem::u8path(path).wstring();
     } catch (const std::exception&) {  // not UTF-8
-        return Unreadable("cannot open", ERROR_NO_UNICODE_TRANSLATION);
+        return Unreadable(FaultKind::CannotOpen, "cannot open", ERROR_NO_UNICODE_TRANSLATION);
     }
     const Handle file(::CreateFileW(wide.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -65,12 +65,14 @@ Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) 
         const DWORD error = ::GetLastError();
         const DWORD attributes = ::GetFileAttributesW(wide.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return Unreadable("not a regular file");
-        return Unreadable("cannot open", error);
+            return Unreadable(FaultKind::CannotOpen, "not a regular file");
+        return Unreadable(FaultKind::CannotOpen, "cannot open", error);
     }
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Unreadable("not a regular file");
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+        return Unreadable(FaultKind::CannotOpen, "not a regular file");
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size)) return Unreadable("cannot read", ::GetLastError());
+    if (!::GetFileSizeEx(file.get(), &size))
+        return Unreadable(FaultKind::CannotRead, "cannot read", ::GetLastError());
     if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > maxBytes)
         return TooLarge(maxBytes);
 
@@ -86,7 +88,7 @@ Result<std::string> ReadTextureFile(const std::string& path, uint64_t maxBytes) 
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 30));
         DWORD n = 0;
         if (!::ReadFile(file.get(), &bytes[got], chunk, &n, nullptr))
-            return Unreadable("cannot read", ::GetLastError());
+            return Unreadable(FaultKind::CannotRead, "cannot read", ::GetLastError());
         if (n == 0) break;
         got += n;
     }

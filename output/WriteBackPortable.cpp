@@ -1,0 +1,3 @@
+#include "WriteBack.h"
+
+void StartWriteBack(int, uint64_t, uint64_t) {}
