@@ -1,10 +1,12 @@
 // Tile sets made to cost far more than they hold: a zip of more tiny members than any download,
-// more tiles than a grid may hold, tiles far apart at the deepest zoom. Each is refused by
+// more tiles than a grid may hold, tiles far apart at the deepest zoom, a tile that unpacks to
+// hundreds of megabytes. Each is refused by
 // their names, before any tile is decoded or any grid made, in a fraction of a second and a
 // few MB beyond the input's own bytes, measured as the process's peak resident memory (Linux).
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -110,6 +112,47 @@ TEST(HostileTiles, SetsBeyondTheGridAreRefusedByTheirNames) {
         EXPECT_EQ(cost.fault.path, c.path);
         EXPECT_LT(cost.seconds, 1.0);
         EXPECT_LT(cost.peakBytes, 8 * kMiB);
+    }
+}
+
+// A member of a tile zip unpacking to 64 MiB of zeros or blanks from 64 KB, its size told truly
+// or as 1000 bytes: refused once the reader holds more than a tile may, the member named,
+// before the rest is unpacked or any more memory is taken (the whole would be 64 MiB).
+TEST(HostileTiles, TilesUnpackingBeyondATilesSizeAreRefusedAsTheyUnpack) {
+    constexpr uint64_t kUnpacked = uint64_t{64} << 20;
+    const struct {
+        const char* name;
+        std::string head;
+        char fill;
+        bool lies;
+    } cases[] = {
+        {"15/29000/12900.png", "\x89PNG\r\n\x1a\n", '\0', false},
+        {"15/29000/12900.txt", "1,2", ' ', false},
+        {"15/29000/12900.png", "\x89PNG\r\n\x1a\n", '\0', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.lies ? ", its size a lie" : ""));
+        GeneratedMember member;
+        member.name = c.name;
+        member.head = c.head;
+        member.fill = c.fill;
+        member.fillBytes = kUnpacked;
+        std::string zip = GeneratedZip({member});
+        ASSERT_LT(zip.size(), std::size_t{2} << 20);
+        if (c.lies) {
+            // The unpacked size in the local header (at 22) and in the directory (at 24).
+            const std::string small("\xe8\x03\0\0", 4);
+            zip.replace(zip.find("PK\x03\x04") + 22, 4, small);
+            zip.replace(zip.find("PK\x01\x02") + 24, 4, small);
+        }
+        const std::string path = GsiTempPath("unpacking.zip");
+        WriteBytes(path, zip);
+        const Cost cost = Load(path);
+        EXPECT_EQ(cost.fault.path, path);
+        EXPECT_EQ(cost.fault.kind, FaultKind::TooLarge);
+        EXPECT_EQ(cost.fault.text, std::string(c.name) + ": unpacks to more than 4 MiB");
+        EXPECT_LT(cost.seconds, 0.5);
+        EXPECT_LT(cost.peakBytes, 16 * kMiB);
     }
 }
 
