@@ -263,6 +263,12 @@ Fault PlanGlb(Planner& planner, const ModelRequest& request, ModelPlan& plan,
     FormatPlan& glb = plan.glb;
     glb.planned = true;
     glb.options = plan.simplified ? simplifiedOptions : plan.options;
+    if (!request.glbKeepsTexture && !GlbWantsRamp(glb.options)) {
+        // Plain: what the converter writes without a texture.
+        glb.options.writeTexCoords = false;
+        glb.options.hypsometric = false;
+        glb.options.textureName.clear();
+    }
     if (GlbWantsRamp(glb.options)) {
         glb.options.writeTexCoords = true;
         glb.options.hypsometric = true;

@@ -75,6 +75,10 @@ struct ModelRequest {
     // texture coordinates come from height without a usable texture name (GlbWantsRamp).
     bool heightColours = false;
     std::optional<ColourRamp> colourRamp;
+    // glb: whether it carries the texture the settings name (texture coordinates, the image).
+    // The dialog's colour choice 白 clears it, so that the glb is plain while the VRML keeps its
+    // texture; tarnquil-convert leaves it set (a glb without --texture is plain).
+    bool glbKeepsTexture = true;
     // The file colourRamp was read from, which the model may not replace; empty: none.
     std::string colourRampPath;
     PrintOptions print;  // STL only

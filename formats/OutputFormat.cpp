@@ -56,6 +56,20 @@ OutputFormat FormatOfFilter(int index) {
     }
 }
 
+int FilterOfFormat(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Glb:
+            return 1;
+        case OutputFormat::Stl:
+            return 2;
+        case OutputFormat::Tif:
+            return 3;
+        case OutputFormat::Vrml:
+            break;
+    }
+    return 0;
+}
+
 const char* FormatExtension(OutputFormat format) {
     switch (format) {
         case OutputFormat::Glb:

@@ -31,6 +31,9 @@ OutputFormat FormatOfName(std::string_view path, OutputFormat fallback);
 // unknown index does.
 OutputFormat FormatOfFilter(int index);
 
+// The index of the save chooser's filter of format: FormatOfFilter's inverse.
+int FilterOfFormat(OutputFormat format);
+
 // The extension a new file of format takes: ".wrl", ".glb", ".stl" or ".tif".
 const char* FormatExtension(OutputFormat format);
 

@@ -20,12 +20,6 @@ constexpr int kUnsignedInt = 5125;
 constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
 
-// A plain model's base colour (linear): a mid grey, 0.54 in sRGB. White saturates under the
-// environment light of viewers that light a model from all around (<model-viewer>), and under a
-// light of full intensity beside it, so that slopes no longer show apart. A textured model takes
-// its colours from the image alone (a factor of 1).
-constexpr double kPlainBaseColour = 0.25;
-
 // The light's illuminance at intensity 100, in lux, as KHR_lights_punctual gives it: viewers
 // that light with it (three.js, f3d, <model-viewer>) give a surface facing a light of pi lux its
 // whole base colour, as a VRML light of intensity 1.0 gives a surface its diffuse colour.
@@ -98,7 +92,10 @@ double Rounded(double value, double scale) {
 // half a circle about the vertical (azimuth 180, from the north in the VRML file, comes from
 // the south in the glb).
 std::array<double, 4> LightRotation(const OutputOptions& options) {
-    const std::array<double, 3> d = LightDirection(options.azimuth, options.altitude);
+    // The model frame's direction (GlbLightDirection, which the preview draws too) in glTF's
+    // frame, which is the model frame turned half a circle about the vertical.
+    const std::array<double, 3> m = GlbLightDirection(options.azimuth, options.altitude);
+    const std::array<double, 3> d = {-m[0], m[1], -m[2]};
     // Half-way quaternion between -Z and d: (-Z x d, 1 + (-Z . d)), normalised.
     double q[4] = {d[1], -d[0], 0.0, 1.0 - d[2]};
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);

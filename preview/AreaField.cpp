@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
+
+#include "NumberField.h"
 
 namespace {
 
@@ -36,7 +39,10 @@ std::string AreaFieldText(const GeoBounds& bounds) {
            FormatDegrees(bounds.north) + "," + FormatDegrees(bounds.east);
 }
 
-std::optional<std::array<double, 4>> ReadAreaField(std::string_view text) {
+std::optional<std::array<double, 4>> ReadAreaField(std::string_view typed) {
+    // The fields' one reading of a Japanese input method's forms.
+    const std::string folded = NumberFieldText(typed);
+    std::string_view text = folded;
     std::array<double, 4> corners{};
     for (std::size_t k = 0; k < corners.size(); ++k) {
         SkipSpaces(text);

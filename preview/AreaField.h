@@ -17,8 +17,9 @@
 // (FormatDegrees), separated by commas.
 std::string AreaFieldText(const GeoBounds& bounds);
 
-// The four numbers of text: decimal degrees separated by commas (ASCII "," or the full-width
-// "，" and "、" a Japanese keyboard gives), spaces around them allowed; latitudes within
+// The four numbers of text as the number fields read it (NumberFieldText: full-width digits,
+// "，" and "、" as a Japanese keyboard gives them): decimal degrees separated by commas, spaces
+// around them allowed; latitudes within
 // -90..90, longitudes within -180..180. Anything else gives nothing.
 std::optional<std::array<double, 4>> ReadAreaField(std::string_view text);
 

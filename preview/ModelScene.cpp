@@ -5,11 +5,21 @@
 #include <utility>
 
 void ModelScene::SetMesh(PreparedMesh mesh, const OutputOptions& options, bool textured) {
+    SetMesh(std::move(mesh), options, textured, std::nullopt);
+}
+
+void ModelScene::SetMesh(PreparedMesh mesh, const OutputOptions& options, bool textured,
+                         std::optional<ViewPaint> paint) {
     m_mesh = std::make_unique<PreparedMesh>(std::move(mesh));
     m_options = options;
     m_textured = textured;
     m_coarseStep = CoarseStep(*m_mesh, kMovingTriangles);
-    m_tint = ViewTint(*m_mesh);
+    if (paint) {
+        m_paint = std::move(*paint);
+    } else {
+        m_paint = ViewPaint();
+        m_paint.tint = ViewTint(*m_mesh);
+    }
     // The boxes: x and z stay, heights follow the factor (HeightKm keeps their order).
     m_flatBox = ModelBox();
     m_flatRegions.clear();
@@ -92,7 +102,7 @@ const ViewMesh& ModelScene::Level(bool moving, int32_t detailStep,
     if (moving && CoarserWhileMoving(detailStep)) {
         if (!m_coarse)
             m_coarse = std::make_unique<ViewMesh>(
-                MakeViewMesh(*m_mesh, m_options, m_textured, m_coarseStep, m_tint));
+                MakeViewMesh(*m_mesh, m_options, m_textured, m_coarseStep, m_paint));
         return *m_coarse;
     }
     detailStep = std::max(detailStep, 1);
@@ -101,7 +111,7 @@ const ViewMesh& ModelScene::Level(bool moving, int32_t detailStep,
     if (!m_detail[0].view || m_detail[0].view->step != detailStep) {
         Detail made;
         made.view = std::make_unique<ViewMesh>(
-            MakeViewMesh(*m_mesh, m_options, m_textured, detailStep, m_tint));
+            MakeViewMesh(*m_mesh, m_options, m_textured, detailStep, m_paint));
         m_detail[1] = std::move(m_detail[0]);
         m_detail[0] = std::move(made);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "OrbitCamera.h"
@@ -38,6 +39,9 @@ class ModelScene {
     // Takes mesh, prepared for options, as the model shown from now on; textured says whether
     // it is drawn with the texture (coordinates) or the height tint. Drops the drawn levels.
     void SetMesh(PreparedMesh mesh, const OutputOptions& options, bool textured);
+    // The same, the untextured vertices coloured by paint (absent: the height tint ViewTint).
+    void SetMesh(PreparedMesh mesh, const OutputOptions& options, bool textured,
+                 std::optional<ViewPaint> paint);
 
     // Only the height factor changed: the same mesh with heights times exaggeration.
     void SetExaggeration(double exaggeration);
@@ -48,6 +52,9 @@ class ModelScene {
     // The box of every output point in the model frame, at the height factor shown: what the
     // camera frames at every level.
     const ModelBox& Box() const { return m_box; }
+    // The boxes of squares of the model's points at the height factor shown, which hug its
+    // surface closer than Box does (what the camera frames); none for a simplified mesh.
+    const std::vector<ModelBox>& Regions() const { return m_regions; }
 
     // The step of the detail level for view, a view height pixels tall (see above), by the
     // nearest part of the model the view shows: at least 1, and 1 for a simplified mesh; the
@@ -74,6 +81,7 @@ class ModelScene {
     const PreparedMesh& Mesh() const { return *m_mesh; }
     const OutputOptions& Options() const { return m_options; }
     bool Textured() const { return m_textured; }
+    const ViewPaint& Paint() const { return m_paint; }
 
   private:
     void DropLevels();
@@ -81,7 +89,7 @@ class ModelScene {
     std::unique_ptr<PreparedMesh> m_mesh;
     OutputOptions m_options;
     bool m_textured = false;
-    ColourRamp m_tint;  // ViewTint of the mesh
+    ViewPaint m_paint;  // how the untextured vertices are coloured
     // The box of the output points with their heights unexaggerated, and the box at the factor;
     // the same of squares of kRegionPoints x kRegionPoints cells (none for a simplified mesh),
     // where DetailStep looks for the nearest part of the model in view.

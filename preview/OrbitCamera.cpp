@@ -185,3 +185,48 @@ bool ProjectToView(const CameraMatrices& view, int width, int height,
     y = (1.0 - clip[1] / clip[3]) * 0.5 * height;
     return true;
 }
+
+OrbitCamera FramedCamera(const OrbitCamera& camera, const ModelBox& box, int width, int height) {
+    return FramedCamera(camera, box, {}, width, height);
+}
+
+OrbitCamera FramedCamera(const OrbitCamera& camera, const ModelBox& box,
+                         const std::vector<ModelBox>& parts, int width, int height) {
+    OrbitCamera framed = camera;
+    const std::vector<ModelBox> whole{box};
+    const std::vector<ModelBox>& spanned = parts.empty() ? whole : parts;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    // The pixels the corners span, left, top, right, bottom; false when one lies behind the
+    // camera.
+    const auto span = [&](const OrbitCamera& at, std::array<double, 4>& edges) {
+        const CameraMatrices view = CameraView(at, box, width, height);
+        edges = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (const ModelBox& part : spanned) {
+            for (int corner = 0; corner < 8; ++corner) {
+                const std::array<double, 3> point{corner & 1 ? part.high[0] : part.low[0],
+                                                  corner & 2 ? part.high[1] : part.low[1],
+                                                  corner & 4 ? part.high[2] : part.low[2]};
+                double x = 0.0, y = 0.0;
+                if (!ProjectToView(view, width, height, point, x, y)) return false;
+                edges = {std::min(edges[0], x), std::min(edges[1], y), std::max(edges[2], x),
+                         std::max(edges[3], y)};
+            }
+        }
+        return edges[2] > edges[0] || edges[3] > edges[1];
+    };
+    // A perspective view's span does not scale exactly with the zoom, nor does a shift move
+    // every point alike: a few rounds of both settle it, the model's middle in the view's.
+    for (int round = 0; round < 6; ++round) {
+        std::array<double, 4> edges{};
+        if (!span(framed, edges)) break;
+        const double share =
+            std::max((edges[2] - edges[0]) / width, (edges[3] - edges[1]) / height);
+        if (!(share > 0.0) || !std::isfinite(share)) break;
+        framed.zoom = std::clamp(framed.zoom * kFramedShare / share, kMinZoom, kMaxZoom);
+        if (!span(framed, edges)) break;
+        PanBy(framed, 0.5 * width - 0.5 * (edges[0] + edges[2]),
+              0.5 * height - 0.5 * (edges[1] + edges[3]), height);
+    }
+    return framed;
+}

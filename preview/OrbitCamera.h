@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "HomeView.h"
 
@@ -35,6 +36,20 @@ struct CameraMatrices {
 inline OrbitCamera HomeCamera() {
     return OrbitCamera{};
 }
+
+// The share of the view's width or height (whichever binds first) a framed model spans.
+constexpr double kFramedShare = 0.9;
+
+// camera with the zoom and shift at which box, seen from camera's direction, spans kFramedShare
+// of a view of width x height pixels in the dimension that binds, its span's middle in the
+// view's middle; the zoom within its limits. The preview frames the model so
+// after every load and area change, and Home frames it again.
+OrbitCamera FramedCamera(const OrbitCamera& camera, const ModelBox& box, int width, int height);
+// The same, spanning the corners of parts (the boxes of the model's parts, which hug its
+// surface closer than one box does) while the camera looks at box's middle as ever; box alone
+// when parts is empty.
+OrbitCamera FramedCamera(const OrbitCamera& camera, const ModelBox& box,
+                         const std::vector<ModelBox>& parts, int width, int height);
 
 // Turns the camera by a drag of dx, dy pixels: half a degree a pixel, the pitch kept within
 // -89..89 so the view never turns over, the yaw within 0..360.

@@ -7,9 +7,10 @@
 #include "PrintOptions.h"
 #include "SettingsText.h"
 
-double ReadPrintMeasure(std::string_view text, double previous) {
-    if (std::none_of(text.begin(), text.end(), IsDigit)) return previous;
-    return std::clamp(LeadingDecimal(text), kMinPrintMeasure, kMaxPrintMeasure);
+FieldReading ReadPrintMeasure(std::string_view text) {
+    FieldReading reading = ReadFieldNumber(text, kMinPrintMeasure, kMaxPrintMeasure, "mm");
+    if (reading.kind == FieldReading::Kind::Blank) reading.kind = FieldReading::Kind::Refused;
+    return reading;
 }
 
 std::string FormatPrintMeasure(double value) {
@@ -41,7 +42,8 @@ std::string FormatTiles(int32_t cols, int32_t rows) {
     return std::to_string(cols) + " × " + std::to_string(rows);
 }
 
-double ReadTileGap(std::string_view text, double previous) {
-    if (std::none_of(text.begin(), text.end(), IsDigit)) return previous;
-    return std::clamp(LeadingDecimal(text), 0.0, kMaxTileGap);
+FieldReading ReadTileGap(std::string_view text) {
+    FieldReading reading = ReadFieldNumber(text, 0.0, kMaxTileGap, "mm");
+    if (reading.kind == FieldReading::Kind::Blank) reading.kind = FieldReading::Kind::Refused;
+    return reading;
 }

@@ -1,18 +1,16 @@
 #include "ToleranceText.h"
 
-#include <algorithm>
 #include <charconv>
 
-#include "HalfWidth.h"
-#include "LeadingNumber.h"
 #include "MaxErrorLimits.h"
-#include "SettingsText.h"
 
-double ReadTolerance(std::string_view text, double previous) {
-    const std::string number = HalfWidthText(text);
-    if (number.find_first_not_of(" \t") == std::string::npos) return 0.0;
-    if (std::none_of(number.begin(), number.end(), IsDigit)) return previous;
-    return std::clamp(LeadingDecimal(number), kMinMaxErrorMetres, kMaxMaxErrorMetres);
+FieldReading ReadTolerance(std::string_view text) {
+    FieldReading reading = ReadFieldNumber(text, kMinMaxErrorMetres, kMaxMaxErrorMetres, "m");
+    if (reading.kind == FieldReading::Kind::Blank) {
+        reading.kind = FieldReading::Kind::Number;
+        reading.value = 0.0;
+    }
+    return reading;
 }
 
 std::string FormatTolerance(double value) {

@@ -49,9 +49,23 @@ void FaceNormal(const float* a, const float* b, const float* c, float* normal) {
     normal[2] = static_cast<float>(nz / length);
 }
 
-Rgb Tint(const GridVertex& v, bool textured, const ColourRamp& ramp) {
+Rgb Tint(const PreparedMesh& mesh, const GridVertex& v, bool textured, const ViewPaint& paint) {
     if (textured) return Rgb{255, 255, 255};
-    return RampColour(ramp, static_cast<double>(v.y) * 1000.0);
+    switch (paint.kind) {
+        case ViewPaint::Kind::Plain:
+            return paint.plain;
+        case ViewPaint::Kind::RampTexels: {
+            if (paint.texels.empty()) return paint.plain;
+            // The texel the glb's clamped sampler shows at the vertex's height tint t.
+            const double n = static_cast<double>(paint.texels.size());
+            const double t = mesh.tint.At(v.y);
+            const double k = std::clamp(std::floor(t * n), 0.0, n - 1.0);
+            return paint.texels[static_cast<std::size_t>(std::isfinite(k) ? k : 0.0)];
+        }
+        case ViewPaint::Kind::HeightTint:
+            break;
+    }
+    return RampColour(paint.tint, static_cast<double>(v.y) * 1000.0);
 }
 
 // A number in [0, 1) made from a drawn triangle's place, the same at every call: a 32-bit hash,
@@ -77,10 +91,10 @@ struct SeenFacet {
 // Fills drawn vertex k of view from v of mesh: its place, its own normal, its tint (white
 // when textured) and its texture coordinates as the file writes them.
 void FillVertex(ViewMesh& view, std::size_t k, const PreparedMesh& mesh, const GridVertex& v,
-                const OutputOptions& options, bool textured, const ColourRamp& ramp) {
+                const OutputOptions& options, bool textured, const ViewPaint& paint) {
     const std::array<double, 3> point = mesh.ModelPoint(v);
     const std::array<double, 3> normal = PreparedMesh::ModelNormal(v);
-    const Rgb colour = Tint(v, textured, ramp);
+    const Rgb colour = Tint(mesh, v, textured, paint);
     for (int a = 0; a < 3; ++a) {
         view.positions[3 * k + a] = static_cast<float>(point[a]);
         view.normals[3 * k + a] = static_cast<float>(normal[a]);
@@ -103,7 +117,7 @@ void FillVertex(ViewMesh& view, std::size_t k, const PreparedMesh& mesh, const G
 // Flat, each triangle has three vertices of its own with its facet's normal; smooth, the
 // triangles share the points and their normals.
 ViewMesh ListedViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
-                        const ColourRamp& ramp) {
+                        const ViewPaint& paint) {
     ViewMesh view;
     view.flat = !options.writeNormals;
     view.drawnCols = mesh.outCols;
@@ -123,7 +137,7 @@ ViewMesh ListedViewMesh(const PreparedMesh& mesh, const OutputOptions& options, 
     view.colours.resize(drawn.size() * 3);
     if (textured) view.texCoords.resize(drawn.size() * 2);
     for (std::size_t k = 0; k < drawn.size(); ++k)
-        FillVertex(view, k, mesh, *drawn[k], options, textured, ramp);
+        FillVertex(view, k, mesh, *drawn[k], options, textured, paint);
     if (!view.flat) {
         view.indices.assign(mesh.triangles.begin(), mesh.triangles.end());
         view.blocks.push_back(ViewBlock{0, view.indices.size(), view.box});
@@ -275,7 +289,14 @@ ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bo
 
 ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
                       int32_t step, const ColourRamp& tint) {
-    if (mesh.listed) return ListedViewMesh(mesh, options, textured, tint);
+    ViewPaint paint;
+    paint.tint = tint;
+    return MakeViewMesh(mesh, options, textured, step, paint);
+}
+
+ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
+                      int32_t step, const ViewPaint& paint) {
+    if (mesh.listed) return ListedViewMesh(mesh, options, textured, paint);
     ViewMesh view;
     view.flat = !options.writeNormals;
     if (mesh.outCols < 2 || mesh.outRows < 2 || mesh.Empty()) return view;
@@ -296,7 +317,6 @@ ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bo
     drawn.reserve(points);
     for (int32_t r : rows)
         for (int32_t c : cols) drawn.push_back(&mesh.Vertex(r, c));
-    const ColourRamp& ramp = tint;
 
     view.positions.resize(vertices * 3);
     view.normals.resize(vertices * 3);
@@ -307,7 +327,7 @@ ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bo
     std::size_t k = 0;
     for (const GridVertex* v : drawn)
         for (std::size_t copy = 0; copy < copies; ++copy, ++k)
-            FillVertex(view, k, mesh, *v, options, textured, ramp);
+            FillVertex(view, k, mesh, *v, options, textured, paint);
 
     // The cells of the drawn grid, their triangles as Triangles.h orders and winds them.
     const bool keepAll = mesh.land.empty();

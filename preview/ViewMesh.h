@@ -52,6 +52,19 @@ struct ViewMesh {
     bool Empty() const { return indices.empty(); }
 };
 
+// What colours the vertices of a view drawn without a texture: the height tint of a resolved
+// ramp by height (ViewTint), one colour for every vertex (a plain glb's material), or the
+// texels of a glb's height ramp image along the height tint t as the file lays it (texel k,
+// counted from the image's bottom, from t = k / texels; t below 0 and from 1 on take the end
+// texels, as the file's clamped sampler shows them; no texels: plain).
+struct ViewPaint {
+    enum class Kind { HeightTint, Plain, RampTexels };
+    Kind kind = Kind::HeightTint;
+    ColourRamp tint;           // HeightTint
+    Rgb plain{255, 255, 255};  // Plain
+    std::vector<Rgb> texels;   // RampTexels, the lowest first
+};
+
 // Makes the view of mesh with options (exaggeration as mesh has it): every step-th output
 // row and column and always the last (step 1: all of them), the triangles the file keeps
 // (at a coarser level: those of the coarser cells with a corner on land when the sea is left
@@ -63,6 +76,10 @@ struct ViewMesh {
 // Throws std::bad_alloc when the arrays cannot be had.
 ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
                       int32_t step, const ColourRamp& tint);
+
+// The same coloured by paint instead of tint.
+ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
+                      int32_t step, const ViewPaint& paint);
 
 // The same with the tint ViewTint(mesh) gives.
 ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,

@@ -74,3 +74,36 @@ Result<ViewTexture> ReadViewTexture(const std::string& path, int32_t maxSide) {
         return MakeFault(FaultKind::NotEnoughMemory, "not enough memory", path);
     }
 }
+
+Result<std::vector<Rgb>> DecodeRampTexels(std::string_view png) {
+    try {
+        DecodedImage decoded = DecodeImage(ImageType::Png, png, true);
+        if (decoded.pixels == nullptr || decoded.width < 1 || decoded.height < 1) {
+            FreeDecodedPixels(decoded.pixels);
+            return MakeFault(FaultKind::TextureUnreadable, "PNG image does not decode");
+        }
+        std::vector<Rgb> texels;
+        try {
+            texels.resize(static_cast<std::size_t>(decoded.height));
+        } catch (...) {
+            FreeDecodedPixels(decoded.pixels);
+            throw;
+        }
+        const int channels = decoded.channels;
+        const bool grey = channels < 3;
+        for (int y = 0; y < decoded.height; ++y) {
+            const unsigned char* pixel =
+                decoded.pixels + static_cast<std::size_t>(y) *
+                                     static_cast<std::size_t>(decoded.width) *
+                                     static_cast<std::size_t>(channels);
+            Rgb& texel = texels[static_cast<std::size_t>(decoded.height - 1 - y)];
+            texel.r = pixel[0];
+            texel.g = grey ? pixel[0] : pixel[1];
+            texel.b = grey ? pixel[0] : pixel[2];
+        }
+        FreeDecodedPixels(decoded.pixels);
+        return texels;
+    } catch (const std::bad_alloc&) {
+        return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
+    }
+}

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ColourRamp.h"
 #include "Fault.h"
 
 // The texture image as the preview's 3D view lays it on the model.
@@ -22,3 +24,9 @@ struct ViewTexture {
 // fault of ReadTextureImage, or TextureUnreadable "IMAGE image does not decode" when the
 // decoder refuses it after all; NotEnoughMemory when memory cannot be had. Never throws.
 Result<ViewTexture> ReadViewTexture(const std::string& path, int32_t maxSide);
+
+// The texels of a glb's height ramp image (RampImage.h: an 8-bit RGB PNG one pixel wide, the
+// highest at the top), the lowest first, as ViewPaint's RampTexels takes them. Returns
+// TextureUnreadable "PNG image does not decode" for bytes that are not such an image (a wider
+// one is read along its first column), NotEnoughMemory when memory cannot be had. Never throws.
+Result<std::vector<Rgb>> DecodeRampTexels(std::string_view png);

@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+bool SameRamp(const std::optional<ColourRamp>& a, const std::optional<ColourRamp>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (!(a->noData == b->noData) || a->stops.size() != b->stops.size()) return false;
+    for (std::size_t k = 0; k < a->stops.size(); ++k) {
+        const RampStop& x = a->stops[k];
+        const RampStop& y = b->stops[k];
+        if (x.height != y.height || x.percent != y.percent || !(x.colour == y.colour)) return false;
+    }
+    return true;
+}
+
 ColourRamp DefaultColourRamp() {
     ColourRamp ramp;
     ramp.stops = {

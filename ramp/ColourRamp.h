@@ -25,6 +25,10 @@ struct ColourRamp {
     std::optional<Rgb> noData;    // the colour of the sea and of points without height ("nv")
 };
 
+// Whether a and b colour every height alike: the same stops in the same order and the same
+// no-data colour (both absent: the default ramp, which the caller supplies).
+bool SameRamp(const std::optional<ColourRamp>& a, const std::optional<ColourRamp>& b);
+
 // The default layer tints: the conventional Japanese 段彩 from deep green at the lowest land
 // through yellow-green, yellow and browns to white at the highest, given in percent of the
 // model's land height range, with the sea in sea blue.

@@ -35,6 +35,19 @@ if [ ${#missing[@]} -gt 0 ]; then
         "${missing[@]}"
 fi
 
+# The Japanese locale, under which the tests see GTK's own texts (its chooser, its questions)
+# in Japanese, as a Japanese user does.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    echo "generating the ja_JP.UTF-8 locale"
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed" ||
+        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y -q locales
+    $sudo_cmd sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo_cmd tee -a /etc/locale.gen > /dev/null
+    $sudo_cmd locale-gen > /dev/null
+fi
+
 # The npm packages, each in the version the tests were written against; another version found
 # there is replaced: the validator, and for the viewer tests three.js, <model-viewer> (built
 # for three.js 0.183) and Playwright's driver of the Chromium installed above (it fetches no

@@ -92,7 +92,7 @@ void Session::SetLoadFailure(Fault fault) {
 void Session::SetShown(const ShownSettings& shown) {
     if (SameShown(shown, m_shown)) return;
     m_shown = shown;
-    Changed(kShown);
+    Changed(kShown | KeepColoursOffered());
 }
 
 bool Session::SizeChosen() const {
@@ -136,7 +136,39 @@ void Session::SetMaxErrorMetres(double metres) {
 void Session::SetTexturePath(const std::string& path) {
     if (path == m_texturePath) return;
     m_texturePath = path;
-    Changed(kTexture);
+    Changed(kTexture | KeepColoursOffered());
+}
+
+bool Session::TextureOffered() const {
+    return !m_texturePath.empty() && !m_shown.textureName.empty() && m_shown.writeTexCoords;
+}
+
+unsigned Session::KeepColoursOffered() {
+    if (m_colours != GlbColours::Texture || TextureOffered()) return 0;
+    m_colours = GlbColours::Plain;
+    return kColours;
+}
+
+void Session::SetColours(GlbColours colours) {
+    if (colours == GlbColours::Texture && !TextureOffered()) return;
+    if (colours == m_colours) return;
+    m_colours = colours;
+    Changed(kColours);
+}
+
+void Session::SetRamp(const std::string& path, ColourRamp ramp) {
+    const std::optional<ColourRamp> next(std::move(ramp));
+    if (path == m_rampPath && SameRamp(next, m_ramp)) return;
+    m_rampPath = path;
+    m_ramp = next;
+    Changed(kColours);
+}
+
+void Session::ClearRamp() {
+    if (m_rampPath.empty() && !m_ramp) return;
+    m_rampPath.clear();
+    m_ramp.reset();
+    Changed(kColours);
 }
 
 ModelRequest Session::Request() const {
@@ -148,5 +180,13 @@ ModelRequest Session::Request() const {
     request.inputs = m_inputs;
     request.area = m_area ? AreaChoice::Cells(*m_area) : AreaChoice::Whole();
     request.texturePath = m_texturePath;
+    // The glb's colours as the converter's options give them: --colors[=RAMP], --texture, or
+    // neither.
+    request.heightColours = m_colours == GlbColours::Ramp;
+    if (request.heightColours && m_ramp) {
+        request.colourRamp = m_ramp;
+        request.colourRampPath = m_rampPath;  // which the model may not replace
+    }
+    request.glbKeepsTexture = m_colours == GlbColours::Texture;
     return request;
 }

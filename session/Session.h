@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ColourRamp.h"
 #include "Fault.h"
 #include "GridArea.h"
 #include "ModelRequest.h"
@@ -34,9 +35,17 @@ class Session {
         kPrint = 1u << 3,  // the STL print measures
         kTolerance = 1u << 4,  // the bound of the glb's and STL's simplification
         kTexture = 1u << 5,    // the texture image's path
+        kColours = 1u << 6,    // the glb's colours
     };
     // The changes that change what "出力" would write: all of them.
-    static constexpr unsigned kModel = kGrid | kShown | kArea | kPrint | kTolerance | kTexture;
+    static constexpr unsigned kModel =
+        kGrid | kShown | kArea | kPrint | kTolerance | kTexture | kColours;
+
+    // The colours a glb holds, as the preview offers them: its plain material (the default,
+    // what tarnquil-convert writes without --colors or --texture), the height ramp (--colors,
+    // or --colors=RAMP with a ramp file), or the texture image the dialog names (offered only
+    // while one is set with texture coordinates).
+    enum class GlbColours { Plain, Ramp, Texture };
 
     using Observer = std::function<void(unsigned changes)>;
 
@@ -91,6 +100,20 @@ class Session {
     const std::string& TexturePath() const { return m_texturePath; }
     void SetTexturePath(const std::string& path);
 
+    // The glb's colours. Texture is taken only while TextureOffered(); it goes back to Plain
+    // when the texture is cleared or its coordinates are no longer written. A texture newly
+    // set is the glb's colours from then on (the dialog chooses Texture).
+    GlbColours Colours() const { return m_colours; }
+    void SetColours(GlbColours colours);
+    bool TextureOffered() const;
+
+    // The ramp file the Ramp colours take (UTF-8 path) and the ramp read from it; none: the
+    // default 段彩.
+    const std::string& RampPath() const { return m_rampPath; }
+    const std::optional<ColourRamp>& Ramp() const { return m_ramp; }
+    void SetRamp(const std::string& path, ColourRamp ramp);
+    void ClearRamp();
+
     // What "出力" would ask the service for now, but the destination and its format: what the
     // user chose and nothing worked out (the service resolves the area and the size).
     ModelRequest Request() const;
@@ -98,6 +121,9 @@ class Session {
   private:
     void Changed(unsigned changes);
     void ProposeSizes(const GridArea& area);
+    // Puts the colours back to Plain when they are Texture and no texture is offered any
+    // more; returns kColours when it did.
+    unsigned KeepColoursOffered();
 
     std::shared_ptr<const TerrainGrid> m_grid;
     std::vector<std::string> m_inputs;
@@ -109,6 +135,9 @@ class Session {
     PrintOptions m_print;
     double m_maxErrorMetres = 0.0;
     std::string m_texturePath;
+    GlbColours m_colours = GlbColours::Plain;
+    std::string m_rampPath;
+    std::optional<ColourRamp> m_ramp;
 
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserver = 1;

@@ -1,8 +1,10 @@
 #include "Worker.h"
 
 #include <new>
+#include <optional>
 #include <utility>
 
+#include "HomeView.h"
 #include "SettingsText.h"
 #include "SurfaceCache.h"
 
@@ -41,13 +43,32 @@ bool SameArea(const AreaChoice& a, const AreaChoice& b) {
 }
 
 // Whether a plan made for a serves b, whether the texture is required aside (a write requires
-// it, the figures do not). A ramp of the user's own is never taken for another.
+// it, the figures do not).
 bool SamePlan(const ModelRequest& a, const ModelRequest& b) {
     return SameShown(a.shown, b.shown) && a.sizeChosen == b.sizeChosen &&
            a.maxErrorMetres == b.maxErrorMetres && a.maxTriangles == b.maxTriangles &&
-           a.heightColours == b.heightColours && !a.colourRamp && !b.colourRamp &&
-           a.print == b.print && a.colourRampPath == b.colourRampPath && a.inputs == b.inputs &&
+           a.heightColours == b.heightColours && SameRamp(a.colourRamp, b.colourRamp) &&
+           a.glbKeepsTexture == b.glbKeepsTexture && a.print == b.print &&
+           a.colourRampPath == b.colourRampPath && a.inputs == b.inputs &&
            a.texturePath == b.texturePath && SameArea(a.area, b.area);
+}
+
+// The colours the 3D view gives a glb's untextured vertices, as the file shows them: the
+// texels of its height ramp image, or its plain material's grey; a texture that could not be
+// read (textured, but not laid on) leaves the height tint, as the view's note says.
+std::optional<ViewPaint> ViewPaintOf(const GlbImage* rampImage, bool textured) {
+    if (textured) return std::nullopt;
+    ViewPaint paint;
+    paint.kind = ViewPaint::Kind::Plain;
+    const uint8_t grey = PlainBaseColourLevel();
+    paint.plain = Rgb{grey, grey, grey};
+    if (rampImage) {
+        Result<std::vector<Rgb>> texels = DecodeRampTexels(rampImage->bytes);
+        if (!texels) return std::nullopt;  // the plan's own image: only memory can fail
+        paint.kind = ViewPaint::Kind::RampTexels;
+        paint.texels = std::move(texels.Value());
+    }
+    return paint;
 }
 
 }  // namespace
@@ -157,7 +178,9 @@ JobThread::Ticket Worker::View(std::shared_ptr<const TerrainGrid> grid, ModelReq
                     kept->Plan(grid, request, OutputFormat::Glb, &progress);
                 if (plan && plan.Value()->glb.mesh) {
                     const FormatPlan& glb = plan.Value()->glb;
-                    const bool textured = glb.options.writeTexCoords &&
+                    const std::shared_ptr<const GlbImage>& image = plan.Value()->glbImage;
+                    const bool rampImage = image && image->heightRamp;
+                    const bool textured = !rampImage && glb.options.writeTexCoords &&
                                           IsUsableTextureName(glb.options.textureName) &&
                                           !request.texturePath.empty();
                     if (textured && request.texturePath != kept->texturePath) {
@@ -179,7 +202,8 @@ JobThread::Ticket Worker::View(std::shared_ptr<const TerrainGrid> grid, ModelReq
                     // The drawn levels are made here, so that the window only hands them to
                     // OpenGL. The mesh's copy shares the plan's arrays.
                     auto scene = std::make_shared<ModelScene>();
-                    scene->SetMesh(*glb.mesh, glb.options, model->texture != nullptr);
+                    scene->SetMesh(*glb.mesh, glb.options, model->texture != nullptr,
+                                   ViewPaintOf(rampImage ? image.get() : nullptr, textured));
                     // A simplified surface is drawn whole; a uniform one at the step the view
                     // drew last, which a view not drawn yet works out as it first draws.
                     const int32_t step = glb.mesh->listed ? 1 : detailStep;

@@ -189,3 +189,39 @@ TEST(OrbitCamera, ABoxIsInViewUnlessWhollyBeyondOneSide) {
     };
     for (const Case& c : cases) EXPECT_EQ(BoxInView(home, c.box), c.inView) << c.name;
 }
+
+TEST(OrbitCamera, FramingSpansTheModelInTheBindingDimensionAboutTheViewsMiddle) {
+    // A long ridge seen from the south, a wide flat sheet, and a tall narrow tower: each spans
+    // 0.9 of the dimension that binds, its span's middle in the view's, from every direction.
+    const ModelBox boxes[] = {
+        {{-0.5, 0.0, -4.0}, {0.5, 0.8, 4.0}},
+        {{-5.0, 0.0, -1.0}, {5.0, 0.1, 1.0}},
+        {{-0.2, 0.0, -0.2}, {0.2, 3.0, 0.2}},
+    };
+    for (const ModelBox& box : boxes) {
+        for (const double yaw : {0.0, 60.0, 200.0}) {
+            OrbitCamera camera = HomeCamera();
+            camera.yaw = yaw;
+            const OrbitCamera framed = FramedCamera(camera, box, 660, 500);
+            EXPECT_EQ(framed.yaw, yaw);
+            const CameraMatrices view = CameraView(framed, box, 660, 500);
+            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+            for (int corner = 0; corner < 8; ++corner) {
+                double x = 0.0, y = 0.0;
+                ASSERT_TRUE(ProjectToView(
+                    view, 660, 500,
+                    {corner & 1 ? box.high[0] : box.low[0], corner & 2 ? box.high[1] : box.low[1],
+                     corner & 4 ? box.high[2] : box.low[2]},
+                    x, y));
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            const double share = std::max((right - left) / 660.0, (bottom - top) / 500.0);
+            EXPECT_NEAR(share, kFramedShare, 0.01) << box.high[0] << " yaw " << yaw;
+            EXPECT_NEAR(0.5 * (left + right), 330.0, 5.0);
+            EXPECT_NEAR(0.5 * (top + bottom), 250.0, 5.0);
+        }
+    }
+}

@@ -199,3 +199,65 @@ TEST(Session, AnObserverThatChangesTheSessionIsHeardByEveryoneInTurn) {
 }
 
 }  // namespace
+
+TEST(Session, TheGlbColoursAskWhatTheConverterOptionsAsk) {
+    Session session;
+    unsigned heard = 0;
+    session.Observe([&](unsigned changes) { heard |= changes; });
+    // Plain by default, as tarnquil-convert without --colors or --texture.
+    ModelRequest request = session.Request();
+    EXPECT_FALSE(request.heightColours);
+    EXPECT_FALSE(request.glbKeepsTexture);
+
+    // 段彩: --colors, then --colors=RAMP once a ramp file is taken, --colors again without it.
+    session.SetColours(Session::GlbColours::Ramp);
+    EXPECT_EQ(heard, unsigned{Session::kColours});
+    EXPECT_TRUE(session.Request().heightColours);
+    EXPECT_FALSE(session.Request().colourRamp.has_value());
+    ColourRamp red;
+    red.stops = {{0.0, true, Rgb{255, 0, 0}}, {100.0, true, Rgb{200, 0, 0}}};
+    session.SetRamp("/ramps/red.txt", red);
+    request = session.Request();
+    ASSERT_TRUE(request.colourRamp.has_value());
+    EXPECT_TRUE(SameRamp(request.colourRamp, red));
+    heard = 0;
+    session.SetRamp("/ramps/red.txt", red);
+    EXPECT_EQ(heard, 0u) << "the same ramp again is no change";
+    session.ClearRamp();
+    EXPECT_FALSE(session.Request().colourRamp.has_value());
+    EXPECT_TRUE(session.Request().heightColours);
+
+    // テクスチャ is refused until a texture is set with texture coordinates.
+    session.SetColours(Session::GlbColours::Texture);
+    EXPECT_EQ(session.Colours(), Session::GlbColours::Ramp);
+    ShownSettings shown = session.Shown();
+    shown.textureName = "relief.png";
+    shown.writeTexCoords = true;
+    session.SetShown(shown);
+    session.SetTexturePath("/images/relief.png");
+    ASSERT_TRUE(session.TextureOffered());
+    session.SetColours(Session::GlbColours::Texture);
+    EXPECT_EQ(session.Colours(), Session::GlbColours::Texture);
+    request = session.Request();
+    EXPECT_TRUE(request.glbKeepsTexture);
+    EXPECT_FALSE(request.heightColours);
+    // 白 with a texture set: the glb leaves it out while the VRML keeps it.
+    session.SetColours(Session::GlbColours::Plain);
+    request = session.Request();
+    EXPECT_FALSE(request.glbKeepsTexture);
+    EXPECT_EQ(request.shown.textureName, "relief.png");
+
+    // Texture coordinates turned off, or the texture cleared: back to plain, and told.
+    session.SetColours(Session::GlbColours::Texture);
+    heard = 0;
+    shown.writeTexCoords = false;
+    session.SetShown(shown);
+    EXPECT_EQ(session.Colours(), Session::GlbColours::Plain);
+    EXPECT_EQ(heard, unsigned{Session::kShown | Session::kColours});
+    shown.writeTexCoords = true;
+    session.SetShown(shown);
+    session.SetColours(Session::GlbColours::Texture);
+    session.SetTexturePath(std::string());
+    EXPECT_EQ(session.Colours(), Session::GlbColours::Plain);
+    EXPECT_FALSE(session.Request().glbKeepsTexture);
+}

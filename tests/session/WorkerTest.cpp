@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HomeView.h"
 #include "ImageCodec.h"
 #include "MeshGenerator.h"
 #include "OwnerQueue.h"
@@ -187,6 +188,105 @@ TEST_F(WorkerTest, TheViewsModelIsThePlansGlbSurfaceWithItsTexture) {
     EXPECT_EQ(views[2]->textureFault.kind, FaultKind::TextureUnreadable);
     ASSERT_NE(views[2]->scene, nullptr);
     EXPECT_FALSE(views[2]->scene->Textured());
+}
+
+TEST_F(WorkerTest, TheViewIsColouredAsTheGlbHoldsIt) {
+    const std::shared_ptr<const TerrainGrid> grid = LoadedGrid();
+    ASSERT_NE(grid, nullptr);
+    std::vector<unsigned char> pixels(8 * 8 * 3, 200);
+    std::string png;
+    ASSERT_TRUE(EncodePng(pixels.data(), 8, 8, 3, png));
+    const std::string image = folder.File("photo.png");
+    std::ofstream(image, std::ios::binary) << png;
+
+    // The drawn colour of the highest output point and of a sea point, by the level's arrays.
+    const auto colours = [](ModelScene& scene) {
+        const ViewMesh& level = scene.Level(false, 1, {0.0, 10.0, -10.0});
+        std::array<Rgb, 2> found{};
+        float highest = -1e30f;
+        bool sea = false;
+        for (int64_t k = 0; k < level.VertexCount(); ++k) {
+            const Rgb colour{level.colours[3 * k], level.colours[3 * k + 1],
+                             level.colours[3 * k + 2]};
+            const float y = level.positions[3 * k + 1];
+            if (y > highest) {
+                highest = y;
+                found[0] = colour;
+            }
+            if (!sea && y < -0.0008f) {
+                sea = true;
+                found[1] = colour;
+            }
+        }
+        EXPECT_TRUE(sea) << "no sea point drawn";
+        return found;
+    };
+
+    struct Case {
+        const char* name;
+        bool heightColours;
+        bool redRamp;
+        bool keepsTexture;  // with a texture set and texture coordinates
+        ViewPaint::Kind paint;
+    };
+    const Case cases[] = {
+        {"plain, a texture set for the VRML", false, false, false, ViewPaint::Kind::Plain},
+        {"the default ramp", true, false, false, ViewPaint::Kind::RampTexels},
+        {"a ramp file's", true, true, false, ViewPaint::Kind::RampTexels},
+        {"the ramp over a texture", true, false, true, ViewPaint::Kind::RampTexels},
+    };
+    ColourRamp red;
+    red.stops = {{0.0, true, Rgb{250, 0, 0}}, {100.0, true, Rgb{120, 0, 0}}};
+    red.noData = Rgb{0, 0, 250};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelRequest request = RequestFor(grid->cols, grid->rows, 0.0);
+        request.shown.textureName = "photo.png";
+        request.shown.writeTexCoords = true;
+        request.texturePath = image;
+        request.glbKeepsTexture = c.keepsTexture;
+        request.heightColours = c.heightColours;
+        if (c.redRamp) request.colourRamp = red;
+        views.clear();
+        worker->View(grid, request, 1, {0.0, 10.0, -10.0});
+        ASSERT_TRUE(owner.RunUntil([&] { return views.size() == 1; }));
+        ASSERT_NE(views[0]->scene, nullptr);
+        ModelScene& scene = *views[0]->scene;
+        EXPECT_EQ(views[0]->texture, nullptr) << "the photo is not what the glb shows";
+        EXPECT_FALSE(scene.Textured());
+        ASSERT_EQ(scene.Paint().kind, c.paint);
+        const std::array<Rgb, 2> drawn = colours(scene);
+        if (c.paint == ViewPaint::Kind::Plain) {
+            const uint8_t grey = PlainBaseColourLevel();
+            EXPECT_EQ(grey, 137);
+            EXPECT_TRUE(drawn[0] == (Rgb{grey, grey, grey}));
+            EXPECT_TRUE(drawn[1] == (Rgb{grey, grey, grey}));
+            continue;
+        }
+        // The plan's own image: the sea its bottom texel, the top its last.
+        const Result<ModelPlan> plan = PlanModel(grid, request, OutputFormat::Glb);
+        ASSERT_TRUE(plan);
+        ASSERT_NE(plan->glbImage, nullptr);
+        ASSERT_TRUE(plan->glbImage->heightRamp);
+        const Result<std::vector<Rgb>> texels = DecodeRampTexels(plan->glbImage->bytes);
+        ASSERT_TRUE(texels);
+        ASSERT_EQ(texels->size(), 4096u);
+        EXPECT_TRUE(scene.Paint().texels == texels.Value());
+        const Rgb sea = c.redRamp ? *red.noData : *DefaultColourRamp().noData;
+        EXPECT_TRUE(drawn[1] == sea)
+            << int(drawn[1].r) << " " << int(drawn[1].g) << " " << int(drawn[1].b);
+        // The highest point: the texel at its texture coordinate in the file (t, written as
+        // 1 - t from the image's top), just under the last.
+        float top = -1e30f;
+        for (const GridVertex& v : plan->glb.mesh->vertices) top = std::max(top, v.y);
+        const double t = plan->glb.mesh->tint.At(top);
+        ASSERT_GT(t, 0.99);
+        ASSERT_LT(t, 1.0);
+        EXPECT_TRUE(drawn[0] == texels.Value()[static_cast<std::size_t>(t * 4096)]);
+        if (c.redRamp) {
+            EXPECT_TRUE(drawn[0] == (Rgb{120, 0, 0}));
+        }
+    }
 }
 
 // A grid on which a fine bound keeps the simplifier busy for seconds: ridges a few cells apart.

@@ -111,3 +111,37 @@ TEST(BesidePlacement, BesideTheOwnerWithinTheArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BesidePlacement, WideFirstWhereTheScreenHasTheRoomForIt) {
+    // The preview's measures: 980 x 640 wide, of use wide from 720, narrow from 420 at 960 tall.
+    const struct {
+        const char* name;
+        ScreenRect area;
+        ScreenRect owner;
+        int width;  // the window's
+        int height;
+        bool ownerMoves;
+    } cases[] = {
+        // A 1366 x 768 laptop, the dialog in the middle: neither side holds 720, the dialog
+        // steps aside for the wide form.
+        {"1366 x 768", {0, 0, 1366, 740}, {513, 285, 340, 222}, 980, 640, true},
+        {"1920 x 1080", {0, 0, 1920, 1050}, {790, 400, 340, 222}, 782, 640, false},
+        // Too narrow for the wide form beside the dialog: the narrow one, as tall as the screen.
+        {"1024 x 768", {0, 0, 1024, 740}, {342, 285, 340, 222}, 676, 740, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BesidePlacement place =
+            PlaceBesideWideFirst(c.owner, 980, 640, 720, 960, c.area, 420);
+        EXPECT_EQ(place.window.width, c.width);
+        EXPECT_EQ(place.window.height, c.height);
+        EXPECT_EQ(place.owner.x != c.owner.x, c.ownerMoves);
+        EXPECT_FALSE(Meet(place.window, place.owner));
+        EXPECT_GE(place.window.x, c.area.x);
+        EXPECT_LE(place.window.x + place.window.width, c.area.x + c.area.width);
+    }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The commands behind the buttons: loading, the texture name, writing, and the ways the
 // dialog ends.
 #include <atomic>
+#include <cctype>
+#include <clocale>
 #include <cstdlib>
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -24,6 +26,7 @@
 #include "FileChooser.h"
 #include "GsiTestFiles.h"
 #include "MeshGenerator.h"
+#include "MessageLocale.h"
 #include "PathParts.h"
 #include "PlannedModel.h"
 #include "PrepareMesh.h"
@@ -46,18 +49,37 @@ void GiveCountedBlock(void* block) {
 }
 const GridBlockSource kCountingSource{TakeCountedBlock, GiveCountedBlock};
 
-// Whether label shows name, whole or shortened in its middle ("FG-GML...5A.zip"), followed by
-// tail.
+// Whether label shows name followed by tail: whole, or shortened, each cut marked by "…" and
+// what is left of the name in its order; a GSI name ("FG-GML-5238-74-...") keeps its mesh code
+// ("5238-74") whole, since that is what tells two downloads apart.
 bool ShowsName(const std::string& label, const std::string& name, const std::string& tail) {
     if (label.size() < tail.size() || label.compare(label.size() - tail.size(), tail.size(), tail))
         return false;
     const std::string shown = label.substr(0, label.size() - tail.size());
     if (shown == name) return true;
-    const std::size_t dots = shown.find("...");
-    if (dots == std::string::npos || dots == 0 || dots + 3 == shown.size()) return false;
-    const std::string head = shown.substr(0, dots), end = shown.substr(dots + 3);
-    return shown.size() < name.size() + 3 && name.rfind(head, 0) == 0 &&
-           name.compare(name.size() - end.size(), end.size(), end) == 0;
+    const std::string mark = "…";
+    if (shown.size() >= name.size() + mark.size()) return false;
+    std::size_t at = 0;
+    for (std::size_t from = 0; from <= shown.size();) {
+        std::size_t cut = shown.find(mark, from);
+        if (cut == std::string::npos) cut = shown.size();
+        const std::string piece = shown.substr(from, cut - from);
+        const std::size_t found = name.find(piece, at);
+        if (found == std::string::npos) return false;
+        at = found + piece.size();
+        from = cut + mark.size();
+    }
+    const std::string prefix = "FG-GML-";
+    if (name.rfind(prefix, 0) == 0) {
+        std::size_t end = prefix.size();
+        while (end < name.size() && (std::isdigit(static_cast<unsigned char>(name[end])) ||
+                                     (name[end] == '-' && end + 1 < name.size() &&
+                                      std::isdigit(static_cast<unsigned char>(name[end + 1])))))
+            ++end;
+        if (shown.find(name.substr(prefix.size(), end - prefix.size())) == std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 class ConverterCommands : public OpenConverterDialog {
@@ -140,6 +162,9 @@ TEST_F(ConverterCommands, DemFilesChosenTogetherAreJoined) {
     EXPECT_TRUE(chooser.requests[0].multiple);
     EXPECT_TRUE(dialog->Grid().usable);
     EXPECT_TRUE(ShowsName(Text(dialog, IDC_INPUT_NAME), "FG-GML-5238-74-DEM5A.zip", " 200X60"))
+        << Text(dialog, IDC_INPUT_NAME);
+    // The mesh code, which tells two downloads apart, shows in the narrow label.
+    EXPECT_NE(Text(dialog, IDC_INPUT_NAME).find("5238-74"), std::string::npos)
         << Text(dialog, IDC_INPUT_NAME);
     EXPECT_EQ(Text(dialog, IDC_OUT_COLS), " 80");
     EXPECT_EQ(Text(dialog, IDC_OUT_ROWS), " 60");
@@ -473,8 +498,10 @@ TEST_F(ConverterCommands, LabelShortensLongNamesAndCountsAJoin) {
     Load(WriteTestMesh(folder, longName, 800, 150));
     std::string shown = Text(dialog, IDC_INPUT_NAME);
     EXPECT_TRUE(ShowsName(shown, longName, " 800X150")) << shown;
-    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
-    EXPECT_TRUE(fits(shown)) << shown;
+    // The code before everything: where the label is too narrow for the code and the size,
+    // the code stays whole (the size and the files are in the tooltip's reach).
+    EXPECT_NE(shown.find("5238-74-00"), std::string::npos) << shown;
+    EXPECT_TRUE(fits(shown) || shown.rfind("5238-74-00 ", 0) == 0) << shown;
     EXPECT_EQ(label->GetToolTip()->GetTip().utf8_string(), folder.File(longName));
 
     auto tile = [](const std::string& meshCode) {
@@ -496,8 +523,8 @@ TEST_F(ConverterCommands, LabelShortensLongNamesAndCountsAJoin) {
     ASSERT_TRUE(dialog->Grid().usable);
     shown = Text(dialog, IDC_INPUT_NAME);
     EXPECT_TRUE(ShowsName(shown, FileNameAndExtension(tiles[0]), " 他 2 件 60X10")) << shown;
-    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
-    EXPECT_TRUE(fits(shown)) << shown;
+    EXPECT_NE(shown.find("5238-74-00"), std::string::npos) << shown;
+    EXPECT_TRUE(fits(shown) || shown.rfind("5238-74-00 ", 0) == 0) << shown;
     EXPECT_EQ(label->GetToolTip()->GetTip().utf8_string(),
               tiles[0] + "\n" + tiles[1] + "\n" + tiles[2]);
 
@@ -506,9 +533,10 @@ TEST_F(ConverterCommands, LabelShortensLongNamesAndCountsAJoin) {
     EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "ab.mem 20X12");
 }
 
-// The save chooser opens beside the input with its name and the first filter's extension; a
-// format's filter decides the format and the name's extension, "すべてのファイル" leaves both
-// to the name.
+// The save chooser opens beside the input with its name and the extension of the format saved
+// last; a name's model extension decides the format whatever the filter, a format's filter
+// decides the format and the extension of a name without one, "すべてのファイル" leaves the
+// name as typed (VRML without a model extension).
 TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
     std::filesystem::create_directory(folder.File("maps"));
     Load(WriteTestMesh(folder, "maps/a.b.mem", 30, 20));
@@ -517,16 +545,17 @@ TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
         int filter;
         const char* saved;
         const char* start;
+        const char* proposed;  // the name the chooser opened with
     } cases[] = {
-        {"m1", 1, "m1.glb", "glTF"},
-        {"m2.wrl", 2, "m2.stl", "tarnquil "},
-        {"m3.GLB", 0, "m3.wrl", "#VRML V1.0 ascii"},
-        {"m4.txt", 1, "m4.txt.glb", "glTF"},
-        {"m5.stl", kEveryFileFilter, "m5.stl", "tarnquil "},
-        {"m6", kEveryFileFilter, "m6", "#VRML V1.0 ascii"},
-        {"m7", 3, "m7.tif", "II*"},
-        {"m8.glb", 3, "m8.tif", "II*"},
-        {"m9.tiff", kEveryFileFilter, "m9.tiff", "II*"},
+        {"m1", 1, "m1.glb", "glTF", "a.b.wrl"},
+        {"m2.wrl", 2, "m2.wrl", "#VRML V1.0 ascii", "a.b.glb"},
+        {"m3.GLB", 0, "m3.GLB", "glTF", "a.b.wrl"},
+        {"m4.txt", 1, "m4.txt.glb", "glTF", "a.b.glb"},
+        {"m5.stl", kEveryFileFilter, "m5.stl", "tarnquil ", "a.b.glb"},
+        {"m6", kEveryFileFilter, "m6", "#VRML V1.0 ascii", "a.b.stl"},
+        {"m7", 3, "m7.tif", "II*", "a.b.wrl"},
+        {"m8.glb", 3, "m8.glb", "glTF", "a.b.tif"},
+        {"m9.tiff", kEveryFileFilter, "m9.tiff", "II*", "a.b.glb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -534,7 +563,7 @@ TEST_F(ConverterCommands, SaveFilterDecidesFormatAndExtension) {
         Click(dialog, IDC_OUTPUT);
         const FileChooserRequest& asked = chooser.requests.back();
         EXPECT_EQ(asked.initialFolder, folder.File("maps/"));
-        EXPECT_EQ(asked.initialName, "a.b.wrl");
+        EXPECT_EQ(asked.initialName, c.proposed);
         const std::string written = ReadWholeFile(folder.File(c.saved));
         EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
         if (std::string(c.typed) != c.saved) {
@@ -643,6 +672,239 @@ TEST_F(ConverterCommands, GlbEmbedsTheChosenTextureOrFailsWithItsReason) {
         EXPECT_TRUE(std::filesystem::exists(folder.File("model.wrl")));
     }
 }
+
+TEST_F(ConverterCommands, SaveChooserOpensOnTheFormatSavedLast) {
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    // name typed, filter selected -> the file written, in its format; then the chooser's next
+    // proposal
+    struct Step {
+        const char* typed;
+        int filter;
+        const char* written;
+        const char* start;
+        int nextFilter;
+        const char* nextName;
+    };
+    const Step steps[] = {
+        {"a.glb", 0, "a.glb", "glTF", 1, "ab.glb"},  // the extension decides, not the filter
+        {"b", 1, "b.glb", "glTF", 1, "ab.glb"},
+        {"c.STL", 1, "c.STL", "tarnquil ", 2, "ab.stl"},
+        {"d.wrl", 2, "d.wrl", "#VRML V1.0 ascii\n", 0, "ab.wrl"},
+        {"e.txt", kEveryFileFilter, "e.txt", "#VRML V1.0 ascii\n", 0, "ab.wrl"},
+        {"g", 3, "g.tif", "II*", 3, "ab.tif"},
+        {"f.txt", 2, "f.txt.stl", "tarnquil ", 2, "ab.stl"},
+    };
+    chooser.Answer(std::nullopt);  // a chooser cancelled proposes what it proposed
+    Click(dialog, IDC_OUTPUT);
+    ASSERT_FALSE(chooser.requests.empty());
+    EXPECT_EQ(chooser.requests.back().initialFilter, 0);
+    EXPECT_EQ(chooser.requests.back().initialName, "ab.wrl");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        chooser.Answer(folder.File(step.typed), step.filter);
+        Click(dialog, IDC_OUTPUT);
+        const std::string written = ReadWholeFile(folder.File(step.written));
+        EXPECT_EQ(written.rfind(step.start, 0), 0u) << written.substr(0, 16);
+        chooser.Answer(std::nullopt);
+        Click(dialog, IDC_OUTPUT);
+        EXPECT_EQ(chooser.requests.back().initialFilter, step.nextFilter);
+        EXPECT_EQ(chooser.requests.back().initialName, step.nextName);
+    }
+}
+
+#ifdef __WXGTK__
+// The texts of every label in the GTK widget tree under widget (buttons' too).
+void CollectLabels(void* widget, std::vector<std::string>& texts) {
+    using ForAll = void (*)(void*, void (*)(void*, void*), void*);
+    using IsA = int (*)(void*, unsigned long);
+    using TypeGetter = unsigned long (*)();
+    using LabelText = const char* (*)(void*);
+    static const auto forAll =
+        reinterpret_cast<ForAll>(dlsym(RTLD_DEFAULT, "gtk_container_forall"));
+    static const auto isA =
+        reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto containerType =
+        reinterpret_cast<TypeGetter>(dlsym(RTLD_DEFAULT, "gtk_container_get_type"));
+    static const auto labelType =
+        reinterpret_cast<TypeGetter>(dlsym(RTLD_DEFAULT, "gtk_label_get_type"));
+    static const auto labelText =
+        reinterpret_cast<LabelText>(dlsym(RTLD_DEFAULT, "gtk_label_get_text"));
+    if (!forAll || !isA || !containerType || !labelType || !labelText) return;
+    if (isA(widget, labelType())) {
+        if (const char* text = labelText(widget)) texts.emplace_back(text);
+    }
+    if (isA(widget, containerType())) {
+        struct Visit {
+            static void Each(void* child, void* data) {
+                CollectLabels(child, *static_cast<std::vector<std::string>*>(data));
+            }
+        };
+        forAll(widget, &Visit::Each, &texts);
+    }
+}
+
+// Whether any of texts holds word.
+bool AnyHolds(const std::vector<std::string>& texts, const std::string& word) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return text.find(word) != std::string::npos;
+    });
+}
+
+// Under a Japanese locale GTK's own texts are Japanese: the save chooser's labels and its
+// question before a file is replaced; the numbers' locale stays as it was.
+TEST_F(ConverterCommands, RealSaveChooserSpeaksJapaneseUnderAJapaneseLocale) {
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    std::ofstream(folder.File("ab.wrl")) << "an older model\n";
+    const std::string messagesBefore = std::setlocale(LC_MESSAGES, nullptr);
+    const std::string numbersBefore = std::setlocale(LC_NUMERIC, nullptr);
+    const std::optional<std::string> all =
+        wxGetenv("LC_ALL") ? std::optional<std::string>(wxGetenv("LC_ALL")) : std::nullopt;
+    wxUnsetEnv("LC_ALL");
+    wxSetEnv("LC_MESSAGES", "ja_JP.UTF-8");
+    EXPECT_EQ(UseUserLocaleForMessages().rfind("ja_JP", 0), 0u) << "no Japanese locale here";
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numbersBefore);
+
+    dialog->SetFileChooser(nullptr);
+    struct ChooserSeen : public wxModalDialogHook {
+        ChooserSeen() { Register(); }
+        ~ChooserSeen() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) shown = chooser;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { shown = nullptr; }
+        wxFileDialog* shown = nullptr;
+    } seen;
+    using Toplevels = void* (*)();
+    using TypeName = const char* (*)(void*);
+    const auto toplevels =
+        reinterpret_cast<Toplevels>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    const auto typeName =
+        reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+    ASSERT_TRUE(toplevels && typeName);
+    // The GList's links: data, then next.
+    const auto question = [&]() -> void* {
+        for (void** link = static_cast<void**>(toplevels()); link;
+             link = static_cast<void**>(link[1])) {
+            const char* name = typeName(link[0]);
+            if (name && std::string(name) == "GtkMessageDialog") return link[0];
+        }
+        return nullptr;
+    };
+    using Respond = void (*)(void*, int);
+    const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    ASSERT_NE(respond, nullptr);
+    std::vector<std::string> chooserTexts, questionTexts;
+    std::vector<std::unique_ptr<Later>> waits;
+    // Each step returns to the loop: GTK asks its question in a loop of its own, in which the
+    // next step then runs.
+    std::function<void()> answer = [&] {
+        void* asked = question();
+        if (!asked) {
+            if (waits.size() < 60) waits.push_back(std::make_unique<Later>(100, answer));
+            return;
+        }
+        CollectLabels(asked, questionTexts);
+        respond(asked, -6);  // GTK_RESPONSE_CANCEL: not replaced
+        waits.push_back(std::make_unique<Later>(300, [&] {
+            if (wxFileDialog* still = seen.shown) still->EndModal(wxID_CANCEL);
+        }));
+    };
+    std::function<void()> act = [&] {
+        wxFileDialog* saver = seen.shown;
+        if (!saver || !saver->GetHandle()) {
+            waits.push_back(std::make_unique<Later>(100, act));
+            return;
+        }
+        CollectLabels(saver->GetHandle(), chooserTexts);
+        // The proposed ab.wrl exists: Return asks before replacing it.
+        ActivateTitled("VRML(1.0)ファイル保存");
+        PressKeys({"Return"});
+        waits.push_back(std::make_unique<Later>(300, answer));
+    };
+    waits.push_back(std::make_unique<Later>(500, act));
+    Later safety(20000, [&] {
+        if (void* asked = question()) respond(asked, -6);
+        if (wxFileDialog* saver = seen.shown) saver->EndModal(wxID_CANCEL);
+    });
+    Click(dialog, IDC_OUTPUT);
+
+    std::setlocale(LC_MESSAGES, messagesBefore.c_str());
+    wxUnsetEnv("LC_MESSAGES");
+    if (all) wxSetEnv("LC_ALL", *all);
+    ASSERT_FALSE(chooserTexts.empty()) << "no chooser was read";
+    // GTK's "Name:" label, and no English of it.
+    EXPECT_TRUE(AnyHolds(chooserTexts, "名前")) << chooserTexts.size() << " labels";
+    EXPECT_FALSE(AnyHolds(chooserTexts, "Name")) << "GTK's texts are English";
+    ASSERT_FALSE(questionTexts.empty()) << "no question before replacing ab.wrl";
+    EXPECT_TRUE(AnyHolds(questionTexts, "置き換え")) << questionTexts[0];
+    EXPECT_FALSE(AnyHolds(questionTexts, "replace")) << questionTexts[0];
+    EXPECT_EQ(ReadWholeFile(folder.File("ab.wrl")), "an older model\n");
+}
+
+// GTK's own save chooser: a name typed with a known extension selects its format's filter as
+// the user types it, is saved in that format, and the next chooser opens on that format.
+TEST_F(ConverterCommands, RealSaveChooserTakesATypedExtension) {
+    Load(WriteTestMesh(folder, "ab.mem", 30, 20));
+    dialog->SetFileChooser(nullptr);
+    struct ChooserSeen : public wxModalDialogHook {
+        ChooserSeen() { Register(); }
+        ~ChooserSeen() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) shown = chooser;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { shown = nullptr; }
+        wxFileDialog* shown = nullptr;
+    } seen;
+    const auto currentName = reinterpret_cast<char* (*)(void*)>(
+        dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
+    ASSERT_NE(currentName, nullptr);
+    int filterOpened = -1, filterTyped = -1;
+    std::string proposed;
+    std::vector<std::unique_ptr<Later>> waits;
+    // typed: the keys to type, or empty to cancel once the chooser's state is read.
+    const auto run = [&](const std::string& typed) {
+        filterOpened = filterTyped = -1;
+        std::function<void()> act = [&] {
+            wxFileDialog* saver = seen.shown;
+            if (!saver || !currentName(saver->GetHandle())) {
+                waits.push_back(std::make_unique<Later>(100, act));
+                return;
+            }
+            filterOpened = saver->GetFilterIndex();
+            char* name = currentName(saver->GetHandle());
+            proposed = name ? name : "";
+            ActivateTitled("VRML(1.0)ファイル保存");
+            if (typed.empty()) {
+                PressKeys({"Escape"});
+                return;
+            }
+            PressKeys({"ctrl+a"});
+            TypeText(typed);
+            Pump(5);
+            filterTyped = saver->GetFilterIndex();
+            PressKeys({"Return"});
+        };
+        waits.push_back(std::make_unique<Later>(300, act));
+        Later safety(20000, [&] {
+            if (wxFileDialog* saver = seen.shown) saver->EndModal(wxID_CANCEL);
+        });
+        Click(dialog, IDC_OUTPUT);
+    };
+    run("typed.glb");
+    EXPECT_EQ(filterOpened, 0);
+    EXPECT_EQ(proposed, "ab.wrl");
+    EXPECT_EQ(filterTyped, 1) << "the filter did not follow the typed extension";
+    const std::string written = ReadWholeFile(folder.File("typed.glb"));
+    EXPECT_EQ(written.rfind("glTF", 0), 0u) << written.substr(0, 16);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("typed.wrl")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("typed.glb.wrl")));
+    run("");
+    EXPECT_EQ(filterOpened, 1) << "the chooser did not open on the format saved last";
+    EXPECT_EQ(proposed, "ab.glb");
+}
+#endif
 
 #ifdef __WXGTK__
 // GTK's own save chooser, as the program opens it: it opens in the input's folder with the

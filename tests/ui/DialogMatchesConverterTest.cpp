@@ -14,7 +14,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -22,7 +24,9 @@
 #include "ConvertCommand.h"
 #include "ConverterDialog.h"
 #include "ConverterProgram.h"
+#include "ImageCodec.h"
 #include "MeshGenerator.h"
+#include "PreviewWindow.h"
 #include "Resource.h"
 #include "TerrainGrid.h"
 #include "TestFiles.h"
@@ -398,10 +402,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, DialogMatchesConverter, testing::ValuesIn(kCa
                              return param.param.name;
                          });
 
-// The formats the save chooser offers. A format's filter decides the format, and the name
-// takes its extension (a format's extension replaced, else appended); under "すべてのファイル"
-// the name's extension decides, VRML for any other. The GeoTIFF, the grid itself, is the same
-// whatever the light, texture and sea rule.
+// The formats the save chooser offers. A name's format extension decides the format, whatever
+// the filter; a name without one takes the filter's format and extension (appended); under
+// "すべてのファイル" it is VRML. The GeoTIFF, the grid itself, is the same whatever the light,
+// texture and sea rule.
 struct FormatCase {
     const char* name;
     const char* chosenName;  // as typed into the save chooser
@@ -421,7 +425,9 @@ const FormatCase kFormatCases[] = {
     {"StlByFilterWithTextureChosen", "model", 2, "model.stl", true,
      {"--format", "stl", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
      "tarnquil "},
-    {"StlFilterRenamesAVrmlName", "model.wrl", 2, "model.stl", false, {}, "tarnquil "},
+    {"AVrmlNameUnderTheStlFilterIsVrml", "model.wrl", 2, "model.wrl", false, {},
+     "#VRML V1.0 ascii\n"},
+    {"AGlbNameUnderTheVrmlFilterIsGlb", "model.glb", 0, "model.glb", false, {}, "glTF"},
     {"VrmlFilterAppendsItsExtension", "model.txt", 0, "model.txt.wrl", false, {},
      "#VRML V1.0 ascii\n"},
     {"VrmlUnderEveryFile", "model.txt", kEveryFileFilter, "model.txt", true,
@@ -510,6 +516,110 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, DialogFormatsMatchConverter, testing::ValuesIn(kFormatCases),
                          [](const testing::TestParamInfo<FormatCase>& param) {
+                             return param.param.name;
+                         });
+
+// The glb's colours chosen in the preview, written through "出力": the glb the converter writes
+// for the same choice, byte for byte.
+struct ColourCase {
+    const char* name;
+    bool texture;  // "指定" relief.png first
+    enum class Choice { Plain, Ramp, RampFile, Texture } choice;
+    std::vector<std::string> arguments;
+};
+
+// clang-format off
+const ColourCase kColourCases[] = {
+    {"PlainIsTheConvertersDefault", false, ColourCase::Choice::Plain, {}},
+    {"PlainWithATextureSetLeavesItOut", true, ColourCase::Choice::Plain, {}},
+    {"RampIsColors", false, ColourCase::Choice::Ramp, {"--colors"}},
+    {"RampOverATextureIsColors", true, ColourCase::Choice::Ramp,
+     {"--colors", "--texture", "relief.png", "--texcoords"}},
+    {"RampFileIsColorsWithIt", false, ColourCase::Choice::RampFile, {"--colors=RAMP"}},
+    {"TextureIsTexture", true, ColourCase::Choice::Texture, {"--texture", "relief.png", "--texcoords"}},
+};
+// clang-format on
+
+void PrintTo(const ColourCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DialogColoursMatchConverter : public testing::TestWithParam<ColourCase> {
+  protected:
+    void TearDown() override {
+        if (dialog) dialog->Destroy();
+        Pump(2);
+    }
+    TempFolder folder;
+    ConverterDialog* dialog = nullptr;
+    ScriptedChooser chooser;
+};
+
+TEST_P(DialogColoursMatchConverter, WritesTheSameGlb) {
+    const ColourCase& c = GetParam();
+    const std::string texture = folder.File("relief.png");
+    {
+        std::vector<unsigned char> pixels(4 * 4 * 3, 90);
+        std::string png;
+        ASSERT_TRUE(EncodePng(pixels.data(), 4, 4, 3, png));
+        std::ofstream(texture, std::ios::binary) << png;
+    }
+    // A ramp of its own: red land, blue sea.
+    const std::string ramp = folder.File("red.txt");
+    std::ofstream(ramp) << "nv 0 0 250\n0% 250 40 40\n100% 120 0 0\n";
+
+    dialog = new ConverterDialog;
+    ASSERT_TRUE(dialog->IsBuilt());
+    dialog->SetFileChooser(&chooser);
+    ShowAndActivate(dialog);
+    chooser.Answer(std::string(TARNQUIL_SAMPLE_MESH));
+    Click(dialog, IDC_INPUT);
+    ASSERT_TRUE(dialog->Grid().usable);
+    ASSERT_NE(dialog->Preview(), nullptr);
+    if (c.texture) {
+        chooser.Answer(texture);
+        Click(dialog, IDC_TEXTURE_SET);
+    }
+    PreviewWindow* preview = dialog->Preview();
+    wxRadioButton* button = preview->PlainColoursButton();
+    if (c.choice == ColourCase::Choice::RampFile) {
+        chooser.Answer(ramp);
+        ClickWithPointer(preview->RampFileButton());
+        EXPECT_EQ(chooser.requests.back().title, "段彩ファイル選択");
+        EXPECT_EQ(preview->RampName(), "red.txt");
+        button = preview->RampColoursButton();
+    } else if (c.choice == ColourCase::Choice::Ramp) {
+        button = preview->RampColoursButton();
+    } else if (c.choice == ColourCase::Choice::Texture) {
+        button = preview->TextureColoursButton();
+    }
+    ClickWithPointer(button);
+    ASSERT_TRUE(button->GetValue());
+
+    const std::string dialogFile = folder.File("dialog.glb");
+    chooser.Answer(dialogFile, 1);
+    Click(dialog, IDC_OUTPUT);
+    const std::string written = ReadWholeFile(dialogFile);
+    ASSERT_EQ(written.rfind("glTF", 0), 0u) << "the dialog wrote no glb";
+
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments)
+        arguments.push_back(argument == "--colors=RAMP" ? "--colors=" + ramp : argument);
+    const std::string programFile = folder.File("program.glb");
+    arguments.insert(arguments.end(), {"-o", programFile, TARNQUIL_SAMPLE_MESH});
+    ASSERT_EQ(RunConverterProgram(arguments), 0) << Joined(arguments);
+    const std::string fromProgram = ReadWholeFile(programFile);
+    EXPECT_TRUE(written == fromProgram) << FirstDifference(written, fromProgram);
+    // What each choice holds, so that equal files of the wrong choice fail too.
+    const bool image = written.find("\"image/png\"") != std::string::npos;
+    EXPECT_EQ(image, c.choice != ColourCase::Choice::Plain);
+    const bool clamped = written.find("33071") != std::string::npos;  // CLAMP_TO_EDGE: the ramp
+    EXPECT_EQ(clamped,
+              c.choice == ColourCase::Choice::Ramp || c.choice == ColourCase::Choice::RampFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, DialogColoursMatchConverter, testing::ValuesIn(kColourCases),
+                         [](const testing::TestParamInfo<ColourCase>& param) {
                              return param.param.name;
                          });
 

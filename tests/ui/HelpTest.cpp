@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/menuitem.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -22,6 +23,7 @@
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include "AboutDialog.h"
@@ -29,6 +31,7 @@
 #include "FileChooser.h"
 #include "HelpEngine.h"
 #include "OutputFormat.h"
+#include "PreviewWindow.h"
 #include "PrintOptions.h"
 #include "Resource.h"
 #include "SettingDefaults.h"
@@ -234,7 +237,7 @@ TEST_F(HelpWindow, DialogStaysUsableAndKeysInTheHelpStayThere) {
     });
     EXPECT_TRUE(ended) << "Escape in the dialog did not end it";
     EXPECT_EQ(firstTitle, kConvertPageTitle);
-    EXPECT_EQ(searchedTitle, "ヘルプ: ﾊﾞｰｼﾞｮﾝ情報 tarnquil");
+    EXPECT_EQ(searchedTitle, "ヘルプ: バージョン情報 tarnquil");
     EXPECT_TRUE(returnStayedInHelp);
     // Beside the dialog, not over it.
     EXPECT_FALSE(helpRect.Intersects(dialogRect))
@@ -272,6 +275,81 @@ TEST_F(HelpWindow, EscapeClosesOnlyTheHelpAndF1RaisesItAgain) {
     EXPECT_TRUE(dialogKept);
     EXPECT_TRUE(reopened);
     EXPECT_TRUE(raisedAgain);
+}
+
+// The html window a help viewer shows its pages in.
+wxHtmlWindow* PageWindowOf(wxWindow* window) {
+    if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) return html;
+    for (wxWindow* child : window->GetChildren())
+        if (wxHtmlWindow* html = PageWindowOf(child)) return html;
+    return nullptr;
+}
+
+// The contents tree names the book in Japanese, as the viewer shows it, and its first entry
+// is the dialog's page.
+TEST_F(HelpWindow, TheContentsTreeIsJapanese) {
+    ASSERT_TRUE(engine.ShowContext(dialog, kHelpContextBase + IDD_CONVERT_DIALOG));
+    ToolWindow* viewer = engine.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    auto* tree = dynamic_cast<wxTreeCtrl*>(viewer->FindWindow(wxID_HTML_TREECTRL));
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> names;
+    std::function<void(wxTreeItemId)> walk = [&](wxTreeItemId item) {
+        if (!item.IsOk()) return;
+        if (item != tree->GetRootItem() || !(tree->GetWindowStyle() & wxTR_HIDE_ROOT))
+            names.push_back(tree->GetItemText(item).utf8_string());
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            walk(child);
+    };
+    walk(tree->GetRootItem());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_NE(std::find(names.begin(), names.end(), "tarnquil ヘルプ"), names.end()) << names[0];
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.find("Help"), std::string::npos) << name;
+        // No half-width kana (U+FF61 to U+FF9F: EF BD A1..EF BE 9F in UTF-8).
+        const bool halfWidth = name.find("\xEF\xBD") != std::string::npos ||
+                               name.find("\xEF\xBE") != std::string::npos;
+        EXPECT_FALSE(halfWidth) << name;
+    }
+    viewer->Close();
+}
+
+TEST_F(HelpWindow, F1InThePreviewOpensItsPageBesideBothWindows) {
+    ScriptedChooser chooser;
+    TempFolder folder;
+    dialog->SetFileChooser(&chooser);
+    ShowAndActivate(dialog);
+    chooser.Answer(WriteTestMesh(folder, "terrain.mem", 60, 50));
+    Click(dialog, IDC_INPUT);
+    PreviewWindow* preview = dialog->Preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return preview->IsShown(); }));
+    Pump(5);
+    wxUIActionSimulator input;
+    Activate(preview);
+    ASSERT_TRUE(WaitFor([&] { return preview->IsActive(); }));
+    input.Char(WXK_F1);
+    ASSERT_TRUE(WaitFor([&] { return Shown(engine.Viewer()) && engine.Viewer()->IsActive(); }))
+        << "F1 in the preview opened no help, or not in front";
+    ToolWindow* viewer = engine.Viewer();
+    wxHtmlWindow* page = PageWindowOf(viewer);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return page->GetOpenedAnchor() == "preview"; }))
+        << page->GetOpenedPage().utf8_string() << "#" << page->GetOpenedAnchor().utf8_string();
+    EXPECT_NE(page->GetOpenedPage().Find("convert.html"), wxNOT_FOUND);
+    Pump(5);
+    const wxRect help = viewer->GetScreenRect();
+    for (wxTopLevelWindow* other :
+         {static_cast<wxTopLevelWindow*>(dialog), static_cast<wxTopLevelWindow*>(preview)}) {
+        const wxRect rect = other->GetScreenRect();
+        EXPECT_FALSE(help.Intersects(rect))
+            << "help at " << help.x << "," << help.y << " " << help.width << "x" << help.height
+            << " over " << Title(other) << " at " << rect.x << "," << rect.y << " " << rect.width
+            << "x" << rect.height;
+    }
+    viewer->Close();
 }
 
 // The pages of the book (as its project file lists them).
@@ -525,6 +603,44 @@ TEST(HelpBook, NumbersAreThoseTheProgramUses) {
 
 // Every entry of the contents and the index leads to a page of the book and a place on it, and
 // the index has the words a user of today's program looks for.
+// The pages' Japanese: no half-width kana but where the program's own texts are quoted, and no
+// stray blank inside a phrase (" など").
+TEST(HelpBook, JapaneseIsWrittenCleanly) {
+    std::vector<std::string> files = BookPages();
+    files.push_back("tarnquil.hhc");
+    files.push_back("tarnquil.hhk");
+    // The program's own texts, quoted as it shows them.
+    const std::vector<std::string> quoted = {"「ﾊﾞｰｼﾞｮﾝ情報(tarnquil) (A)...」",
+                                             "ﾍﾙﾌﾟの起動に失敗しました。"};
+    // A UTF-8 character of a Japanese sentence: kana, kanji, full-width forms and punctuation.
+    const auto japanese = [](const std::string& text, std::size_t at) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        return at + 2 < text.size() && byte(at) >= 0xE3 && byte(at) <= 0xEF;
+    };
+    for (const std::string& file : files) {
+        std::string text = PageText(file);
+        ASSERT_FALSE(text.empty()) << file;
+        for (const std::string& q : quoted)
+            for (std::size_t at = text.find(q); at != std::string::npos; at = text.find(q))
+                text.erase(at, q.size());
+        const auto near = [&](std::size_t k) { return text.substr(k < 12 ? 0 : k - 12, 30); };
+        for (std::size_t k = 0; k + 3 <= text.size(); ++k) {
+            const unsigned char b0 = static_cast<unsigned char>(text[k]);
+            const unsigned char b1 = static_cast<unsigned char>(text[k + 1]);
+            const bool halfKana =
+                b0 == 0xEF &&
+                ((b1 == 0xBD && static_cast<unsigned char>(text[k + 2]) >= 0xA1) || b1 == 0xBE);
+            EXPECT_FALSE(halfKana) << file << ": half-width kana in " << near(k);
+        }
+        // A blank inside a phrase ("選んだ など"): the viewer breaks lines at blanks, so they
+        // stand between phrases only.
+        for (std::size_t k = 3; k < text.size(); ++k) {
+            if (text.compare(k, 7, " \xE3\x81\xAA\xE3\x81\xA9") == 0 && japanese(text, k - 3))
+                ADD_FAILURE() << file << ": a blank before など in " << near(k);
+        }
+    }
+}
+
 TEST(HelpBook, ContentsAndIndexLeadToPlacesThatExist) {
     const std::vector<std::string> pages = BookPages();
     std::set<std::string> indexNames;

@@ -139,6 +139,9 @@ TEST_F(ModelCanvasTest, TheDetailLevelLooksAsEveryPointDrawnDoes) {
         options.outRows = 1000;
         options.writeNormals = c.smooth;
         options.exaggeration = c.exaggeration;
+        // The light where these cases were measured: the view draws the glb's light, which is
+        // the settings' turned half a circle.
+        options.azimuth = (options.azimuth + 180) % 360;
         canvas->ShowModel(PrepareMesh(*c.grid, options), options, nullptr);
         OrbitCamera camera = HomeCamera();
         camera.yaw = c.yaw;

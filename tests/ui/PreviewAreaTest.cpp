@@ -288,6 +288,19 @@ TEST_F(PreviewArea, AnAreaTypedByItsCornersIsWrittenAsTheConverterWritesIt) {
         << Preview()->AreaSize();
     ASSERT_TRUE(dialog->Area().has_value());
     EXPECT_EQ(dialog->Area()->firstCol, kept.firstCol);
+    EXPECT_TRUE(Preview()->FieldRefused(field)) << "a refused area is not shown red";
+
+    // Typed full-width with Japanese separators, as an input method gives them: the same area.
+    ClickWithPointer(Preview()->WholeButton());  // the whole grid first
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Area().has_value(); }));
+    field->SetFocus();
+    Pump(2);
+    field->SelectAll();
+    TypeText("３５．２５２６、１３８．５１０１，３５．２５５４、１３８．５１４９");
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return dialog->Area().has_value(); }));
+    EXPECT_EQ(AreaText(), "35.252555556,138.510055556,35.255444444,138.514944444");
+    EXPECT_FALSE(Preview()->FieldRefused(field));
 }
 
 TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
@@ -341,9 +354,11 @@ TEST_F(PreviewArea, TheToleranceFieldWritesTheGlbAsMaxErrorDoes) {
     const std::string simplified =
         WriteAsConverter("area-1m.glb", {"--format", "glb", "--area", corners, "--max-error", "1"});
 
-    // A text without a number is refused: the bound stays.
+    // A text without a number is refused: the bound stays, and the field keeps the text, red,
+    // to be put right.
     TypeTolerance("m");
-    EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "1");
+    EXPECT_EQ(Preview()->ToleranceField()->GetValue().utf8_string(), "m");
+    EXPECT_TRUE(Preview()->FieldRefused(Preview()->ToleranceField()));
     EXPECT_EQ(dialog->CurrentRequest().maxErrorMetres, 1.0);
 
     // Emptied: the uniform glb of the size edits again.

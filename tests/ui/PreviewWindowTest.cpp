@@ -1,6 +1,7 @@
 // The preview window beside the dialog: when it opens, the 3D view of what "出力" would write
 // (not blank, following the sliders, the texture when one is set), the top view, and the
 // window without OpenGL.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -207,6 +210,238 @@ TEST_F(PreviewWindowTest, TheTextureIsDrawnWhenOneIsSetWithTextureCoordinates) {
     const wxImage untextured = Picture();
     EXPECT_LT(PixelsNear(untextured, 255, 0, 255, 90),
               untextured.GetWidth() * untextured.GetHeight() / 100);
+}
+
+// The model's pixels in a picture of the 3D view (those not of the top left corner's colour,
+// the sky): how many, their mean colour, and the share of them that are grey (their channels
+// within 6 of each other).
+struct ModelPixels {
+    long count = 0;
+    double mean[3] = {0.0, 0.0, 0.0};
+    double greyShare = 0.0;
+};
+
+ModelPixels ModelPixelsOf(const wxImage& image) {
+    ModelPixels look;
+    if (!image.IsOk()) return look;
+    const unsigned char* p = image.GetData();
+    const unsigned char sky[3] = {p[0], p[1], p[2]};
+    const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    long grey = 0;
+    for (long k = 0; k < pixels; ++k, p += 3) {
+        if (p[0] == sky[0] && p[1] == sky[1] && p[2] == sky[2]) continue;
+        ++look.count;
+        for (int a = 0; a < 3; ++a) look.mean[a] += p[a];
+        const int high = std::max({p[0], p[1], p[2]});
+        const int low = std::min({p[0], p[1], p[2]});
+        if (high - low <= 6) ++grey;
+    }
+    if (look.count > 0) {
+        for (double& m : look.mean) m /= static_cast<double>(look.count);
+        look.greyShare = static_cast<double>(grey) / static_cast<double>(look.count);
+    }
+    return look;
+}
+
+TEST_F(PreviewWindowTest, TheViewDrawsTheGlbsColoursAsChosenWithThePointer) {
+    std::vector<unsigned char> pixels(16 * 16 * 3);
+    for (std::size_t k = 0; k < pixels.size(); k += 3) {
+        pixels[k] = 255;
+        pixels[k + 1] = 0;
+        pixels[k + 2] = 255;
+    }
+    std::string png;
+    ASSERT_TRUE(EncodePng(pixels.data(), 16, 16, 3, png));
+    const std::string texture = folder.File("magenta.png");
+    std::ofstream(texture, std::ios::binary) << png;
+    // A ramp of its own: every height a strong red.
+    const std::string ramp = folder.File("red.txt");
+    std::ofstream(ramp) << "nv 200 0 0\n0% 230 20 20\n100% 200 0 0\n";
+    const std::string bad = folder.File("bad.txt");
+    std::ofstream(bad) << "# nothing but a comment\n";
+
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    const auto drawn = [&] {
+        EXPECT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); }));
+        return ModelPixelsOf(Picture());
+    };
+    // White by default: the glb's plain grey, lit and shaded, nowhere tinted.
+    EXPECT_TRUE(Preview()->PlainColoursButton()->GetValue());
+    EXPECT_FALSE(Preview()->TextureColoursButton()->IsEnabled());
+    const ModelPixels plain = drawn();
+    ASSERT_GT(plain.count, 10000);
+    EXPECT_GT(plain.greyShare, 0.99);
+    EXPECT_GT(plain.mean[1], 40.0) << "the grey model is drawn dark";
+    EXPECT_LT(plain.mean[1], 200.0) << "the grey model is drawn white";
+
+    // 段彩, clicked: the default layer tints, green lowlands.
+    ClickWithPointer(Preview()->RampColoursButton());
+    EXPECT_EQ(dialog->CurrentSession().Colours(), Session::GlbColours::Ramp);
+    const ModelPixels tinted = drawn();
+    EXPECT_LT(tinted.greyShare, 0.5);
+    EXPECT_GT(tinted.mean[1], tinted.mean[2] + 15.0) << "no green in the default ramp";
+
+    // A ramp file: its red; one that cannot be read is said and leaves the ramp as it was.
+    chooser.Answer(ramp);
+    ClickWithPointer(Preview()->RampFileButton());
+    EXPECT_EQ(Preview()->RampName(), "red.txt");
+    const ModelPixels red = drawn();
+    EXPECT_GT(red.mean[0], red.mean[1] + 60.0) << "the ramp file's red is not drawn";
+    chooser.Answer(bad);
+    ClickWithPointer(Preview()->RampFileButton());
+    EXPECT_EQ(Preview()->RampName(), "段彩ファイル bad.txt には色の行がありません");
+    EXPECT_EQ(dialog->CurrentSession().RampPath(), ramp);
+    ClickWithPointer(Preview()->DefaultRampButton());
+    EXPECT_EQ(Preview()->RampName(), "既定の段彩");
+    const ModelPixels again = drawn();
+    EXPECT_NEAR(again.mean[1], tinted.mean[1], 1.0);
+
+    // A texture set: its choice is offered and taken; 白 leaves it out of the glb and the view.
+    chooser.Answer(texture);
+    Click(dialog, IDC_TEXTURE_SET);
+    EXPECT_TRUE(Preview()->TextureColoursButton()->IsEnabled());
+    EXPECT_TRUE(Preview()->TextureColoursButton()->GetValue());
+    const ModelPixels magenta = drawn();
+    EXPECT_GT(magenta.mean[0], magenta.mean[1] + 60.0);
+    EXPECT_GT(magenta.mean[2], magenta.mean[1] + 60.0);
+    ClickWithPointer(Preview()->PlainColoursButton());
+    EXPECT_EQ(dialog->CurrentSession().Colours(), Session::GlbColours::Plain);
+    EXPECT_GT(drawn().greyShare, 0.99);
+    // The texture cleared: its choice goes.
+    ClickWithPointer(Preview()->TextureColoursButton());
+    Click(dialog, IDC_TEXTURE_CLEAR);
+    EXPECT_FALSE(Preview()->TextureColoursButton()->IsEnabled());
+    EXPECT_TRUE(Preview()->PlainColoursButton()->GetValue());
+}
+
+// The share of a picture's width and height that its model's pixels (those not of the top
+// left corner's colour) span, the larger of the two.
+double FramedShare(const wxImage& image) {
+    if (!image.IsOk()) return 0.0;
+    const unsigned char* p = image.GetData();
+    const unsigned char sky[3] = {p[0], p[1], p[2]};
+    int left = image.GetWidth(), right = -1, top = image.GetHeight(), bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x, p += 3) {
+            if (p[0] == sky[0] && p[1] == sky[1] && p[2] == sky[2]) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left) return 0.0;
+    return std::max(static_cast<double>(right - left + 1) / image.GetWidth(),
+                    static_cast<double>(bottom - top + 1) / image.GetHeight());
+}
+
+TEST_F(PreviewWindowTest, TheModelIsFramedAfterEveryLoadAndAreaChange) {
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    // At the size a 1366 x 768 screen gives it beside the dialog: the 3D view has the larger
+    // share of the window.
+    Preview()->SetSize(980, 640);
+    Pump(5);
+    ModelCanvas* canvas = Preview()->Canvas();
+    ASSERT_NE(canvas, nullptr);
+    const wxSize window = Preview()->GetClientSize();
+    const wxSize view = canvas->GetClientSize();
+    EXPECT_GT(static_cast<double>(view.x) * view.y, 0.45 * window.x * window.y)
+        << view.x << " x " << view.y << " of " << window.x << " x " << window.y;
+    EXPECT_GT(view.y, window.y * 3 / 4);
+
+    const auto framed = [&] {
+        EXPECT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); }));
+        return FramedShare(Picture());
+    };
+    Preview()->Canvas()->Home();  // framed at the new size
+    const double first = framed();
+    EXPECT_GT(first, 0.85) << "the model fills little of the view";
+    EXPECT_LT(first, 0.97) << "the model's edges are cut off";
+
+    // Brought nearer, the light moved: the camera stays where the user put it.
+    OrbitCamera near = canvas->Camera();
+    near.zoom *= 3.0;
+    canvas->SetCamera(near);
+    MoveSlider(dialog, IDC_LIGHT_AZIMUTH, 90);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); }));
+    EXPECT_DOUBLE_EQ(canvas->Camera().zoom, near.zoom);
+    EXPECT_GT(FramedShare(Picture()), 0.99);
+
+    // A new area: framed again.
+    GridArea part;
+    part.firstRow = 10;
+    part.firstCol = 20;
+    part.rows = 30;
+    part.cols = 60;
+    dialog->CurrentSession().ChooseArea(part);
+    const double area = framed();
+    EXPECT_GT(area, 0.85);
+    EXPECT_LT(area, 0.97);
+    // A new load too, after the user came nearer again.
+    canvas->SetCamera(near);
+    LoadMesh(50, 200);
+    const double loaded = framed();
+    EXPECT_NE(canvas->Camera().zoom, near.zoom);
+    EXPECT_GT(loaded, 0.85);
+    EXPECT_LT(loaded, 0.97);
+}
+
+// Every number field of the preview, typed into with real keys as a Japanese input method
+// types: full-width digits read as the numbers they are, a text that is no number stays red
+// and is said while the value before it stays, and a number beyond the limits is said.
+TEST_F(PreviewWindowTest, NumberFieldsReadFullWidthDigitsAndSayWhatTheyRefuseOrLimit) {
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    Activate(Preview());
+    const auto type = [&](wxTextCtrl* field, const std::string& text) {
+        field->SetFocus();
+        EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == field; }));
+        field->SelectAll();
+        TypeText(text);
+        EXPECT_TRUE(WaitFor([&] { return field->GetValue().utf8_string() == text; }))
+            << "the keys did not arrive: " << field->GetValue().utf8_string();
+        PressKeys({"Tab"});  // leaving the field reads it
+        EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != field; }));
+        Pump(2);
+    };
+    Session& session = dialog->CurrentSession();
+    wxTextCtrl* size = Preview()->PrintSizeField();
+    wxTextCtrl* base = Preview()->BaseField();
+    wxTextCtrl* tolerance = Preview()->ToleranceField();
+
+    type(size, "\uFF11\uFF12\uFF10");  // １２０
+    EXPECT_EQ(session.Print().printSize, 120.0);
+    EXPECT_EQ(size->GetValue().utf8_string(), "120");
+    type(base, "\uFF11\uFF0E\uFF15");  // １．５
+    EXPECT_EQ(session.Print().base, 1.5);
+    type(tolerance, "\uFF10\uFF0E\uFF15");  // ０．５
+    EXPECT_EQ(session.MaxErrorMetres(), 0.5);
+    EXPECT_EQ(Preview()->FieldNote(), "");
+
+    // A decimal comma is no number: red, said, and the bound before stays.
+    type(tolerance, "0,2");
+    EXPECT_EQ(session.MaxErrorMetres(), 0.5);
+    EXPECT_TRUE(Preview()->FieldRefused(tolerance));
+    EXPECT_EQ(tolerance->GetValue().utf8_string(), "0,2");
+    EXPECT_EQ(Preview()->FieldNote(), "許容誤差：「0,2」は数として読めません（小数点は「.」）");
+    // Beyond the limits: brought within them, and said.
+    type(size, "20000");
+    EXPECT_EQ(session.Print().printSize, 10000.0);
+    EXPECT_EQ(size->GetValue().utf8_string(), "10000");
+    EXPECT_FALSE(Preview()->FieldRefused(size));
+    EXPECT_NE(Preview()->FieldNote().find(
+                  "STL 印刷サイズは 0.1〜10000 mm です。20000 でなく 10000 にしました"),
+              std::string::npos)
+        << Preview()->FieldNote();
+    // Put right: no longer red, and nothing more said of it.
+    type(tolerance, "0.2");
+    EXPECT_EQ(session.MaxErrorMetres(), 0.2);
+    EXPECT_FALSE(Preview()->FieldRefused(tolerance));
+    EXPECT_EQ(Preview()->FieldNote().find("許容誤差"), std::string::npos);
+    type(size, "150");
+    EXPECT_EQ(Preview()->FieldNote(), "");
 }
 
 // Sets an environment variable for a test's span.

@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "ConverterDialog.h"
@@ -147,6 +148,17 @@ void Click(wxDialog* dialog, int id) {
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(control);
     control->ProcessWindowEvent(event);
+}
+
+void ClickWithPointer(wxWindow* control) {
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen(); }));
+    const wxRect place = control->GetScreenRect();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(place.x + place.width / 2, place.y + place.height / 2);
+    Pump(2);
+    mouse.MouseClick();
+    Pump(4);
 }
 
 std::string Text(wxDialog* dialog, int id) {

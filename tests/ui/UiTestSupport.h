@@ -136,6 +136,10 @@ void Click(wxDialog* dialog, int id);
 // The text control id of dialog shows: an edit's value, or a label as displayed.
 std::string Text(wxDialog* dialog, int id);
 
+// Clicks control with the pointer, as the user does (a real button press at its middle,
+// through the X server), and lets the toolkit handle the click.
+void ClickWithPointer(wxWindow* control);
+
 // A conversion dialog, shown and active, whose choosers answer from `chooser` and whose writer
 // records instead of writing. Each test starts and ends without a grid and with the default
 // block source. A test that destroys the dialog itself sets `dialog` to null.

@@ -7,6 +7,7 @@
 
 #include "ConverterDialog.h"
 #include "GtkSettings.h"
+#include "MessageLocale.h"
 #include "ToolkitLanguage.h"
 
 bool ConverterApp::OnInit() {
@@ -20,6 +21,7 @@ int ConverterApp::OnRun() {
 
 bool ConverterApp::InitInstance() {
     DisableRecentFiles();
+    UseUserLocaleForMessages();
     UseJapaneseToolkitTexts();
     std::vector<std::string> inputs;
     for (int k = 1; k < argc; ++k) {

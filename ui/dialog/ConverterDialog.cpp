@@ -26,6 +26,7 @@
 #include "Resource.h"
 #include "SettingDefaults.h"
 #include "SettingsText.h"
+#include "ShortenedName.h"
 #include "StringTable.h"
 #include "SystemMenu.h"
 
@@ -345,6 +346,10 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
     if (first) {
         // The first grid opens the preview; later ones are shown in it.
         m_preview = new PreviewWindow(m_session, *m_worker);
+        m_preview->SetRampChooser([this](wxWindow* parent, std::string& path) {
+            FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
+            return chooser.Choose(parent, RampChooserRequest(), path);
+        });
     }
     m_session.SetGrid(std::move(loaded.Value()), paths);
     // Beside the dialog, which keeps the keyboard: the user goes on with the settings.
@@ -352,8 +357,9 @@ void ConverterDialog::LoadInputs(const std::vector<std::string>& paths) {
 }
 
 void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths, int cols, int rows) {
-    // The grid's size always shows: a name too long for the label loses its middle, where long
-    // GSI names differ least, and a join names its first file and how many others.
+    // The grid's size always shows: a name too long for the label is shortened keeping what
+    // tells it apart (a GSI name's mesh code), and a join names its first file and how many
+    // others.
     wxControl* label = static_cast<wxControl*>(FindWindow(IDC_INPUT_NAME));
     const std::string others =
         paths.size() > 1 ? " 他 " + std::to_string(paths.size() - 1) + " 件" : std::string();
@@ -361,10 +367,10 @@ void ConverterDialog::ShowInputLabel(const std::vector<std::string>& paths, int 
     wxClientDC dc(label);
     dc.SetFont(label->GetFont());
     const int room = m_inputLabelWidth - dc.GetTextExtent(wxString::FromUTF8(others + size)).x;
-    const wxString name =
-        wxControl::Ellipsize(wxString::FromUTF8(m_inputName), dc, wxELLIPSIZE_MIDDLE,
-                             std::max(room, 1), wxELLIPSIZE_FLAGS_NONE);
-    SetControlText(IDC_INPUT_NAME, name.utf8_string() + others + size);
+    const std::string name = ShortenedFileName(m_inputName, room, [&dc](std::string_view text) {
+        return dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size())).x;
+    });
+    SetControlText(IDC_INPUT_NAME, name + others + size);
     std::string every;
     for (const std::string& path : paths) every += (every.empty() ? "" : "\n") + path;
     label->SetToolTip(wxString::FromUTF8(every));
@@ -393,6 +399,8 @@ void ConverterDialog::OnTextureSet(wxCommandEvent&) {
             shown.writeTexCoords = true;
         });
         SetCheck(IDC_WRITE_TEXCOORDS, true);
+        // The image chosen is what the glb shows from now on, as the VRML does.
+        m_session.SetColours(Session::GlbColours::Texture);
     }
     SetControlText(IDC_TEXTURE_NAME, m_session.Shown().textureName);
 }
@@ -436,25 +444,18 @@ void ConverterDialog::OpenPreview() {
 void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (!m_session.HasGrid()) return;
     FileChooser& chooser = m_fileChooser ? *m_fileChooser : PlatformChooser();
-    // The chooser opens beside the input, with its name and the first filter's extension.
+    // The chooser opens beside the input, with its name, on the format saved last in this run.
     const PathParts source = SplitPath(m_session.Grid()->sourcePath);
-    FileChooserRequest asked = OutputChooserRequest(
-        source.fname + FormatExtension(FormatOfFilter(0)), source.drive + source.dir);
+    const FileChooserRequest asked = OutputChooserRequest(
+        source.fname + FormatExtension(m_savedFormat), source.drive + source.dir, m_savedFormat);
     std::string path;
     if (!chooser.Choose(this, asked, path)) return;
-    // A format's filter decides the format, and the name takes its extension where the chooser
-    // did not already give it; under "すべてのファイル" the name's extension decides.
+    // An extension the program knows decides the format; a name without one takes the
+    // filter's format and extension; under "すべてのファイル" it is VRML as typed.
     ModelRequest request = CurrentRequest();
-    OutputFormat format = OutputFormat::Vrml;
-    std::string destination;
-    const int filter = chooser.ChosenFilter();
-    if (filter >= 0 && filter < kEveryFileFilter) {
-        format = FormatOfFilter(filter);
-        destination = asked.nameForFilter(path, filter);
-    } else {
-        format = FormatOfName(path, OutputFormat::Vrml);
-        destination = path;
-    }
+    const ChosenOutput chosen = OutputOfChoice(path, chooser.ChosenFilter());
+    const OutputFormat format = chosen.format;
+    const std::string& destination = chosen.path;
     // The chooser asked before replacing the name it returned; a name that took its extension
     // only now is asked about here, so that no file is ever replaced unasked.
     if (destination != path && wxFileExists(wxString::FromUTF8(destination)) &&
@@ -477,6 +478,7 @@ void ConverterDialog::OnOutput(wxCommandEvent&) {
     if (!m_written) return;
     const Result<WriteReport> written = std::move(*m_written);
     m_written.reset();
+    if (written) m_savedFormat = format;
     if (!written && written.Failure().kind != FaultKind::Cancelled)
         ShowWriteFailure(written.Failure());
 }

@@ -10,6 +10,7 @@
 
 #include "Conversion.h"
 #include "Fault.h"
+#include "OutputFormat.h"
 #include "OutputOptions.h"
 #include "Session.h"
 #include "ShownSettings.h"
@@ -154,6 +155,8 @@ class ConverterDialog : public wxDialog {
     bool m_built = false;
     bool m_destroyed = false;
     FileChooser* m_fileChooser = nullptr;
+    // The format of the file saved last in this run, which the save chooser opens on.
+    OutputFormat m_savedFormat = OutputFormat::Vrml;
 
     wxDECLARE_EVENT_TABLE();
 };

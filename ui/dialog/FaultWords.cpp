@@ -36,6 +36,7 @@ const KindWords kWords[] = {
     {FaultKind::BadTiles, "STLの立体をタイルに分けられません（{text}）"},
     {FaultKind::TextureUnreadable, "テクスチャ画像 {1} を読み込めません（{why}）"},
     {FaultKind::SameAsInput, "{file} は入力ファイルです。入力ファイルには保存できません"},
+    {FaultKind::BadRamp, "段彩ファイル {file} の {1} 行目が読めません"},
 };
 
 // The words for an output that would replace a file the model is made from other than an
@@ -94,6 +95,9 @@ std::string FaultInJapanese(const Fault& fault) {
         for (const auto& [role, words] : kSourceWords)
             if (fault.details[1] == role) text = words;
     }
+    // A ramp file without a single colour line names no line.
+    if (fault.kind == FaultKind::BadRamp && !fault.details.empty() && fault.details[0] == "0")
+        text = "段彩ファイル {file} には色の行がありません";
     Replace(text, "{file}", fault.path.empty() ? "ファイル" : FileNameAndExtension(fault.path));
     Replace(text, "{why}", Why(fault));
     Replace(text, "{text}", fault.text);

@@ -33,8 +33,17 @@ FileChooserRequest TextureChooserRequest() {
     return request;
 }
 
-FileChooserRequest OutputChooserRequest(const std::string& proposedName,
-                                        const std::string& folder) {
+FileChooserRequest RampChooserRequest() {
+    FileChooserRequest request;
+    request.title = "段彩ファイル選択";
+    // gdaldem's colour files: text, whatever the extension.
+    request.filters = {{"段彩ファイル(*.TXT;*.CLR;*.CPT)", "*.txt;*.clr;*.cpt"},
+                       {"すべてのファイル", "*.*"}};
+    return request;
+}
+
+FileChooserRequest OutputChooserRequest(const std::string& proposedName, const std::string& folder,
+                                        OutputFormat format) {
     FileChooserRequest request;
     request.save = true;
     request.title = "VRML(1.0)ファイル保存";
@@ -52,7 +61,21 @@ FileChooserRequest OutputChooserRequest(const std::string& proposedName,
         if (filter < 0 || filter >= kEveryFileFilter || name.empty()) return name;
         return NameWithFormatExtension(name, FormatOfFilter(filter));
     };
+    request.initialFilter = FilterOfFormat(format);
+    request.filterForName = [](const std::string& name) {
+        const std::optional<OutputFormat> typed = FormatOfExtension(name);
+        return typed ? FilterOfFormat(*typed) : -1;
+    };
     return request;
+}
+
+ChosenOutput OutputOfChoice(const std::string& path, int filter) {
+    if (const std::optional<OutputFormat> typed = FormatOfExtension(path)) return {*typed, path};
+    if (filter >= 0 && filter < kEveryFileFilter) {
+        const OutputFormat format = FormatOfFilter(filter);
+        return {format, NameWithFormatExtension(path, format)};
+    }
+    return {OutputFormat::Vrml, path};
 }
 
 std::string CaseInsensitivePattern(std::string_view pattern) {
@@ -121,8 +144,8 @@ bool PlatformFileChooser::Choose(wxWindow* parent, const FileChooserRequest& req
     wxFileDialog dialog(parent, wxString::FromUTF8(request.title),
                         wxString::FromUTF8(request.initialFolder),
                         wxString::FromUTF8(request.initialName), ChooserWildcard(request), style);
-    dialog.SetFilterIndex(0);
-    const FilterFollower follower(dialog, request.nameForFilter);
+    dialog.SetFilterIndex(request.initialFilter);
+    const FilterFollower follower(dialog, request.nameForFilter, request.filterForName);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = dialog.GetPath().utf8_string();
     m_chosenFilter = dialog.GetFilterIndex();

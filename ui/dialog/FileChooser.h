@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "OutputFormat.h"
+
 class wxWindow;
 class wxString;
 
@@ -22,19 +24,38 @@ struct FileChooserRequest {
     // chooser whenever the user selects another filter, the chooser then shows what it
     // returns. Empty: the name stays as typed.
     std::function<std::string(const std::string& name, int filter)> nameForFilter;
+    // The filter selected when the chooser opens.
+    int initialFilter = 0;
+    // A save chooser's filter for a name typed: called as the user types, the chooser then
+    // selects the filter it returns; -1 leaves the filter as it is. Empty: the filter stays.
+    std::function<int(const std::string& name)> filterForName;
 };
 
 // The save chooser's last filter, "すべてのファイル": the name's extension decides the format.
 constexpr int kEveryFileFilter = 4;
 
-// The three choosers of the conversion dialog.
+// The choosers of the conversion dialog and its preview.
 FileChooserRequest InputChooserRequest();
 FileChooserRequest TextureChooserRequest();
-// The save chooser of a model: opens in folder with proposedName (its extension the first
-// filter's), and as the user selects another format's filter the name takes that format's
-// extension (NameWithFormatExtension); under "すべてのファイル" it stays.
+// The preview's chooser of a height ramp file for the glb's 段彩 (tarnquil-convert --colors=RAMP).
+FileChooserRequest RampChooserRequest();
+// The save chooser of a model: opens in folder with proposedName under the filter of format
+// (the name's extension that format's), and as the user selects another format's filter the
+// name takes that format's extension (NameWithFormatExtension); under "すべてのファイル" it
+// stays. A name typed with an extension the program knows selects that format's filter.
 FileChooserRequest OutputChooserRequest(const std::string& proposedName,
-                                        const std::string& folder = std::string());
+                                        const std::string& folder = std::string(),
+                                        OutputFormat format = OutputFormat::Vrml);
+
+// The format and the file a save chooser's answer asks for: a name whose extension the
+// program knows is written in that format as it is; one without takes the format of the
+// filter selected (filter) and its extension (NameWithFormatExtension); under "すべてのファイル"
+// (or any other index) it is VRML, as typed.
+struct ChosenOutput {
+    OutputFormat format = OutputFormat::Vrml;
+    std::string path;
+};
+ChosenOutput OutputOfChoice(const std::string& path, int filter);
 
 // The point where the dialog asks for a path. Tests install their own to answer without a
 // window; the program uses the platform's file dialog.

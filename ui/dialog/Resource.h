@@ -6,6 +6,7 @@
 constexpr int IDD_ABOUTBOX = 100;        // About box template
 constexpr int IDS_ABOUTBOX = 101;        // text of the About item of the system menu
 constexpr int IDD_CONVERT_DIALOG = 102;  // conversion dialog template
+constexpr int IDD_PREVIEW = 104;         // the preview window (no template: its help page)
 constexpr int IDR_MAINFRAME = 128;       // the program's icon
 constexpr int IDM_ABOUTBOX = 0x0010;     // system-menu command of the About item
 constexpr int IDM_PREVIEW = 0x0020;      // system-menu command of the preview item

@@ -45,3 +45,15 @@ BesidePlacement PlaceBeside(const ScreenRect& owner, int width, int height, cons
     window.y = std::clamp(owner.y, area.y, area.y + area.height - window.height);
     return place;
 }
+
+BesidePlacement PlaceBesideWideFirst(const ScreenRect& owner, int width, int height, int wideWidth,
+                                     int narrowHeight, const ScreenRect& area, int minWidth) {
+    BesidePlacement place = PlaceBeside(owner, width, height, area, wideWidth);
+    const ScreenRect& w = place.window;
+    const ScreenRect& o = place.owner;
+    const bool covers =
+        w.x < o.x + o.width && o.x < w.x + w.width && w.y < o.y + o.height && o.y < w.y + w.height;
+    if (w.width >= wideWidth && !covers) return place;
+    place = PlaceBeside(owner, width, height, area, minWidth);
+    return PlaceBeside(owner, place.window.width, narrowHeight, area, minWidth);
+}

@@ -28,3 +28,11 @@ struct BesidePlacement {
 // stands within area.
 BesidePlacement PlaceBeside(const ScreenRect& owner, int width, int height, const ScreenRect& area,
                             int minWidth);
+
+// Places a window whose layout has two forms: wide (its parts side by side, of use no narrower
+// than wideWidth) at width x height, where area has the room for that beside owner, owner
+// stepping aside when only that makes it; else narrow (its parts one above the other, of use no
+// narrower than minWidth) at the room beside owner and narrowHeight, as PlaceBeside places it.
+// A 1366 x 768 screen takes a 980-pixel window wide beside a 340-pixel dialog.
+BesidePlacement PlaceBesideWideFirst(const ScreenRect& owner, int width, int height, int wideWidth,
+                                     int narrowHeight, const ScreenRect& area, int minWidth);

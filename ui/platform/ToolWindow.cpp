@@ -1,5 +1,8 @@
 #include "ToolWindow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/display.h>
 #include <wx/eventfilter.h>
 
@@ -62,9 +65,52 @@ void ToolWindow::PlaceBeside(wxTopLevelWindow* top) {
     const wxRect area =
         wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned int>(display)).GetClientArea();
     const wxSize size = GetSize();
-    const BesidePlacement place = ::PlaceBeside(
-        ScreenRect{ownerRect.x, ownerRect.y, ownerRect.width, ownerRect.height}, size.x, size.y,
-        ScreenRect{area.x, area.y, area.width, area.height}, m_minWidth);
+    const ScreenRect room{area.x, area.y, area.width, area.height};
+    // Beside all of the program's windows shown on that screen together (the dialog and the
+    // preview) where the screen holds it so, so that it hides none of them and moves none.
+    wxRect together = ownerRect;
+    std::vector<wxRect> shown;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window == this || !window->IsShown() || wxDisplay::GetFromWindow(window) != display)
+            continue;
+        shown.push_back(window->GetScreenRect());
+        together.Union(shown.back());
+    }
+    if (together != ownerRect) {
+        const ScreenRect all{together.x, together.y, together.width, together.height};
+        const BesidePlacement place = ::PlaceBeside(all, size.x, size.y, room, m_minWidth);
+        const wxRect window(place.window.x, place.window.y, place.window.width,
+                            place.window.height);
+        const auto hidesAny = [&](const wxRect& rect) {
+            for (const wxRect& other : shown)
+                if (rect.Intersects(other)) return true;
+            return false;
+        };
+        if (place.owner.x == all.x && !hidesAny(window)) {
+            SetSize(window);
+            return;
+        }
+        // Else under them or over them, where the screen has the height for a few lines.
+        constexpr int kGap = 8;
+        constexpr int kLeastHeight = 300;
+        const int below = area.GetBottom() - together.GetBottom() - kGap;
+        const int above = together.y - kGap - area.y;
+        const int height = std::min(size.y, std::max(below, above));
+        const int width = std::min(size.x, area.width);
+        if (height >= kLeastHeight) {
+            const int x = std::clamp(together.x, area.x, area.x + area.width - width);
+            const int y =
+                below >= above ? together.GetBottom() + 1 + kGap : together.y - kGap - height;
+            const wxRect under(x, y, width, height);
+            if (!hidesAny(under)) {
+                SetSize(under);
+                return;
+            }
+        }
+    }
+    const BesidePlacement place =
+        ::PlaceBeside(ScreenRect{ownerRect.x, ownerRect.y, ownerRect.width, ownerRect.height},
+                      size.x, size.y, room, m_minWidth);
     if (place.owner.x != ownerRect.x) top->Move(place.owner.x, place.owner.y);
     SetSize(place.window.x, place.window.y, place.window.width, place.window.height);
 }

@@ -20,9 +20,11 @@ class ToolWindow : public wxFrame {
 
     // Shows the window, serving owner's top-level window, and gives it the keyboard focus.
     // Hidden until now, it is first placed
-    // beside owner's top-level window on owner's screen at the size it has (the one asked for,
-    // or the user's since), narrowed no further than minWidth (BesidePlacement.h); owner steps
-    // aside when the screen holds the two side by side only so. Shown already, it keeps its
+    // beside the program's windows shown on owner's screen, all of them together, where the
+    // screen holds it so at the size it has (the one asked for, or the user's since), narrowed
+    // no further than minWidth (BesidePlacement.h), hiding and moving none of them; else beside
+    // owner's top-level window, owner stepping aside when the screen holds the two side by
+    // side only so. Shown already, it keeps its
     // place and comes to the front. A minimised window is restored. owner may be null: no
     // placing then.
     void ShowBeside(wxWindow* owner);

@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/utils.h>
 
+#include "HomeView.h"
 #include "PreparedMesh.h"
 
 namespace {
@@ -115,10 +116,12 @@ void ModelCanvas::OnSettled(wxTimerEvent&) {
 
 void ModelCanvas::Home() {
     SetCamera(HomeCamera());
+    m_frameOnDraw = true;
 }
 
 void ModelCanvas::SetCamera(const OrbitCamera& camera) {
     m_camera = camera;
+    m_frameOnDraw = false;
     Refresh(false);
 }
 
@@ -186,6 +189,11 @@ void ModelCanvas::Draw() {
     if (!m_scene.HasModel()) return;
 
     const bool moving = !m_everyPoint && (m_dragging || m_settingsMoving);
+    if (m_frameOnDraw) {
+        // Framed at the size the view has now, as the model is shown.
+        m_camera = FramedCamera(HomeCamera(), m_scene.Box(), m_scene.Regions(), width, height);
+        m_frameOnDraw = false;
+    }
     const CameraMatrices camera = CameraView(m_camera, m_scene.Box(), width, height);
     const int32_t detailStep = m_everyPoint ? 1 : m_scene.DetailStep(camera, height);
     const std::array<double, 3> eyePoint = EyeOf(camera);
@@ -201,9 +209,10 @@ void ModelCanvas::Draw() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    // The light. A model with an intensity above 0 carries a directional light shining the
-    // way LightDirection gives, at that intensity; one without is shown as viewers show a
-    // model without lights, lit from the eye.
+    // The light. A model with an intensity above 0 carries a directional light at that
+    // intensity, shining the way the glb's light does (GlbLightDirection: from behind the
+    // home view as viewers first show the file); one without is shown as viewers show a model
+    // without lights, lit from the eye.
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kAmbient);
@@ -218,7 +227,7 @@ void ModelCanvas::Draw() {
         glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
         glLoadMatrixd(camera.modelView.data());
         // OpenGL's position of a directional light points towards the light.
-        const auto travel = LightDirection(m_azimuth, m_altitude);
+        const auto travel = GlbLightDirection(m_azimuth, m_altitude);
         const float towards[4] = {static_cast<float>(-travel[0]), static_cast<float>(-travel[1]),
                                   static_cast<float>(-travel[2]), 0.0f};
         glLightfv(GL_LIGHT0, GL_POSITION, towards);

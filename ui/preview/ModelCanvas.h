@@ -21,8 +21,9 @@
 // It draws with OpenGL 1.1's fixed functions and vertex arrays in whatever context the system
 // gives (a 2.1 compatibility context at least on every current driver): Mesa's software
 // renderer, Wine's OpenGL and Windows' own 1.1 renderer of remote desktops all draw them, no
-// function needs loading, and the fixed lighting is the model files' own (one directional
-// light on a white material, per vertex).
+// function needs loading, and the fixed lighting is the glb's own (one directional light,
+// per vertex, on the colours the worker gives each vertex: the file's plain grey, its ramp or
+// its texture).
 //
 // When OpenGL turns out not to work (no context, or none that answers), the view draws nothing
 // more and calls the failure handler it was given, once, from the event loop.
@@ -52,8 +53,11 @@ class ModelCanvas : public wxGLCanvas {
     // coarser level, and whole again once nothing has moved for a moment.
     void Moving();
 
-    // The camera as it started.
+    // The camera as it started (the home view), framing the model as it is shown
+    // (FramedCamera) once the view is drawn at its size.
     void Home();
+    // The same, for a model of another place: the preview frames each new grid and area.
+    void Frame() { Home(); }
 
     // Puts the camera where camera says.
     void SetCamera(const OrbitCamera& camera);
@@ -105,6 +109,7 @@ class ModelCanvas : public wxGLCanvas {
 
     ModelScene m_scene;
     OrbitCamera m_camera = HomeCamera();
+    bool m_frameOnDraw = true;  // Home asked: the next drawing frames the model first
     int32_t m_intensity = 0;
     int32_t m_azimuth = 0;
     int32_t m_altitude = 0;

@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -14,11 +15,17 @@
 
 #include "AreaField.h"
 #include "BesidePlacement.h"
+#include "Conversion.h"
 #include "FaultWords.h"
 #include "FigureText.h"
+#include "HelpEngine.h"
+#include "MaxErrorLimits.h"
 #include "ModelCanvas.h"
 #include "ModelessWindow.h"
+#include "PathParts.h"
 #include "PrintMeasureText.h"
+#include "PrintOptions.h"
+#include "Resource.h"
 #include "SettingsText.h"
 #include "ToleranceText.h"
 #include "TopView.h"
@@ -38,6 +45,9 @@ constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
 constexpr int kFigureLines = 8;
+
+// A field whose text was refused.
+const wxColour kRefusedColour(255, 205, 205);
 
 // Said above the last figures, greyed, while the next ones are worked out.
 const char* const kFiguresPending = "計算中…";
@@ -67,8 +77,8 @@ bool SameModel(const ModelRequest& a, const ModelRequest& b) {
            x.writeNormals == y.writeNormals && x.writeSea == y.writeSea &&
            a.sizeChosen == b.sizeChosen && a.maxErrorMetres == b.maxErrorMetres &&
            a.maxTriangles == b.maxTriangles && a.heightColours == b.heightColours &&
-           !a.colourRamp && !b.colourRamp && SameArea(a.area, b.area) &&
-           (!x.writeTexCoords || a.texturePath == b.texturePath);
+           SameRamp(a.colourRamp, b.colourRamp) && a.glbKeepsTexture == b.glbKeepsTexture &&
+           SameArea(a.area, b.area) && (!x.writeTexCoords || a.texturePath == b.texturePath);
 }
 
 bool SameLight(const ShownSettings& a, const ShownSettings& b) {
@@ -106,6 +116,28 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     view->Add(m_noOpenGl, 0, wxALL, 8);
     view->Show(m_noOpenGl, m_canvas == nullptr);
     view->AddStretchSpacer(m_canvas == nullptr ? 1 : 0);
+    // The glb's colours, under the view that shows them.
+    auto* colours = new wxBoxSizer(wxHORIZONTAL);
+    colours->Add(new wxStaticText(m_viewPanel, wxID_ANY, Utf8("glb の色")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    m_plainColours = new wxRadioButton(m_viewPanel, wxID_ANY, Utf8("白"), wxDefaultPosition,
+                                       wxDefaultSize, wxRB_GROUP);
+    m_rampColours = new wxRadioButton(m_viewPanel, wxID_ANY, Utf8("段彩"));
+    m_textureColours = new wxRadioButton(m_viewPanel, wxID_ANY, Utf8("テクスチャ"));
+    for (wxRadioButton* button : {m_plainColours, m_rampColours, m_textureColours}) {
+        button->Bind(wxEVT_RADIOBUTTON, &PreviewWindow::OnColours, this);
+        colours->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    }
+    m_rampFile = new wxButton(m_viewPanel, wxID_ANY, Utf8("段彩ファイル…"));
+    m_rampFile->Bind(wxEVT_BUTTON, &PreviewWindow::OnRampFile, this);
+    colours->Add(m_rampFile, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    m_defaultRamp = new wxButton(m_viewPanel, wxID_ANY, Utf8("既定"));
+    m_defaultRamp->Bind(wxEVT_BUTTON, &PreviewWindow::OnDefaultRamp, this);
+    colours->Add(m_defaultRamp, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    m_rampName = new wxStaticText(m_viewPanel, wxID_ANY, wxString(), wxDefaultPosition,
+                                  wxDefaultSize, wxST_ELLIPSIZE_MIDDLE);
+    colours->Add(m_rampName, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    view->Add(colours, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 4);
     m_viewNote = new wxStaticText(m_viewPanel, wxID_ANY, wxString());
     view->Add(m_viewNote, 0, wxALL | wxEXPAND, 4);
     m_viewPanel->SetSizer(view);
@@ -173,6 +205,8 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     print->Add(m_tolerance, 0, wxALIGN_CENTER_VERTICAL);
     for (int k = 0; k < 4; ++k) print->AddSpacer(0);
     side->Add(print, 0, wxTOP, 6);
+    m_fieldNote = new wxStaticText(root, wxID_ANY, wxString());
+    side->Add(m_fieldNote, 0, wxTOP | wxEXPAND, 4);
     columns->Add(side, 0, wxEXPAND | wxALL, 6);
 
     root->SetSizer(columns);
@@ -182,7 +216,8 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     SendSizeEvent();
     m_observer = m_session->Observe([this](unsigned changes) { OnSessionChanged(changes); });
     // What the session holds already: the grid and the area, the fields.
-    OnSessionChanged(Session::kGrid | Session::kArea | Session::kPrint | Session::kTolerance);
+    OnSessionChanged(Session::kGrid | Session::kArea | Session::kPrint | Session::kTolerance |
+                     Session::kColours);
 }
 
 PreviewWindow::~PreviewWindow() {
@@ -208,6 +243,11 @@ void PreviewWindow::OnCharHook(wxKeyEvent& event) {
         Close();
         return;
     }
+    if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE) {
+        // The help at this window's page, beside the dialog and this window both.
+        ShowHelp(this, kHelpContextBase + IDD_PREVIEW);
+        return;
+    }
     event.Skip();
 }
 
@@ -226,9 +266,11 @@ void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
                     .GetClientArea();
             const ScreenRect owned{ownerRect.x, ownerRect.y, ownerRect.width, ownerRect.height};
             const ScreenRect room{area.x, area.y, area.width, area.height};
-            BesidePlacement place = PlaceBeside(owned, kWidth, kHeight, room, kMinWidth);
-            if (place.window.width < kSideBySide)
-                place = PlaceBeside(owned, place.window.width, kTallHeight, room, kMinWidth);
+            // Side by side (the 3D view beside the top view and the figures) wherever the
+            // screen has the room for it, the dialog stepping aside when only that makes it;
+            // else narrower and taller, the 3D view above the rest.
+            const BesidePlacement place = PlaceBesideWideFirst(owned, kWidth, kHeight, kSideBySide,
+                                                               kTallHeight, room, kMinWidth);
             if (place.owner.x != ownerRect.x) top->Move(place.owner.x, place.owner.y);
             SetSize(place.window.x, place.window.y, place.window.width, place.window.height);
         }
@@ -300,6 +342,7 @@ void PreviewWindow::LeaveSession() {
 void PreviewWindow::OnSessionChanged(unsigned changes) {
     if (!m_session) return;
     if (changes & Session::kGrid) ShowTerrain();
+    if (changes & (Session::kGrid | Session::kArea)) m_frameNext = true;
     if (changes & (Session::kGrid | Session::kArea)) {
         if (m_session->HasGrid()) {
             m_topView->ShowArea(m_session->AreaCells());
@@ -315,7 +358,57 @@ void PreviewWindow::OnSessionChanged(unsigned changes) {
     }
     if (changes & Session::kTolerance)
         m_tolerance->ChangeValue(Utf8(FormatTolerance(m_session->MaxErrorMetres())));
+    if (changes & (Session::kColours | Session::kShown | Session::kTexture)) ShowColours();
     if (changes & Session::kModel) BringUpToDate();
+}
+
+void PreviewWindow::ShowColours() {
+    const Session::GlbColours colours = m_session->Colours();
+    m_plainColours->SetValue(colours == Session::GlbColours::Plain);
+    m_rampColours->SetValue(colours == Session::GlbColours::Ramp);
+    m_textureColours->SetValue(colours == Session::GlbColours::Texture);
+    m_textureColours->Enable(m_session->TextureOffered());
+    m_defaultRamp->Enable(!m_session->RampPath().empty());
+    const std::string& ramp = m_session->RampPath();
+    m_rampName->SetLabel(Utf8(ramp.empty() ? "既定の段彩" : FileNameAndExtension(ramp)));
+    m_rampName->SetToolTip(Utf8(ramp));
+}
+
+void PreviewWindow::OnColours(wxCommandEvent& event) {
+    if (!m_session) return;
+    if (event.GetEventObject() == m_rampColours)
+        m_session->SetColours(Session::GlbColours::Ramp);
+    else if (event.GetEventObject() == m_textureColours)
+        m_session->SetColours(Session::GlbColours::Texture);
+    else
+        m_session->SetColours(Session::GlbColours::Plain);
+    ShowColours();  // a choice refused shows the one kept
+}
+
+void PreviewWindow::OnRampFile(wxCommandEvent&) {
+    if (!m_session || !m_chooseRamp) return;
+    std::string path;
+    if (!m_chooseRamp(this, path)) return;
+    Result<ColourRamp> ramp = LoadColourRamp(path);
+    if (!ramp) {
+        // The ramp kept stays; the name's place says why this one was not taken.
+        ShowColours();
+        m_rampName->SetLabel(Utf8(FaultInJapanese(ramp.Failure())));
+        m_rampName->SetToolTip(Utf8(path));
+        return;
+    }
+    // A ramp chosen is the glb's colours from now on.
+    m_session->SetRamp(path, std::move(ramp.Value()));
+    m_session->SetColours(Session::GlbColours::Ramp);
+}
+
+void PreviewWindow::OnDefaultRamp(wxCommandEvent&) {
+    if (!m_session) return;
+    m_session->ClearRamp();
+}
+
+std::string PreviewWindow::RampName() const {
+    return m_rampName->GetLabel().utf8_string();
 }
 
 void PreviewWindow::ShowTerrain() {
@@ -398,6 +491,11 @@ void PreviewWindow::ShowViewModel(std::shared_ptr<Worker::ViewModel> model) {
     if (model->scene) {
         m_viewExaggeration = model->scene->Options().exaggeration;
         m_canvas->ShowScene(std::move(*model->scene), model->texture.get());
+        // A new grid or area is framed; a change of the look keeps the camera the user chose.
+        if (m_frameNext && m_canvas->Scene().HasModel()) {
+            m_canvas->Frame();
+            m_frameNext = false;
+        }
     } else {
         m_canvas->ShowModel(PreparedMesh(), OutputOptions(), nullptr);
     }
@@ -474,8 +572,9 @@ void PreviewWindow::ReadAreaField() {
     const std::string text = m_areaField->GetValue().utf8_string();
     if (text == AreaFieldText(BoundsOfArea(m_frame, m_topView->Area()))) return;  // unchanged
     const Result<GridArea> area = AreaOfField(m_frame, text);
+    MarkRefused(m_areaField, !area);
     if (!area) {
-        // Said where the size was; the field keeps what was typed, to be put right.
+        // Said where the size was; the field keeps what was typed, red, to be put right.
         m_areaSize->SetLabel(Utf8(area.Failure().text));
         return;
     }
@@ -493,21 +592,86 @@ void PreviewWindow::OnAreaFieldFocus(wxFocusEvent& event) {
     ReadAreaField();
 }
 
+bool PreviewWindow::FieldRefused(const wxTextCtrl* field) const {
+    return std::find(m_refused.begin(), m_refused.end(), field) != m_refused.end();
+}
+
+std::string PreviewWindow::FieldNote() const {
+    return m_fieldNoteText;
+}
+
+void PreviewWindow::MarkRefused(wxTextCtrl* field, bool refused) {
+    const auto at = std::find(m_refused.begin(), m_refused.end(), field);
+    if (refused == (at != m_refused.end())) return;
+    if (refused)
+        m_refused.push_back(field);
+    else
+        m_refused.erase(at);
+    field->SetBackgroundColour(refused ? kRefusedColour : wxNullColour);
+    field->Refresh();
+}
+
+void PreviewWindow::SetFieldNote(const wxTextCtrl* field, const std::string& note) {
+    m_fieldNotes.erase(std::remove_if(m_fieldNotes.begin(), m_fieldNotes.end(),
+                                      [field](const auto& entry) { return entry.first == field; }),
+                       m_fieldNotes.end());
+    if (!note.empty()) m_fieldNotes.emplace_back(field, note);
+    std::string text;
+    for (const auto& entry : m_fieldNotes) text += (text.empty() ? "" : "\n") + entry.second;
+    if (text != m_fieldNoteText) {
+        m_fieldNoteText = text;
+        m_fieldNote->SetLabel(Utf8(text));
+        m_fieldNote->Wrap(std::max(m_fieldNote->GetParent()->GetClientSize().x / 3, 200));
+        Layout();
+    }
+}
+
+void PreviewWindow::ShowReading(wxTextCtrl* field, const char* label, const FieldReading& reading,
+                                const std::string& limits) {
+    const bool refused = reading.kind != FieldReading::Kind::Number;
+    MarkRefused(field, refused);
+    if (refused) {
+        SetFieldNote(field, std::string(label) + "：「" + field->GetValue().utf8_string() +
+                                "」は数として読めません（小数点は「.」）");
+    } else if (reading.limited) {
+        SetFieldNote(field, std::string(label) + "は " + limits + " です。" +
+                                field->GetValue().utf8_string() + " でなく " +
+                                FormatPrintMeasure(reading.value) + " にしました");
+    } else {
+        SetFieldNote(field, std::string());
+    }
+}
+
 void PreviewWindow::ReadPrintFields() {
     if (!m_session) return;
-    const PrintOptions& kept = m_session->Print();
-    PrintOptions print = kept;
-    print.printSize = ReadPrintMeasure(m_printSize->GetValue().utf8_string(), kept.printSize);
-    print.base = ReadPrintMeasure(m_base->GetValue().utf8_string(), kept.base);
+    PrintOptions print = m_session->Print();
+    const std::string limits =
+        FormatPrintMeasure(kMinPrintMeasure) + "〜" + FormatPrintMeasure(kMaxPrintMeasure) + " mm";
+    const struct {
+        wxTextCtrl* field;
+        const char* label;
+        double& value;
+        FieldReading reading;
+        std::string limits;
+    } fields[] = {
+        {m_printSize, "STL 印刷サイズ", print.printSize,
+         ReadPrintMeasure(m_printSize->GetValue().utf8_string()), limits},
+        {m_base, "STL 台の厚さ", print.base, ReadPrintMeasure(m_base->GetValue().utf8_string()),
+         limits},
+        {m_tileGap, "すき間", print.tileGap, ReadTileGap(m_tileGap->GetValue().utf8_string()),
+         "0〜" + FormatPrintMeasure(kMaxTileGap) + " mm"},
+    };
+    for (const auto& f : fields) {
+        ShowReading(f.field, f.label, f.reading, f.limits);
+        if (f.reading.kind != FieldReading::Kind::Number) continue;  // the measure stays
+        f.value = f.reading.value;
+        f.field->ChangeValue(Utf8(FormatPrintMeasure(f.reading.value)));
+    }
     const auto [cols, rows] =
-        ReadTiles(m_tiles->GetValue().utf8_string(), {kept.tileCols, kept.tileRows});
+        ReadTiles(m_tiles->GetValue().utf8_string(), {print.tileCols, print.tileRows});
     print.tileCols = cols;
     print.tileRows = rows;
-    print.tileGap = ReadTileGap(m_tileGap->GetValue().utf8_string(), kept.tileGap);
-    m_printSize->ChangeValue(Utf8(FormatPrintMeasure(print.printSize)));
-    m_base->ChangeValue(Utf8(FormatPrintMeasure(print.base)));
     m_tiles->ChangeValue(Utf8(FormatTiles(print.tileCols, print.tileRows)));
-    m_tileGap->ChangeValue(Utf8(FormatPrintMeasure(print.tileGap)));
     m_session->SetPrint(print);
 }
 
@@ -522,11 +686,14 @@ void PreviewWindow::OnPrintFieldFocus(wxFocusEvent& event) {
 
 void PreviewWindow::ReadToleranceField() {
     if (!m_session) return;
-    const double metres =
-        ReadTolerance(m_tolerance->GetValue().utf8_string(), m_session->MaxErrorMetres());
-    // A text without a number is refused: the bound kept is shown again.
-    m_tolerance->ChangeValue(Utf8(FormatTolerance(metres)));
-    m_session->SetMaxErrorMetres(metres);
+    const FieldReading reading = ReadTolerance(m_tolerance->GetValue().utf8_string());
+    ShowReading(
+        m_tolerance, "許容誤差", reading,
+        FormatTolerance(kMinMaxErrorMetres) + "〜" + FormatTolerance(kMaxMaxErrorMetres) + " m");
+    // A text that is not a number stays to be put right; the bound stays as it was.
+    if (reading.kind != FieldReading::Kind::Number) return;
+    m_tolerance->ChangeValue(Utf8(FormatTolerance(reading.value)));
+    m_session->SetMaxErrorMetres(reading.value);
 }
 
 void PreviewWindow::OnToleranceField(wxCommandEvent&) {

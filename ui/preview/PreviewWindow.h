@@ -1,13 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/frame.h>
 
 #include "Conversion.h"
 #include "GridArea.h"
+#include "NumberField.h"
 #include "Session.h"
 #include "TerrainGrid.h"
 #include "Worker.h"
@@ -17,6 +20,7 @@ class TopView;
 class wxBoxSizer;
 class wxButton;
 class wxPanel;
+class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -58,6 +62,22 @@ class PreviewWindow : public wxFrame {
     // shown beside owner without taking the focus (a shown one is left as it is).
     void ShowBeside(wxWindow* owner, bool activate = true);
 
+    // Asks the user for a ramp file (UTF-8 path) over parent; false when the user cancelled.
+    // The dialog gives its chooser; without one the ramp file button does nothing.
+    using RampChooser = std::function<bool(wxWindow* parent, std::string& path)>;
+    void SetRampChooser(RampChooser chooser) { m_chooseRamp = std::move(chooser); }
+
+    // The glb's colours: 白 (its plain material), 段彩 (the height ramp, the default or a ramp
+    // file's), テクスチャ (enabled while the dialog has a texture set with texture coordinates);
+    // the ramp file button ("段彩ファイル…") and the default button ("既定"), and the
+    // ramp's name ("既定の段彩" or the file's name, or why the file could not be taken).
+    wxRadioButton* PlainColoursButton() const { return m_plainColours; }
+    wxRadioButton* RampColoursButton() const { return m_rampColours; }
+    wxRadioButton* TextureColoursButton() const { return m_textureColours; }
+    wxButton* RampFileButton() const { return m_rampFile; }
+    wxButton* DefaultRampButton() const { return m_defaultRamp; }
+    std::string RampName() const;
+
     // The 3D view; null when OpenGL is not there or has failed.
     ModelCanvas* Canvas() const { return m_canvas; }
 
@@ -78,6 +98,13 @@ class PreviewWindow : public wxFrame {
     wxTextCtrl* TileGapField() const { return m_tileGap; }
     // The bound of the simplification in metres, as ToleranceText.h reads it; empty: none.
     wxTextCtrl* ToleranceField() const { return m_tolerance; }
+
+    // Whether field (one of the four above) holds a text that was refused: it is shown red
+    // and keeps the text for the user to put right, while the value before it stays.
+    bool FieldRefused(const wxTextCtrl* field) const;
+    // The line under the number fields that says what was refused or brought within limits,
+    // one sentence a field; empty when nothing is to be said.
+    std::string FieldNote() const;
 
     // The texts shown: the area's corners and size, and the figures, one line a fact.
     std::string AreaCorners() const;
@@ -105,10 +132,19 @@ class PreviewWindow : public wxFrame {
     void OnToleranceField(wxCommandEvent& event);
     void OnToleranceFieldFocus(wxFocusEvent& event);
     void ReadToleranceField();
+    // Shows what field's reading came to: red and said when refused, said when limited.
+    void ShowReading(wxTextCtrl* field, const char* label, const FieldReading& reading,
+                     const std::string& limits);
+    void MarkRefused(wxTextCtrl* field, bool refused);
+    void SetFieldNote(const wxTextCtrl* field, const std::string& note);
     void OnAreaField(wxCommandEvent& event);
     void OnAreaFieldFocus(wxFocusEvent& event);
     void ReadAreaField();
     void OnSessionChanged(unsigned changes);
+    void ShowColours();
+    void OnColours(wxCommandEvent& event);
+    void OnRampFile(wxCommandEvent& event);
+    void OnDefaultRamp(wxCommandEvent& event);
     void ShowTerrain();
     void ShowAreaText(const GridArea& area);
     void ShowFigureLines(const std::vector<std::string>& lines);
@@ -125,6 +161,13 @@ class PreviewWindow : public wxFrame {
     wxStaticText* m_noOpenGl = nullptr;
     wxBoxSizer* m_columns = nullptr;  // the 3D view and the side: a row, or a column when narrow
     wxStaticText* m_viewNote = nullptr;
+    wxRadioButton* m_plainColours = nullptr;
+    wxRadioButton* m_rampColours = nullptr;
+    wxRadioButton* m_textureColours = nullptr;
+    wxButton* m_rampFile = nullptr;
+    wxButton* m_defaultRamp = nullptr;
+    wxStaticText* m_rampName = nullptr;
+    RampChooser m_chooseRamp;
     TopView* m_topView = nullptr;
     wxStaticText* m_areaCorners = nullptr;
     wxStaticText* m_areaSize = nullptr;
@@ -137,6 +180,10 @@ class PreviewWindow : public wxFrame {
     wxTextCtrl* m_tiles = nullptr;
     wxTextCtrl* m_tileGap = nullptr;
     wxTextCtrl* m_tolerance = nullptr;
+    wxStaticText* m_fieldNote = nullptr;
+    std::string m_fieldNoteText;  // as said, before the label wraps it
+    std::vector<std::pair<const wxTextCtrl*, std::string>> m_fieldNotes;
+    std::vector<const wxTextCtrl*> m_refused;
 
     // The loaded grid's size, spacing, bounds and products, without its heights: what the
     // area's texts are worked out from while it is dragged, and the figures' products line.
@@ -151,6 +198,8 @@ class PreviewWindow : public wxFrame {
     bool m_viewPending = false;
     ModelRequest m_viewRequest;
     double m_viewExaggeration = 1.0;
+    // A load or a new area came: the next model shown is framed.
+    bool m_frameNext = true;
 
     wxDECLARE_EVENT_TABLE();
 };
