@@ -74,9 +74,10 @@ TEST(HostileTiles, TooManyMembersAreRefusedBeforeTheDirectoryIsRead) {
         EXPECT_EQ(cost.fault.text, "holds more than 131072 members, more than any download");
         EXPECT_EQ(cost.fault.path, path);
         EXPECT_LT(cost.seconds, 2.0);
-        // The archive read whole (its string doubling as it grows), and no directory of
-        // libzip's beside it, which would take about 200 bytes a member: 28 MB.
-        EXPECT_LT(cost.peakBytes, 2 * static_cast<long>(zip.size()) + 8 * kMiB);
+        // The archive read whole (its string doubling as it grows, the sanitizer build holding
+        // what it frees a while), and no directory of libzip's beside it, which would take about
+        // 200 bytes a member: 28 MB.
+        EXPECT_LT(cost.peakBytes, 3 * static_cast<long>(zip.size()) + 8 * kMiB);
     }
 }
 
