@@ -64,10 +64,13 @@ constexpr const char* kUsage =
     "                        pixel size, or elevation tiles of one zoom) into one model,\n"
     "                        named after the first INPUT unless -o is given\n"
     "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0), stl\n"
-    "                        (binary STL solid) or tif (GeoTIFF: every point of the area a\n"
-    "                        pixel, Float32 metres, EPSG:6668, no data -9999); without it the\n"
-    "                        output name's extension decides (.glb, .stl, .tif or .tiff,\n"
-    "                        anything else VRML)\n"
+    "                        (binary STL solid), 3mf (the STL's solid as a 3MF package for\n"
+    "                        slicers: millimetres, colours with --colors), html (a web page\n"
+    "                        showing the glb, viewer included, opened by double-click) or\n"
+    "                        tif (GeoTIFF: every point of the area a pixel, Float32 metres,\n"
+    "                        EPSG:6668, no data -9999); without it the output name's\n"
+    "                        extension decides (.glb, .stl, .3mf, .html or .htm, .tif or\n"
+    "                        .tiff, anything else VRML)\n"
     "  --size COLSxROWS      output mesh size; default min(cols,{prop}) x min(rows,{prop});\n"
     "                        each limited to {sizes} and to the grid\n"
     "  --intensity N         light intensity {int} (default {int0}; 0 writes no light)\n"
@@ -79,32 +82,36 @@ constexpr const char* kUsage =
     "  --hypsometric         texture coordinate t from height (with --texcoords)\n"
     "  --normals             write normals\n"
     "  --no-sea              leave out triangles whose three corners are all at sea;\n"
-    "                        STL: leave the sea and points without data out of the\n"
-    "                        solid, walls along the land's outline (each island a part)\n"
+    "                        STL and 3MF: leave the sea and points without data out of\n"
+    "                        the solid, walls along the land's outline (each island a part)\n"
     "  --keep-gaps           DEM inputs and elevation tiles: leave points without data\n"
     "                        (rivers and lakes without a height, gaps in the survey) at sea\n"
     "                        level, as holes, instead of filling them from the ground\n"
     "                        around them\n"
-    "  --max-error METRES    glb and STL: simplify the surface made from every point (of\n"
+    "  --max-error METRES    glb, STL, 3MF and the page: simplify the surface made from every "
+    "point (of\n"
     "                        --size's grid when given, else of the whole area) as far as\n"
     "                        every point stays within METRES (times the height factor)\n"
     "                        of it; {err}; VRML stays the uniform grid\n"
-    "  --max-triangles N     glb and STL: at most N surface triangles (default {tri0};\n"
+    "  --max-triangles N     glb, STL, 3MF, page: at most N surface triangles (default {tri0};\n"
     "                        {tri}), whatever the bound: what a fine bound costs is\n"
     "                        held to it; with --max-error, whichever is reached first\n"
-    "  --colors[=RAMP]       glb: colour by height, with the default 段彩 or a gdaldem\n"
+    "  --colors[=RAMP]       glb, 3MF: colour by height, with the default 段彩 or a gdaldem\n"
     "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
     "                        the sea); also the default for --texcoords --hypsometric\n"
-    "                        without --texture. STL has no colour\n"
-    "  --print-size MM       STL only: length of the longer horizontal side (default {mm0})\n"
-    "  --base MM             STL only: base thickness below the lowest point (default {base0})\n"
-    "  --tiles COLSxROWS     STL only: cut the solid into tiles that fit together, each a\n"
+    "                        without --texture, and for the page without a texture. The\n"
+    "                        3MF's triangles take their height band's colour (one band\n"
+    "                        between two heights of the ramp). STL has no colour\n"
+    "  --print-size MM       STL, 3MF: length of the longer horizontal side (default {mm0})\n"
+    "  --base MM             STL, 3MF: base thickness below the lowest point (default {base0})\n"
+    "  --tiles COLSxROWS     STL, 3MF: cut the solid into tiles that fit together, each a\n"
     "                        closed solid on the same base, written NAME-C-R.stl (C from\n"
-    "                        the west, R from the north, from 1); {tiles} each; a tile\n"
-    "                        wholly at sea with --no-sea is not written\n"
-    "  --tile-gap MM         STL only: clearance between neighbouring tiles, each tile\n"
+    "                        the west, R from the north, from 1), or as the objects of one\n"
+    "                        3MF package; {tiles} each; a tile wholly at sea with --no-sea\n"
+    "                        is not written\n"
+    "  --tile-gap MM         STL, 3MF: clearance between neighbouring tiles, each tile\n"
     "                        half of it short of every cut (default 0; 0..{gap})\n"
-    "  --tile-size MM        STL only: the longer side of one tile's share of the model,\n"
+    "  --tile-size MM        STL, 3MF: the longer side of one tile's share of the model,\n"
     "                        instead of --print-size for the whole\n"
     "  --area LAT1,LON1,LAT2,LON2\n"
     "                        convert only this area of the (joined) grid: two opposite\n"
@@ -141,8 +148,10 @@ constexpr const char* kUsage =
     "                            written); VRML's and glb's as written, STL's too\n"
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
     "  tif-bytes: N              the GeoTIFF's size (found by compressing it)\n"
-    "  print-size-mm: WxDxH      the STL solid's size with its base (0x0x0: none)\n"
-    "  stl-parts: N              its parts: one per island with --no-sea\n"
+    "  3mf-bytes: N              the 3MF package's size (found by packing it)\n"
+    "  html-bytes: N             the web page's size\n"
+    "  print-size-mm: WxDxH      the STL and 3MF solid's size with its base (0x0x0: none)\n"
+    "  stl-parts: N              its parts: one per island with --no-sea (the 3MF's objects)\n"
     "  stl-footprint-mm2: A      what its bottom covers, square millimetres\n"
     "  stl-tiles: COLSxROWS      with --tiles, then for each tile (C-R from 1):\n"
     "  stl-tile-C-R: BYTES bytes, FACETS facets, PARTS parts, WxDxH mm\n"
@@ -428,7 +437,8 @@ const OptionRule kOptions[] = {
      [](Settings& s, const std::string&, const std::string& value) {
          s.format = FormatNamed(value);
          if (!s.format)
-             throw UsageError{"--format: expected wrl, glb, stl or tif, got '" + value + "'"};
+             throw UsageError{"--format: expected wrl, glb, stl, 3mf, html or tif, got '" + value +
+                              "'"};
      }},
     {"--print-size", "", Takes::Value,
      [](Settings& s, const std::string& option, const std::string& value) {
@@ -574,12 +584,13 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
         throw UsageError{"-o/--output: only with one INPUT or with --merge"};
     }
     // --info tells every format's figures, the STL solid's among them.
-    if (OutputFormatOf(settings) != OutputFormat::Stl && !settings.info) {
-        if (settings.printSize) throw UsageError{"--print-size: only with STL output"};
-        if (settings.base) throw UsageError{"--base: only with STL output"};
-        if (settings.tiles) throw UsageError{"--tiles: only with STL output"};
-        if (settings.tileGap) throw UsageError{"--tile-gap: only with STL output"};
-        if (settings.tileSize) throw UsageError{"--tile-size: only with STL output"};
+    const OutputFormat format = OutputFormatOf(settings);
+    if (format != OutputFormat::Stl && format != OutputFormat::ThreeMf && !settings.info) {
+        if (settings.printSize) throw UsageError{"--print-size: only with STL or 3MF output"};
+        if (settings.base) throw UsageError{"--base: only with STL or 3MF output"};
+        if (settings.tiles) throw UsageError{"--tiles: only with STL or 3MF output"};
+        if (settings.tileGap) throw UsageError{"--tile-gap: only with STL or 3MF output"};
+        if (settings.tileSize) throw UsageError{"--tile-size: only with STL or 3MF output"};
     }
     if (settings.tileSize && settings.printSize) {
         throw UsageError{"--print-size and --tile-size: give one"};
@@ -588,7 +599,6 @@ Settings ParseArguments(const std::vector<std::string>& arguments) {
     // Each INPUT's model is written beside it: two that would be one file would lose the
     // first model without a word, so neither is converted.
     if (!settings.merge && !settings.output && !settings.info) {
-        const OutputFormat format = OutputFormatOf(settings);
         std::map<std::string, std::size_t> written;  // the place, and the input it is for
         for (std::size_t k = 0; k < settings.inputs.size(); ++k) {
             const std::string output = DefaultOutputPath(settings.inputs[k], format);
@@ -614,10 +624,11 @@ void PrintNotes(const Settings& settings, OutputFormat format, std::ostream& err
     }
     if (format == OutputFormat::Vrml && (settings.maxError || settings.maxTriangles)) {
         err << kProgram
-            << ": --max-error and --max-triangles apply to glb and STL: VRML keeps the grid\n";
+            << ": --max-error and --max-triangles apply to glb, STL, 3MF and the page: VRML "
+               "keeps the grid\n";
     }
     if ((format == OutputFormat::Vrml || format == OutputFormat::Stl) && settings.colours) {
-        err << kProgram << ": --colors applies to glb only: "
+        err << kProgram << ": --colors applies to glb, 3MF and the page only: "
             << (format == OutputFormat::Stl ? "STL has no colour" : "VRML keeps its texture")
             << "\n";
     }
@@ -670,6 +681,8 @@ ModelRequest RequestOf(const Settings& settings, const std::optional<ColourRamp>
     request.inputs = inputs;
     // --info tells the GeoTIFF's size as a write would make it.
     request.exactRasterBytes = true;
+    // ... and the 3MF's as its package packs.
+    request.exactPackageBytes = true;
     // The glb embeds the texture from where a viewer of the VRML file looks for it: beside it.
     if (!settings.shown.textureName.empty()) {
         request.texturePath = output.substr(0, FileNameStart(output)) + settings.shown.textureName;
@@ -735,6 +748,8 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     text += "stl-bytes: " + std::to_string(e.stlBytes) + "\n";
     text += "stl-facets: " + std::to_string(e.stlFacets) + "\n";
     text += "tif-bytes: " + std::to_string(e.tifBytes) + "\n";
+    text += "3mf-bytes: " + std::to_string(e.threeMfBytes) + "\n";
+    text += "html-bytes: " + std::to_string(e.htmlBytes) + "\n";
     text += "print-size-mm: " + Fixed(e.printWidthMm, 2) + "x" + Fixed(e.printDepthMm, 2) + "x" +
             Fixed(e.printHeightMm, 2) + "\n";
     text += "stl-parts: " + std::to_string(e.stlParts) + "\n";

@@ -10,16 +10,20 @@
 #include "Conversion.h"
 #include "GeoTiffWriter.h"
 #include "MeshExtent.h"
+#include "ModelCredits.h"
 #include "NewFile.h"
+#include "PageWriter.h"
 #include "PathSyntax.h"
 #include "PrepareMesh.h"
 #include "PrepareSimplifiedMesh.h"
+#include "PrintPackage.h"
 #include "RampImage.h"
 #include "SettingsText.h"
 #include "SolidFrame.h"
 #include "StlWriter.h"
 #include "SurfaceCache.h"
 #include "TextureImage.h"
+#include "ThreeMfWriter.h"
 #include "Triangles.h"
 #include "VrmlSize.h"
 #include "VrmlWriter.h"
@@ -346,6 +350,43 @@ Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplified
     return {};
 }
 
+// The web page's glb: the glb's, coloured by height as the preview shows it when the glb has
+// no image of its own. A fault ends the plan.
+Fault PlanPage(Planner& planner, const ModelRequest& request, ModelPlan& plan,
+               ProgressSpan& progress) {
+    FormatPlan& html = plan.html;
+    html = plan.glb;
+    plan.pageImage = plan.glbImage;
+    if (html.fault || plan.glbImage || !plan.unreadTexture.empty()) return {};
+    html.options.heightColours = true;
+    html.options.writeTexCoords = true;
+    html.options.hypsometric = true;
+    Result<GlbImage> image = HeightRampImage(planner, request);
+    if (!image) return image.Failure();
+    plan.pageImage = std::make_shared<const GlbImage>(std::move(image.Value()));
+    // The glb's surface, kept: only its tint is set anew.
+    if (!plan.simplified) {
+        html.mesh = planner.Uniform(html.options);
+        return {};
+    }
+    if (!html.mesh) return {};
+    Result<std::shared_ptr<const PreparedMesh>> mesh = planner.Simplified(html.options, &progress);
+    if (!mesh) return mesh.Failure();
+    html.mesh = std::move(mesh.Value());
+    return {};
+}
+
+// The 3MF: the STL's solid, and the colour bands of the request's ramp over the area's land.
+void PlanThreeMf(Planner& planner, const ModelRequest& request, ModelPlan& plan) {
+    plan.threemf = plan.stl;
+    if (!request.heightColours) return;
+    ColourRamp ramp = request.colourRamp ? *request.colourRamp : DefaultColourRamp();
+    const std::optional<Rgb> sea = ramp.noData ? ramp.noData : DefaultColourRamp().noData;
+    const auto [low, high] = planner.Land();
+    plan.printBands = RampBands(ResolveColourRamp(ramp, low, high), low, high);
+    plan.printSeaColour = sea.value_or(Rgb{});
+}
+
 // The figures of a solid: its facets and bytes (every tile's), its measures in place, its parts
 // and footprint; tiled, each tile's.
 void EstimateSolid(const PreparedMesh& mesh, const SolidLayout& solid, const PrintOptions& print,
@@ -427,6 +468,45 @@ Result<WriteReport> WriteRaster(const ModelPlan& plan, const std::string& path,
     return report;
 }
 
+// The 3MF package of the plan's solid.
+Result<WriteReport> WritePackage(const ModelPlan& plan, const std::string& path,
+                                 Progress* progress) {
+    const FormatPlan& planned = plan.threemf;
+    if (!planned.planned) {
+        return MakeFault(FaultKind::CannotWrite,
+                         "cannot write: the plan was made without this format", path);
+    }
+    if (planned.fault) return planned.fault;
+    Result<ThreeMfModel> model = PrintPackageModel(plan);
+    if (!model) return model.Failure();
+    WriteReport report;
+    report.format = OutputFormat::ThreeMf;
+    report.path = path;
+    report.outCols = planned.mesh->outCols;
+    report.outRows = planned.mesh->outRows;
+    for (const ThreeMfObject& object : model->objects)
+        report.triangles += static_cast<int64_t>(object.TriangleCount());
+    report.parts = static_cast<int64_t>(model->objects.size());
+    report.simplified = plan.simplified;
+    if (report.simplified) {
+        report.surfaceTriangles = TriangleCount(*planned.mesh);
+        report.errorMetres = planned.mesh->errorMetres;
+        report.landLeftOut = planned.mesh->landLeftOut;
+    }
+    // What the progress counts against: the size when the plan found it, else about what a
+    // deflated model packs a facet to.
+    const uint64_t expected =
+        plan.threeMfBytes > 0 ? plan.threeMfBytes : static_cast<uint64_t>(report.triangles) * 16;
+    const Result<uint64_t> written = WriteNewFile(
+        path, [&](OutputBuffer& out) { return WriteThreeMfPackage(out, model.Value()); }, progress,
+        expected);
+    if (!written) return written.Failure();
+    // A size found from a sample may lie above the package's: the write is done all the same.
+    if (progress) progress->Advance(1.0);
+    report.bytes = written.Value();
+    return report;
+}
+
 }  // namespace
 
 std::string TileFilePath(const std::string& path, int32_t col, int32_t row) {
@@ -450,6 +530,10 @@ const FormatPlan& ModelPlan::Of(OutputFormat format) const {
             return glb;
         case OutputFormat::Stl:
             return stl;
+        case OutputFormat::ThreeMf:
+            return threemf;
+        case OutputFormat::Html:
+            return html;
         case OutputFormat::Tif:
             break;  // not a model format: RasterPlan
     }
@@ -478,7 +562,12 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
 
     // A simplified glb or solid starts from every point of the area unless the size was
     // chosen; the VRML file is the uniform grid of the output size either way.
-    const bool glbOrStl = formats.Has(OutputFormat::Glb) || formats.Has(OutputFormat::Stl);
+    plan.title = ModelTitle(*grid);
+    plan.attribution = SourceAttribution(*grid);
+    // The 3MF prints the STL's solid; the page carries a glb.
+    const bool wantsStl = formats.Has(OutputFormat::Stl) || formats.Has(OutputFormat::ThreeMf);
+    const bool wantsGlb = formats.Has(OutputFormat::Glb) || formats.Has(OutputFormat::Html);
+    const bool glbOrStl = wantsGlb || wantsStl;
     plan.simplified = plan.options.Simplifies();
     OutputOptions simplifiedOptions = plan.options;
     if (!request.sizeChosen) {
@@ -503,11 +592,27 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
     // The simplification is the glb's and the solid's both: whichever is planned first makes it.
     ProgressSpan glbPart = whole.Part(0.05, 1.0);
     ProgressSpan stlPart = whole.Part(0.05, 1.0);
-    if (formats.Has(OutputFormat::Glb)) {
+    if (wantsGlb) {
         if (Fault fault = PlanGlb(planner, request, plan, simplifiedOptions, glbPart)) return fault;
     }
-    if (formats.Has(OutputFormat::Stl)) {
+    if (wantsStl) {
         if (Fault fault = PlanStl(planner, plan, simplifiedOptions, stlPart)) return fault;
+    }
+    if (formats.Has(OutputFormat::Html)) {
+        if (Fault fault = PlanPage(planner, request, plan, glbPart)) return fault;
+    }
+    if (formats.Has(OutputFormat::ThreeMf)) {
+        PlanThreeMf(planner, request, plan);
+        if (formats.IsAll() && !plan.threemf.fault) {
+            const Result<uint64_t> bytes =
+                PrintPackageBytes(plan, request.exactPackageBytes, &plan.threeMfBytesExact);
+            if (bytes)
+                plan.threeMfBytes = bytes.Value();
+            else if (bytes.Failure().kind == FaultKind::NotEnoughMemory)
+                return bytes.Failure();
+            else
+                plan.threemf.fault = bytes.Failure();
+        }
     }
     if (formats.Has(OutputFormat::Tif)) {
         plan.tif.planned = true;
@@ -573,6 +678,35 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
         estimate.stlFault = stl.fault;
     } else {
         EstimateSolid(*stl.mesh, *stl.solid, plan.print, estimate);
+    }
+
+    const FormatPlan& threemf = plan.threemf;
+    if (!threemf.planned) {
+        estimate.threeMfFault = notPlanned;
+    } else if (threemf.fault) {
+        estimate.threeMfFault = threemf.fault;
+    } else if (!estimate.stlFault && plan.threeMfBytes == 0) {
+        estimate.threeMfFault = notPlanned;  // a plan to write it: its size is not found
+    } else {
+        estimate.threeMfFault = estimate.stlFault;
+        estimate.threeMfBytes = estimate.stlFault ? 0 : plan.threeMfBytes;
+        estimate.threeMfBytesExact = plan.threeMfBytesExact;
+    }
+
+    const FormatPlan& html = plan.html;
+    if (!html.planned) {
+        estimate.htmlFault = notPlanned;
+    } else if (html.fault) {
+        estimate.htmlFault = html.fault;
+    } else {
+        const Result<uint64_t> bytes =
+            GlbDocumentBytes(*html.mesh, html.options, plan.pageImage.get());
+        if (bytes) {
+            estimate.htmlBytes =
+                PageBytes(PageTextOf(plan), PageLookOf(html.options), bytes.Value());
+        } else {
+            estimate.htmlFault = bytes.Failure();
+        }
     }
 
     if (!plan.tif.planned) {
@@ -648,6 +782,7 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
                                Progress* progress) {
     if (Fault fault = ReplacesASource(plan, path)) return fault;
     if (format == OutputFormat::Tif) return WriteRaster(plan, path, progress);
+    if (format == OutputFormat::ThreeMf) return WritePackage(plan, path, progress);
     const FormatPlan& planned = plan.Of(format);
     if (!planned.planned) {
         return MakeFault(FaultKind::CannotWrite,
@@ -655,7 +790,9 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
     }
     if (planned.fault) return planned.fault;
     const PreparedMesh& mesh = *planned.mesh;
-    const GlbImage* image = format == OutputFormat::Glb ? plan.glbImage.get() : nullptr;
+    const GlbImage* image = format == OutputFormat::Glb    ? plan.glbImage.get()
+                            : format == OutputFormat::Html ? plan.pageImage.get()
+                                                           : nullptr;
     // The report and the size the progress counts against are made before the write: once
     // the file is in place, a lack of memory could no longer leave the destination as it was.
     WriteReport report;
@@ -669,7 +806,17 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
         report.errorMetres = mesh.errorMetres;
         report.landLeftOut = mesh.landLeftOut;
     }
-    if (format == OutputFormat::Glb) report.unreadTexture = plan.unreadTexture;
+    if (format == OutputFormat::Glb || format == OutputFormat::Html)
+        report.unreadTexture = plan.unreadTexture;
+    // The page's glb is made before the page: its bytes go into the page encoded.
+    std::string pageGlb;
+    if (format == OutputFormat::Html) {
+        OutputBuffer glbOut(pageGlb);
+        if (Fault fault = WriteGlbDocument(glbOut, mesh, planned.options, image)) return fault;
+        glbOut.Flush();
+    }
+    const PageText pageText = PageTextOf(plan);
+    const PageLook pageLook = PageLookOf(planned.options);
     std::optional<SolidFrame> frame;
     if (format == OutputFormat::Stl) {
         Result<SolidFrame> made = MakeSolidFrame(mesh, *planned.solid, plan.print);
@@ -697,7 +844,11 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
             case OutputFormat::Stl:
                 expected = StlBytes(report.triangles);
                 break;
+            case OutputFormat::Html:
+                expected = PageBytes(pageText, pageLook, pageGlb.size());
+                break;
             case OutputFormat::Tif:
+            case OutputFormat::ThreeMf:
                 break;
         }
     }
@@ -715,7 +866,11 @@ Result<WriteReport> WriteModel(const ModelPlan& plan, OutputFormat format, const
                 case OutputFormat::Stl:
                     WriteStlTile(out, mesh, *planned.solid, *frame, planned.solid->tiles.front());
                     break;
+                case OutputFormat::Html:
+                    WritePage(out, pageText, pageLook, pageGlb);
+                    break;
                 case OutputFormat::Tif:
+                case OutputFormat::ThreeMf:
                     break;
             }
             return fault;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ColourRamp.h"
 #include "Fault.h"
 #include "GlbWriter.h"
 #include "GridArea.h"
@@ -33,7 +34,9 @@ class FormatSet {
         return FormatSet(OutputFormat::Vrml)
             .With(OutputFormat::Glb)
             .With(OutputFormat::Stl)
-            .With(OutputFormat::Tif);
+            .With(OutputFormat::Tif)
+            .With(OutputFormat::ThreeMf)
+            .With(OutputFormat::Html);
     }
     FormatSet With(OutputFormat format) const {
         FormatSet set = *this;
@@ -84,13 +87,29 @@ struct ModelPlan {
     // light, the factor, the texture settings, the bound and the budget. VRML is written with
     // them; the glb and STL with their own (FormatPlan::options).
     OutputOptions options;
-    FormatPlan vrml, glb, stl;
+    // The 3MF is the STL's solid (its options and mesh); the web page carries the glb of html's
+    // options, which colour it by height as the preview does when the glb has no image.
+    FormatPlan vrml, glb, stl, threemf, html;
     RasterPlan tif;
     // The glb's image: the height ramp (a PNG along the tint) or the texture's bytes; null for
     // none. unreadTexture names the texture that could not be read, which the glb then refers
     // to by name (the request did not require it); empty when there is none.
     std::shared_ptr<const GlbImage> glbImage;
     std::string unreadTexture;
+    std::shared_ptr<const GlbImage> pageImage;  // the web page's glb's image: glbImage, or the ramp
+    // The 3MF's colours with heightColours: the ramp's bands over the area's land (RampBands),
+    // and the sea's colour; no bands without.
+    std::vector<RampBand> printBands;
+    Rgb printSeaColour;
+    // What the model is called and whose data it shows, as the page and the 3MF say it
+    // (ModelTitle, SourceAttribution).
+    std::string title;
+    std::string attribution;
+    // The 3MF package's size, found for a plan of every format only (the figures): exact when
+    // the request asked (ModelRequest::exactPackageBytes) or the solid is small, else about;
+    // 0 when not found.
+    uint64_t threeMfBytes = 0;
+    bool threeMfBytesExact = false;
     PrintOptions print;  // the solid's measures and tiles
     // The files the model is made from, which it may not replace: the inputs, the colour
     // ramp's file and the texture (each empty when there is none).
@@ -103,7 +122,7 @@ struct ModelPlan {
     int32_t simplifiedCols = 0;
     int32_t simplifiedRows = 0;
 
-    // The plan of a model format (VRML, glb, STL; the GeoTIFF is tif).
+    // The plan of a model format (VRML, glb, STL, 3MF, the page; the GeoTIFF is tif).
     const FormatPlan& Of(OutputFormat format) const;
 };
 
@@ -155,6 +174,13 @@ struct ModelEstimate {
     Fault vrmlFault;
     Fault glbFault;
     Fault stlFault;
+    // The 3MF package (exact, or about for a large solid: ModelPlan::threeMfBytes) and the web
+    // page (exact), or why they cannot be written (the solid's fault, the glb's).
+    uint64_t threeMfBytes = 0;
+    bool threeMfBytesExact = false;
+    uint64_t htmlBytes = 0;
+    Fault threeMfFault;
+    Fault htmlFault;
     // The GeoTIFF: its size (RasterPlan::bytes, exact or about), its pixels (every point of
     // the area), or why it cannot be told (a plan without it).
     uint64_t tifBytes = 0;
@@ -202,7 +228,7 @@ struct WriteReport {
     std::string path;
     int32_t outCols = 0;
     int32_t outRows = 0;
-    int64_t triangles = 0;  // triangles the file carries (for STL: facets, every tile's)
+    int64_t triangles = 0;  // triangles the file carries (for STL and 3MF: facets, every tile's)
     uint64_t bytes = 0;     // the file's size (every tile's file together)
     // A simplified surface (glb or STL with a bound or a budget): its triangles (the sea's
     // left out, no walls), and its largest vertical distance from the output grid's points in

@@ -70,8 +70,9 @@ struct ModelRequest {
     // budget of surface triangles (0: none); see OutputOptions.
     double maxErrorMetres = 0.0;
     int64_t maxTriangles = 0;
-    // glb: colour by height, with colourRamp or, unset, the default 段彩 (DefaultColourRamp);
-    // sea takes the ramp's no-data colour, else sea blue. The ramp also colours a glb whose
+    // glb, 3MF and the web page: colour by height, with colourRamp or, unset, the default 段彩
+    // (DefaultColourRamp); sea takes the ramp's no-data colour, else sea blue (the 3MF's
+    // triangles each take their height band's colour, RampBands). The ramp also colours a glb whose
     // texture coordinates come from height without a usable texture name (GlbWantsRamp).
     bool heightColours = false;
     std::optional<ColourRamp> colourRamp;
@@ -98,4 +99,8 @@ struct ModelRequest {
     // long as its write takes), rather than about, from a sample of its rows: the converter's
     // --info asks for it; the preview, whose figures follow every change, does not.
     bool exactRasterBytes = false;
+    // Whether the figures tell the 3MF package's size exactly however large the solid, by
+    // encoding the whole package (about as long as its write takes), rather than about, from
+    // a package of part of its facets, once the solid is large: as exactRasterBytes.
+    bool exactPackageBytes = false;
 };

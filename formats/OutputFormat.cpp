@@ -19,8 +19,8 @@ bool SameIgnoringCase(std::string_view text, std::string_view lower) {
 }  // namespace
 
 std::optional<OutputFormat> FormatNamed(std::string_view word) {
-    for (const OutputFormat format :
-         {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl, OutputFormat::Tif})
+    for (const OutputFormat format : {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl,
+                                      OutputFormat::Tif, OutputFormat::ThreeMf, OutputFormat::Html})
         if (word == FormatWord(format)) return format;
     return std::nullopt;
 }
@@ -36,6 +36,9 @@ std::optional<OutputFormat> FormatOfExtension(std::string_view path) {
     if (SameIgnoringCase(extension, ".stl")) return OutputFormat::Stl;
     if (SameIgnoringCase(extension, ".tif") || SameIgnoringCase(extension, ".tiff"))
         return OutputFormat::Tif;
+    if (SameIgnoringCase(extension, ".3mf")) return OutputFormat::ThreeMf;
+    if (SameIgnoringCase(extension, ".html") || SameIgnoringCase(extension, ".htm"))
+        return OutputFormat::Html;
     return std::nullopt;
 }
 
@@ -51,6 +54,10 @@ OutputFormat FormatOfFilter(int index) {
             return OutputFormat::Stl;
         case 3:
             return OutputFormat::Tif;
+        case 4:
+            return OutputFormat::ThreeMf;
+        case 5:
+            return OutputFormat::Html;
         default:
             return OutputFormat::Vrml;
     }
@@ -64,6 +71,10 @@ int FilterOfFormat(OutputFormat format) {
             return 2;
         case OutputFormat::Tif:
             return 3;
+        case OutputFormat::ThreeMf:
+            return 4;
+        case OutputFormat::Html:
+            return 5;
         case OutputFormat::Vrml:
             break;
     }
@@ -78,6 +89,10 @@ const char* FormatExtension(OutputFormat format) {
             return ".stl";
         case OutputFormat::Tif:
             return ".tif";
+        case OutputFormat::ThreeMf:
+            return ".3mf";
+        case OutputFormat::Html:
+            return ".html";
         case OutputFormat::Vrml:
             break;
     }

@@ -18,6 +18,9 @@ OutputBuffer::OutputBuffer(std::vector<FilledBlock>& kept,
                            std::vector<std::unique_ptr<char[]>>& spare, std::size_t capacity)
     : kept_(&kept), spare_(&spare), blockCapacity_(std::max(capacity, kMaxReserve)) {}
 
+OutputBuffer::OutputBuffer(CountOnly)
+    : data_(new char[kCapacity]), capacity_(kCapacity), workers_(WorkerCount()) {}
+
 void OutputBuffer::Append(std::string_view text) {
     while (!text.empty()) {
         if (used_ == capacity_) MakeRoom();
@@ -92,7 +95,7 @@ void OutputBuffer::HandOn(uint64_t at, const char* data, std::size_t size) {
             if (memory_->size() < at + size) memory_->resize(at + size);
             std::memcpy(&(*memory_)[at], data, size);
         }
-    } else if (!file_->Write(data, size)) {
+    } else if (file_ != nullptr && !file_->Write(data, size)) {
         failed_ = true;
         return;
     }

@@ -34,6 +34,10 @@ class OutputBuffer {
     explicit OutputBuffer(FileReplacement& file);
     // Appends to memory.
     explicit OutputBuffer(std::string& memory);
+    // Keeps nothing, only counts (Taken): the size of a file found by encoding it, for a
+    // format whose size only its encoder knows (a compressed package).
+    struct CountOnly {};
+    explicit OutputBuffer(CountOnly);
     // Keeps every filled block, in order, in kept; Flush keeps the last one. Blocks hold
     // capacity bytes (at least kMaxReserve) and are taken from spare while it has any.
     OutputBuffer(std::vector<FilledBlock>& kept, std::vector<std::unique_ptr<char[]>>& spare,
@@ -80,6 +84,8 @@ class OutputBuffer {
     // How many bytes the destination holds so far, flushed or not: the bytes taken, or for
     // a writer that moved back (MoveTo), the end of the farthest byte written.
     uint64_t Taken() const { return std::max(end_, drained_ + used_); }
+    // Where the next byte goes, from the destination's start: Taken() unless moved back.
+    uint64_t Position() const { return drained_ + used_; }
 
     // Hands every held byte on and moves where the next bytes go to offset bytes from the
     // destination's start, for a format whose header points at what follows it (a TIFF's

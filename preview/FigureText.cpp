@@ -49,6 +49,25 @@ std::string PointsText(int32_t cols, int32_t rows) {
     return std::to_string(cols) + " × " + std::to_string(rows) + " 点";
 }
 
+// A size told from a sample, rounded to three figures and said to be about: "約 7,200,000 バイト
+// （約 7.2 MB" with the bracket left open for what follows.
+std::string AboutBytes(uint64_t value) {
+    const double bytes = static_cast<double>(value);
+    const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(bytes)) - 2));
+    const uint64_t rounded = static_cast<uint64_t>(std::round(bytes / unit) * unit);
+    return "約 " + GroupedDigits(rounded) + " バイト（約 " + GroupedFixed(bytes / 1e6, 1) + " MB";
+}
+
+// The 3MF's and the page's line.
+std::string PackagesLine(const ModelEstimate& estimate) {
+    std::string line;
+    if (estimate.threeMfFault || estimate.threeMfBytes == 0 || estimate.threeMfBytesExact)
+        line = FileLine("3MF", estimate.threeMfBytes, estimate.threeMfFault);
+    else
+        line = "3MF " + AboutBytes(estimate.threeMfBytes) + "）";
+    return line + "　" + FileLine("web ページ", estimate.htmlBytes, estimate.htmlFault);
+}
+
 // The GeoTIFF's line: every point of the area a pixel. A size told from a sample is rounded to
 // three figures and said to be about.
 std::string RasterLine(const ModelEstimate& estimate) {
@@ -58,11 +77,7 @@ std::string RasterLine(const ModelEstimate& estimate) {
     if (estimate.tifBytesExact)
         return "GeoTIFF " + GroupedDigits(estimate.tifBytes) + " バイト" +
                Megabytes(estimate.tifBytes, points);
-    const double bytes = static_cast<double>(estimate.tifBytes);
-    const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(bytes)) - 2));
-    const uint64_t rounded = static_cast<uint64_t>(std::round(bytes / unit) * unit);
-    return "GeoTIFF 約 " + GroupedDigits(rounded) + " バイト（約 " + GroupedFixed(bytes / 1e6, 1) +
-           " MB、" + points + "）";
+    return "GeoTIFF " + AboutBytes(estimate.tifBytes) + "、" + points + "）";
 }
 
 }  // namespace
@@ -123,6 +138,7 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
     lines.stl =
         FileLine("STL", estimate.stlBytes, estimate.stlFault,
                  estimate.stlTiles.empty() ? std::string() : std::to_string(written) + " ファイル");
+    lines.packages = PackagesLine(estimate);
     lines.tif = RasterLine(estimate);
     lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +
                    GroupedFixed(estimate.depthKm, 2) + " km　標高 " +

@@ -29,6 +29,10 @@ struct EstimateLines {
                        // has more points: "VRML 1,234,567 バイト（1.2 MB、80 × 60 点）"
     std::string glb;   // "glTF 876,543 バイト（0.9 MB）"
     std::string stl;   // "STL 1,245,684 バイト（1.2 MB）"
+    // The 3MF package and the web page: "3MF 345,678 バイト（0.3 MB）　web ページ 1,234,567
+    // バイト（1.2 MB）"; a large solid's package told from a sample: "3MF 約 3,450,000 バイト
+    // （約 3.5 MB）".
+    std::string packages;
     std::string tif;  // "GeoTIFF 7,203,932 バイト（7.2 MB、2,250 × 1,500 点）"; told from a
                       // sample: "GeoTIFF 約 7,200,000 バイト（約 7.2 MB、2,250 × 1,500 点）"
     std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m"

@@ -68,3 +68,31 @@ Rgb RampColour(const ColourRamp& resolved, double heightMetres) {
     return {mix(lo.colour.r, hi.colour.r), mix(lo.colour.g, hi.colour.g),
             mix(lo.colour.b, hi.colour.b)};
 }
+
+std::vector<RampBand> RampBands(const ColourRamp& resolved, double lowMetres, double highMetres) {
+    std::vector<double> edges{lowMetres};
+    if (highMetres > lowMetres) {
+        for (const RampStop& stop : resolved.stops) {
+            if (stop.height > edges.back() && stop.height < highMetres)
+                edges.push_back(stop.height);
+        }
+        edges.push_back(highMetres);
+    }
+    std::vector<RampBand> bands;
+    if (edges.size() < 2) {
+        bands.push_back(
+            RampBand{lowMetres, highMetres, RampColour(resolved, 0.5 * (lowMetres + highMetres))});
+        return bands;
+    }
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        bands.push_back(RampBand{edges[k], edges[k + 1],
+                                 RampColour(resolved, 0.5 * (edges[k] + edges[k + 1]))});
+    }
+    return bands;
+}
+
+std::size_t BandOf(const std::vector<RampBand>& bands, double heightMetres) {
+    std::size_t band = 0;
+    while (band + 1 < bands.size() && !(heightMetres < bands[band + 1].from)) ++band;
+    return band;
+}

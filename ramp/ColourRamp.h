@@ -47,3 +47,21 @@ constexpr double kRampLandFromMetres = -0.8;
 // ends. Sea (below kRampLandFromMetres) takes the no-data colour when the ramp has one. A ramp
 // without stops gives the no-data colour, else black.
 Rgb RampColour(const ColourRamp& resolved, double heightMetres);
+
+// A band of heights that a print colours alike: heights from `from` up to `to` (metres), in
+// the ramp's colour at the band's middle.
+struct RampBand {
+    double from = 0.0;
+    double to = 0.0;
+    Rgb colour;
+};
+
+// The bands of a resolved ramp over land from lowMetres to highMetres: one between each two
+// neighbouring stops of different heights, within the land's range (the first from lowMetres,
+// the last to highMetres; stops outside the range give no band of their own). A ramp without
+// two such stops, or land without extent, gives one band: the colour of the middle height.
+std::vector<RampBand> RampBands(const ColourRamp& resolved, double lowMetres, double highMetres);
+
+// The band of a height among bands (as RampBands makes them): the last whose `from` is at or
+// below it, the first for any height below them all.
+std::size_t BandOf(const std::vector<RampBand>& bands, double heightMetres);

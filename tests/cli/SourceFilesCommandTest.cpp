@@ -115,7 +115,7 @@ TEST_F(SourceFiles, TheOutputNeverReplacesTheRampOrTheTexture) {
         {{"--colors=" + Path("myramp.txt"), "--format", "stl"},
          Path("myramp.txt"),
          ramp,
-         "tarnquil-convert: --colors applies to glb only: STL has no colour\n"},
+         "tarnquil-convert: --colors applies to glb, 3MF and the page only: STL has no colour\n"},
         {{"--texture", "photo.png", "--texcoords", "--format", "wrl"}, Path("photo.png"), texture},
         {{"--texture", "photo.png", "--texcoords", "--format", "glb"}, Path("photo.png"), texture},
         {{"--texture", "photo.png", "--texcoords", "--format", "wrl"},

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl,
-                                     OutputFormat::Tif};
+constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb,     OutputFormat::Stl,
+                                     OutputFormat::Tif,  OutputFormat::ThreeMf, OutputFormat::Html};
 
 // Two by two 3rd meshes (53380400, 01, 10, 11) of 15 x 10 points each: 3" x 3" cells.
 constexpr double kSouth = 127200;
@@ -250,6 +250,17 @@ TEST(AreaEstimate, EstimateIsWhatTheFilesHold) {
                 case OutputFormat::Tif:
                     EXPECT_EQ(content.size(), e.tifBytes);
                     EXPECT_EQ(report->triangles, 0);
+                    break;
+                case OutputFormat::ThreeMf:
+                    // The STL's solid, packed: every facet a triangle, the size exact.
+                    EXPECT_TRUE(e.threeMfBytesExact);
+                    EXPECT_EQ(content.size(), e.threeMfBytes);
+                    EXPECT_EQ(report->triangles, e.stlFacets);
+                    break;
+                case OutputFormat::Html:
+                    EXPECT_EQ(content.size(), e.htmlBytes);
+                    EXPECT_EQ(report->triangles,
+                              c.options.Simplifies() ? e.simplifiedTriangles : e.triangles);
                     break;
             }
         }

@@ -183,6 +183,8 @@ TEST(FarHeights, AreClampedToTheFloatRangeInEveryFormat) {
                     CheckStl(bytes, model.triangles);
                     break;
                 case OutputFormat::Tif:
+                case OutputFormat::ThreeMf:
+                case OutputFormat::Html:
                     break;  // not among the formats above
             }
         }

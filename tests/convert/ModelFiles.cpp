@@ -72,6 +72,7 @@ ModelRequest ModelOrder::ToRequest() const {
     request.colourRampPath = colourRampPath;
     if (area) request.area = AreaChoice::Cells(*area);
     request.exactRasterBytes = exactRasterBytes;
+    request.exactPackageBytes = exactPackageBytes;
     return request;
 }
 
@@ -112,6 +113,10 @@ std::string Encoded(const PreparedMesh& mesh, const ModelOrder& order, const Glb
             }
             case OutputFormat::Tif:
                 ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
+                break;
+            case OutputFormat::ThreeMf:
+            case OutputFormat::Html:
+                ADD_FAILURE() << "a 3MF package and a page are written from a plan";
                 break;
         }
     });

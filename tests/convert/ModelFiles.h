@@ -38,7 +38,8 @@ struct ModelOrder {
     // The size not chosen: the service proposes min(area, 80) for the uniform grid, and a
     // simplified glb or STL starts from every point of the area.
     bool simplifyEveryPoint = false;
-    bool exactRasterBytes = false;  // the figures' GeoTIFF size exact, as --info asks
+    bool exactRasterBytes = false;   // the figures' GeoTIFF size exact, as --info asks
+    bool exactPackageBytes = false;  // ... and the 3MF's
 
     // The request the fronts would hand over for it.
     ModelRequest ToRequest() const;

@@ -19,17 +19,21 @@
 #include "GridLayout.h"
 #include "ModelFiles.h"
 #include "OutputBuffer.h"
+#include "PageWriter.h"
 #include "PrepareMesh.h"
+#include "PrintPackage.h"
 #include "SettingsText.h"
 #include "StlWriter.h"
 #include "SurfaceCache.h"
 #include "TerrainGrid.h"
+#include "ThreeMfWriter.h"
 #include "VrmlTestGrid.h"
 #include "VrmlWriter.h"
 
 namespace {
 
-constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl};
+constexpr OutputFormat kFormats[] = {OutputFormat::Vrml, OutputFormat::Glb, OutputFormat::Stl,
+                                     OutputFormat::ThreeMf, OutputFormat::Html};
 
 // 120 x 90 points of rolling ground with a bay of sea in the north-west, placed in 2nd mesh
 // 533804's south-west corner (35.333 N, 138.5 E) with 3" cells: more points a side than the 80
@@ -64,31 +68,49 @@ Result<ModelPlan> Plan(const std::shared_ptr<const TerrainGrid>& grid, const Mod
     return PlanModel(grid, request, formats, cache);
 }
 
+// What the format's encoder makes of a plan, into out.
+void EncodeInto(OutputBuffer& out, const ModelPlan& plan, OutputFormat format) {
+    const FormatPlan& f = plan.Of(format);
+    switch (format) {
+        case OutputFormat::Vrml:
+            WriteVrmlDocument(out, *f.mesh, f.options);
+            break;
+        case OutputFormat::Glb:
+            EXPECT_FALSE(WriteGlbDocument(out, *f.mesh, f.options, plan.glbImage.get()));
+            break;
+        case OutputFormat::Stl: {
+            ASSERT_TRUE(f.solid);
+            const Result<SolidFrame> frame = MakeSolidFrame(*f.mesh, *f.solid, plan.print);
+            ASSERT_TRUE(frame);
+            WriteStlTile(out, *f.mesh, *f.solid, frame.Value(), f.solid->tiles.front());
+            break;
+        }
+        case OutputFormat::ThreeMf: {
+            const Result<ThreeMfModel> model = PrintPackageModel(plan);
+            ASSERT_TRUE(model) << model.Failure().text;
+            const Fault fault = WriteThreeMfPackage(out, model.Value());
+            EXPECT_TRUE(!fault || out.Stopped()) << fault.text;
+            break;
+        }
+        case OutputFormat::Html: {
+            const std::string glb = Captured([&](OutputBuffer& glbOut) {
+                EXPECT_FALSE(WriteGlbDocument(glbOut, *f.mesh, f.options, plan.pageImage.get()));
+            });
+            WritePage(out, PageTextOf(plan), PageLookOf(f.options), glb);
+            break;
+        }
+        case OutputFormat::Tif:
+            ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
+            break;
+    }
+}
+
 // The bytes the format's encoder makes of a plan, in memory.
 std::string Encoded(const ModelPlan& plan, OutputFormat format) {
     const FormatPlan& f = plan.Of(format);
     EXPECT_TRUE(f.mesh) << FormatWord(format);
     if (!f.mesh) return {};
-    return Captured([&](OutputBuffer& out) {
-        switch (format) {
-            case OutputFormat::Vrml:
-                WriteVrmlDocument(out, *f.mesh, f.options);
-                break;
-            case OutputFormat::Glb:
-                EXPECT_FALSE(WriteGlbDocument(out, *f.mesh, f.options, plan.glbImage.get()));
-                break;
-            case OutputFormat::Stl: {
-                ASSERT_TRUE(f.solid);
-                const Result<SolidFrame> frame = MakeSolidFrame(*f.mesh, *f.solid, plan.print);
-                ASSERT_TRUE(frame);
-                WriteStlTile(out, *f.mesh, *f.solid, frame.Value(), f.solid->tiles.front());
-                break;
-            }
-            case OutputFormat::Tif:
-                ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
-                break;
-        }
-    });
+    return Captured([&](OutputBuffer& out) { EncodeInto(out, plan, format); });
 }
 
 // 400 x 300 points of rough ground (heights scattered over 500 m, a little sea among them): a
@@ -585,6 +607,9 @@ TEST(CancelledWrite, EncodersEndSoonAfterAStop) {
         for (const OutputFormat format : kFormats) {
             // A simplified plan's VRML file is the uniform grid of the proposed size: small.
             if (request == &simplified && format == OutputFormat::Vrml) continue;
+            // A package of this model deflates below a few MiB: the 3MF writer's own test
+            // stops a larger one.
+            if (format == OutputFormat::ThreeMf) continue;
             SCOPED_TRACE(std::string(FormatWord(format)) +
                          (request == &simplified ? ", simplified" : ""));
             const std::string whole = Encoded(plan.Value(), format);
@@ -593,21 +618,7 @@ TEST(CancelledWrite, EncodersEndSoonAfterAStop) {
             OutputBuffer out(bytes);
             StopAt stop(1);
             out.ReportTo(&stop, whole.size());
-            const FormatPlan& f = plan->Of(format);
-            switch (format) {
-                case OutputFormat::Vrml:
-                    WriteVrmlDocument(out, *f.mesh, f.options);
-                    break;
-                case OutputFormat::Glb:
-                    WriteGlbDocument(out, *f.mesh, f.options, plan->glbImage.get());
-                    break;
-                case OutputFormat::Stl:
-                    WriteStlDocument(out, *f.mesh, plan->print);
-                    break;
-                case OutputFormat::Tif:
-                    ADD_FAILURE() << "a GeoTIFF is written from the grid, not from a mesh";
-                    break;
-            }
+            EncodeInto(out, plan.Value(), format);
             EXPECT_TRUE(out.Stopped());
             EXPECT_FALSE(out.Flush());
             // The first MiB went on; nothing after the stop did.

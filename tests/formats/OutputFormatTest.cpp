@@ -27,6 +27,12 @@ TEST(OutputFormat, ExtensionDecidesInAnyCase) {
         {"maps/DEM.TIFF", OutputFormat::Tif},
         {"dem.tif.xml", std::nullopt},
         {"dem.tf", std::nullopt},
+        {"print.3mf", OutputFormat::ThreeMf},
+        {"maps/PRINT.3MF", OutputFormat::ThreeMf},
+        {"page.html", OutputFormat::Html},
+        {"maps/Page.HTM", OutputFormat::Html},
+        {"page.html.txt", std::nullopt},
+        {"page.xhtml", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatOfExtension(c.path), c.format) << c.path;
@@ -44,12 +50,14 @@ TEST(OutputFormat, ChooserFiltersInTheirOrder) {
     EXPECT_EQ(FormatOfFilter(1), OutputFormat::Glb);
     EXPECT_EQ(FormatOfFilter(2), OutputFormat::Stl);
     EXPECT_EQ(FormatOfFilter(3), OutputFormat::Tif);
-    EXPECT_EQ(FormatOfFilter(4), OutputFormat::Vrml);  // "すべてのファイル"
+    EXPECT_EQ(FormatOfFilter(4), OutputFormat::ThreeMf);
+    EXPECT_EQ(FormatOfFilter(5), OutputFormat::Html);
+    EXPECT_EQ(FormatOfFilter(6), OutputFormat::Vrml);  // "すべてのファイル"
     EXPECT_EQ(FormatOfFilter(-1), OutputFormat::Vrml);
 }
 
 TEST(OutputFormat, NamesAndExtensionsRoundTrip) {
-    for (const char* word : {"wrl", "glb", "stl", "tif"}) {
+    for (const char* word : {"wrl", "glb", "stl", "tif", "3mf", "html"}) {
         const std::optional<OutputFormat> format = FormatNamed(word);
         ASSERT_TRUE(format) << word;
         EXPECT_EQ(std::string(FormatWord(*format)), word);
@@ -78,6 +86,9 @@ TEST(OutputFormat, NameTakesTheFormatsExtension) {
         {"C:\\maps.stl\\model", OutputFormat::Glb, "C:\\maps.stl\\model.glb"},
         {"/maps/地形.glb", OutputFormat::Tif, "/maps/地形.tif"},
         {"/maps/地形.TIFF", OutputFormat::Stl, "/maps/地形.stl"},
+        {"/maps/地形.stl", OutputFormat::ThreeMf, "/maps/地形.3mf"},
+        {"/maps/地形.3MF", OutputFormat::Html, "/maps/地形.html"},
+        {"/maps/地形.htm", OutputFormat::Glb, "/maps/地形.glb"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NameWithFormatExtension(c.path, c.format), c.named) << c.path;

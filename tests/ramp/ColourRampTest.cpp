@@ -102,3 +102,36 @@ TEST(ColourRamp, StopsBeyondTheDoubleRangeStillMix) {
     EXPECT_EQ(RampColour(wide, 0.0), (Rgb{100, 50, 25}));
     EXPECT_EQ(RampColour(wide, 5e307), (Rgb{150, 75, 38}));  // three quarters of the way
 }
+
+// A print's bands: one between each two stops within the land's range, coloured at its middle;
+// stops outside the range and stops at one height give no band of their own.
+TEST(ColourRamp, BandsLieBetweenTheStopsWithinTheLand) {
+    ColourRamp ramp;
+    ramp.stops = {{-50.0, false, {0, 0, 0}},
+                  {100.0, false, {100, 0, 0}},
+                  {100.0, false, {0, 100, 0}},
+                  {300.0, false, {0, 0, 200}},
+                  {900.0, false, {255, 255, 255}}};
+    const std::vector<RampBand> bands = RampBands(ramp, 20.0, 500.0);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[0].from, 20.0);
+    EXPECT_EQ(bands[0].to, 100.0);
+    EXPECT_EQ(bands[1].from, 100.0);
+    EXPECT_EQ(bands[1].to, 300.0);
+    EXPECT_EQ(bands[2].from, 300.0);
+    EXPECT_EQ(bands[2].to, 500.0);
+    EXPECT_EQ(bands[0].colour, RampColour(ramp, 60.0));
+    EXPECT_EQ(bands[1].colour, (Rgb{0, 50, 100}));  // the middle of the sharp step's far side
+    EXPECT_EQ(bands[2].colour, RampColour(ramp, 400.0));
+    const struct {
+        double height;
+        std::size_t band;
+    } heights[] = {{-5.0, 0}, {20.0, 0}, {99.9, 0}, {100.0, 1}, {299.0, 1}, {300.0, 2}, {9e9, 2}};
+    for (const auto& h : heights) EXPECT_EQ(BandOf(bands, h.height), h.band) << h.height;
+    // The default ramp over a range: its eight layers.
+    EXPECT_EQ(RampBands(ResolveColourRamp(DefaultColourRamp(), 0.0, 1000.0), 0.0, 1000.0).size(),
+              8u);
+    // Flat land, or a ramp without stops inside: one band.
+    EXPECT_EQ(RampBands(ramp, 40.0, 40.0).size(), 1u);
+    EXPECT_EQ(RampBands(ramp, 110.0, 290.0).size(), 1u);
+}

@@ -490,7 +490,7 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
     const std::string written = ReadWholeFile(dialogFile);
     ASSERT_FALSE(written.empty()) << "the dialog wrote no file";
     EXPECT_EQ(written.rfind(c.start, 0), 0u) << written.substr(0, 16);
-    ASSERT_EQ(chooser.requests.back().filters.size(), 5u);
+    ASSERT_EQ(chooser.requests.back().filters.size(), 7u);
     if (std::string(c.savedName) != c.chosenName) {
         EXPECT_FALSE(std::filesystem::exists(folder.File(c.chosenName)));
     }

@@ -45,6 +45,8 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
                                        {"glTFバイナリ(*.GLB)", "*.glb"},
                                        {"STLファイル(*.STL)", "*.stl"},
                                        {"GeoTIFF(*.TIF)", "*.tif"},
+                                       {"3MFファイル(*.3MF)", "*.3mf"},
+                                       {"webページ(*.HTML)", "*.html"},
                                        {"すべてのファイル", "*.*"}}));
     EXPECT_EQ(output.initialName, "a.b.wrl");
 }

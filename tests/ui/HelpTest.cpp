@@ -558,9 +558,10 @@ TEST(HelpBook, FormatsTableHoldsTheFormatsWritten) {
         ASSERT_GE(filter, 0) << cells[2] << " is no filter of the save chooser";
         EXPECT_EQ(FormatOfFilter(filter), *byExtension) << cells[2];
     }
-    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(rows, 6);
     EXPECT_EQ(formats, (std::set<OutputFormat>{OutputFormat::Vrml, OutputFormat::Glb,
-                                               OutputFormat::Stl, OutputFormat::Tif}));
+                                               OutputFormat::Stl, OutputFormat::Tif,
+                                               OutputFormat::ThreeMf, OutputFormat::Html}));
 }
 
 // The numbers the pages give are the program's.

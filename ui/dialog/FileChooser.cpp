@@ -50,10 +50,9 @@ FileChooserRequest OutputChooserRequest(const std::string& proposedName, const s
     // In the order FormatOfFilter gives their formats. The patterns are in lower case: the
     // Windows chooser appends the selected pattern's extension, as it is written, to a name
     // typed without one ("地形モデル" under "*.STL" would become 地形モデル.STL).
-    request.filters = {{"VRMLファイル(*.WRL)", "*.wrl"},
-                       {"glTFバイナリ(*.GLB)", "*.glb"},
-                       {"STLファイル(*.STL)", "*.stl"},
-                       {"GeoTIFF(*.TIF)", "*.tif"},
+    request.filters = {{"VRMLファイル(*.WRL)", "*.wrl"}, {"glTFバイナリ(*.GLB)", "*.glb"},
+                       {"STLファイル(*.STL)", "*.stl"},  {"GeoTIFF(*.TIF)", "*.tif"},
+                       {"3MFファイル(*.3MF)", "*.3mf"},  {"webページ(*.HTML)", "*.html"},
                        {"すべてのファイル", "*.*"}};
     request.initialName = proposedName;
     request.initialFolder = folder;

@@ -32,7 +32,7 @@ struct FileChooserRequest {
 };
 
 // The save chooser's last filter, "すべてのファイル": the name's extension decides the format.
-constexpr int kEveryFileFilter = 4;
+constexpr int kEveryFileFilter = 6;
 
 // The choosers of the conversion dialog and its preview.
 FileChooserRequest InputChooserRequest();

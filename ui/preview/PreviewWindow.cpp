@@ -44,7 +44,7 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 8;
+constexpr int kFigureLines = 9;
 
 // A field whose text was refused.
 const wxColour kRefusedColour(255, 205, 205);
@@ -547,8 +547,8 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
     const std::string stl = lines.solid.empty() ? lines.stl : lines.stl + "　" + lines.solid;
     // Last, what the grid was made of: the products joined, for a grid of DEM products.
     const std::string products = ProductsText(m_frame.products, m_frame.PointCount());
-    ShowFigureLines(
-        {lines.size, lines.vrml, lines.glb, stl, lines.tif, lines.extent, lines.print, products});
+    ShowFigureLines({lines.size, lines.vrml, lines.glb, stl, lines.packages, lines.tif,
+                     lines.extent, lines.print, products});
     // Each tile's file, exactly, where the pointer rests on the STL line.
     std::string tiles;
     for (const std::string& tile : lines.tiles) tiles += (tiles.empty() ? "" : "\n") + tile;
