@@ -11,15 +11,15 @@
 namespace {
 
 // A member whose text is made whole beforehand: the small parts.
-ZipMember TextMember(const char* name, const std::string& text, std::size_t& at) {
-    return ZipMember{name,
-                     [&text, &at](char* to, std::size_t room) {
-                         const std::size_t count = std::min(room, text.size() - at);
-                         std::memcpy(to, text.data() + at, count);
-                         at += count;
-                         return count;
-                     },
-                     text.size()};
+PackedMember TextMember(const char* name, const std::string& text, std::size_t& at) {
+    return PackedMember{name,
+                        [&text, &at](char* to, std::size_t room) {
+                            const std::size_t count = std::min(room, text.size() - at);
+                            std::memcpy(to, text.data() + at, count);
+                            at += count;
+                            return count;
+                        },
+                        text.size()};
 }
 
 }  // namespace
@@ -29,12 +29,12 @@ Fault WriteThreeMfPackage(OutputBuffer& out, const ThreeMfModel& model) {
     const std::string relationships = RelationshipsText();
     std::size_t contentTypesAt = 0, relationshipsAt = 0;
     ModelText modelText(model);
-    const std::vector<ZipMember> members = {
+    const std::vector<PackedMember> members = {
         TextMember(kContentTypesPart, contentTypes, contentTypesAt),
         TextMember(kRelationshipsPart, relationships, relationshipsAt),
-        ZipMember{kModelPart,
-                  [&modelText](char* to, std::size_t room) { return modelText.Read(to, room); },
-                  modelText.Length()},
+        PackedMember{kModelPart,
+                     [&modelText](char* to, std::size_t room) { return modelText.Read(to, room); },
+                     modelText.Length()},
     };
     return WriteZip(out, members, kThreeMfDeflateLevel);
 }

@@ -75,7 +75,7 @@ zip_int64_t ArchiveCommand(void* state, void* data, zip_uint64_t length, zip_sou
 
 // A member's bytes, pulled from its reader as libzip compresses them.
 struct MemberSource {
-    const ZipMember* member = nullptr;
+    const PackedMember* member = nullptr;
     zip_error_t error;
 };
 
@@ -114,7 +114,7 @@ struct ArchiveDiscard {
 
 }  // namespace
 
-Fault WriteZip(OutputBuffer& out, const std::vector<ZipMember>& members, int level) {
+Fault WriteZip(OutputBuffer& out, const std::vector<PackedMember>& members, int level) {
     ArchiveSink sink;
     sink.out = &out;
     zip_error_init(&sink.error);

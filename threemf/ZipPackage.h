@@ -14,8 +14,9 @@
 // bytes are pulled from a reader as they are compressed, so that neither the archive nor a
 // member is ever held whole.
 
-// One member: its name in the archive, and its bytes.
-struct ZipMember {
+// One member of an archive being written: its name in the archive, and its bytes (not the
+// reader's ZipMember of archive/, one name one class).
+struct PackedMember {
     std::string name;
     // Copies up to room of the member's next bytes to to; returns how many, 0 at its end.
     // Read once, from the start to the end, while the archive is written.
@@ -29,4 +30,4 @@ struct ZipMember {
 // with the same date (1 January 2000, 00:00) and no extra fields, so that the same members
 // always give the same bytes. Refused: CannotWrite with libzip's words when it fails, Cancelled
 // when out was stopped, and nothing more once out has failed (its failure is the caller's).
-Fault WriteZip(OutputBuffer& out, const std::vector<ZipMember>& members, int level);
+Fault WriteZip(OutputBuffer& out, const std::vector<PackedMember>& members, int level);
