@@ -18,7 +18,7 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     const FileChooserRequest input = InputChooserRequest();
     EXPECT_FALSE(input.save);
     EXPECT_EQ(input.title, "数値地図ファイル選択");
-    EXPECT_EQ(input.filters, (Filters{{"標高データ(*.?em;*.xml;*.zip;*.tif;*.png;*.txt)",
+    EXPECT_EQ(input.filters, (Filters{{"標高データ(*.?em; *.xml; *.zip; *.tif; *.png; *.txt)",
                                        "*.?em;*.xml;*.zip;*.tif;*.tiff;*.png;*.txt"},
                                       {"  数値地図", "*.?em"},
                                       {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
@@ -79,14 +79,14 @@ TEST(FileChooser, PatternsMatchWithoutRegardToCase) {
 TEST(FileChooser, WildcardKeepsDescriptionsWhole) {
 #ifdef __WXGTK__
     EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
-              "標高データ(*.?em;*.xml;*.zip;*.tif;*.png;*.txt)|*.?[Ee][Mm];*.[Xx][Mm][Ll];"
+              "標高データ(*.?em; *.xml; *.zip; *.tif; *.png; *.txt)|*.?[Ee][Mm];*.[Xx][Mm][Ll];"
               "*.[Zz][Ii][Pp];*.[Tt][Ii][Ff];*.[Tt][Ii][Ff][Ff];*.[Pp][Nn][Gg];*.[Tt][Xx][Tt]|"
               "  数値地図|*.?[Ee][Mm]|基盤地図情報DEM(*.xml;*.zip)|*.[Xx][Mm][Ll];*.[Zz][Ii][Pp]|"
               "GeoTIFF(*.tif)|*.[Tt][Ii][Ff];*.[Tt][Ii][Ff][Ff]|標高タイル(*.png;*.txt;*.zip)|"
               "*.[Pp][Nn][Gg];*.[Tt][Xx][Tt];*.[Zz][Ii][Pp]| すべてのファイル|*");
 #else
     EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
-              "標高データ(*.?em;*.xml;*.zip;*.tif;*.png;*.txt)|"
+              "標高データ(*.?em; *.xml; *.zip; *.tif; *.png; *.txt)|"
               "*.?em;*.xml;*.zip;*.tif;*.tiff;*.png;*.txt|"
               "  数値地図|*.?em|基盤地図情報DEM(*.xml;*.zip)|*.xml;*.zip|"
               "GeoTIFF(*.tif)|*.tif;*.tiff|標高タイル(*.png;*.txt;*.zip)|*.png;*.txt;*.zip|"
