@@ -143,7 +143,11 @@ constexpr const char* kUsage =
     "  output-size: COLSxROWS    the output mesh size (the uniform grid)\n"
     "  triangles: N              the triangles of the VRML and glb files\n"
     "  extent-km: WIDTHxDEPTH    from the first to the last output point\n"
-    "  heights-m: LOWEST..HIGHEST  of the output points, before the height factor\n"
+    "  heights-m: LOWEST..HIGHEST  of the output points with data, before the height\n"
+    "                            factor (the sea at -1; none: every point without data)\n"
+    "  no-data-percent: P        the share of the area's points without data that are\n"
+    "                            not sea (tiles missing, gaps open to the edge or the sea,\n"
+    "                            rows without data): written at -1 m as the sea is\n"
     "  wrl-bytes: N, glb-bytes: N, stl-bytes: N   each format's file size (0: cannot be\n"
     "                            written); VRML's and glb's as written, STL's too\n"
     "  stl-facets: N             the STL solid's facets: surface, walls and base\n"
@@ -742,7 +746,11 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     text += "output-size: " + std::to_string(e.outCols) + "x" + std::to_string(e.outRows) + "\n";
     text += "triangles: " + std::to_string(e.triangles) + "\n";
     text += "extent-km: " + Fixed(e.widthKm, 3) + "x" + Fixed(e.depthKm, 3) + "\n";
-    text += "heights-m: " + Fixed(e.lowestMetres, 2) + ".." + Fixed(e.highestMetres, 2) + "\n";
+    text += "heights-m: " +
+            (!e.everyPointWithoutData ? Fixed(e.lowestMetres, 2) + ".." + Fixed(e.highestMetres, 2)
+                                      : "none") +
+            "\n";
+    text += "no-data-percent: " + Fixed(e.withoutDataShare * 100.0, 2) + "\n";
     text += "wrl-bytes: " + std::to_string(e.vrmlBytes) + "\n";
     text += "glb-bytes: " + std::to_string(e.glbBytes) + "\n";
     text += "stl-bytes: " + std::to_string(e.stlBytes) + "\n";

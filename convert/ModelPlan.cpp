@@ -722,11 +722,20 @@ ModelEstimate EstimateModel(const ModelPlan& plan) {
     const PreparedMesh& mesh = *vrml.mesh;
     estimate.widthKm = (mesh.GridCol(mesh.outCols - 1) - mesh.GridCol(0)) * mesh.cellSizeX * 0.001;
     estimate.depthKm = (mesh.GridRow(mesh.outRows - 1) - mesh.GridRow(0)) * mesh.cellSizeY * 0.001;
-    estimate.lowestMetres = estimate.highestMetres = mesh.vertices[0].y * 1000.0;
-    for (const GridVertex& v : mesh.vertices) {
-        const double metres = v.y * 1000.0;
-        if (metres < estimate.lowestMetres) estimate.lowestMetres = metres;
-        if (metres > estimate.highestMetres) estimate.highestMetres = metres;
+    const std::size_t vertices = mesh.vertices.size();
+    bool any = false;
+    for (std::size_t k = 0; k < vertices; ++k) {
+        if (mesh.WithoutData(k)) continue;
+        const double metres = mesh.vertices[k].y * 1000.0;
+        if (!any || metres < estimate.lowestMetres) estimate.lowestMetres = metres;
+        if (!any || metres > estimate.highestMetres) estimate.highestMetres = metres;
+        any = true;
+    }
+    estimate.everyPointWithoutData = !any;
+    const double areaPoints = static_cast<double>(plan.area.cols) * plan.area.rows;
+    if (plan.grid && areaPoints > 0) {
+        estimate.withoutDataShare =
+            static_cast<double>(CountWithoutData(*plan.grid, plan.area)) / areaPoints;
     }
     return estimate;
 }

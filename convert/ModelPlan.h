@@ -190,10 +190,16 @@ struct ModelEstimate {
     Fault tifFault;
     double widthKm = 0;  // from the first to the last output point, west to east
     double depthKm = 0;  // ... north to south
-    // The lowest and highest output point, metres, before the height factor (points without
-    // height at their marker, -1 m, as the files hold them).
+    // The lowest and highest output point with data, metres, before the height factor: the
+    // sea at its marker, -1 m, as the files hold it; points without data (which the files hold
+    // at the same marker) left out; both 0, and everyPointWithoutData set, when no output
+    // point has data.
     double lowestMetres = 0;
     double highestMetres = 0;
+    bool everyPointWithoutData = false;
+    // The share of the area's points (every grid point of it, not only the output's) that have
+    // no data although they are not the sea, 0 to 1 (TerrainGrid::WithoutData).
+    double withoutDataShare = 0;
     // The STL solid's outer measures, millimetres, with the base (0 when it cannot be made): of
     // the whole model, its tiles in place.
     double printWidthMm = 0;

@@ -294,9 +294,9 @@ Result<TerrainGrid> TileJoin::MakeGrid() {
     if (!grid.heights) return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
     SetGridSpacing(grid, static_cast<double>(all_.south), static_cast<double>(all_.west),
                    static_cast<double>(all_.north), static_cast<double>(all_.east));
-    // A lone layer's cells without a word are as the sea, as they always were; with coarser
-    // layers they are left for those.
-    const float none = layers_.size() > 1 ? kUnsetKm : kNoHeightKm;
+    // A lone layer's cells without a word have no data (the fill marks them so, FillHeightGaps);
+    // with coarser layers they are left for those.
+    const float none = layers_.size() > 1 ? kUnsetKm : kUncoveredKm;
     std::fill(grid.heights.get(), grid.heights.get() + grid.PointCount(), none);
     try {
         for (std::size_t n = 0; n < layers_.size(); ++n) {
@@ -479,7 +479,7 @@ void TileJoin::MergeLayers(TerrainGrid& grid, std::vector<std::vector<int64_t>>&
                         break;
                 }
             }
-            if (!settled) row[i] = marker == kUnsetKm ? kNoHeightKm : marker;
+            if (!settled) row[i] = marker == kUnsetKm ? kUncoveredKm : marker;
         }
     }
 }
@@ -507,7 +507,7 @@ void TileJoin::Finish(TerrainGrid& grid, bool keepGaps) {
         layer.heights = std::vector<float>();
         layer.productOf = std::vector<uint8_t>();
     }
-    FillHeightGaps(grid.heights.get(), grid.cols, grid.rows, keepGaps);
+    FillHeightGaps(grid.heights.get(), grid.cols, grid.rows, keepGaps, &grid.noData);
     grid.usable = true;
 }
 

@@ -31,6 +31,8 @@
 // marker, else no height; last, the points without data are filled as FillHeightGaps does,
 // across tile edges (a cell without a tile is never filled, and gaps beside one stay as gaps
 // beside the sea do), or with keepGaps all left at kNoHeightKm: the grid holds no marker.
+// Every point left without a height that is not the sea (no layer's tile covers it, or its
+// gap was not filled) has no data (grid.noData), as the sea has not.
 //
 // A join is planned from the tiles' heads alone (their type, mesh code and grid size), so that
 // every refusal comes before the grid's memory is taken and the heights can then be read one
@@ -62,9 +64,10 @@ class TileJoin {
 
     // Once every tile is placed: gives each point its layer's value as the class comment says,
     // counts the points each product gave (grid.products), fills the gaps (or with keepGaps
-    // leaves them without a height) and makes the grid usable. The coarser layers' heights
-    // are given up. A lack of memory for the fill's scratch (a few bytes a point of the
-    // largest gap) throws std::bad_alloc.
+    // leaves them without a height), marks the points left without data (grid.noData) and
+    // makes the grid usable. The coarser layers' heights are given up. A lack of memory for
+    // the fill's scratch (a few bytes a point of the largest gap) or for the marks (a bit a
+    // point) throws std::bad_alloc.
     void Finish(TerrainGrid& grid, bool keepGaps);
 
     int64_t Cols() const { return cols_; }

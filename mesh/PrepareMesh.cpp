@@ -63,6 +63,26 @@ HeightTint GridHeightTint(const TerrainGrid& grid) {
     return tint;
 }
 
+std::vector<uint64_t> VerticesWithoutData(const TerrainGrid& grid, const PreparedMesh& mesh) {
+    if (!grid.AnyWithoutData() || mesh.outCols < 1) return {};
+    const std::size_t count = mesh.listed ? mesh.points.size()
+                                          : static_cast<std::size_t>(mesh.outCols) *
+                                                static_cast<std::size_t>(mesh.outRows);
+    std::vector<uint64_t> bits((count + 63) / 64, 0);
+    bool any = false;
+    const auto outCols = static_cast<std::size_t>(mesh.outCols);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t point = mesh.listed ? mesh.points[k] : k;
+        const int32_t row = mesh.GridRow(static_cast<int32_t>(point / outCols));
+        const int32_t col = mesh.GridCol(static_cast<int32_t>(point % outCols));
+        if (!grid.WithoutData(row, col)) continue;
+        bits[k >> 6] |= uint64_t{1} << (k & 63);
+        any = true;
+    }
+    if (!any) return {};
+    return bits;
+}
+
 namespace {
 
 // Where an output column lies, worked out once for every row instead of once per vertex.
@@ -179,5 +199,6 @@ PreparedMesh PrepareMesh(const TerrainGrid& grid, const OutputOptions& options) 
     if (options.hypsometric) mesh.tint = GridHeightTint(grid);
     mesh.vertices = std::move(vertices);
     if (!options.writeSea) mesh.land = std::move(land);
+    mesh.noData = VerticesWithoutData(grid, mesh);
     return mesh;
 }

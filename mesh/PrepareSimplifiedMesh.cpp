@@ -156,6 +156,7 @@ Result<PreparedMesh> PrepareSimplifiedMesh(const TerrainGrid& grid, const Output
     mesh.points = std::move(points);
     mesh.triangles = std::move(simplified->triangles);
     mesh.vertices = std::move(vertices);
+    mesh.noData = VerticesWithoutData(grid, mesh);
     if (options.hypsometric) mesh.tint = GridHeightTint(grid);
     if (progress && !progress->Advance(1.0)) return CancelledFault();
     return mesh;

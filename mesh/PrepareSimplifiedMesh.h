@@ -22,6 +22,7 @@
 // Each kept point is the record GridPoint gives, except for its normal: the unit normal of the
 // simplified surface there (unexaggerated, the sum of its triangles' area-weighted normals),
 // so that shading follows the triangles that are drawn; a point of no triangle faces up. The
+// kept points without data are marked (PreparedMesh::noData) as PrepareMesh marks its own. The
 // tint is the whole grid's when hypsometric is set. When the sea rule leaves no triangle, the
 // mesh keeps the four corners and no triangle. With a sampled output grid the simplification
 // takes its points as evenly spaced (their mean spacing), so the bound holds exactly only when

@@ -3,6 +3,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,9 +24,8 @@ inline double ClampToFloatRange(double value) {
 
 // One grid point as a model uses it: eight 32-bit floats in this order.
 struct GridVertex {
-    float x;  // position along a row, km; falls by cellSizeX / 1000 from one column to the next
-    float
-        y;  // height, km, y up; -0.001 (the grid's kNoHeightKm) marks a point without height (sea)
+    float x;   // position along a row, km; falls by cellSizeX / 1000 from one column to the next
+    float y;   // height, km, y up; -0.001 (the grid's kNoHeightKm): the sea, or no data
     float z;   // position across the rows, km; rises by cellSizeY / 1000 from one row to the next
     float nx;  // unit surface normal
     float ny;
@@ -98,6 +98,11 @@ struct PreparedMesh {
     // One byte per output vertex, 1 where it is land, when sea-only triangles are left out;
     // empty when every triangle is kept.
     SharedArray<unsigned char> land;
+    // The vertices whose grid point has no data although it is not the sea (both lie at the
+    // sea marker, and every file holds them alike), a bit a vertex in vertices' order: vertex
+    // k at bit k % 64 of word k / 64. Empty when no vertex is such a point. The writers never
+    // read it; the preview draws those points apart (WithoutData).
+    SharedArray<uint64_t> noData;
     // A simplified mesh (PrepareSimplifiedMesh) lists its triangles instead of taking every
     // cell of the output grid: vertices then hold only the points the triangles use, points
     // the output index (r * outCols + c) of each, ascending, and triangles three indices into
@@ -116,6 +121,10 @@ struct PreparedMesh {
     bool landLeftOut = false;
 
     bool Empty() const { return vertices.empty(); }
+    // Whether vertex k (an index into vertices) stands for a point without data.
+    bool WithoutData(std::size_t k) const {
+        return (k >> 6) < noData.size() && ((noData[k >> 6] >> (k & 63)) & 1u) != 0;
+    }
     int64_t VertexCount() const { return static_cast<int64_t>(vertices.size()); }
     int32_t GridRow(int32_t r) const { return gridRows[static_cast<std::size_t>(r)]; }
     int32_t GridCol(int32_t c) const { return gridCols[static_cast<std::size_t>(c)]; }

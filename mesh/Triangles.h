@@ -36,6 +36,13 @@ inline bool IsLand(const GridVertex& vertex) {
     return static_cast<double>(vertex.y) >= kLandThreshold;
 }
 
+// Whether a vertex stands for no ground: the sea, or a point without data. Both lie at the sea
+// marker in every file, so neither is land; what leaves out the sea leaves out both, and only
+// the preview tells them apart (PreparedMesh::WithoutData).
+inline bool SeaOrWithoutData(const GridVertex& vertex) {
+    return !IsLand(vertex);
+}
+
 // Whether mesh keeps triangle t: every triangle when it has no land mask, else those with at
 // least one land corner (one with all three at sea is left out).
 inline bool Keeps(const PreparedMesh& mesh, const Triangle& t) {

@@ -140,10 +140,17 @@ EstimateLines DescribeEstimate(const ModelEstimate& estimate, const PrintOptions
                  estimate.stlTiles.empty() ? std::string() : std::to_string(written) + " ファイル");
     lines.packages = PackagesLine(estimate);
     lines.tif = RasterLine(estimate);
-    lines.extent = "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " +
-                   GroupedFixed(estimate.depthKm, 2) + " km　標高 " +
-                   GroupedFixed(estimate.lowestMetres, 1) + " 〜 " +
-                   GroupedFixed(estimate.highestMetres, 1) + " m";
+    lines.extent =
+        "実寸 " + GroupedFixed(estimate.widthKm, 2) + " × " + GroupedFixed(estimate.depthKm, 2) +
+        " km　標高 " +
+        (!estimate.everyPointWithoutData ? GroupedFixed(estimate.lowestMetres, 1) + " 〜 " +
+                                               GroupedFixed(estimate.highestMetres, 1) + " m"
+                                         : std::string("なし"));
+    if (estimate.withoutDataShare > 0.0) {
+        const double percent = std::clamp(estimate.withoutDataShare * 100.0, 0.1, 99.9);
+        const double shown = estimate.withoutDataShare >= 1.0 ? 100.0 : percent;
+        lines.noData = "データなし " + GroupedFixed(shown, 1) + " %（灰色、出力では標高 -1 m）";
+    }
     if (estimate.stlFault) {
         lines.print = "STL の立体は作れません";
     } else {

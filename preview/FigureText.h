@@ -35,8 +35,13 @@ struct EstimateLines {
     std::string packages;
     std::string tif;  // "GeoTIFF 7,203,932 バイト（7.2 MB、2,250 × 1,500 点）"; told from a
                       // sample: "GeoTIFF 約 7,200,000 バイト（約 7.2 MB、2,250 × 1,500 点）"
-    std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m"
-    std::string print;   // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"
+    std::string extent;  // "実寸 11.25 × 9.26 km　標高 -1.0 〜 1,234.5 m" (the heights of the
+                         // points with data; "標高 なし" when every point is without data)
+    std::string print;  // "STL 150.0 × 123.4 × 45.6 mm（台 2 mm を含む）"
+    // The share of the area without data, and what the files hold there:
+    // "データなし 37.2 %（灰色、出力では標高 -1 m）"; empty when every point has data. A share
+    // above none shows as at least 0.1 %, one short of all as at most 99.9 %.
+    std::string noData;
     // The solid's parts and footprint, shown after the STL line: "立体 3 個　底面 1,234.5 mm²";
     // tiled, also the tiles: "立体 5 個　底面 1,234.5 mm²　タイル 2 × 2（3 枚、海のみ 1 枚）";
     // empty when no solid can be made.

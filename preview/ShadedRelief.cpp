@@ -6,6 +6,7 @@
 
 #include "ColourRamp.h"
 #include "Triangles.h"
+#include "WithoutDataColour.h"
 
 namespace {
 
@@ -89,9 +90,10 @@ ReliefPicture ShadedRelief(const TerrainGrid& grid, int32_t width, int32_t heigh
             const int32_t i = columnAt[static_cast<std::size_t>(px)];
             const float y = grid.Height(j, i);
             if (static_cast<double>(y) < kLandThreshold) {
-                out[0] = sea.r;
-                out[1] = sea.g;
-                out[2] = sea.b;
+                const Rgb& none = grid.WithoutData(j, i) ? kWithoutDataColour : sea;
+                out[0] = none.r;
+                out[1] = none.g;
+                out[2] = none.b;
                 continue;
             }
             int32_t west = 0;

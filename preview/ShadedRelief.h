@@ -25,7 +25,8 @@ void ReliefSize(const TerrainGrid& grid, int32_t maxWidth, int32_t maxHeight, in
 // the grid point nearest its centre (column floor((x + 0.5) cols / width), row likewise), in
 // the default layer tints of its height over the grid's land heights, shaded by a light from
 // the north-west 45 degrees above the horizon (slopes from the points of the neighbouring
-// pixels, twice as steep, so that gentle land shows); the sea and points without height in the
-// ramp's sea colour, unshaded. A grid without heights, or a size below 1, gives an empty
-// picture. Throws std::bad_alloc when the picture cannot be had.
+// pixels, twice as steep, so that gentle land shows); the sea in the ramp's sea colour and
+// points without data (TerrainGrid::WithoutData) in kWithoutDataColour, unshaded. A grid without
+// heights, or a size below 1, gives an empty picture. Throws std::bad_alloc when the picture cannot
+// be had.
 ReliefPicture ShadedRelief(const TerrainGrid& grid, int32_t width, int32_t height);

@@ -8,6 +8,7 @@
 
 #include "ColourRamp.h"
 #include "Triangles.h"
+#include "WithoutDataColour.h"
 
 namespace {
 
@@ -88,13 +89,16 @@ struct SeenFacet {
     double seen;
 };
 
-// Fills drawn vertex k of view from v of mesh: its place, its own normal, its tint (white
-// when textured) and its texture coordinates as the file writes them.
+// Fills drawn vertex k of view from v of mesh (one of its vertices): its place, its own
+// normal, its tint (white when textured; kWithoutDataColour for a point without data) and its
+// texture coordinates as the file writes them.
 void FillVertex(ViewMesh& view, std::size_t k, const PreparedMesh& mesh, const GridVertex& v,
                 const OutputOptions& options, bool textured, const ViewPaint& paint) {
     const std::array<double, 3> point = mesh.ModelPoint(v);
     const std::array<double, 3> normal = PreparedMesh::ModelNormal(v);
-    const Rgb colour = Tint(mesh, v, textured, paint);
+    // A point without data in its own colour, whatever colours the rest: v is one of mesh's.
+    const bool withoutData = mesh.WithoutData(static_cast<std::size_t>(&v - mesh.vertices.data()));
+    const Rgb colour = withoutData ? kWithoutDataColour : Tint(mesh, v, textured, paint);
     for (int a = 0; a < 3; ++a) {
         view.positions[3 * k + a] = static_cast<float>(point[a]);
         view.normals[3 * k + a] = static_cast<float>(normal[a]);

@@ -37,7 +37,8 @@ struct ViewBlock {
 struct ViewMesh {
     std::vector<float> positions;   // x, y, z of each vertex in the model frame, km, exaggerated
     std::vector<float> normals;     // the unit normal of each vertex
-    std::vector<uint8_t> colours;   // r, g, b of each vertex: its height tint, white if textured
+    std::vector<uint8_t> colours;   // r, g, b of each vertex: its height tint, white if textured,
+                                    // kWithoutDataColour where it has no data
     std::vector<float> texCoords;   // s, t of each vertex as the file has them; empty untextured
     std::vector<uint32_t> indices;  // three a triangle, in the file's winding, block by block
     std::vector<ViewBlock> blocks;  // every index in one block, in the order of the indices
@@ -70,10 +71,11 @@ struct ViewPaint {
 // (at a coarser level: those of the coarser cells with a corner on land when the sea is left
 // out), flat unless options.writeNormals, with texture coordinates when textured (s and t
 // as the file writes them, t from the height tint when options.hypsometric), else colours
-// of tint (ViewTint). A mesh of fewer than two rows or columns gives a view without
-// triangles. step below 1 counts as 1. A simplified (listed) mesh is drawn whole, whatever
-// step: its triangles as the file keeps them, flat ones with three vertices of their own each.
-// Throws std::bad_alloc when the arrays cannot be had.
+// of tint (ViewTint); points without data (PreparedMesh::WithoutData) in kWithoutDataColour
+// either way (under a texture, that grey darkens it). A mesh of fewer than two rows or columns
+// gives a view without triangles. step below 1 counts as 1. A simplified (listed) mesh is drawn
+// whole, whatever step: its triangles as the file keeps them, flat ones with three vertices of
+// their own each. Throws std::bad_alloc when the arrays cannot be had.
 ViewMesh MakeViewMesh(const PreparedMesh& mesh, const OutputOptions& options, bool textured,
                       int32_t step, const ColourRamp& tint);
 

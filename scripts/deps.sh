@@ -9,16 +9,17 @@ cd "$(dirname "$0")/.."
 
 # Building (cmake, g++, ccache), the dialog (wx), the readers and writers (expat, libzip, stb,
 # meshoptimizer, libtiff), the tests (GoogleTest, the sanitizers' runtime for clang, Coin3D,
-# admesh and PrusaSlicer for the solids, assimp, GDAL's programs and its Python bindings, a virtual X server with a window
-# manager, key presses and Mesa's software OpenGL for the preview, pictures, Japanese fonts,
+# admesh and PrusaSlicer for the solids, assimp, GDAL's programs and its Python bindings, a
+# virtual X server with a window manager, key presses, a window's X properties (the icon it
+# shows, through xprop) and Mesa's software OpenGL for the preview, pictures, Japanese fonts,
 # and the viewers people open a glb in: f3d, Blender with the numpy its glTF importer needs,
 # Chromium for the web pages, lib3mf for the 3MF packages),
 # the benchmarks (Google Benchmark, hyperfine) and the format check (clang-format 14).
 packages=(cmake g++ clang libclang-rt-14-dev make ccache clang-format libgtest-dev libgmock-dev
           libbenchmark-dev hyperfine libwxgtk3.2-dev wx3.2-i18n libcoin-dev xvfb xauth xdotool
-          openbox imagemagick fonts-ipafont-gothic libexpat1-dev libzip-dev libmeshoptimizer-dev
-          admesh assimp-utils libstb-dev libgl1-mesa-dri f3d blender python3-numpy chromium
-          libtiff-dev gdal-bin python3-gdal prusa-slicer lib3mf-dev)
+          x11-utils openbox imagemagick fonts-ipafont-gothic libexpat1-dev libzip-dev
+          libmeshoptimizer-dev admesh assimp-utils libstb-dev libgl1-mesa-dri f3d blender
+          python3-numpy chromium libtiff-dev gdal-bin python3-gdal prusa-slicer lib3mf-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

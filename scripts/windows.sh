@@ -8,10 +8,12 @@
 #          into a cache outside the repository, keyed by version and options, so later runs
 #          skip them
 # build    cross-builds both programs and the tests into build/windows
-# test     runs the tests under Wine and compares the converter's files with the native ones
-#          (from a native build without the dialog, which is also installed and checked here)
+# test     runs the tests under Wine (the windows' scale tests again at 125 % and 150 %) and
+#          compares the converter's files with the native ones (from a native build without the
+#          dialog, which is also installed and checked here)
 # package  packs build/windows/tarnquil-<version>-win64.zip and tarnquil-<version>-setup.exe,
-#          then installs the setup silently under Wine and runs the installed converter
+#          then installs the setup silently under Wine and runs the installed converter, and
+#          once more through its pages (the last one starts the dialog and shows the readme)
 # all      every step above, in order
 #
 # TARNQUIL_WINDOWS_GUI=OFF leaves the dialog, and with it the wxMSW build, out.
@@ -252,6 +254,14 @@ start_wine() {
         wineserver -w
         echo "$LANG" > "$WINEPREFIX/.tarnquil-locale"
     fi
+    # The tests run at 100 % (96 DPI) but for the display-scale pass, which sets its own and
+    # sets this one back; a pass stopped half-way could have left another.
+    if [ "$(wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels 2> /dev/null |
+            tr -d '\r' | sed -n 's/.*REG_DWORD[[:space:]]*//p')" != 0x60 ]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f > /dev/null 2>&1
+        wineserver -k 2> /dev/null || true
+        wineserver -w
+    fi
     wineserver -p 2> /dev/null || true  # one may be running already
     # The first program of a server starts Wine's own background processes, which keep the
     # standard handles they inherit: started from a test listing, they would hold its output
@@ -270,6 +280,30 @@ stop_wine() {
 run_tests() {
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         ctest --test-dir "$build/cross" --output-on-failure -j "$jobs" --repeat until-pass:2
+}
+
+# The windows at 125 % and 150 %: the prefix's DPI set as Wine's own settings set it, which
+# takes with the next start of Wine, the display-scale tests (WindowsDpiTest.cpp) run once at
+# each, then 100 % set back. A run that fails is tried once more, as the test run does.
+run_scaled_tests() {
+    local dpi status=0
+    for dpi in 120 144 96; do
+        wineserver -k 2> /dev/null || true
+        wineserver -w
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null 2>&1
+        [ "$dpi" = 96 ] && break
+        echo "the windows at $((dpi * 100 / 96)) %"
+        scaled_ui_tests "$dpi" || scaled_ui_tests "$dpi" || status=1
+    done
+    wineserver -k 2> /dev/null || true
+    wineserver -w
+    return "$status"
+}
+
+scaled_ui_tests() {
+    (cd "$build/cross/tests/ui" && TARNQUIL_TEST_DPI="$1" \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" wine ./ui_tests.exe --gtest_filter='HighDpi*' \
+        --gtest_brief=1)
 }
 
 # The native converter, to compare the Windows one with, from a build without the dialog. That
@@ -452,7 +486,8 @@ PYTHON
 }
 
 # A silent install under Wine, then the installed converter converts a file as the built one
-# does; the uninstaller removes it again.
+# does, the installed-programs entry is read back; the uninstaller removes it again. Then an
+# install through the setup's pages, whose last one starts the dialog and shows the readme.
 install_and_run() {
     local version setup folder
     version="$(project_version)"
@@ -483,6 +518,13 @@ install_and_run() {
     [ "$icon" = 'C:\tarnquil-test\tarnquil.ico' ] && [ -f "$folder/tarnquil.ico" ] &&
         cmp -s "$folder/tarnquil.ico" "$root/res/tarnquil.ico" ||
         { echo "the installed-programs entry shows no dialog icon ('$icon')" >&2; return 1; }
+    # The installed-programs list shows the size of the folder as installed (in KiB, whole).
+    local estimated installed
+    estimated="$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\tarnquil' \
+        /v EstimatedSize | tr -d '\r' | sed -n 's/.*REG_DWORD[[:space:]]*//p')"
+    installed="$(find "$folder" -type f -printf '%s\n' | awk '{ s += $1 } END { print int(s / 1024) }')"
+    [ -n "$estimated" ] && [ "$((estimated))" -eq "$installed" ] ||
+        { echo "the installed-programs entry gives the size '$estimated', not $installed KiB" >&2; return 1; }
     local notice
     for notice in "$root/res/licenses/"*.txt; do
         cmp -s "$notice" "$folder/licenses/$(basename "$notice")" ||
@@ -496,6 +538,16 @@ install_and_run() {
     ! find "$WINEPREFIX/drive_c/ProgramData" -path '*Start Menu*' -name 'アンインストール.lnk' |
         grep -q . || { echo "the uninstaller left the Start-menu entry" >&2; return 1; }
     echo "installed silently for every user, converted with the installed converter, uninstalled"
+    # Then through its pages, as a person installs it: the last one starts the dialog and shows
+    # the readme.
+    if [ -f "$build/cross/ui/tarnquil.exe" ]; then
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+            "$root/packaging/windows/check-setup-pages.sh" "$setup" 'C:\tarnquil-pages'
+        folder="$WINEPREFIX/drive_c/tarnquil-pages"
+        wine "$folder/uninstall.exe" /S
+        for wait in $(seq 30); do [ -e "$folder" ] && sleep 1; done
+        [ ! -e "$folder" ] || { echo "the uninstaller left $folder" >&2; return 1; }
+    fi
 }
 
 # ---- main
@@ -514,6 +566,7 @@ test)
     build_dependencies
     start_wine
     run_tests
+    run_scaled_tests
     build_native_converter
     compare_converters "$build/cross/cli/tarnquil-convert.exe"
     ;;
@@ -536,6 +589,7 @@ all)
     stage_end
     stage_begin "Windows tests"
     run_tests
+    run_scaled_tests
     stage_end
     stage_begin "Windows comparison (native build without the dialog)"
     build_native_converter

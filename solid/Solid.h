@@ -19,12 +19,12 @@
 // itself) under each edge of the surface's outline, down to the base plane, and a bottom on
 // that plane under exactly what the surface covers.
 
-// The one rule of what a shaped solid leaves out: a point at sea or without data. Both carry
-// the sea marker today, so both read as not land. A shaped solid keeps the triangles none of
-// whose corners it leaves out, so its outline runs through kept points only and no surface
-// point lies at a marker.
+// The one rule of what a shaped solid leaves out: a point at sea or without data
+// (SeaOrWithoutData: both carry the sea marker, neither is land). A shaped solid keeps the
+// triangles none of whose corners it leaves out, so its outline runs through kept points only
+// and no surface point lies at a marker.
 inline bool LeftOutOfSolid(const GridVertex& vertex) {
-    return !IsLand(vertex);
+    return SeaOrWithoutData(vertex);
 }
 
 // A point of a solid: below kBasePoint, a vertex of the mesh (its index in mesh.vertices)

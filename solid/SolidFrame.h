@@ -53,20 +53,18 @@ class SolidPlacer {
     std::vector<float> xs_, ys_;  // of the output columns and rows
 };
 
-// Calls visit(a, b, c) with the corners in millimetres of every facet of tile, in the order and
-// with the stops of ForEachSolidFacet. The cells of a uniform mesh are placed a row of points
-// at a time, each point once rather than once for each of its six triangles: two thirds of
-// the STL writer's time on a large grid went to placing the same points again.
+// Calls visit(a, b, c) with the corners in millimetres of the surface facets of the cell rows
+// [firstRow, endRow) of tile, a uniform mesh's (SolidTop::GridCells; a cell row is numbered by
+// its southern points' grid row), in the order of ForEachSolidFacet; returns false when stop()
+// ended it. The points are placed a row at a time, each point once rather than once for each
+// of its six triangles (two thirds of the STL writer's time on a large grid went to placing
+// the same points again), and each cell's corners taken straight from the two rows (two
+// divisions of an output index by the row length for each corner made the surface 1.4 times
+// as slow). Reads only what it is given: the rows of one tile may be walked on several threads.
 template <typename Stop, typename Visit>
-void ForEachPlacedFacet(const PreparedMesh& mesh, const SolidLayout& layout,
-                        const SolidFrame& frame, const SolidTile& tile, Stop stop, Visit visit) {
-    const SolidPlacer place(mesh, layout, frame, tile);
-    if (tile.topKind != SolidTop::GridCells) {
-        ForEachSolidFacet(mesh, layout, tile, stop, [&](SolidPoint a, SolidPoint b, SolidPoint c) {
-            visit(place(a), place(b), place(c));
-        });
-        return;
-    }
+bool ForEachPlacedCellFacet(const PreparedMesh& mesh, const SolidLayout& layout,
+                            const SolidPlacer& place, const SolidTile& tile, int64_t firstRow,
+                            int64_t endRow, Stop stop, Visit visit) {
     using Corner = std::array<float, 3>;
     const int64_t cols = mesh.outCols;
     const int32_t first = tile.firstCol;
@@ -77,23 +75,42 @@ void ForEachPlacedFacet(const PreparedMesh& mesh, const SolidLayout& layout,
             row[k] = place(static_cast<SolidPoint>(r * cols + first + static_cast<int64_t>(k)));
         }
     };
-    placeRow(tile.firstRow, above);
-    for (int64_t r = tile.firstRow + 1; r <= tile.lastRow; ++r) {
-        if (stop()) return;
+    placeRow(firstRow - 1, above);
+    for (int64_t r = firstRow; r < endRow; ++r) {
+        if (stop()) return false;
         placeRow(r, below);
-        const auto corner = [&](int64_t k) -> const Corner& {
-            const std::size_t c = static_cast<std::size_t>(k % cols - first);
-            return k / cols == r ? below[c] : above[c];
-        };
         for (int64_t c = tile.firstCol + 1; c <= tile.lastCol; ++c) {
-            for (bool second : {false, true}) {
-                const Triangle t = CellTriangle(cols, r, c, second);
-                if (SolidKeeps(mesh, layout.shaped, t))
-                    visit(corner(t.a), corner(t.b), corner(t.c));
-            }
+            const std::size_t k = static_cast<std::size_t>(c - first);
+            const Corner& topLeft = above[k - 1];
+            const Corner& topRight = above[k];
+            const Corner& bottomLeft = below[k - 1];
+            const Corner& bottomRight = below[k];
+            // CellTriangle's two triangles of the cell, in its corners' order.
+            if (SolidKeeps(mesh, layout.shaped, CellTriangle(cols, r, c, false)))
+                visit(topLeft, bottomLeft, topRight);
+            if (SolidKeeps(mesh, layout.shaped, CellTriangle(cols, r, c, true)))
+                visit(topRight, bottomLeft, bottomRight);
         }
         above.swap(below);
     }
+    return true;
+}
+
+// Calls visit(a, b, c) with the corners in millimetres of every facet of tile, in the order and
+// with the stops of ForEachSolidFacet (a uniform mesh's cells through ForEachPlacedCellFacet).
+template <typename Stop, typename Visit>
+void ForEachPlacedFacet(const PreparedMesh& mesh, const SolidLayout& layout,
+                        const SolidFrame& frame, const SolidTile& tile, Stop stop, Visit visit) {
+    const SolidPlacer place(mesh, layout, frame, tile);
+    if (tile.topKind != SolidTop::GridCells) {
+        ForEachSolidFacet(mesh, layout, tile, stop, [&](SolidPoint a, SolidPoint b, SolidPoint c) {
+            visit(place(a), place(b), place(c));
+        });
+        return;
+    }
+    if (!ForEachPlacedCellFacet(mesh, layout, place, tile, tile.firstRow + 1, tile.lastRow + 1,
+                                stop, visit))
+        return;
     ForEachClosingFacet(tile, stop, [&](SolidPoint a, SolidPoint b, SolidPoint c) {
         visit(place(a), place(b), place(c));
     });

@@ -140,11 +140,38 @@ Result<TerrainGrid> CropGrid(const TerrainGrid& grid, const GridArea& area) {
             break;
         }
     }
+    if (!grid.noData.Empty()) {
+        part.noData.Reserve(part.PointCount());
+        for (int32_t j = 0; j < area.rows; ++j) {
+            const std::size_t from = static_cast<std::size_t>(area.firstRow + j) * grid.cols +
+                                     static_cast<std::size_t>(area.firstCol);
+            part.noData.CopyRun(grid.noData, from, static_cast<std::size_t>(area.cols),
+                                static_cast<std::size_t>(j) * static_cast<std::size_t>(area.cols));
+        }
+        // As a reader leaves it: no room taken for a part without such a point.
+        if (part.noData.Empty()) part.noData = PointBits();
+    }
     part.usable = grid.usable;
     part.sourcePath = grid.sourcePath;
     part.inputs = grid.inputs;
     part.products = grid.products;
     return part;
+}
+
+int64_t CountWithoutData(const TerrainGrid& grid, const GridArea& area) {
+    int64_t count = 0;
+    const bool anyBits = !grid.noData.Empty();
+    for (int32_t j = area.firstRow; j < area.firstRow + area.rows; ++j) {
+        if (grid.RowWithoutData(j)) {
+            count += area.cols;
+        } else if (anyBits) {
+            count += static_cast<int64_t>(grid.noData.CountRun(
+                static_cast<std::size_t>(j) * static_cast<std::size_t>(grid.cols) +
+                    static_cast<std::size_t>(area.firstCol),
+                static_cast<std::size_t>(area.cols)));
+        }
+    }
+    return count;
 }
 
 std::string FormatDegrees(double seconds) {

@@ -43,12 +43,16 @@ Result<GridArea> AreaOfDegrees(const TerrainGrid& grid, double lat1, double lon1
 // must lie within grid.
 GeoBounds BoundsOfArea(const TerrainGrid& grid, const GridArea& area);
 
-// The grid that a reader would make of a file holding exactly area of grid: its heights and
-// rows without data, its bounds (BoundsOfArea) and the spacing from its own corners, scaled
-// on the same edge as grid's (SetGridSpacing); sourcePath, inputs, products and usable as grid's.
-// The whole grid gives a grid equal to grid. Refused: an area that is empty or reaches outside
-// grid, or a grid without heights (BadArea); NotEnoughMemory when the block cannot be had.
+// The grid that a reader would make of a file holding exactly area of grid: its heights, its
+// points and rows without data, its bounds (BoundsOfArea) and the spacing from its own corners,
+// scaled on the same edge as grid's (SetGridSpacing); sourcePath, inputs, products and usable as
+// grid's. The whole grid gives a grid equal to grid. Refused: an area that is empty or reaches
+// outside grid, or a grid without heights (BadArea); NotEnoughMemory when the block cannot be had.
 Result<TerrainGrid> CropGrid(const TerrainGrid& grid, const GridArea& area);
+
+// How many points of area (which must lie within grid) have no data although they are not
+// the sea (TerrainGrid::WithoutData): a look at a word of bits per 64 points.
+int64_t CountWithoutData(const TerrainGrid& grid, const GridArea& area);
 
 // seconds of arc as decimal degrees, with at most 9 decimals and no trailing zeros
 // ("35.333333333", "138.5"): the form the corners are shown and given in.

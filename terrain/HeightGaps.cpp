@@ -21,6 +21,10 @@ bool IsGap(float h) {
     return h == kWaterGapKm || h == kDataGapKm;
 }
 
+bool IsMarker(float h) {
+    return IsGap(h) || h == kUncoveredKm;
+}
+
 // The first index from k on whose value lies as low as a marker (count when there is none).
 // Blocks are tested without a branch per value, so that a grid, or the long stretches of one,
 // without gaps is passed over at the speed of memory. Counting matches vectorises where a
@@ -49,12 +53,44 @@ struct Seed {
 
 class GapFiller {
   public:
-    GapFiller(float* heights, int32_t cols, int32_t rows)
+    GapFiller(float* heights, int32_t cols, int32_t rows, PointBits* noData)
         : h_(heights),
           cols_(cols),
           rows_(rows),
           budget_(kSweepBudget + kSweepBudgetPerPoint * static_cast<double>(Count())),
+          noData_(noData),
           collector_(cols, rows) {}
+
+    // Turns every kUncoveredKm point into kNoHeightKm, without data; returns whether a gap
+    // (kWaterGapKm, kDataGapKm) is left to fill or clear. The points are tested a block at a
+    // time without a branch, and a block wholly uncovered (the inside of a missing tile) is
+    // cleared and marked at once, so that a join with tiles missing costs a pass at memory's
+    // speed and, without gaps besides, nothing more.
+    bool ClearUncovered(std::size_t first) {
+        constexpr std::size_t kBlock = 64;
+        const std::size_t count = Count();
+        int32_t gaps = 0;
+        for (std::size_t k = first; k < count; k += kBlock) {
+            const std::size_t end = std::min(count, k + kBlock);
+            int32_t found = 0;
+            for (std::size_t m = k; m < end; ++m) {
+                found += h_[m] == kUncoveredKm;
+                gaps |= (h_[m] == kWaterGapKm) | (h_[m] == kDataGapKm);
+            }
+            if (found == 0) continue;
+            if (static_cast<std::size_t>(found) == end - k) {
+                std::fill(h_ + k, h_ + end, kNoHeightKm);
+                MarkWithoutData(k, end - k);
+                continue;
+            }
+            for (std::size_t m = k; m < end; ++m) {
+                if (h_[m] != kUncoveredKm) continue;
+                h_[m] = kNoHeightKm;
+                MarkWithoutData(m, 1);
+            }
+        }
+        return gaps != 0;
+    }
 
     // Turns every kDataGapKm region that reaches the grid's edge or a kNoHeightKm point into
     // kNoHeightKm: flooding from each point that touches one takes its whole region, and a
@@ -70,7 +106,10 @@ class GapFiller {
                               line[c - 1] == kNoHeightKm || line[c + 1] == kNoHeightKm ||
                               line[c - cols] == kNoHeightKm || line[c + cols] == kNoHeightKm;
             if (line[c] == kDataGapKm && open) {
-                Flood(r, c, isData, kNoHeightKm, [](int32_t, int32_t, int32_t) {});
+                Flood(r, c, isData, kNoHeightKm, [this](int32_t row, int32_t from, int32_t to) {
+                    MarkWithoutData(static_cast<std::size_t>(row) * cols_ + from,
+                                    static_cast<std::size_t>(to - from + 1));
+                });
             }
         };
         constexpr int32_t kBlock = 64;
@@ -123,7 +162,38 @@ class GapFiller {
                 });
             collector_.TakeInto(region_);
             membrane_.Fill(h_, cols_, rows_, region_, banks_, budget_);
+            // A region beside no height at all was left without one: it has no data.
+            if (banks_.contacts == 0 && noData_ != nullptr) MarkRegion();
         }
+    }
+
+    // Adds the points of region_ to the points without data, a run of neighbouring points of a
+    // row at a time: a wide region is a few runs a row, not a call a point.
+    void MarkRegion() {
+        for (const WordStretch& stretch : region_.Stretches()) {
+            const std::size_t rowStart = static_cast<std::size_t>(stretch.row) * cols_;
+            for (int32_t w = 0; w < stretch.words; ++w) {
+                uint64_t bits = region_.Word(stretch.at + static_cast<uint32_t>(w));
+                const std::size_t base =
+                    rowStart + static_cast<std::size_t>(stretch.firstWord + w) * 64;
+                while (bits != 0) {
+                    const int first = LowestBit(bits);
+                    const uint64_t from = bits >> first;
+                    // The run's length: the set bits from first up to the next clear one.
+                    const int run = ~from == 0 ? 64 - first : LowestBit(~from);
+                    MarkWithoutData(base + static_cast<std::size_t>(first),
+                                    static_cast<std::size_t>(run));
+                    bits = run + first >= 64 ? 0 : bits & ~(BitsBelow(first + run));
+                }
+            }
+        }
+    }
+
+    // Adds the points first .. first + count - 1 to the points without data, if asked for.
+    void MarkWithoutData(std::size_t first, std::size_t count) {
+        if (noData_ == nullptr) return;
+        noData_->Reserve(Count());
+        noData_->AddRun(first, count);
     }
 
   private:
@@ -197,6 +267,7 @@ class GapFiller {
     int32_t cols_;
     int32_t rows_;
     double budget_;  // point updates the fills may still take
+    PointBits* noData_;
     std::vector<Seed> seeds_;
     RegionCollector collector_;
     PointWords region_;
@@ -206,18 +277,23 @@ class GapFiller {
 
 }  // namespace
 
-void FillHeightGaps(float* heightsKm, int32_t cols, int32_t rows, bool keepGaps) {
+void FillHeightGaps(float* heightsKm, int32_t cols, int32_t rows, bool keepGaps,
+                    PointBits* noData) {
     if (cols < 1 || rows < 1) return;
     const std::size_t count = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
     const std::size_t first = NextMarkerLike(heightsKm, 0, count);
     if (first == count) return;
     if (keepGaps) {
+        if (noData != nullptr) noData->Reserve(count);
         for (std::size_t k = first; k < count; ++k) {
-            if (IsGap(heightsKm[k])) heightsKm[k] = kNoHeightKm;
+            if (!IsMarker(heightsKm[k])) continue;
+            heightsKm[k] = kNoHeightKm;
+            if (noData != nullptr) noData->Add(k);
         }
         return;
     }
-    GapFiller filler(heightsKm, cols, rows);
+    GapFiller filler(heightsKm, cols, rows, noData);
+    if (!filler.ClearUncovered(first)) return;
     filler.ClearOpenDataGaps(first);
     filler.FillRegions(first);
 }

@@ -6,15 +6,19 @@
 #include <string>
 #include <vector>
 
-// The height, in km, of a point without height: the sea, or no data at all.
+#include "PointBits.h"
+
+// The height, in km, of a point without height: the sea, or no data at all (the grid's
+// noData tells the two apart; every file holds both at this height).
 inline constexpr float kNoHeightKm = static_cast<float>(-0.001);
 
 // Points that a reader found without a height, marked while the grid is being made: far below
 // any height a terrain can have, so no height is ever taken for one. FillHeightGaps
-// (HeightGaps.h) fills them or turns them into kNoHeightKm; no grid a reader returns holds
-// either.
-inline constexpr float kWaterGapKm = -1.0e6f;  // inland water without a height: always filled
-inline constexpr float kDataGapKm = -2.0e6f;   // any other point without data: filled if enclosed
+// (HeightGaps.h) fills them or turns them into kNoHeightKm, marking those it does not fill as
+// without data; no grid a reader returns holds any of them.
+inline constexpr float kWaterGapKm = -1.0e6f;   // inland water without a height: always filled
+inline constexpr float kDataGapKm = -2.0e6f;    // any other point without data: filled if enclosed
+inline constexpr float kUncoveredKm = -4.0e6f;  // a cell no input covers: never filled
 
 // Returns a block that TakeHeightBlock gave to the source it came from.
 struct HeightBlockRelease {
@@ -76,6 +80,11 @@ struct TerrainGrid {
     // Rows of a mesh file that had no data line: their points lie where the grid puts them,
     // at the sea marker, facing straight up. Empty when every row had data.
     std::vector<bool> rowWithoutData;
+    // The points at kNoHeightKm that are not the sea but have no data (a gap open to the
+    // grid's edge or to the sea, a cell no tile covers), by index (row * cols + column): a bit
+    // a point, taken only when a grid has such a point (10.5 MB for 84 million points).
+    // Rows without data are told by rowWithoutData, not here. WithoutData reads both.
+    PointBits noData;
     bool usable = false;            // a reader filled the grid completely
     std::string sourcePath;         // the input it was read from (the first, for a join)
     std::vector<GridInput> inputs;  // every input of its load, in the order given
@@ -102,6 +111,18 @@ struct TerrainGrid {
     bool RowWithoutData(int32_t row) const {
         return !rowWithoutData.empty() && rowWithoutData[static_cast<std::size_t>(row)];
     }
+
+    // Whether the point of the given row and column (both within the grid) has no data
+    // although it is not the sea: the one rule that tells the two apart, as both lie at
+    // kNoHeightKm. A point with a height never has no data.
+    bool WithoutData(int32_t row, int32_t column) const {
+        return RowWithoutData(row) ||
+               noData.Has(static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
+                          static_cast<std::size_t>(column));
+    }
+
+    // Whether any point of the grid has no data (WithoutData).
+    bool AnyWithoutData() const { return !rowWithoutData.empty() || !noData.Empty(); }
 };
 
 // A grid of cols x rows points with room for their heights, which the caller then sets every

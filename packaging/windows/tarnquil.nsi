@@ -1,13 +1,16 @@
 ; The Windows installer of tarnquil: both programs, the help book and the licence notices in
 ; one folder, a Start-menu entry, and an uninstaller listed among the installed programs with
 ; the dialog's icon. It installs for every user of the machine (Program Files, the machine's
-; registry), so its Start-menu entry is every user's too. Japanese pages.
+; registry), so its Start-menu entry is every user's too. Japanese pages; the last one offers
+; to start the dialog and to show the readme, both ticked. The installed-programs list shows
+; the installed size too.
 ;
 ;   makensis -DVERSION=<version> -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe> tarnquil.nsi
 ; A 64-bit installer for the 64-bit programs: it runs where they run, and sees the 64-bit
 ; Program Files and registry without redirection.
 Target amd64-unicode
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 
 !define PRODUCT "tarnquil"
 !define TITLE "数値地図 ＞ ＶＲＭＬ(1.0) 変換"
@@ -32,6 +35,17 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (C) 2026 tarnquil develop
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; The dialog is started as the user who runs the setup, not with the rights the setup was given:
+; Explorer starts what it is handed as the signed-in user. A package without the dialog offers
+; the readme alone.
+!if /FileExists "${STAGE}\tarnquil.exe"
+  !define WITH_DIALOG
+  !define MUI_FINISHPAGE_RUN
+  !define MUI_FINISHPAGE_RUN_TEXT "${TITLE} を起動する(&R)"
+  !define MUI_FINISHPAGE_RUN_FUNCTION StartDialog
+!endif
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\はじめにお読みください.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "「はじめにお読みください」を表示する(&S)"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -68,9 +82,18 @@ Section "tarnquil"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tarnquil.ico"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; The size the installed-programs list shows, in KiB, of the folder as installed.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
+
+!ifdef WITH_DIALOG
+Function StartDialog
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\tarnquil.exe"'
+FunctionEnd
+!endif
 
 Section "Uninstall"
   SetShellVarContext all

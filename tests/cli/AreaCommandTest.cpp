@@ -505,6 +505,60 @@ TEST_F(AreaCommand, InfoIsWhatTheFilesHold) {
     }
 }
 
+// A download of ground along rivers (InlandMosaicZip): --info's heights are those of the
+// points with data (the sea at -1, points without data left out), and its share of points
+// without data is that of the area: a missing tile, a gap open to the grid's edge.
+TEST_F(AreaCommand, InfoLeavesPointsWithoutDataOutOfTheHeights) {
+    const std::string zip = Path("FG-GML-5238-74-DEM5A.zip");
+    WriteBytes(zip, InlandMosaicZip());
+    // The ground's highest and lowest point of the columns and rows given, as --info writes a
+    // height read from a document.
+    const auto ground = [](int firstCol, int cols, int firstRow, int rows, bool lowest) {
+        double found = lowest ? 1e9 : -1e9;
+        for (int r = firstRow; r < firstRow + rows; ++r) {
+            for (int c = firstCol; c < firstCol + cols; ++c) {
+                if (InlandPointAt(c, r) != InlandPoint::Ground) continue;
+                const double metres = static_cast<float>(InlandHeight(c, r) * 0.001) * 1000.0;
+                found = lowest ? std::min(found, metres) : std::max(found, metres);
+            }
+        }
+        char text[32];
+        return std::string(
+            text, std::to_chars(text, text + sizeof text, found, std::chars_format::fixed, 2).ptr);
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string heights;
+        std::string share;
+    } cases[] = {
+        {"the whole download",
+         {"--size", "90x60"},
+         "-1.00.." + ground(0, 90, 0, 60, false),
+         "26.85"},  // 1450 of 5400 points
+        {"the north-western tile, with a gap open to the edge",
+         {"--mesh", "52387410", "--size", "45x30"},
+         ground(0, 45, 0, 30, true) + ".." + ground(0, 45, 0, 30, false),
+         "7.41"},  // 100 of 1350
+        {"the missing tile", {"--mesh", "52387401", "--size", "45x30"}, "none", "100.00"},
+        {"the north-eastern tile, its gap filled",
+         {"--mesh", "52387411"},
+         ground(45, 45, 0, 30, true) + ".." + ground(45, 45, 0, 30, false),
+         "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--info"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(zip);
+        const CommandResult info = Convert(arguments);
+        ASSERT_EQ(info.status, 0) << info.err;
+        const std::map<std::string, std::string> facts = InfoFacts(info.out);
+        EXPECT_EQ(facts.at("heights-m"), c.heights);
+        EXPECT_EQ(facts.at("no-data-percent"), c.share);
+    }
+}
+
 // Progress is for a person watching: on a terminal the load's GDAL-style line comes before
 // the report; through a pipe there is only the report.
 TEST_F(AreaCommand, ProgressOnATerminalOnly) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -176,6 +177,70 @@ std::string LandTuples(int n, double first, double step) {
         text += "\r\n";
     }
     return text;
+}
+
+InlandPoint InlandPointAt(int col, int row) {
+    if (row >= 30 && col >= 45) return InlandPoint::NoData;
+    if (row >= 10 && row <= 19 && col <= 9) return InlandPoint::NoData;
+    if (row >= 12 && row <= 14 && col >= 65 && col <= 67) return InlandPoint::Filled;
+    if (row >= 54 && col < 45) return InlandPoint::Sea;
+    return InlandPoint::Ground;
+}
+
+double InlandHeight(int col, int row) {
+    const double h = 122.5 + 52.5 * std::sin(col / 9.0) * std::cos(row / 7.0);
+    return std::round(h * 100.0) / 100.0;
+}
+
+std::string InlandMosaicZip() {
+    struct Tile {
+        const char* code;
+        int firstCol;
+        int firstRow;
+        const char* lower;
+        const char* upper;
+    };
+    const Tile tiles[] = {
+        {"52387410", 0, 0, "35.258333333 138.5", "35.266666667 138.5125"},
+        {"52387411", 45, 0, "35.258333333 138.5125", "35.266666667 138.525"},
+        {"52387400", 0, 30, "35.25 138.5", "35.258333333 138.5125"},
+    };
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const Tile& tile : tiles) {
+        DemXmlParts parts;
+        parts.meshCode = tile.code;
+        parts.cols = 45;
+        parts.rows = 30;
+        parts.lowerCorner = tile.lower;
+        parts.upperCorner = tile.upper;
+        for (int j = 0; j < 30; ++j) {
+            for (int i = 0; i < 45; ++i) {
+                const int col = tile.firstCol + i;
+                const int row = tile.firstRow + j;
+                switch (InlandPointAt(col, row)) {
+                    case InlandPoint::Sea:
+                        parts.tuples += "海水面,-9999.\r\n";
+                        continue;
+                    case InlandPoint::NoData:
+                    case InlandPoint::Filled:
+                        parts.tuples += "データなし,-9999.\r\n";
+                        continue;
+                    case InlandPoint::Ground:
+                        break;
+                }
+                char number[32];
+                const auto end = std::to_chars(number, number + sizeof number,
+                                               InlandHeight(col, row), std::chars_format::fixed, 2);
+                parts.tuples += "地表面,";
+                parts.tuples.append(number, end.ptr);
+                parts.tuples += "\r\n";
+            }
+        }
+        members.emplace_back(
+            std::string("FG-GML-5238-74-") + (tile.code + 6) + "-DEM5A-20161001.xml",
+            DemXml(parts));
+    }
+    return ZipBytes(members);
 }
 
 std::string Utf16(std::string_view utf8, bool bigEndian, bool bom) {

@@ -54,6 +54,25 @@ MeshCorner MeshCornerOf(const std::string& meshCode);
 // n tuples "地表面,<first + k * step>" with two decimals, one per line.
 std::string LandTuples(int n, double first, double step);
 
+// An inland download with points without data, as a zip of DEM documents of the 2nd mesh
+// 523874: four 3rd meshes of 45 x 30 points 1" apart (90 x 60 joined, the north-west corner
+// 35.266666667, 138.5), ground between 70 and 175 m (InlandHeight), and
+// - in the north-west tile, a gap of データなし open to the grid's west edge (rows 10 to 19,
+//   columns 0 to 9): no data;
+// - in the north-east tile, a gap of データなし that ground encloses (rows 12 to 14, columns
+//   65 to 67): filled;
+// - in the south-west tile, 海水面 along the grid's south edge (rows 54 to 59): the sea;
+// - no south-east tile (rows 30 to 59, columns 45 to 89): no data.
+// Rows and columns are the joined grid's, row 0 north.
+enum class InlandPoint { Ground, Filled, Sea, NoData };
+InlandPoint InlandPointAt(int col, int row);
+// The ground's height at a point in metres, as the documents write it (two decimals).
+double InlandHeight(int col, int row);
+constexpr int kInlandCols = 90;
+constexpr int kInlandRows = 60;
+constexpr int kInlandNoDataPoints = 45 * 30 + 10 * 10;
+std::string InlandMosaicZip();
+
 // utf8 in UTF-16, big- or little-endian, after a byte order mark when bom is set.
 std::string Utf16(std::string_view utf8, bool bigEndian, bool bom);
 

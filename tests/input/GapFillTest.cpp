@@ -220,13 +220,15 @@ std::string TuplesOfMap(const std::vector<std::string>& map, int firstCol = 0, i
 }
 
 // Checks the loaded grid against a map of what it holds: 'h' the height the map's tuple gave,
-// 'f' a height filled from around (not the sea marker), 's' no height.
+// 'f' a height filled from around (not the sea marker), 's' no height as the sea, 'n' no
+// height and no data (the sea marker, told from the sea by WithoutData).
 void ExpectMap(const TerrainGrid& grid, const std::vector<std::string>& expected) {
     ASSERT_EQ(grid.rows, static_cast<int32_t>(expected.size()));
     ASSERT_EQ(grid.cols, static_cast<int32_t>(expected[0].size()));
     for (int r = 0; r < grid.rows; ++r) {
         for (int c = 0; c < grid.cols; ++c) {
             const float y = grid.Height(r, c);
+            EXPECT_EQ(grid.WithoutData(r, c), expected[r][c] == 'n') << c << "," << r;
             switch (expected[r][c]) {
                 case 'h':
                     EXPECT_EQ(y, Km(100 + 3 * c + 2 * r)) << c << "," << r;
@@ -260,10 +262,10 @@ TEST_F(GapFill, EnclosedGapsAreFilledAndOpenOnesStay) {
          {"hhhhhhh", "hfhhhhh", "hhhhfhh", "hhhffhh", "hhhhhhh"}},
         {"a データなし gap at the grid's edge",
          {"..ddd..", "...d...", ".......", "......d", "......."},
-         {"hhssshh", "hhhshhh", "hhhhhhh", "hhhhhhs", "hhhhhhh"}},
+         {"hhnnnhh", "hhhnhhh", "hhhhhhh", "hhhhhhn", "hhhhhhh"}},
         {"a gap touching 海水面",
          {".......", ".ddd...", "...dss.", ".....s.", "......."},
-         {"hhhhhhh", "hssshhh", "hhhsssh", "hhhhhsh", "hhhhhhh"}},
+         {"hhhhhhh", "hnnnhhh", "hhhnssh", "hhhhhsh", "hhhhhhh"}},
         {"内水面 reaching the edge and the sea",
          {"..w....", "..ww...", "...ww..", "....wss", "....w.."},
          {"hhfhhhh", "hhffhhh", "hhhffhh", "hhhhfss", "hhhhfhh"}},
@@ -282,7 +284,7 @@ TEST_F(GapFill, EnclosedGapsAreFilledAndOpenOnesStay) {
         ExpectMap(grid, c.filled);
         ASSERT_NO_FATAL_FAILURE(Load({path}, true));
         std::vector<std::string> kept = c.filled;
-        for (std::string& row : kept) std::replace(row.begin(), row.end(), 'f', 's');
+        for (std::string& row : kept) std::replace(row.begin(), row.end(), 'f', 'n');
         ExpectMap(grid, kept);
     }
 }
@@ -306,10 +308,10 @@ TEST_F(GapFill, JoinWithItsMiddleTileMissingKeepsTheHole) {
     const std::vector<std::string> expected = {
         "hhhhhhhhhhhh",  //
         "hhhffhhhhhhh",  //
-        "hhhhhshhhhhh",  //
-        "hhhssssshhhh",  //
-        "hhhhssssfhhh",  //
-        "hhhhsssshhhh",  //
+        "hhhhhnhhhhhh",  //
+        "hhhnnnnnhhhh",  //
+        "hhhhnnnnfhhh",  //
+        "hhhhnnnnhhhh",  //
         "hhhfhhhhhhhh",  //
         "hhhhhhhhhhhh",  //
         "hhhhhhhhhhhh",  //
@@ -330,4 +332,38 @@ TEST_F(GapFill, JoinWithItsMiddleTileMissingKeepsTheHole) {
     }
     ASSERT_NO_FATAL_FAILURE(Load(paths, false));
     ExpectMap(grid, expected);
+}
+
+// A download of ground along rivers (InlandMosaicZip): its missing tile and the gap open to the
+// grid's edge have no data, its sea has a height of none but is the sea, and the gap the ground
+// encloses is filled; with gaps kept, that one has no data too.
+TEST_F(GapFill, PointsWithoutDataAreToldFromTheSea) {
+    const std::string path = File("FG-GML-5238-74-DEM5A.zip", InlandMosaicZip());
+    for (const bool keepGaps : {false, true}) {
+        SCOPED_TRACE(keepGaps ? "gaps kept" : "gaps filled");
+        ASSERT_NO_FATAL_FAILURE(Load({path}, keepGaps));
+        ASSERT_EQ(grid.cols, kInlandCols);
+        ASSERT_EQ(grid.rows, kInlandRows);
+        int withoutData = 0;
+        for (int r = 0; r < grid.rows; ++r) {
+            for (int c = 0; c < grid.cols; ++c) {
+                const InlandPoint point = InlandPointAt(c, r);
+                const bool none =
+                    point == InlandPoint::NoData || (keepGaps && point == InlandPoint::Filled);
+                withoutData += grid.WithoutData(r, c) ? 1 : 0;
+                EXPECT_EQ(grid.WithoutData(r, c), none) << c << "," << r;
+                const float y = grid.Height(r, c);
+                if (none || point == InlandPoint::Sea) {
+                    EXPECT_EQ(y, kNoHeightKm) << c << "," << r;
+                } else if (point == InlandPoint::Ground) {
+                    EXPECT_EQ(y, Km(InlandHeight(c, r))) << c << "," << r;
+                } else {
+                    EXPECT_GT(y, 0.069f) << c << "," << r;  // filled from the ground around it
+                }
+            }
+        }
+        EXPECT_EQ(withoutData, kInlandNoDataPoints + (keepGaps ? 9 : 0));
+        // A bit a point of the grid, and nothing more.
+        EXPECT_EQ(grid.noData.Bytes(), (grid.PointCount() + 63) / 64 * 8);
+    }
 }

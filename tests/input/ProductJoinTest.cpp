@@ -200,11 +200,15 @@ TEST_F(ProductJoin, ContoursBesideTheLaser) {
             int c = 0;
             if (Covers(besideAlone, joined, j, i)) {
                 ASSERT_NEAR(h, Bilinear(joined, besideAlone, j, i), 1e-6) << j << "," << i;
+                ASSERT_FALSE(joined.WithoutData(j, i)) << j << "," << i;
             } else if (UnderLaser(j, i)) {
                 ASSERT_TRUE(PointIn(joined, laserAlone, j, i, r, c));
                 ASSERT_EQ(h, laserAlone.Height(r, c)) << j << "," << i;
+                ASSERT_FALSE(joined.WithoutData(j, i)) << j << "," << i;
             } else {
+                // No product covers it: no data, not the sea.
                 ASSERT_EQ(h, kNoHeightKm) << j << "," << i;
+                ASSERT_TRUE(joined.WithoutData(j, i)) << j << "," << i;
                 if (i >= 8 * 225) ++between;
             }
         }

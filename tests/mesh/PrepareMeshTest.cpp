@@ -11,6 +11,7 @@
 
 #include "GridLayout.h"
 #include "OutputSampling.h"
+#include "PrepareSimplifiedMesh.h"
 #include "Triangles.h"
 #include "VrmlTestGrid.h"
 
@@ -209,6 +210,55 @@ TEST(PrepareMesh, RowsWithoutDataAreSeaInPlace) {
         EXPECT_EQ(v.nz, 0.0f);
         EXPECT_EQ(mesh.land[3 + c], 0) << c;
     }
+}
+
+// Which vertices have no data follows the grid point each one is, in the uniform mesh (sampled
+// or not) and in a simplified one (its kept points, in their order); rows of a mesh file
+// without data count. A grid without such points gives no bits at all.
+TEST(PrepareMesh, VerticesWithoutDataAreTheirGridPoints) {
+    // Land but for a few patches at the sea marker: the sea, and points without data.
+    const auto marker = [](int i, int j) { return (i < 9 && j > 13) || (i > 14 && j < 4); };
+    TerrainGrid grid =
+        RegularGrid(23, 17, [&](int i, int j) { return marker(i, j) ? kNoHeightKm : 0.2; });
+    grid.noData.Reserve(grid.PointCount());
+    for (int32_t j = 0; j < grid.rows; ++j)
+        for (int32_t i = 0; i < grid.cols; ++i)
+            if (marker(i, j) && i < 9) grid.noData.Add(static_cast<std::size_t>(j) * 23 + i);
+    grid.rowWithoutData.assign(17, false);
+    grid.rowWithoutData[7] = true;
+    for (int32_t i = 0; i < grid.cols; ++i) grid.Row(7)[i] = kNoHeightKm;
+    for (const auto& [cols, rows] : {std::pair{23, 17}, std::pair{20, 10}, std::pair{30, 25}}) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        const PreparedMesh mesh = MeshOf(grid, cols, rows);
+        int without = 0;
+        for (int32_t r = 0; r < rows; ++r) {
+            for (int32_t c = 0; c < cols; ++c) {
+                const std::size_t k = static_cast<std::size_t>(r) * cols + c;
+                const bool expected = grid.WithoutData(mesh.GridRow(r), mesh.GridCol(c));
+                EXPECT_EQ(mesh.WithoutData(k), expected) << r << "," << c;
+                without += expected ? 1 : 0;
+                // Never a vertex with a height; the sea's markers stay the sea.
+                EXPECT_TRUE(!expected || !IsLand(mesh.vertices[k])) << r << "," << c;
+            }
+        }
+        EXPECT_GT(without, 0);
+        OutputOptions options;
+        options.outCols = cols;
+        options.outRows = rows;
+        options.maxErrorMetres = 0.5;
+        const Result<PreparedMesh> simplified = PrepareSimplifiedMesh(grid, options);
+        ASSERT_TRUE(simplified);
+        for (std::size_t k = 0; k < simplified->points.size(); ++k) {
+            const uint32_t point = simplified->points[k];
+            const int32_t row = simplified->GridRow(static_cast<int32_t>(point) / cols);
+            const int32_t col = simplified->GridCol(static_cast<int32_t>(point) % cols);
+            EXPECT_EQ(simplified->WithoutData(k), grid.WithoutData(row, col)) << point;
+        }
+    }
+    // A grid whose points all have data, or the sea, has none.
+    const TerrainGrid sea =
+        RegularGrid(23, 17, [&](int i, int j) { return marker(i, j) ? kNoHeightKm : 0.2; });
+    EXPECT_TRUE(MeshOf(sea, 20, 10).noData.empty());
 }
 
 TEST(PrepareMesh, HeightTintSpansTheWholeGrid) {

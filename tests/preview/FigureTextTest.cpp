@@ -150,6 +150,39 @@ TEST(FigureText, FormatsThatCannotBeWrittenSaySo) {
     }
 }
 
+// Points without data: their share, shown to a tenth of a percent (never 0 % for some, nor
+// 100 % for fewer than all), and what the files hold there; no line when every point has
+// data, and no heights at all when none has.
+TEST(FigureText, ThePointsWithoutDataHaveTheirLine) {
+    const struct {
+        double share;
+        const char* line;
+    } cases[] = {
+        {0.0, ""},
+        {1450.0 / 5400.0, "データなし 26.9 %（灰色、出力では標高 -1 m）"},
+        {0.0004, "データなし 0.1 %（灰色、出力では標高 -1 m）"},
+        {0.99996, "データなし 99.9 %（灰色、出力では標高 -1 m）"},
+        {1.0, "データなし 100.0 %（灰色、出力では標高 -1 m）"},
+    };
+    for (const auto& c : cases) {
+        ModelEstimate estimate;
+        estimate.widthKm = 2.0;
+        estimate.depthKm = 1.5;
+        estimate.lowestMetres = 69.04;
+        estimate.highestMetres = 175.0;
+        estimate.withoutDataShare = c.share;
+        const EstimateLines lines = DescribeEstimate(estimate, PrintOptions());
+        EXPECT_EQ(lines.noData, c.line) << c.share;
+        EXPECT_EQ(lines.extent, "実寸 2.00 × 1.50 km　標高 69.0 〜 175.0 m") << c.share;
+    }
+    ModelEstimate none;
+    none.widthKm = 2.0;
+    none.depthKm = 1.5;
+    none.everyPointWithoutData = true;
+    none.withoutDataShare = 1.0;
+    EXPECT_EQ(DescribeEstimate(none, PrintOptions()).extent, "実寸 2.00 × 1.50 km　標高 なし");
+}
+
 TEST(FigureText, AnAreaIsShownByItsCornersAndSize) {
     // Seconds of arc: 35.25 N, 138.5 E to 35.258333333 N, 138.5125 E.
     GeoBounds bounds;

@@ -6,6 +6,7 @@
 
 #include "ColourRamp.h"
 #include "VrmlTestGrid.h"
+#include "WithoutDataColour.h"
 
 namespace {
 
@@ -94,6 +95,23 @@ TEST(ShadedRelief, EachPixelShowsThePointNearestItsCentre) {
         // Level ground east-west is shaded alike in both, so its tint tells the column apart.
         EXPECT_EQ(Pixel(third, x, 0), Pixel(whole, 3 * x + 1, 1)) << x;
     }
+}
+
+// The top view shows points without data in the grey of the 3D view, the sea in its blue, and
+// leaves both out of the land's tints (the lowest land keeps the ramp's first colour).
+TEST(ShadedRelief, PointsWithoutDataAreGreyAndTheSeaBlue) {
+    // Columns 0-2 sea, 3-5 without data, then level land 50 m up.
+    TerrainGrid grid = RegularGrid(12, 4, [](int i, int) { return i < 6 ? -0.001 : 0.05; });
+    grid.noData.Reserve(grid.PointCount());
+    for (int j = 0; j < 4; ++j)
+        for (int i = 3; i < 6; ++i) grid.noData.Add(static_cast<std::size_t>(j) * 12 + i);
+    const ReliefPicture picture = ShadedRelief(grid, 12, 4);
+    const Rgb sea = *DefaultColourRamp().noData;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(Pixel(picture, x, y), x < 3 ? sea : kWithoutDataColour) << x << "," << y;
+    }
+    EXPECT_EQ(Pixel(picture, 8, 1), DefaultColourRamp().stops.front().colour);
 }
 
 TEST(ShadedRelief, NothingToDrawGivesAnEmptyPicture) {

@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "ColourRamp.h"
+#include "GridLayout.h"
+#include "GsiTestFiles.h"
 #include "PrepareMesh.h"
 #include "PrepareSimplifiedMesh.h"
+#include "TerrainInput.h"
 #include "Triangles.h"
 #include "VrmlTestGrid.h"
+#include "WithoutDataColour.h"
 
 namespace {
 
@@ -433,6 +437,109 @@ TEST(ViewMesh, BlocksHoldEveryTriangleOnceAndTheViewDrawsAllItSees) {
                         ADD_FAILURE() << "triangle " << t << " shows but is left out";
                 }
             }
+        }
+    }
+}
+
+// Every drawn vertex of a download with points without data (InlandMosaicZip) takes the colour
+// of its grid point's class: the grey of no data where a tile is missing and where a gap opens
+// to the edge, the ramp's sea blue on the sea, the tint of its height on the ground (white
+// under a texture, where no data keeps its grey): at every level, flat and smooth, sampled,
+// and simplified.
+TEST(ViewMesh, EachPointIsColouredByItsClass) {
+    const std::string path = GsiTempPath("FG-GML-5238-74-DEM5A.zip");
+    WriteBytes(path, InlandMosaicZip());
+    Result<TerrainGrid> loaded = LoadTerrainInputs({path});
+    ASSERT_TRUE(loaded) << loaded.Failure().text;
+    const TerrainGrid& grid = loaded.Value();
+    // The grid point under a drawn vertex, by its place: x the column's, z the row's, reversed.
+    std::map<float, int32_t> columnAt, rowAt;
+    for (int32_t c = 0; c < grid.cols; ++c) columnAt[ColumnX(grid, c)] = c;
+    for (int32_t r = 0; r < grid.rows; ++r) rowAt[RowZ(grid, r)] = r;
+    const struct {
+        const char* name;
+        int32_t cols, rows, step;
+        bool smooth, simplified, textured;
+    } cases[] = {
+        {"every point, flat", 90, 60, 1, false, false, false},
+        {"every point, smooth", 90, 60, 1, true, false, false},
+        {"sampled, a coarser level", 70, 45, 4, false, false, false},
+        {"simplified, flat", 90, 60, 1, false, true, false},
+        {"simplified, smooth", 90, 60, 1, true, true, false},
+        {"textured", 90, 60, 1, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputOptions options = Options(c.cols, c.rows);
+        options.writeNormals = c.smooth;
+        options.maxErrorMetres = c.simplified ? 1.0 : 0.0;
+        PreparedMesh mesh;
+        if (c.simplified) {
+            Result<PreparedMesh> made = PrepareSimplifiedMesh(grid, options);
+            ASSERT_TRUE(made) << made.Failure().text;
+            mesh = std::move(made.Value());
+        } else {
+            mesh = PrepareMesh(grid, options);
+        }
+        const ColourRamp tint = ViewTint(mesh);
+        const ViewMesh view = MakeViewMesh(mesh, options, c.textured, c.step, tint);
+        ASSERT_GT(view.VertexCount(), 0);
+        std::map<InlandPoint, int> seen;
+        for (int64_t k = 0; k < view.VertexCount(); ++k) {
+            const float* p = &view.positions[3 * k];
+            const uint8_t* colour = &view.colours[3 * k];
+            ASSERT_EQ(columnAt.count(p[0]), 1u) << k;
+            ASSERT_EQ(rowAt.count(-p[2]), 1u) << k;
+            const int32_t col = columnAt[p[0]];
+            const int32_t row = rowAt[-p[2]];
+            InlandPoint point = InlandPointAt(col, row);
+            if (point == InlandPoint::Filled) point = InlandPoint::Ground;
+            ++seen[point];
+            Rgb expected;
+            switch (point) {
+                case InlandPoint::NoData:
+                    expected = kWithoutDataColour;
+                    break;
+                case InlandPoint::Sea:
+                    expected = c.textured ? Rgb{255, 255, 255} : *tint.noData;
+                    break;
+                default:
+                    expected = c.textured ? Rgb{255, 255, 255}
+                                          : RampColour(tint, grid.Height(row, col) * 1000.0);
+                    break;
+            }
+            const Rgb drawn{colour[0], colour[1], colour[2]};
+            ASSERT_TRUE(drawn == expected)
+                << "at " << col << "," << row << ": " << int{drawn.r} << "," << int{drawn.g} << ","
+                << int{drawn.b} << " instead of " << int{expected.r} << "," << int{expected.g}
+                << "," << int{expected.b};
+        }
+        // Each class is drawn, the grey apart from the tint's colours.
+        EXPECT_GT(seen[InlandPoint::NoData], 0);
+        EXPECT_GT(seen[InlandPoint::Sea], 0);
+        EXPECT_GT(seen[InlandPoint::Ground], 0);
+        EXPECT_FALSE(*tint.noData == kWithoutDataColour);
+    }
+}
+
+// A mesh file's row without data is grey too; the sea beside it keeps its blue.
+TEST(ViewMesh, ARowWithoutDataIsGrey) {
+    TerrainGrid grid =
+        RegularGrid(6, 5, [](int i, int j) { return j == 2 || i == 0 ? -0.001 : 0.3; });
+    grid.rowWithoutData = {false, false, true, false, false};
+    OutputOptions options = Options(6, 5);
+    const PreparedMesh mesh = PrepareMesh(grid, options);
+    const ViewMesh view = MakeViewMesh(mesh, options, false, 1);
+    const ColourRamp tint = ViewTint(mesh);
+    ASSERT_EQ(view.VertexCount(), 2 * 30);  // flat: every point twice
+    for (int32_t r = 0; r < 5; ++r) {
+        for (int32_t c = 0; c < 6; ++c) {
+            const uint8_t* colour = &view.colours[3 * 2 * (r * 6 + c)];
+            const Rgb drawn{colour[0], colour[1], colour[2]};
+            const Rgb expected = r == 2   ? kWithoutDataColour
+                                 : c == 0 ? *tint.noData
+                                          : RampColour(tint, 300.0);
+            EXPECT_TRUE(drawn == expected) << c << "," << r;
         }
     }
 }

@@ -277,3 +277,34 @@ TEST(StlWriter, ClosedAndTheSameOnAnyNumberOfThreads) {
     ExpectWatertight(solid);
     for (int workers : {2, 3, 5}) EXPECT_TRUE(on(workers) == one) << workers << " threads";
 }
+
+TEST(StlWriter, ShapedTilesAreTheSameOnAnyNumberOfThreads) {
+    // Land with the sea left out, cut into 2 x 2 tiles: each tile's surface rows in pieces
+    // begin and end inside the tile, and the rows its cut leaves to its neighbour stay there.
+    const TerrainGrid grid = RegularGrid(180, 140, [](int i, int j) {
+        const int di = i - 90, dj = j - 70;
+        return di * di + dj * dj < 60 * 60 ? 0.001 * (5 + (i * 3 + j * 5) % 17) : -0.001;
+    });
+    const PreparedMesh mesh = MeshOf(grid, Sized(180, 140, 2.0));
+    PrintOptions print;
+    print.tileCols = print.tileRows = 2;
+    const Result<SolidLayout> layout = LayOutSolid(mesh, true, {2, 2});
+    ASSERT_TRUE(layout);
+    const Result<SolidFrame> frame = MakeSolidFrame(mesh, layout.Value(), print);
+    ASSERT_TRUE(frame);
+    for (const SolidTile& tile : layout->tiles) {
+        auto on = [&](int workers) {
+            std::string bytes;
+            OutputBuffer out(bytes);
+            out.UseWorkers(workers);
+            WriteStlTile(out, mesh, layout.Value(), frame.Value(), tile);
+            EXPECT_TRUE(out.Flush());
+            return bytes;
+        };
+        const std::string one = on(1);
+        const Solid solid = Parse(one);
+        EXPECT_EQ(solid.count, tile.Facets());
+        ExpectWatertight(solid);
+        for (int workers : {2, 4}) EXPECT_TRUE(on(workers) == one) << workers << " threads";
+    }
+}

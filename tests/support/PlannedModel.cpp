@@ -50,6 +50,7 @@ std::shared_ptr<const TerrainGrid> SharedGrid(const TerrainGrid& grid) {
     copy.bounds = grid.bounds;
     copy.scaledAtNorth = grid.scaledAtNorth;
     copy.rowWithoutData = grid.rowWithoutData;
+    copy.noData = grid.noData;
     copy.usable = grid.usable;
     copy.sourcePath = grid.sourcePath;
     copy.inputs = grid.inputs;

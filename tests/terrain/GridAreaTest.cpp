@@ -62,8 +62,10 @@ void ExpectSameGrid(const TerrainGrid& a, const TerrainGrid& b) {
     EXPECT_EQ(a.usable, b.usable);
     EXPECT_EQ(a.sourcePath, b.sourcePath);
     for (int32_t j = 0; j < a.rows; ++j) {
-        for (int32_t i = 0; i < a.cols; ++i)
+        for (int32_t i = 0; i < a.cols; ++i) {
             ASSERT_EQ(a.Height(j, i), b.Height(j, i)) << j << "," << i;
+            ASSERT_EQ(a.WithoutData(j, i), b.WithoutData(j, i)) << j << "," << i;
+        }
     }
 }
 
@@ -316,6 +318,57 @@ TEST(GridArea, CropCutsTheRowsWithoutData) {
     const Result<TerrainGrid> between = CropGrid(grid, GridArea{4, 0, 4, 15});
     ASSERT_TRUE(between);
     EXPECT_TRUE(between->rowWithoutData.empty());
+}
+
+// The points without data go with the part, each to its place, wherever the part's rows and
+// the grid's begin within their words of bits; a part without one takes no room for them. The
+// count of an area is that of its points, rows without data whole.
+TEST(GridArea, CropAndCountKeepThePointsWithoutData) {
+    TerrainGrid grid = TileGrid(203, 37);  // rows of 203 points: every row starts mid-word
+    grid.noData.Reserve(grid.PointCount());
+    const auto marked = [](int32_t j, int32_t i) {
+        return (i * 7 + j * 3) % 11 == 0 || (j == 20 && i >= 30 && i < 190);
+    };
+    for (int32_t j = 0; j < grid.rows; ++j) {
+        for (int32_t i = 0; i < grid.cols; ++i) {
+            if (!marked(j, i)) continue;
+            grid.Row(j)[i] = kNoHeightKm;
+            grid.noData.Add(static_cast<std::size_t>(j) * grid.cols + i);
+        }
+    }
+    const GridArea areas[] = {
+        {0, 0, 37, 203}, {5, 1, 20, 130}, {19, 63, 3, 66},
+        {20, 64, 1, 64}, {2, 201, 30, 2}, {0, 0, 1, 1},
+    };
+    for (const GridArea& area : areas) {
+        SCOPED_TRACE(std::to_string(area.firstRow) + "," + std::to_string(area.firstCol) + " " +
+                     std::to_string(area.rows) + "x" + std::to_string(area.cols));
+        const Result<TerrainGrid> part = CropGrid(grid, area);
+        ASSERT_TRUE(part);
+        int64_t count = 0;
+        for (int32_t j = 0; j < area.rows; ++j) {
+            for (int32_t i = 0; i < area.cols; ++i) {
+                const bool expected = marked(area.firstRow + j, area.firstCol + i);
+                count += expected ? 1 : 0;
+                ASSERT_EQ(part->WithoutData(j, i), expected) << j << "," << i;
+            }
+        }
+        EXPECT_EQ(CountWithoutData(grid, area), count);
+        EXPECT_EQ(CountWithoutData(part.Value(), WholeGrid(part.Value())), count);
+        EXPECT_EQ(part->noData.Bytes(), count == 0 ? 0u : (part->PointCount() + 63) / 64 * 8);
+    }
+    // Rows without data count whole, beside the points marked in the others.
+    grid.rowWithoutData.assign(37, false);
+    grid.rowWithoutData[6] = true;
+    const GridArea across{5, 10, 3, 50};
+    int64_t count = 50;  // row 6
+    for (const int32_t j : {5, 7})
+        for (int32_t i = 10; i < 60; ++i) count += marked(j, i) ? 1 : 0;
+    EXPECT_EQ(CountWithoutData(grid, across), count);
+    const Result<TerrainGrid> part = CropGrid(grid, across);
+    ASSERT_TRUE(part);
+    EXPECT_TRUE(part->WithoutData(1, 0));
+    EXPECT_EQ(CountWithoutData(part.Value(), WholeGrid(part.Value())), count);
 }
 
 TEST(GridArea, CropRefusesWhatIsNotAPart) {

@@ -19,10 +19,14 @@ struct Heights {
     int32_t cols = 0;
     int32_t rows = 0;
     std::vector<float> h;
+    PointBits noData;  // the points the fill left without data
 
     float& At(int32_t c, int32_t r) { return h[static_cast<std::size_t>(r) * cols + c]; }
     float At(int32_t c, int32_t r) const { return h[static_cast<std::size_t>(r) * cols + c]; }
-    void Fill(bool keepGaps) { FillHeightGaps(h.data(), cols, rows, keepGaps); }
+    bool WithoutData(int32_t c, int32_t r) const {
+        return noData.Has(static_cast<std::size_t>(r) * cols + c);
+    }
+    void Fill(bool keepGaps) { FillHeightGaps(h.data(), cols, rows, keepGaps, &noData); }
 };
 
 // The ground the maps below stand on: a tilted plane, every point a different height.
@@ -31,7 +35,7 @@ float Ground(int32_t c, int32_t r) {
 }
 
 // A grid drawn as text, one string a row: '.' ground, 'w' inland water without a height,
-// 'd' no data, 's' sea (or a cell no tile covers).
+// 'd' no data, 's' sea, 'u' a cell no tile covers.
 Heights FromMap(const std::vector<std::string>& map) {
     Heights g;
     g.rows = static_cast<int32_t>(map.size());
@@ -43,6 +47,7 @@ Heights FromMap(const std::vector<std::string>& map) {
             g.At(c, r) = m == 'w'   ? kWaterGapKm
                          : m == 'd' ? kDataGapKm
                          : m == 's' ? kNoHeightKm
+                         : m == 'u' ? kUncoveredKm
                                     : Ground(c, r);
         }
     }
@@ -101,6 +106,10 @@ int CheckFilled(const Heights& before, const Heights& after) {
         for (int32_t c = 0; c < before.cols; ++c) {
             const float b = before.At(c, r);
             const float a = after.At(c, r);
+            if (b == kUncoveredKm) {
+                EXPECT_EQ(a, kNoHeightKm) << c << "," << r << " uncovered, yet given a height";
+                continue;
+            }
             if (!IsMarker(b)) {
                 EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << c << "," << r << " changed";
                 continue;
@@ -118,7 +127,8 @@ int CheckFilled(const Heights& before, const Heights& after) {
 }
 
 // Which points the rules fill: each case a map, and the map of what it becomes, 'f' where a
-// point is filled, 's' where it has no height; ground stays as it was.
+// point is filled, 's' where it has no height as the sea, 'n' where it has no height and no
+// data (the sea marker, and a mark of its own); ground stays as it was.
 TEST(FillHeightGaps, FillsWhatIsEnclosedAndKeepsTheRestWithoutHeight) {
     const struct {
         const char* name;
@@ -130,10 +140,10 @@ TEST(FillHeightGaps, FillsWhatIsEnclosedAndKeepsTheRestWithoutHeight) {
          {".......", "..fff..", "..fff..", "...f...", "......."}},
         {"no data reaching the grid's edge stays, the whole region",
          {".......", "..ddd..", "..ddddd", "......."},
-         {".......", "..sss..", "..sssss", "......."}},
+         {".......", "..nnn..", "..nnnnn", "......."}},
         {"no data touching the sea stays, the whole region",
          {"......", ".dd...", "..dds.", "....s.", "......"},
-         {"......", ".ss...", "..sss.", "....s.", "......"}},
+         {"......", ".nn...", "..nns.", "....s.", "......"}},
         {"no data touching the sea only corner to corner is enclosed",
          {"......", ".dd...", "...s..", "......"},
          {"......", ".ff...", "...s..", "......"}},
@@ -145,11 +155,20 @@ TEST(FillHeightGaps, FillsWhatIsEnclosedAndKeepsTheRestWithoutHeight) {
          {".......", ".ff....", ".fffffs", "......."}},
         {"inland water with no height beside it stays",
          {"sss...", "sws...", "sss..."},
-         {"sss...", "sss...", "sss..."}},
+         {"sss...", "sns...", "sss..."}},
         {"two kinds of gap fill together",
          {"....", ".wd.", ".dw.", "...."},
          {"....", ".ff.", ".ff.", "...."}},
-        {"a grid of gaps alone keeps no height", {"wwd", "ddw"}, {"sss", "sss"}},
+        {"a grid of gaps alone keeps no height", {"wwd", "ddw"}, {"nnn", "nnn"}},
+        {"a cell no tile covers has no data, and opens a gap beside it",
+         {"......", ".dduu.", "...uu.", "......"},
+         {"......", ".nnnn.", "...nn.", "......"}},
+        {"inland water beside a cell no tile covers is filled",
+         {"......", ".wwuu.", "......"},
+         {"......", ".ffnn.", "......"}},
+        {"the sea beside a cell no tile covers stays the sea",
+         {"ssuu..", "ssuu..", "......"},
+         {"ssnn..", "ssnn..", "......"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +180,8 @@ TEST(FillHeightGaps, FillsWhatIsEnclosedAndKeepsTheRestWithoutHeight) {
             for (int32_t col = 0; col < before.cols; ++col) {
                 const char e = c.expected[r][col];
                 const float a = after.At(col, r);
-                if (e == 's') {
+                EXPECT_EQ(after.WithoutData(col, r), e == 'n') << col << "," << r;
+                if (e == 's' || e == 'n') {
                     EXPECT_EQ(a, kNoHeightKm) << col << "," << r;
                 } else if (e == 'f') {
                     EXPECT_NE(a, kNoHeightKm) << col << "," << r;
@@ -171,14 +191,130 @@ TEST(FillHeightGaps, FillsWhatIsEnclosedAndKeepsTheRestWithoutHeight) {
     }
 }
 
-// With keepGaps nothing is filled: every marker, of either kind, ends without a height.
+// With keepGaps nothing is filled: every marker, of any kind, ends without a height and
+// without data; the sea stays the sea.
 TEST(FillHeightGaps, KeepGapsLeavesEveryGapWithoutHeight) {
-    const Heights before = FromMap({".......", "..ddd..", ".wwdd..", "...d..s", "......w"});
+    const Heights before = FromMap({".......", "..ddd..", ".wwdd.u", "...d..s", "......w"});
     Heights after = before;
     after.Fill(true);
     for (std::size_t k = 0; k < before.h.size(); ++k) {
-        const float expected = IsMarker(before.h[k]) ? kNoHeightKm : before.h[k];
-        EXPECT_EQ(after.h[k], expected) << k;
+        const bool marker = IsMarker(before.h[k]) || before.h[k] == kUncoveredKm;
+        EXPECT_EQ(after.h[k], marker ? kNoHeightKm : before.h[k]) << k;
+        EXPECT_EQ(after.noData.Has(k), marker) << k;
+    }
+}
+
+// The points a fill leaves without data, found here the slow way from the rules, for grids of
+// every marker made at random: gaps of データなし in runs long enough that whole blocks of the
+// fill's scans are gaps, cells no tile covers in patches, the sea and inland water.
+TEST(FillHeightGaps, MarksWithoutDataWhatTheRulesLeaveWithoutHeight) {
+    std::mt19937 random(25);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Heights before;
+        before.cols = 150 + round * 7;
+        before.rows = 40;
+        const std::size_t count = static_cast<std::size_t>(before.cols) * before.rows;
+        before.h.resize(count);
+        for (int32_t r = 0; r < before.rows; ++r)
+            for (int32_t c = 0; c < before.cols; ++c) before.At(c, r) = Ground(c, r);
+        const float kinds[] = {kDataGapKm, kDataGapKm, kWaterGapKm, kNoHeightKm, kUncoveredKm};
+        for (int run = 0; run < 60; ++run) {
+            const float kind = kinds[random() % 5];
+            const int32_t r0 = static_cast<int32_t>(random() % before.rows);
+            const int32_t c0 = static_cast<int32_t>(random() % before.cols);
+            const int32_t wide = 1 + static_cast<int32_t>(random() % 100);
+            const int32_t high = 1 + static_cast<int32_t>(random() % 4);
+            for (int32_t r = r0; r < std::min(before.rows, r0 + high); ++r)
+                for (int32_t c = c0; c < std::min(before.cols, c0 + wide); ++c)
+                    before.At(c, r) = kind;
+        }
+        // The rules: cells no tile covers have no data; a region of データなし that reaches the
+        // edge or a point without height has none; then every region of markers left with no
+        // height beside it has none.
+        std::vector<char> none(count, 0);
+        std::vector<float> h = before.h;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (h[k] == kUncoveredKm) {
+                h[k] = kNoHeightKm;
+                none[k] = 1;
+            }
+        }
+        const auto region = [&](std::size_t start, auto inside) {
+            std::vector<std::size_t> points{start}, stack{start};
+            std::vector<char> seen(count, 0);
+            seen[start] = 1;
+            while (!stack.empty()) {
+                const std::size_t k = stack.back();
+                stack.pop_back();
+                const int32_t c = static_cast<int32_t>(k % before.cols);
+                const int32_t r = static_cast<int32_t>(k / before.cols);
+                const int32_t dc[] = {-1, 1, 0, 0}, dr[] = {0, 0, -1, 1};
+                for (int n = 0; n < 4; ++n) {
+                    const int32_t nc = c + dc[n], nr = r + dr[n];
+                    if (nc < 0 || nr < 0 || nc >= before.cols || nr >= before.rows) continue;
+                    const std::size_t m = static_cast<std::size_t>(nr) * before.cols + nc;
+                    if (seen[m] || !inside(h[m])) continue;
+                    seen[m] = 1;
+                    points.push_back(m);
+                    stack.push_back(m);
+                }
+            }
+            return points;
+        };
+        const auto besideWhere = [&](const std::vector<std::size_t>& points, auto test) {
+            for (const std::size_t k : points) {
+                const int32_t c = static_cast<int32_t>(k % before.cols);
+                const int32_t r = static_cast<int32_t>(k / before.cols);
+                if (test(c - 1, r) || test(c + 1, r) || test(c, r - 1) || test(c, r + 1))
+                    return true;
+            }
+            return false;
+        };
+        const auto at = [&](int32_t c, int32_t r) {
+            return h[static_cast<std::size_t>(r) * before.cols + c];
+        };
+        for (std::size_t k = 0; k < count; ++k) {
+            if (h[k] != kDataGapKm) continue;
+            const std::vector<std::size_t> points =
+                region(k, [](float v) { return v == kDataGapKm; });
+            const bool open = besideWhere(points, [&](int32_t c, int32_t r) {
+                return c < 0 || r < 0 || c >= before.cols || r >= before.rows ||
+                       at(c, r) == kNoHeightKm;
+            });
+            for (const std::size_t m : points) {
+                h[m] = open ? kNoHeightKm : kWaterGapKm;  // an enclosed one fills as water does
+                none[m] = open ? 1 : 0;
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (h[k] != kWaterGapKm) continue;
+            const std::vector<std::size_t> points =
+                region(k, [](float v) { return v == kWaterGapKm; });
+            const bool banks = besideWhere(points, [&](int32_t c, int32_t r) {
+                return c >= 0 && r >= 0 && c < before.cols && r < before.rows &&
+                       at(c, r) > kWaterGapKm && at(c, r) != kNoHeightKm;
+            });
+            for (const std::size_t m : points) {
+                h[m] = banks ? 0.0f : kNoHeightKm;
+                none[m] = banks ? 0 : 1;
+            }
+        }
+        Heights after = before;
+        after.Fill(false);
+        CheckFilled(before, after);
+        std::size_t wrong = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const bool marked = after.noData.Has(k);
+            if (marked != (none[k] != 0) && ++wrong <= 5) {
+                ADD_FAILURE() << "point " << k % before.cols << "," << k / before.cols
+                              << (marked ? " marked without data" : " not marked");
+            }
+            if (marked) {
+                EXPECT_EQ(after.h[k], kNoHeightKm) << k;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
     }
 }
 
@@ -195,6 +331,7 @@ TEST(FillHeightGaps, GridWithoutGapsIsLeftAsItIs) {
         Heights after = g;
         after.Fill(keepGaps);
         EXPECT_TRUE(SameBits(after.h, g.h)) << keepGaps;
+        EXPECT_EQ(after.noData.Bytes(), 0u) << "room taken for points without data";
     }
     Heights empty;
     FillHeightGaps(nullptr, 0, 0, false);  // nothing to do, nothing touched

@@ -90,17 +90,37 @@ class MessageCatcher : public wxModalDialogHook {
     std::vector<std::string> titles;
 };
 
+// The test program has no book beside it, as a program started from inside its zip has none:
+// the built-in engine fails, and the user reads that the help file is missing, which file, and
+// to extract the zip. A book that is there but does not open is the failure of old.
 TEST(HelpBook, MissingBookIsReportedInAMessageBox) {
-    // The test program has no book beside it, so the built-in engine fails.
     SetHelpEngine(nullptr);
     ASSERT_FALSE(wxFileExists(wxString::FromUTF8(HelpBookPath())));
+    const std::string program =
+        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetFullName().utf8_string();
+    TempFolder folder;
+    const std::string junk = folder.File("junk.htb");
+    std::ofstream(junk) << "not a zip archive";
+    HtmlHelpEngine broken(junk);
+    EXPECT_EQ(broken.MissingBook(), "");
+    HtmlHelpEngine elsewhere(folder.File("none.htb"));
+    EXPECT_EQ(elsewhere.MissingBook(), folder.File("none.htb"));
+
     MessageCatcher catcher;
     ConverterDialog* dialog = new ConverterDialog;
     ShowAndActivate(dialog);
     SendHookKey(dialog, WXK_F1);
-    ASSERT_EQ(catcher.messages.size(), 1u);
-    EXPECT_EQ(catcher.messages[0], "ﾍﾙﾌﾟの起動に失敗しました。");
-    EXPECT_EQ(catcher.titles[0], "ui_tests");
+    SetHelpEngine(&broken);
+    SendHookKey(dialog, WXK_F1);
+    SetHelpEngine(nullptr);
+    ASSERT_EQ(catcher.messages.size(), 2u);
+    EXPECT_EQ(catcher.messages[0],
+              "ヘルプファイル ui_tests.htb が " + program +
+                  " と同じフォルダーにありません。\n\nzip ファイルの中から起動したときは、zip "
+                  "ファイルをすべて展開してから、展開したフォルダーの " +
+                  program + " を起動してください。");
+    EXPECT_EQ(catcher.messages[1], "ﾍﾙﾌﾟの起動に失敗しました。");
+    EXPECT_EQ(catcher.titles, std::vector<std::string>(2, "ui_tests"));
     EXPECT_TRUE(dialog->IsShown());
     dialog->Destroy();
     Pump(2);

@@ -11,24 +11,36 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "ColourRamp.h"
 #include "Conversion.h"
 #include "ConverterDialog.h"
 #include "FaultWords.h"
 #include "GsiTestFiles.h"
+#include "HelpEngine.h"
 #include "ImageCodec.h"
 #include "ModelCanvas.h"
+#include "OrbitCamera.h"
 #include "PreviewWindow.h"
 #include "Resource.h"
 #include "ShadedRelief.h"
+#include "SystemIcon.h"
+#include "ToolWindow.h"
 #include "TopView.h"
 #include "UiTestSupport.h"
+#include "WithoutDataColour.h"
+#include "tarnquil.xpm"
+#include "tarnquil16.xpm"
 
 namespace {
 
@@ -71,6 +83,28 @@ long PixelsNear(const wxImage& image, int r, int g, int b, int tolerance) {
             ++count;
     }
     return count;
+}
+
+// What the screen shows of window, as a picture of its size.
+wxImage ScreenPixels(wxWindow* window) {
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+// Whether a pixel is grey (its channels within a few levels of each other), lit or shaded but
+// neither black nor a lit white; and whether it is blue as the sea's.
+bool Grey(const unsigned char* p) {
+    const int low = std::min({p[0], p[1], p[2]});
+    const int high = std::max({p[0], p[1], p[2]});
+    return high - low <= 6 && low >= 20 && high <= 200;
+}
+bool SeaBlue(const unsigned char* p) {
+    return p[2] > p[0] + 50 && p[2] > p[1] + 20;
 }
 
 // Moves slider id of dialog to value as the keyboard does: the value set, then the scroll
@@ -154,6 +188,51 @@ TEST_F(PreviewWindowTest, OpensAfterTheFirstLoadAndAgainByF2AndTheSystemMenu) {
     EXPECT_EQ(Preview()->Figures()[1], "");
 }
 
+// The pixels in which two icons differ: one clear where the other is not, or of another colour.
+long IconDifference(const wxImage& shown, const wxImage& drawn) {
+    if (!shown.IsOk() || !drawn.IsOk() || shown.GetSize() != drawn.GetSize()) return -1;
+    long differing = 0;
+    for (int y = 0; y < drawn.GetHeight(); ++y) {
+        for (int x = 0; x < drawn.GetWidth(); ++x) {
+            const bool clear = drawn.IsTransparent(x, y);
+            if (shown.IsTransparent(x, y) != clear) {
+                ++differing;
+            } else if (!clear && (std::abs(shown.GetRed(x, y) - drawn.GetRed(x, y)) > 2 ||
+                                  std::abs(shown.GetGreen(x, y) - drawn.GetGreen(x, y)) > 2 ||
+                                  std::abs(shown.GetBlue(x, y) - drawn.GetBlue(x, y)) > 2)) {
+                ++differing;
+            }
+        }
+    }
+    return differing;
+}
+
+// The preview and the help viewer show the program's icon where the system shows a window's
+// icon (its frame, the task bar), as the dialog does: both of its sizes, pixel for pixel.
+TEST_F(PreviewWindowTest, ItAndTheHelpShowTheProgramsIcon) {
+    LoadMesh(120, 100);
+    ASSERT_TRUE(WaitFor([&] { return Preview() && Preview()->IsShown(); }));
+    HtmlHelpEngine help(TARNQUIL_TEST_HELP_BOOK);
+    ASSERT_TRUE(help.ShowContext(nullptr, kHelpContextBase + IDD_CONVERT_DIALOG));
+    Pump();
+    const struct {
+        int size;
+        const char* const* xpm;
+    } icons[] = {{32, tarnquil_xpm}, {16, tarnquil16_xpm}};
+    for (wxTopLevelWindow* window :
+         {static_cast<wxTopLevelWindow*>(dialog), static_cast<wxTopLevelWindow*>(Preview()),
+          static_cast<wxTopLevelWindow*>(help.Viewer())}) {
+        for (const auto& icon : icons) {
+            SCOPED_TRACE(window->GetTitle().utf8_string() + ", " + std::to_string(icon.size));
+            const wxImage shown = SystemIconOf(window, icon.size);
+            ASSERT_TRUE(shown.IsOk()) << "the system shows no icon of this size";
+            EXPECT_EQ(IconDifference(shown, wxImage(icon.xpm)), 0);
+        }
+    }
+    help.Viewer()->Close(true);
+    Pump();
+}
+
 TEST_F(PreviewWindowTest, TheModelIsDrawnAndFollowsTheSliders) {
     LoadMesh(120, 100);
     ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
@@ -210,6 +289,112 @@ TEST_F(PreviewWindowTest, TheTextureIsDrawnWhenOneIsSetWithTextureCoordinates) {
     const wxImage untextured = Picture();
     EXPECT_LT(PixelsNear(untextured, 255, 0, 255, 90),
               untextured.GetWidth() * untextured.GetHeight() / 100);
+}
+
+// A download of ground along rivers (InlandMosaicZip, a missing tile, a gap open to the
+// grid's edge, the sea along its south) shows what has no data grey, apart from the sea's
+// blue: in the 3D view's picture (the drawn points inside each class, as the camera projects
+// them), in the top view, with the legend's swatch of that grey on the screen and its words,
+// and the figures give the share. A grid without such points has no legend.
+TEST_F(PreviewWindowTest, PointsWithoutDataAreGreyWithALegend) {
+    const std::string zip = folder.File("FG-GML-5238-74-DEM5A.zip");
+    std::ofstream(zip, std::ios::binary) << InlandMosaicZip();
+    Load(zip);
+    ASSERT_TRUE(dialog->Grid().usable);
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->IsShown(); }));
+    // In the height colours, where the ground is tinted and the sea blue (白 draws all grey).
+    Activate(Preview());
+    ClickWithPointer(Preview()->RampColoursButton());
+    ASSERT_EQ(dialog->CurrentSession().Colours(), Session::GlbColours::Ramp);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent() && Preview()->ViewCurrent(); }));
+    Pump(5);
+
+    // The legend, and its swatch as the screen shows it.
+    ASSERT_TRUE(Preview()->NoDataLegend()->IsShownOnScreen());
+    EXPECT_EQ(Preview()->NoDataLegendText().rfind("データなし", 0), 0u)
+        << Preview()->NoDataLegendText();
+    const wxImage swatch = ScreenPixels(Preview()->NoDataSwatch());
+    ASSERT_TRUE(swatch.IsOk());
+    const int middle[2] = {swatch.GetWidth() / 2, swatch.GetHeight() / 2};
+    EXPECT_NEAR(swatch.GetRed(middle[0], middle[1]), kWithoutDataColour.r, 2);
+    EXPECT_NEAR(swatch.GetGreen(middle[0], middle[1]), kWithoutDataColour.g, 2);
+    EXPECT_NEAR(swatch.GetBlue(middle[0], middle[1]), kWithoutDataColour.b, 2);
+
+    // The figures: the sea's -1 m is a height, the share without data is the area's.
+    const std::vector<std::string> figures = Preview()->Figures();
+    const auto shows = [&](const std::string& text) {
+        return std::any_of(figures.begin(), figures.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(shows("標高 -1.0 〜 ")) << figures[4];
+    EXPECT_TRUE(shows("データなし 26.9 %（灰色")) << "no line of the share";
+
+    // The 3D view: each drawn point whose neighbours are all of its class, where it lands.
+    ModelCanvas* canvas = Preview()->Canvas();
+    ASSERT_NE(canvas, nullptr);
+    const wxImage picture = canvas->Picture();
+    ASSERT_TRUE(picture.IsOk());
+    const PreparedMesh& mesh = canvas->Scene().Mesh();
+    ASSERT_FALSE(mesh.listed);
+    const CameraMatrices camera = CameraView(canvas->Camera(), canvas->Scene().Box(),
+                                             picture.GetWidth(), picture.GetHeight());
+    enum Class { kGround, kSea, kNone };
+    const auto classOf = [&](int32_t r, int32_t c) {
+        const std::size_t k = static_cast<std::size_t>(r) * mesh.outCols + c;
+        if (mesh.WithoutData(k)) return kNone;
+        return mesh.vertices[k].y == kNoHeightKm ? kSea : kGround;
+    };
+    int points[3] = {0, 0, 0}, grey[3] = {0, 0, 0}, blue[3] = {0, 0, 0};
+    for (int32_t r = 1; r + 1 < mesh.outRows; ++r) {
+        for (int32_t c = 1; c + 1 < mesh.outCols; ++c) {
+            const Class here = classOf(r, c);
+            bool inside = true;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) inside = inside && classOf(r + dr, c + dc) == here;
+            if (!inside) continue;
+            double x = 0, y = 0;
+            if (!ProjectToView(camera, picture.GetWidth(), picture.GetHeight(),
+                               mesh.ModelPoint(mesh.Vertex(r, c)), x, y) ||
+                x < 0 || y < 0 || x >= picture.GetWidth() || y >= picture.GetHeight()) {
+                continue;
+            }
+            const unsigned char* p =
+                picture.GetData() + 3 * (static_cast<std::size_t>(y) * picture.GetWidth() +
+                                         static_cast<std::size_t>(x));
+            ++points[here];
+            grey[here] += Grey(p) ? 1 : 0;
+            blue[here] += SeaBlue(p) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(points[kNone], 100);
+    ASSERT_GT(points[kSea], 50);
+    ASSERT_GT(points[kGround], 1000);
+    // Some of the pit without data hides behind the ground south of it, as the eye sees it.
+    EXPECT_GT(grey[kNone], points[kNone] * 6 / 10) << grey[kNone] << " of " << points[kNone];
+    EXPECT_EQ(blue[kNone], 0);
+    EXPECT_GT(blue[kSea], points[kSea] * 9 / 10) << blue[kSea] << " of " << points[kSea];
+    EXPECT_LT(grey[kGround], points[kGround] / 20) << grey[kGround] << " of " << points[kGround];
+
+    // The top view: the missing tile's middle grey, the sea's blue.
+    const wxImage& top = Preview()->Top()->Picture();
+    ASSERT_TRUE(top.IsOk());
+    const auto topPixel = [&](double col, double row) {
+        const int x = static_cast<int>(col / kInlandCols * top.GetWidth());
+        const int y = static_cast<int>(row / kInlandRows * top.GetHeight());
+        return Rgb{top.GetRed(x, y), top.GetGreen(x, y), top.GetBlue(x, y)};
+    };
+    EXPECT_TRUE(topPixel(67.5, 45.0) == kWithoutDataColour);
+    EXPECT_TRUE(topPixel(5.0, 15.0) == kWithoutDataColour);
+    EXPECT_TRUE(topPixel(20.0, 57.0) == *DefaultColourRamp().noData);
+
+    // A grid with data at every point: no legend, no line of the share.
+    LoadMesh(60, 50);
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
+    EXPECT_FALSE(Preview()->NoDataLegend()->IsShown());
+    for (const std::string& line : Preview()->Figures())
+        EXPECT_EQ(line.find("データなし"), std::string::npos) << line;
 }
 
 // The model's pixels in a picture of the 3D view (those not of the top left corner's colour,
@@ -361,12 +546,12 @@ TEST_F(PreviewWindowTest, TheModelIsFramedAfterEveryLoadAndAreaChange) {
     EXPECT_LT(first, 0.97) << "the model's edges are cut off";
 
     // Brought nearer, the light moved: the camera stays where the user put it.
-    OrbitCamera near = canvas->Camera();
-    near.zoom *= 3.0;
-    canvas->SetCamera(near);
+    OrbitCamera closer = canvas->Camera();
+    closer.zoom *= 3.0;
+    canvas->SetCamera(closer);
     MoveSlider(dialog, IDC_LIGHT_AZIMUTH, 90);
     ASSERT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); }));
-    EXPECT_DOUBLE_EQ(canvas->Camera().zoom, near.zoom);
+    EXPECT_DOUBLE_EQ(canvas->Camera().zoom, closer.zoom);
     EXPECT_GT(FramedShare(Picture()), 0.99);
 
     // A new area: framed again.
@@ -380,10 +565,10 @@ TEST_F(PreviewWindowTest, TheModelIsFramedAfterEveryLoadAndAreaChange) {
     EXPECT_GT(area, 0.85);
     EXPECT_LT(area, 0.97);
     // A new load too, after the user came nearer again.
-    canvas->SetCamera(near);
+    canvas->SetCamera(closer);
     LoadMesh(50, 200);
     const double loaded = framed();
-    EXPECT_NE(canvas->Camera().zoom, near.zoom);
+    EXPECT_NE(canvas->Camera().zoom, closer.zoom);
     EXPECT_GT(loaded, 0.85);
     EXPECT_LT(loaded, 0.97);
 }

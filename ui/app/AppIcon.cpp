@@ -3,20 +3,17 @@
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
 
+#include "ProgramIcons.h"
 #include "tarnquil.xpm"
-#include "tarnquil16.xpm"
 
 const char* const kMainFrameArtId = "IDR_MAINFRAME";
 
 wxIcon MainFrameIcon() {
-    return wxIcon(tarnquil_xpm);
+    return ProgramIcons().GetIcon(wxSize(32, 32));
 }
 
 wxIconBundle MainFrameIcons() {
-    wxIconBundle icons;
-    icons.AddIcon(wxIcon(tarnquil_xpm));
-    icons.AddIcon(wxIcon(tarnquil16_xpm));
-    return icons;
+    return ProgramIcons();
 }
 
 namespace {

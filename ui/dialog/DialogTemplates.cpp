@@ -7,6 +7,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/fontenum.h>
 #include <wx/mstream.h>
 #include <wx/slider.h>
 #include <wx/xml/xml.h>
@@ -72,6 +73,13 @@ bool LoadDialogTemplates() {
     wxXmlResource::Get()->InitAllHandlers();
     templatesLoaded = LoadTemplate(kAboutTemplateText) && LoadTemplate(kConvertTemplateText);
     return templatesLoaded;
+}
+
+wxString DialogFaceName() {
+    const wxArrayString faces = wxSplit(wxString::FromUTF8(kDialogFaces), ',', '\0');
+    for (const wxString& face : faces)
+        if (wxFontEnumerator::IsValidFacename(face)) return face;
+    return wxString();
 }
 
 wxSize TemplateClientSize(const char* name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/gdicmn.h>
+#include <wx/string.h>
 
 class wxDialog;
 class wxWindow;
@@ -24,3 +25,8 @@ bool CreateDialogFromTemplate(wxDialog* dialog, wxWindow* parent, const char* na
 
 // The client size of template name in dialog units; (0, 0) for an unknown name.
 wxSize TemplateClientSize(const char* name);
+
+// The face the templates' dialogs are drawn in: the first of their faces the system lists, or
+// empty when it lists none. For windows of Japanese text made without a template (the help's
+// pages), whose default face may have no Japanese glyphs either.
+wxString DialogFaceName();

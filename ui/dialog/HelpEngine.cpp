@@ -12,6 +12,8 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
+#include "AppIcon.h"
+#include "DialogTemplates.h"
 #include "ToolWindow.h"
 
 const char* const kHelpFailedMessage = "ﾍﾙﾌﾟの起動に失敗しました。";
@@ -55,6 +57,10 @@ class ViewerController : public wxHtmlHelpController {
         if (fresh && GetHelpWindow()) {
             GetHelpWindow()->GetHtmlWindow()->SetRelatedFrame(m_viewer, _("Help: %s"));
             GetHelpWindow()->GetHtmlWindow()->SetRelatedStatusBar(0);
+            // The pages in the dialogs' face: the toolkit's default one (Tahoma under Wine)
+            // shows Japanese as boxes where the system links no Japanese font to it.
+            const wxString face = DialogFaceName();
+            if (!face.empty()) GetHelpWindow()->GetHtmlWindow()->SetStandardFonts(-1, face);
             m_viewer->SendSizeEvent();
         }
         return window;
@@ -93,6 +99,7 @@ bool HtmlHelpEngine::OpenBook() {
     // The viewer has no owner: an owned window would hand its keys and commands on to the
     // dialog that owns it (Return would move that dialog's focus instead of searching).
     m_viewer = new ToolWindow(_("Help"), wxSize(kViewerWidth, kViewerHeight), kHelpMinWidth);
+    m_viewer->SetIcons(MainFrameIcons());
     m_viewer->CreateStatusBar();
     m_viewer->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == m_viewer) m_viewer = nullptr;
@@ -119,6 +126,10 @@ bool HtmlHelpEngine::ShowContext(wxWindow* parent, int context) {
     return true;
 }
 
+std::string HtmlHelpEngine::MissingBook() const {
+    return wxFileName::FileExists(wxString::FromUTF8(m_bookPath)) ? std::string() : m_bookPath;
+}
+
 std::string HelpBookPath() {
     wxFileName path(wxStandardPaths::Get().GetExecutablePath());
     path.SetExt("htb");
@@ -133,8 +144,22 @@ void SetHelpEngine(HelpEngine* engine) {
     installedEngine = engine;
 }
 
+std::string HelpBookMissingMessage(const std::string& bookPath) {
+    const wxString book = wxFileName(wxString::FromUTF8(bookPath)).GetFullName();
+    const wxString program = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetFullName();
+    return (wxString::FromUTF8("ヘルプファイル ") + book + wxString::FromUTF8(" が ") + program +
+            wxString::FromUTF8(" と同じフォルダーにありません。\n\nzip ファイルの中から起動したとき"
+                               "は、zip ファイルをすべて展開してから、展開したフォルダーの ") +
+            program + wxString::FromUTF8(" を起動してください。"))
+        .utf8_string();
+}
+
 void ShowHelp(wxWindow* parent, int context) {
-    if (CurrentHelpEngine().ShowContext(parent, context)) return;
-    wxMessageBox(wxString::FromUTF8(kHelpFailedMessage), wxString::FromUTF8(ApplicationTitle()),
+    HelpEngine& engine = CurrentHelpEngine();
+    if (engine.ShowContext(parent, context)) return;
+    const std::string missing = engine.MissingBook();
+    const std::string message =
+        missing.empty() ? std::string(kHelpFailedMessage) : HelpBookMissingMessage(missing);
+    wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(ApplicationTitle()),
                  wxOK | wxICON_EXCLAMATION, parent);
 }

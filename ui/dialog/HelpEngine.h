@@ -15,6 +15,10 @@ class HelpEngine {
     // Shows the help page of context (0x20000 plus a template number). Returns false when the
     // help could not be shown (no book, no such page).
     virtual bool ShowContext(wxWindow* parent, int context) = 0;
+    // The path of the book when it is missing altogether, else empty: a program started from
+    // inside its zip runs without the files beside it, and its user is told so apart from a
+    // book that does not open.
+    virtual std::string MissingBook() const { return {}; }
 };
 
 // The narrowest the help viewer opens at: its contents beside a page whose lines all fit.
@@ -36,6 +40,7 @@ class HtmlHelpEngine : public HelpEngine {
     explicit HtmlHelpEngine(std::string bookPath = HelpBookPath());
     ~HtmlHelpEngine() override;
     bool ShowContext(wxWindow* parent, int context) override;
+    std::string MissingBook() const override;
 
     // The viewer window once a request has built it, shown or hidden; null before that.
     ToolWindow* Viewer() const { return m_viewer; }
@@ -56,9 +61,14 @@ std::string ApplicationTitle();
 // its installation.
 void SetHelpEngine(HelpEngine* engine);
 
-// Asks the engine for context; when it fails, tells the user in a message box over parent
-// ("ﾍﾙﾌﾟの起動に失敗しました。", titled with ApplicationTitle()).
+// Asks the engine for context; when it fails, tells the user in a message box over parent,
+// titled with ApplicationTitle(): HelpBookMissingMessage when the book is missing, else
+// "ﾍﾙﾌﾟの起動に失敗しました。".
 void ShowHelp(wxWindow* parent, int context);
 
-// The text of that message box.
+// The text of that message box when the book does not open or lacks the page.
 extern const char* const kHelpFailedMessage;
+
+// The text of that message box when the book at bookPath is missing: that the help file is not
+// beside the program, and that a program started inside its zip must be extracted with it.
+std::string HelpBookMissingMessage(const std::string& bookPath);

@@ -36,8 +36,8 @@ wxBEGIN_EVENT_TABLE(ToolWindow, wxFrame)
 wxEND_EVENT_TABLE()
 
 ToolWindow::ToolWindow(const wxString& title, const wxSize& size, int minWidth)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, size),
-      m_minWidth(minWidth),
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxWindow::FromDIP(size, nullptr)),
+      m_minWidth(wxWindow::FromDIP(minWidth, nullptr)),
       m_clickActivation(std::make_unique<ClickActivation>(this)) {
     KeepOutsideModalRuns(this);
 }

@@ -13,8 +13,9 @@
 // window.
 class ToolWindow : public wxFrame {
   public:
-    // A hidden window titled title that would like size (pixels) and is of use no narrower
-    // than minWidth pixels.
+    // A hidden window titled title that would like size and is of use no narrower than
+    // minWidth, both in pixels at 100 % (DIPs), which a display at 150 % makes half as many
+    // again.
     ToolWindow(const wxString& title, const wxSize& size, int minWidth);
     ~ToolWindow() override;
 
@@ -29,7 +30,7 @@ class ToolWindow : public wxFrame {
     // placing then.
     void ShowBeside(wxWindow* owner);
 
-    // The width below which the window is of no use.
+    // The width below which the window is of no use, in pixels.
     int MinWidth() const { return m_minWidth; }
 
   private:

@@ -4,15 +4,19 @@
 #include <optional>
 #include <utility>
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "AppIcon.h"
 #include "AreaField.h"
 #include "BesidePlacement.h"
 #include "Conversion.h"
@@ -29,13 +33,15 @@
 #include "SettingsText.h"
 #include "ToleranceText.h"
 #include "TopView.h"
+#include "WithoutDataColour.h"
 
 namespace {
 
 const char* const kTitle = "プレビュー";
 const char* const kNoOpenGl = "3D 表示には OpenGL が必要です（この環境では使えません）。";
 
-// The window's size when the screen has the room, and the narrowest it is of use at.
+// The window's size when the screen has the room, and the narrowest it is of use at, in
+// pixels at 100 % (DIPs): a display at 150 % gets half as many again.
 constexpr int kWidth = 980;
 constexpr int kHeight = 640;
 // Narrower than kSideBySide, the top view and the figures go under the 3D view instead of
@@ -44,8 +50,23 @@ constexpr int kMinWidth = 420;
 constexpr int kSideBySide = 720;
 constexpr int kTallHeight = 960;
 
-constexpr int kFigureLines = 9;
+constexpr int kFigureLines = 10;
 
+// The legend of points without data, beside a swatch of their grey.
+const char* const kNoDataLegend = "データなし（標高のない点。出力では海と同じ標高 -1 m）";
+constexpr int kSwatchSide = 14;
+
+// A square of kWithoutDataColour with a darker edge, as the legend's swatch.
+wxBitmap NoDataSwatchBitmap() {
+    wxBitmap bitmap(kSwatchSide, kSwatchSide, 24);
+    wxMemoryDC dc(bitmap);
+    const wxColour grey(kWithoutDataColour.r, kWithoutDataColour.g, kWithoutDataColour.b);
+    dc.SetPen(wxPen(wxColour(64, 64, 64)));
+    dc.SetBrush(wxBrush(grey));
+    dc.DrawRectangle(0, 0, kSwatchSide, kSwatchSide);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
 // A field whose text was refused.
 const wxColour kRefusedColour(255, 205, 205);
 
@@ -97,10 +118,12 @@ wxBEGIN_EVENT_TABLE(PreviewWindow, wxFrame)
 wxEND_EVENT_TABLE()
 
 PreviewWindow::PreviewWindow(Session& session, Worker& worker)
-    : wxFrame(nullptr, wxID_ANY, Utf8(kTitle), wxDefaultPosition, wxSize(kWidth, kHeight)),
+    : wxFrame(nullptr, wxID_ANY, Utf8(kTitle), wxDefaultPosition,
+              wxWindow::FromDIP(wxSize(kWidth, kHeight), nullptr)),
       m_session(&session),
       m_worker(&worker) {
     KeepOutsideModalRuns(this);
+    SetIcons(MainFrameIcons());
     auto* root = new wxPanel(this);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     m_columns = columns;
@@ -116,6 +139,16 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     view->Add(m_noOpenGl, 0, wxALL, 8);
     view->Show(m_noOpenGl, m_canvas == nullptr);
     view->AddStretchSpacer(m_canvas == nullptr ? 1 : 0);
+    // The legend of the grey both views draw points without data in.
+    m_legend = new wxPanel(m_viewPanel);
+    auto* legend = new wxBoxSizer(wxHORIZONTAL);
+    m_legendSwatch = new wxStaticBitmap(m_legend, wxID_ANY, NoDataSwatchBitmap());
+    legend->Add(m_legendSwatch, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    m_legendText = new wxStaticText(m_legend, wxID_ANY, Utf8(kNoDataLegend));
+    legend->Add(m_legendText, 0, wxALIGN_CENTER_VERTICAL);
+    m_legend->SetSizer(legend);
+    view->Add(m_legend, 0, wxLEFT | wxRIGHT | wxTOP, 4);
+    view->Show(m_legend, false);
     // The glb's colours, under the view that shows them.
     auto* colours = new wxBoxSizer(wxHORIZONTAL);
     colours->Add(new wxStaticText(m_viewPanel, wxID_ANY, Utf8("glb の色")), 0,
@@ -184,8 +217,8 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     auto* print = new wxFlexGridSizer(6, 4, 6);
     const auto addField = [&](const char* label, wxTextCtrl*& field, int width, const char* unit) {
         print->Add(new wxStaticText(root, wxID_ANY, Utf8(label)), 0, wxALIGN_CENTER_VERTICAL);
-        field = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1),
-                               wxTE_PROCESS_ENTER | wxTE_RIGHT);
+        field = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition,
+                               FromDIP(wxSize(width, -1)), wxTE_PROCESS_ENTER | wxTE_RIGHT);
         field->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnPrintFieldFocus, this);
         print->Add(field, 0, wxALIGN_CENTER_VERTICAL);
         print->Add(new wxStaticText(root, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL);
@@ -198,8 +231,8 @@ PreviewWindow::PreviewWindow(Session& session, Worker& worker)
     m_tileGap->SetToolTip(Utf8("タイルのすき間（tarnquil-convert --tile-gap）"));
     // The glb's and STL's bound, as tarnquil-convert's --max-error takes it; empty: none.
     print->Add(new wxStaticText(root, wxID_ANY, Utf8("許容誤差 (m)")), 0, wxALIGN_CENTER_VERTICAL);
-    m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1),
-                                 wxTE_PROCESS_ENTER | wxTE_RIGHT);
+    m_tolerance = new wxTextCtrl(root, wxID_ANY, wxString(), wxDefaultPosition,
+                                 FromDIP(wxSize(80, -1)), wxTE_PROCESS_ENTER | wxTE_RIGHT);
     m_tolerance->Bind(wxEVT_TEXT_ENTER, &PreviewWindow::OnToleranceField, this);
     m_tolerance->Bind(wxEVT_KILL_FOCUS, &PreviewWindow::OnToleranceFieldFocus, this);
     print->Add(m_tolerance, 0, wxALIGN_CENTER_VERTICAL);
@@ -269,8 +302,9 @@ void PreviewWindow::ShowBeside(wxWindow* owner, bool activate) {
             // Side by side (the 3D view beside the top view and the figures) wherever the
             // screen has the room for it, the dialog stepping aside when only that makes it;
             // else narrower and taller, the 3D view above the rest.
-            const BesidePlacement place = PlaceBesideWideFirst(owned, kWidth, kHeight, kSideBySide,
-                                                               kTallHeight, room, kMinWidth);
+            const BesidePlacement place =
+                PlaceBesideWideFirst(owned, FromDIP(kWidth), FromDIP(kHeight), FromDIP(kSideBySide),
+                                     FromDIP(kTallHeight), room, FromDIP(kMinWidth));
             if (place.owner.x != ownerRect.x) top->Move(place.owner.x, place.owner.y);
             SetSize(place.window.x, place.window.y, place.window.width, place.window.height);
         }
@@ -294,7 +328,7 @@ void PreviewWindow::OnSize(wxSizeEvent& event) {
         event.Skip();
         return;
     }
-    const int orientation = GetClientSize().x < kSideBySide ? wxVERTICAL : wxHORIZONTAL;
+    const int orientation = GetClientSize().x < FromDIP(kSideBySide) ? wxVERTICAL : wxHORIZONTAL;
     if (m_columns->GetOrientation() != orientation) m_columns->SetOrientation(orientation);
     event.Skip();  // the frame then lays its panel out
 }
@@ -313,6 +347,10 @@ void PreviewWindow::OnOpenGlFailed() {
 
 std::string PreviewWindow::ViewNote() const {
     return m_viewNote->GetLabel().utf8_string();
+}
+
+std::string PreviewWindow::NoDataLegendText() const {
+    return m_legendText->GetLabel().utf8_string();
 }
 
 std::string PreviewWindow::AreaCorners() const {
@@ -423,7 +461,13 @@ void PreviewWindow::ShowTerrain() {
         m_frame.products = grid->products;
     }
     m_topView->ShowGrid(grid ? *grid : m_frame);  // the frame holds no heights: an empty view
-    m_viewAsked = false;                          // the next request makes the model anew
+    // The top view shows the whole grid: its grey, if any, is told of at once.
+    const bool legend = grid != nullptr && grid->AnyWithoutData();
+    if (m_legend->IsShown() != legend) {
+        m_viewPanel->GetSizer()->Show(m_legend, legend);
+        m_viewPanel->Layout();
+    }
+    m_viewAsked = false;  // the next request makes the model anew
     ShowAreaText(WholeGrid(m_frame));
 }
 
@@ -517,19 +561,19 @@ void PreviewWindow::FiguresPending() {
 
 void PreviewWindow::ShowFigureLines(const std::vector<std::string>& lines) {
     m_figuresNote->SetLabel(wxString());
+    // A line without text takes no room: the 3D view keeps it when the window is narrow and
+    // the figures stand under it.
+    bool moved = false;
     for (std::size_t k = 0; k < m_figures.size(); ++k) {
         const wxString text = k < lines.size() ? Utf8(lines[k]) : wxString();
         if (m_figures[k]->GetLabel() != text) m_figures[k]->SetLabel(text);
         m_figures[k]->Enable();
+        if (m_figures[k]->IsShown() == text.empty()) {
+            m_figures[k]->Show(!text.empty());
+            moved = true;
+        }
     }
-    // The last line, the grid's products, takes room only when it says something (for a grid
-    // of DEM products): for any other grid the 3D view keeps its height.
-    wxStaticText* products = m_figures.back();
-    const bool said = !products->GetLabel().empty();
-    if (products->IsShown() != said) {
-        products->Show(said);
-        products->GetParent()->Layout();
-    }
+    if (moved) m_figures[0]->GetParent()->Layout();
 }
 
 void PreviewWindow::ShowFigures(const ModelRequest& request,
@@ -545,10 +589,15 @@ void PreviewWindow::ShowFigures(const ModelRequest& request,
     const EstimateLines lines = DescribeEstimate(estimate.Value(), request.print);
     // The solid's parts and footprint follow its file's size on the STL line.
     const std::string stl = lines.solid.empty() ? lines.stl : lines.stl + "　" + lines.solid;
-    // Last, what the grid was made of: the products joined, for a grid of DEM products.
-    const std::string products = ProductsText(m_frame.products, m_frame.PointCount());
-    ShowFigureLines({lines.size, lines.vrml, lines.glb, stl, lines.packages, lines.tif,
-                     lines.extent, lines.print, products});
+    // The share without data follows the heights it is left out of, when there is any; last,
+    // what the grid was made of: the products joined, for a grid of DEM products.
+    std::vector<std::string> shown = {lines.size,     lines.vrml, lines.glb,   stl,
+                                      lines.packages, lines.tif,  lines.extent};
+    if (!lines.noData.empty()) shown.push_back(lines.noData);
+    shown.push_back(lines.print);
+    shown.resize(kFigureLines - 1);
+    shown.push_back(ProductsText(m_frame.products, m_frame.PointCount()));
+    ShowFigureLines(shown);
     // Each tile's file, exactly, where the pointer rests on the STL line.
     std::string tiles;
     for (const std::string& tile : lines.tiles) tiles += (tiles.empty() ? "" : "\n") + tile;

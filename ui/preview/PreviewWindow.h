@@ -20,6 +20,7 @@ class TopView;
 class wxBoxSizer;
 class wxButton;
 class wxPanel;
+class wxStaticBitmap;
 class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
@@ -34,6 +35,9 @@ class wxTextCtrl;
 // view's model to make for every change, and shows them as they come back (the dialog passes
 // them on). Until they come the figures say "計算中…" with the last ones greyed, and the 3D
 // view keeps the last model.
+//
+// Points without data (neither a height nor the sea) are drawn grey in both views, and while
+// the loaded grid has any, a legend under the 3D view says what the grey is.
 //
 // Without OpenGL the window shows the top view and the figures, and says in one line that the
 // 3D view needs OpenGL.
@@ -87,6 +91,12 @@ class PreviewWindow : public wxFrame {
     // The line under the 3D view that says what the view cannot show as asked (a texture that
     // cannot be read); empty when there is nothing to say.
     std::string ViewNote() const;
+
+    // The legend of the grey of points without data: its row (shown while the loaded grid has
+    // such points), its swatch of kWithoutDataColour and its text.
+    wxPanel* NoDataLegend() const { return m_legend; }
+    wxStaticBitmap* NoDataSwatch() const { return m_legendSwatch; }
+    std::string NoDataLegendText() const;
 
     TopView* Top() const { return m_topView; }
     wxButton* WholeButton() const { return m_whole; }
@@ -161,6 +171,9 @@ class PreviewWindow : public wxFrame {
     wxStaticText* m_noOpenGl = nullptr;
     wxBoxSizer* m_columns = nullptr;  // the 3D view and the side: a row, or a column when narrow
     wxStaticText* m_viewNote = nullptr;
+    wxPanel* m_legend = nullptr;
+    wxStaticBitmap* m_legendSwatch = nullptr;
+    wxStaticText* m_legendText = nullptr;
     wxRadioButton* m_plainColours = nullptr;
     wxRadioButton* m_rampColours = nullptr;
     wxRadioButton* m_textureColours = nullptr;

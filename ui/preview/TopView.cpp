@@ -30,7 +30,7 @@ wxBEGIN_EVENT_TABLE(TopView, wxWindow)
 wxEND_EVENT_TABLE()
 
 TopView::TopView(wxWindow* parent, Handlers handlers)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(360, 270),
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxWindow::FromDIP(wxSize(360, 270), parent),
                wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
       m_handlers(std::move(handlers)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
