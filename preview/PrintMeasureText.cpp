@@ -19,23 +19,34 @@ std::string FormatPrintMeasure(double value) {
     return std::string(text, end);
 }
 
-std::pair<int32_t, int32_t> ReadTiles(std::string_view typed,
-                                      std::pair<int32_t, int32_t> previous) {
-    std::string text = HalfWidthText(std::string(typed));
+TilesReading ReadTiles(std::string_view typed) {
+    std::string text;
+    for (const char c : NumberFieldText(typed))
+        if (c != ' ') text += c;
     // "×" in UTF-8, as the field shows it, reads as the x an input method might type.
     for (std::size_t at = text.find("\xC3\x97"); at != std::string::npos;
          at = text.find("\xC3\x97"))
         text.replace(at, 2, "x");
+    TilesReading reading;
     const std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return previous;
-    const std::string_view cols = std::string_view(text).substr(0, x);
-    const std::string_view rows = std::string_view(text).substr(x + 1);
-    if (std::none_of(cols.begin(), cols.end(), IsDigit) ||
-        std::none_of(rows.begin(), rows.end(), IsDigit)) {
-        return previous;
-    }
-    return {std::clamp(LeadingInt(cols), 1, static_cast<int>(kMaxTilesAcross)),
-            std::clamp(LeadingInt(rows), 1, static_cast<int>(kMaxTilesAcross))};
+    if (x == std::string::npos) return reading;
+    const auto count = [&reading](std::string_view digits, int32_t& value) {
+        // Nine digits at most hold an int32_t; more are beyond the limit anyway.
+        if (digits.empty() ||
+            std::find_if_not(digits.begin(), digits.end(), IsDigit) != digits.end())
+            return false;
+        const std::string_view significant =
+            digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        const int64_t number = significant.size() > 9 ? int64_t{kMaxTilesAcross} + 1
+                                                      : std::stoll(std::string(significant));
+        value = static_cast<int32_t>(std::clamp<int64_t>(number, 1, kMaxTilesAcross));
+        if (value != number) reading.limited = true;
+        return true;
+    };
+    reading.read = count(std::string_view(text).substr(0, x), reading.cols) &&
+                   count(std::string_view(text).substr(x + 1), reading.rows);
+    if (!reading.read) reading = TilesReading{};
+    return reading;
 }
 
 std::string FormatTiles(int32_t cols, int32_t rows) {

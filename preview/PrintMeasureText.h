@@ -18,11 +18,16 @@ FieldReading ReadPrintMeasure(std::string_view text);
 // The shortest text that reads back as value: "150", "2", "0.5", "12.25".
 std::string FormatPrintMeasure(double value);
 
-// The tiles a field's text gives, columns and rows: two whole numbers with "x", "X", "×" or
-// "ｘ" between (full-width digits read as ASCII, blanks ignored), each limited to
-// 1..kMaxTilesAcross, as tarnquil-convert's --tiles takes them; a text without both keeps
-// previous.
-std::pair<int32_t, int32_t> ReadTiles(std::string_view text, std::pair<int32_t, int32_t> previous);
+// What a tiles field's text says: two whole numbers, columns and rows, with "x", "X", "×" or
+// "ｘ" between (NumberFieldText's forms, blanks ignored), as tarnquil-convert's --tiles takes
+// them. Anything else ("5", "2.5x2", "2x2x2") is refused rather than read in part.
+struct TilesReading {
+    bool read = false;     // two whole numbers were given
+    bool limited = false;  // one of them lay beyond 1..kMaxTilesAcross: the nearer is taken
+    int32_t cols = 1;
+    int32_t rows = 1;
+};
+TilesReading ReadTiles(std::string_view text);
 
 // "2 × 3" for 2 columns and 3 rows.
 std::string FormatTiles(int32_t cols, int32_t rows);

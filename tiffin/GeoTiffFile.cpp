@@ -121,13 +121,25 @@ Result<TiffHandle> Open(Source& source) {
     return tiff;
 }
 
+// The TIFF type whose values are T's.
+template <typename T>
+constexpr TIFFDataType TiffTypeOf() {
+    if constexpr (std::is_same_v<T, double>) return TIFF_DOUBLE;
+    if constexpr (std::is_same_v<T, uint16_t>) return TIFF_SHORT;
+    if constexpr (std::is_same_v<T, uint32_t>) return TIFF_LONG;
+    return TIFF_ASCII;
+}
+
 // The values of a tag of counted values (the placement's doubles, the keys' shorts), whether
-// libtiff knows the tag or made it up on reading it; count 0 when the tag is absent.
+// libtiff knows the tag or made it up on reading it; count 0 when the tag is absent or its
+// values are of another type (a tag libtiff made up holds what the file says: three bytes
+// where doubles belong must not be read as doubles).
 template <typename T>
 const T* TagValues(TIFF* tiff, uint32_t tag, uint32_t& count) {
     count = 0;
     const TIFFField* field = TIFFFindField(tiff, tag, TIFF_ANY);
     if (field == nullptr || !TIFFFieldPassCount(field)) return nullptr;
+    if (TIFFFieldDataType(field) != TiffTypeOf<T>()) return nullptr;
     void* data = nullptr;
     if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
         uint32_t n = 0;

@@ -47,18 +47,34 @@ TEST(PrintMeasureText, ShownAsTheShortestTextThatReadsBack) {
 }
 
 TEST(PrintMeasureText, TilesAndTheirClearanceReadAsTheConverterTakesThem) {
-    const std::pair<int32_t, int32_t> kept{3, 2};
+    // Read, limited, or refused rather than read in part.
     const struct {
         const char* text;
-        std::pair<int32_t, int32_t> expected;
+        bool read;
+        bool limited;
+        int32_t cols, rows;
     } tiles[] = {
-        {"2x2", {2, 2}}, {"4 × 3", {4, 3}}, {"２ｘ５", {2, 5}},  // as shown, typed
-        {"1X1", {1, 1}}, {"0x4", {1, 4}},   {"500x2", {100, 2}},
-        {"5", kept},     {"x3", kept},      {"", kept},
+        {"2x2", true, false, 2, 2},     {"4 × 3", true, false, 4, 3},  // as shown
+        {"２ｘ５", true, false, 2, 5},  {" 1X1 ", true, false, 1, 1},  // as typed
+        {"0x4", true, true, 1, 4},      {"500x2", true, true, 100, 2},
+        {"007x02", true, false, 7, 2},  {"99999999999x1", true, true, 100, 1},
+        {"5", false, false, 1, 1},      {"x3", false, false, 1, 1},
+        {"", false, false, 1, 1},       {"2.5x2", false, false, 1, 1},
+        {"2x2x2", false, false, 1, 1},  {"-1x2", false, false, 1, 1},
+        {"2x2 mm", false, false, 1, 1},
     };
-    for (const auto& c : tiles) EXPECT_EQ(ReadTiles(c.text, kept), c.expected) << c.text;
+    for (const auto& c : tiles) {
+        SCOPED_TRACE(c.text);
+        const TilesReading reading = ReadTiles(c.text);
+        EXPECT_EQ(reading.read, c.read);
+        EXPECT_EQ(reading.limited, c.limited);
+        EXPECT_EQ(reading.cols, c.cols);
+        EXPECT_EQ(reading.rows, c.rows);
+    }
     EXPECT_EQ(FormatTiles(4, 3), "4 × 3");
-    EXPECT_EQ(ReadTiles(FormatTiles(17, 1), kept), std::make_pair(17, 1));
+    const TilesReading back = ReadTiles(FormatTiles(17, 1));
+    EXPECT_TRUE(back.read);
+    EXPECT_EQ(std::make_pair(back.cols, back.rows), std::make_pair(17, 1));
 
     // The clearance reads as every number field does: -1 (refused) for no number.
     const struct {

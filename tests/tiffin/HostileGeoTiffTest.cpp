@@ -147,6 +147,29 @@ TEST(HostileGeoTiff, OffsetArraysBeyondTheFileCostNothing) {
     }
 }
 
+// The placement's and the keys' tags with values of another type than theirs (bytes where
+// doubles belong, found by fuzzing: their few bytes were read as doubles past their end) are
+// no placement and no keys: refused by what is missing, nothing read beyond the tag's values.
+TEST(HostileGeoTiff, TagsOfAnotherTypeAreNotReadAsTheirOwn) {
+    const struct {
+        uint16_t tag;
+        uint16_t type;  // 1 BYTE, 2 ASCII, 3 SHORT
+        uint32_t count;
+        const char* reason;
+    } cases[] = {
+        {33550, 1, 3, "no placement (a tie point and a pixel scale)"},  // ModelPixelScale
+        {33922, 3, 2, "no placement (a tie point and a pixel scale)"},  // ModelTiepoint
+        {34735, 1, 4, "no coordinate system"},                          // GeoKeyDirectory
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        std::string bytes = TiffBytesOf(Small(16));
+        ASSERT_TRUE(SetTiffEntryValues(bytes, c.tag, c.type, c.count, 0x01020304));
+        const Cost cost = Read(bytes);
+        EXPECT_NE(cost.reason.find(c.reason), std::string::npos) << cost.reason;
+    }
+}
+
 // A strip whose packed bytes are cut or damaged does not decode: refused, naming it.
 TEST(HostileGeoTiff, DamagedStripsAreRefused) {
     TiffFixture fixture = Small(0);

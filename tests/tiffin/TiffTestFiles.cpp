@@ -211,3 +211,24 @@ bool SetTiffEntryCount(std::string& bytes, uint16_t tag, uint32_t count) {
     }
     return false;
 }
+
+bool SetTiffEntryValues(std::string& bytes, uint16_t tag, uint16_t type, uint32_t count,
+                        uint32_t value) {
+    if (!SetTiffEntryCount(bytes, tag, count)) return false;
+    auto u16 = [&](std::size_t at) {
+        return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t ifd = static_cast<std::size_t>(u16(4)) | static_cast<std::size_t>(u16(6))
+                                                                   << 16;
+    for (uint16_t k = 0; k < u16(ifd); ++k) {
+        const std::size_t entry = ifd + 2 + 12 * std::size_t{k};
+        if (u16(entry) != tag) continue;
+        bytes[entry + 2] = static_cast<char>(type & 0xFF);
+        bytes[entry + 3] = static_cast<char>(type >> 8);
+        for (int b = 0; b < 4; ++b)
+            bytes[entry + 8 + b] = static_cast<char>(value >> (8 * b) & 0xFF);
+        return true;
+    }
+    return false;
+}

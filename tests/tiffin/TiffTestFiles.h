@@ -52,3 +52,8 @@ bool SetTiffEntry(std::string& bytes, uint16_t tag, uint32_t value);
 // In the same: sets the count of the first directory's entry for tag, leaving its type and
 // where its values lie. Returns false when there is none.
 bool SetTiffEntryCount(std::string& bytes, uint16_t tag, uint32_t count);
+
+// In the same: sets the type and the count of the first directory's entry for tag, and its
+// values to value's bytes, inline (at most four). Returns false when there is none.
+bool SetTiffEntryValues(std::string& bytes, uint16_t tag, uint16_t type, uint32_t count,
+                        uint32_t value);

@@ -401,8 +401,25 @@ TEST_F(PreviewArea, TheTileFieldsWriteTheTilesAsTheConverterDoes) {
     std::ifstream none(folder.File("dialog.stl"));
     EXPECT_FALSE(none.good()) << "the untiled name is not written";
 
-    // A text without two numbers is refused: the tiles stay.
-    TypeInto(Preview()->TilesField(), "4");
-    EXPECT_EQ(Preview()->TilesField()->GetValue().utf8_string(), "2 × 2");
-    EXPECT_EQ(dialog->CurrentRequest().print.tileCols, 2);
+    // A text without two whole numbers is refused as every number field refuses: it stays red
+    // and is said, and the tiles stay; a count beyond the limit is brought within it and said.
+    wxTextCtrl* tiles = Preview()->TilesField();
+    for (const char* refused : {"4", "2.5x2"}) {
+        TypeInto(tiles, refused);
+        EXPECT_EQ(tiles->GetValue().utf8_string(), refused);
+        EXPECT_TRUE(Preview()->FieldRefused(tiles));
+        EXPECT_EQ(Preview()->FieldNote(), std::string("タイル：「") + refused +
+                                              "」は「列 × 行」として読めません（例 2 × 3）");
+        EXPECT_EQ(dialog->CurrentRequest().print.tileCols, 2);
+        EXPECT_EQ(dialog->CurrentRequest().print.tileRows, 2);
+    }
+    TypeInto(tiles, "500x1");
+    EXPECT_FALSE(Preview()->FieldRefused(tiles));
+    EXPECT_EQ(tiles->GetValue().utf8_string(), "100 × 1");
+    EXPECT_EQ(Preview()->FieldNote(),
+              "タイルの列と行は 1〜100 です。500x1 でなく 100 × 1 にしました");
+    EXPECT_EQ(dialog->CurrentRequest().print.tileCols, 100);
+    TypeInto(tiles, "2x2");
+    EXPECT_EQ(Preview()->FieldNote(), "");
+    EXPECT_EQ(dialog->CurrentRequest().print.tileRows, 2);
 }

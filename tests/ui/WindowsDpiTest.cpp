@@ -173,10 +173,19 @@ TEST_F(HighDpiWindows, ThePreviewAndTheHelpGrowWithTheScale) {
     for (const auto& w : windows) {
         SCOPED_TRACE(w.what);
         ExpectDrawnAtTheDisplaysScale(w.window, w.what);
-        // At least what it asks for, scaled, where the display has the room.
+        // At least what it asks for, scaled, where the display has the room; the help, placed
+        // under the dialog and the preview side by side, at least the height it keeps there,
+        // scaled too.
         const wxSize size = w.window->GetSize();
+        const wxRect place = w.window->GetScreenRect();
+        const bool under = w.window == help.Viewer() &&
+                           place.y > dialog->GetScreenRect().GetBottom() &&
+                           place.y > dialog->Preview()->GetScreenRect().GetBottom();
         EXPECT_GE(size.x, std::min<int>(std::lround(w.asked.x * Scale()), room.width / 2));
-        EXPECT_GE(size.y, std::min<int>(std::lround(w.asked.y * Scale()), room.height * 3 / 4));
+        EXPECT_GE(size.y,
+                  under ? std::min<int>(std::lround(kLeastHeightUnder * Scale()),
+                                        std::lround(w.asked.y * Scale()))
+                        : std::min<int>(std::lround(w.asked.y * Scale()), room.height * 3 / 4));
         ExpectNothingCut(w.window);
     }
     help.Viewer()->Close(true);

@@ -91,16 +91,16 @@ void ToolWindow::PlaceBeside(wxTopLevelWindow* top) {
             return;
         }
         // Else under them or over them, where the screen has the height for a few lines.
-        constexpr int kGap = 8;
-        constexpr int kLeastHeight = 300;
-        const int below = area.GetBottom() - together.GetBottom() - kGap;
-        const int above = together.y - kGap - area.y;
+        const int gap = FromDIP(8);
+        const int leastHeight = FromDIP(kLeastHeightUnder);
+        const int below = area.GetBottom() - together.GetBottom() - gap;
+        const int above = together.y - gap - area.y;
         const int height = std::min(size.y, std::max(below, above));
         const int width = std::min(size.x, area.width);
-        if (height >= kLeastHeight) {
+        if (height >= leastHeight) {
             const int x = std::clamp(together.x, area.x, area.x + area.width - width);
             const int y =
-                below >= above ? together.GetBottom() + 1 + kGap : together.y - kGap - height;
+                below >= above ? together.GetBottom() + 1 + gap : together.y - gap - height;
             const wxRect under(x, y, width, height);
             if (!hidesAny(under)) {
                 SetSize(under);

@@ -11,6 +11,10 @@
 // at a width it can be read at; and closing it (its close box, Escape) only hides it, with its
 // place and contents kept for the next ShowBeside. The toolkit owns it, as every top-level
 // window.
+// The height a tool window placed under or over the program's windows keeps at least, in
+// pixels at 100 % (DIPs): a few lines of the help.
+constexpr int kLeastHeightUnder = 300;
+
 class ToolWindow : public wxFrame {
   public:
     // A hidden window titled title that would like size and is of use no narrower than
@@ -23,7 +27,8 @@ class ToolWindow : public wxFrame {
     // Hidden until now, it is first placed
     // beside the program's windows shown on owner's screen, all of them together, where the
     // screen holds it so at the size it has (the one asked for, or the user's since), narrowed
-    // no further than minWidth (BesidePlacement.h), hiding and moving none of them; else beside
+    // no further than minWidth (BesidePlacement.h), hiding and moving none of them; else under
+    // or over them, where the screen leaves kLeastHeightUnder (DIPs) at least; else beside
     // owner's top-level window, owner stepping aside when the screen holds the two side by
     // side only so. Shown already, it keeps its
     // place and comes to the front. A minimised window is restored. owner may be null: no

@@ -716,11 +716,23 @@ void PreviewWindow::ReadPrintFields() {
         f.value = f.reading.value;
         f.field->ChangeValue(Utf8(FormatPrintMeasure(f.reading.value)));
     }
-    const auto [cols, rows] =
-        ReadTiles(m_tiles->GetValue().utf8_string(), {print.tileCols, print.tileRows});
-    print.tileCols = cols;
-    print.tileRows = rows;
-    m_tiles->ChangeValue(Utf8(FormatTiles(print.tileCols, print.tileRows)));
+    // The tiles as the other fields: a text that is not two whole numbers stays red and is said
+    // while the tiles before it stay; a count beyond the limits is brought within them and said.
+    const std::string typed = m_tiles->GetValue().utf8_string();
+    const TilesReading tiles = ReadTiles(typed);
+    MarkRefused(m_tiles, !tiles.read);
+    if (!tiles.read) {
+        SetFieldNote(m_tiles, "タイル：「" + typed + "」は「列 × 行」として読めません（例 2 × 3）");
+    } else {
+        print.tileCols = tiles.cols;
+        print.tileRows = tiles.rows;
+        const std::string shown = FormatTiles(tiles.cols, tiles.rows);
+        SetFieldNote(m_tiles, tiles.limited
+                                  ? "タイルの列と行は 1〜" + std::to_string(kMaxTilesAcross) +
+                                        " です。" + typed + " でなく " + shown + " にしました"
+                                  : std::string());
+        m_tiles->ChangeValue(Utf8(shown));
+    }
     m_session->SetPrint(print);
 }
 
