@@ -54,8 +54,8 @@ constexpr const char* kUsage =
     "Converts digital-map elevation mesh files, 基盤地図情報 DEM downloads (FG-GML .xml\n"
     "documents and .zip archives of them, all tiles of one INPUT joined), elevation GeoTIFFs\n"
     "in geographic degrees and GSI elevation tiles (a folder, or a .zip of one, of\n"
-    "ZOOM/X/Y.png or .txt files) to VRML V1.0, binary glTF or STL terrain models, or to a\n"
-    "GeoTIFF of the grid itself.\n"
+    "ZOOM/X/Y.png or .txt files) to VRML V1.0, binary glTF, STL or 3MF terrain models, to a\n"
+    "web page that shows the model, or to a GeoTIFF of the grid itself.\n"
     "\n"
     "  -o, --output FILE     output file (only with one INPUT or --merge); default: INPUT's\n"
     "                        file name without its extension, then the format's extension\n"
@@ -88,14 +88,14 @@ constexpr const char* kUsage =
     "                        (rivers and lakes without a height, gaps in the survey) at sea\n"
     "                        level, as holes, instead of filling them from the ground\n"
     "                        around them\n"
-    "  --max-error METRES    glb, STL, 3MF and the page: simplify the surface made from every "
-    "point (of\n"
-    "                        --size's grid when given, else of the whole area) as far as\n"
-    "                        every point stays within METRES (times the height factor)\n"
-    "                        of it; {err}; VRML stays the uniform grid\n"
-    "  --max-triangles N     glb, STL, 3MF, page: at most N surface triangles (default {tri0};\n"
-    "                        {tri}), whatever the bound: what a fine bound costs is\n"
-    "                        held to it; with --max-error, whichever is reached first\n"
+    "  --max-error METRES    glb, STL, 3MF and the page: simplify the surface made from\n"
+    "                        every point (of --size's grid when given, else of the whole\n"
+    "                        area) as far as every point stays within METRES (times the\n"
+    "                        height factor) of it; {err}; VRML stays the uniform grid\n"
+    "  --max-triangles N     at most N surface triangles (default {tri0};\n"
+    "                        {tri}) in the glb, STL, 3MF and the page, whatever the\n"
+    "                        bound: what a fine bound costs is held to it; with\n"
+    "                        --max-error, whichever is reached first\n"
     "  --colors[=RAMP]       glb, 3MF: colour by height, with the default 段彩 or a gdaldem\n"
     "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
     "                        the sea); also the default for --texcoords --hypsometric\n"
@@ -172,7 +172,8 @@ constexpr const char* kUsage =
     "  land-left-out: yes        ... only when the glb's budget was spent before every\n"
     "                            land point was in it (with --no-sea)\n"
     "  wrl-refused: WHY          only for a format that cannot be written: why (its\n"
-    "                            bytes are then 0); glb-, stl-, tif-refused alike\n"
+    "                            bytes are then 0); glb-, stl-, tif-, 3mf-, html-refused\n"
+    "                            alike\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
@@ -794,10 +795,9 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     }
     // Why a format cannot be written, for each that cannot.
     const std::pair<const char*, const Fault*> refusals[] = {
-        {"wrl-refused: ", &e.vrmlFault},
-        {"glb-refused: ", &e.glbFault},
-        {"stl-refused: ", &e.stlFault},
-        {"tif-refused: ", &e.tifFault},
+        {"wrl-refused: ", &e.vrmlFault},    {"glb-refused: ", &e.glbFault},
+        {"stl-refused: ", &e.stlFault},     {"tif-refused: ", &e.tifFault},
+        {"3mf-refused: ", &e.threeMfFault}, {"html-refused: ", &e.htmlFault},
     };
     for (const auto& [key, fault] : refusals) {
         if (*fault) text += key + fault->text + "\n";

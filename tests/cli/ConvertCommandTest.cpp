@@ -398,7 +398,12 @@ TEST_F(ConvertCommand, CornersOfEqualLatitudesHaveNoExtent) {
           "glb-refused: cannot write: the model has no horizontal extent: the grid's corners "
           "have equal latitudes\n",
           "stl-refused: cannot make a solid: the grid has no horizontal extent (equal corner "
-          "latitudes, or fewer than two rows or columns)\n"}) {
+          "latitudes, or fewer than two rows or columns)\n",
+          "3mf-bytes: 0\n", "html-bytes: 0\n",
+          "3mf-refused: cannot make a solid: the grid has no horizontal extent (equal corner "
+          "latitudes, or fewer than two rows or columns)\n",
+          "html-refused: cannot write: the model has no horizontal extent: the grid's corners "
+          "have equal latitudes\n"}) {
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
     }
     EXPECT_EQ(info.out.find("wrl-refused"), std::string::npos);

@@ -251,6 +251,12 @@ TEST(WebPage, CarriesThePlansGlbAndItsWords) {
         EXPECT_EQ(page.find("https://"), std::string::npos);
         EXPECT_NE(page.find(c.intensity > 0 ? "\"level\":0.8" : "{\"light\":null}"),
                   std::string::npos);
+        // From the south (azimuth 180), 30 degrees high, to twelve decimals: no trace of the
+        // sine of pi, whose last bits differ between C libraries.
+        if (c.intensity > 0) {
+            EXPECT_NE(page.find("{\"light\":[0,-0.5,0.866025403784],"), std::string::npos)
+                << page.substr(page.find("id=\"look\""), 90);
+        }
     }
     EXPECT_EQ(HtmlEscaped("a<b>&\"c\""), "a&lt;b&gt;&amp;&quot;c&quot;");
 }
