@@ -99,7 +99,7 @@ constexpr const char* kUsage =
     "  --colors[=RAMP]       glb, 3MF: colour by height, with the default 段彩 or a gdaldem\n"
     "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
     "                        the sea); also the default for --texcoords --hypsometric\n"
-    "                        without --texture, and for the page without a texture. The\n"
+    "                        without --texture; the page shows the glb's colours. The\n"
     "                        3MF's triangles take their height band's colour (one band\n"
     "                        between two heights of the ramp). STL has no colour\n"
     "  --print-size MM       STL, 3MF: length of the longer horizontal side (default {mm0})\n"

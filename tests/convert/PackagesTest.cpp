@@ -217,17 +217,16 @@ TEST(WebPage, CarriesThePlansGlbAndItsWords) {
         const ModelRequest request = RequestOf(options);
         const Result<ModelPlan> plan = PlanOf(grid, request, FormatSet(OutputFormat::Html));
         ASSERT_TRUE(plan) << plan.Failure().text;
-        // The page's glb is coloured by height whatever the glb's own colours: the preview's.
-        ASSERT_TRUE(plan->pageImage);
-        EXPECT_TRUE(plan->pageImage->heightRamp);
-        EXPECT_TRUE(plan->html.options.heightColours);
-        std::string glb;
-        {
-            OutputBuffer out(glb);
-            ASSERT_FALSE(
-                WriteGlbDocument(out, *plan->html.mesh, plan->html.options, plan->pageImage.get()));
-            out.Flush();
-        }
+        // The page's glb is the very glb the same request writes: plain or coloured as chosen,
+        // as the preview shows it.
+        EXPECT_EQ(plan->html.options.heightColours, c.colours);
+        EXPECT_EQ(plan->pageImage != nullptr, c.colours);
+        const Result<ModelPlan> glbPlan = PlanOf(grid, request, FormatSet(OutputFormat::Glb));
+        ASSERT_TRUE(glbPlan) << glbPlan.Failure().text;
+        const std::string glbPath = FreshFolder("page-glb") + "/地形.glb";
+        ASSERT_TRUE(WriteModel(glbPlan.Value(), OutputFormat::Glb, glbPath));
+        const std::string glb = ReadWholeFile(glbPath);
+        ASSERT_FALSE(glb.empty());
         const std::string path = FreshFolder("page") + "/地形.html";
         const Result<WriteReport> report = WriteModel(plan.Value(), OutputFormat::Html, path);
         ASSERT_TRUE(report) << report.Failure().text;
