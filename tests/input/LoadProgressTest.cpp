@@ -107,8 +107,13 @@ TEST(LoadProgress, PartsGrowToTheWholeAndAStopAnywhereCancels) {
         const Result<TerrainGrid> quiet = LoadTerrainInputs(paths);
         ASSERT_TRUE(quiet) << quiet.Failure().text;
 
+        // On one thread, where the reports come the same way every time: on several, an input
+        // read before its turn reports nothing until it is placed, so their count varies
+        // (DemReadOrderTest stops those at any report).
+        LoadOptions oneThread;
+        oneThread.workers = 1;
         Recorder recorder;
-        const Result<TerrainGrid> reported = LoadTerrainInputs(paths, {}, &recorder);
+        const Result<TerrainGrid> reported = LoadTerrainInputs(paths, oneThread, &recorder);
         ASSERT_TRUE(reported) << reported.Failure().text;
         ASSERT_GE(recorder.parts.size(), 2u);
         EXPECT_EQ(recorder.parts.back(), 1.0);
@@ -139,7 +144,7 @@ TEST(LoadProgress, PartsGrowToTheWholeAndAStopAnywhereCancels) {
         for (std::size_t stopAt = 1; stopAt <= recorder.parts.size(); ++stopAt) {
             SCOPED_TRACE("stopped at report " + std::to_string(stopAt));
             Recorder stopper(stopAt);
-            const Result<TerrainGrid> stopped = LoadTerrainInputs(paths, {}, &stopper);
+            const Result<TerrainGrid> stopped = LoadTerrainInputs(paths, oneThread, &stopper);
             ASSERT_FALSE(stopped);
             EXPECT_EQ(stopped.Failure().kind, FaultKind::Cancelled);
             EXPECT_EQ(stopped.Failure().text, "cancelled");

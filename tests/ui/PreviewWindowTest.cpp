@@ -131,7 +131,10 @@ class PreviewWindowTest : public OpenConverterDialog {
     }
 
     // The 3D view's picture once the window has shown it.
+    // The 3D view's picture once it shows what was last asked of it (the worker's mesh, the
+    // texture decoded beside the windows: a sanitizer build takes several times as long).
     wxImage Picture() {
+        EXPECT_TRUE(WaitFor([&] { return Preview()->ViewCurrent(); })) << "the view lags";
         Pump(3);
         ModelCanvas* canvas = Preview()->Canvas();
         EXPECT_NE(canvas, nullptr);
@@ -651,6 +654,7 @@ TEST_F(PreviewWindowTest, WithoutOpenGlTheTopViewAndFiguresStillWork) {
     EXPECT_EQ(Preview()->NoOpenGlLine()->GetLabel().utf8_string(),
               "3D 表示には OpenGL が必要です（この環境では使えません）。");
     EXPECT_TRUE(Preview()->Top()->Picture().IsOk());
+    ASSERT_TRUE(WaitFor([&] { return Preview()->FiguresCurrent(); }));
     const std::vector<std::string> figures = Preview()->Figures();
     ASSERT_FALSE(figures.empty());
     EXPECT_EQ(figures[0].rfind("出力 80 × 80 点", 0), 0u) << figures[0];
