@@ -174,13 +174,14 @@ TEST_F(HighDpiWindows, ThePreviewAndTheHelpGrowWithTheScale) {
         SCOPED_TRACE(w.what);
         ExpectDrawnAtTheDisplaysScale(w.window, w.what);
         // At least what it asks for, scaled, where the display has the room; the help, placed
-        // under the dialog and the preview side by side, at least the height it keeps there,
-        // scaled too.
+        // in the room the dialog and the preview side by side leave (under or over them,
+        // hiding neither), at least the height it keeps there, scaled too.
         const wxSize size = w.window->GetSize();
         const wxRect place = w.window->GetScreenRect();
         const bool under = w.window == help.Viewer() &&
-                           place.y > dialog->GetScreenRect().GetBottom() &&
-                           place.y > dialog->Preview()->GetScreenRect().GetBottom();
+                           !place.Intersects(dialog->GetScreenRect()) &&
+                           !place.Intersects(dialog->Preview()->GetScreenRect()) &&
+                           size.y < std::lround(w.asked.y * Scale());
         EXPECT_GE(size.x, std::min<int>(std::lround(w.asked.x * Scale()), room.width / 2));
         EXPECT_GE(size.y,
                   under ? std::min<int>(std::lround(kLeastHeightUnder * Scale()),
