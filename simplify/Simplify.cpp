@@ -61,12 +61,10 @@ class EdgeStep {
     // The column of the current row; moves on to the next row.
     int64_t Next() {
         const int64_t column = start + quotient_;
-        quotient_ += stepQuotient_;
         remainder_ += stepRemainder_;
-        if (remainder_ >= rise_) {
-            remainder_ -= rise_;
-            ++quotient_;
-        }
+        const int64_t carry = remainder_ >= rise_ ? 1 : 0;
+        quotient_ += stepQuotient_ + carry;
+        remainder_ -= carry * rise_;
         return column;
     }
 
