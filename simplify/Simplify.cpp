@@ -60,7 +60,14 @@ class EdgeStep {
           stepQuotient_(FloorDiv(run, rise)),
           stepRemainder_(run - stepQuotient_ * rise) {}
 
-    // The column of the current row; moves on to the next row.
+    // The column of the current row; moves on to the next row. The carry is added, not
+    // branched on: it follows the edge's slope, which no prediction learns in the few rows of
+    // a triangle. A simplification of a 900 x 600 DEM mosaic (SIMPLIFY_RUN_REPEAT=4, under
+    // callgrind's branch model) mispredicted 13.3 M branches this way against 15.7 M, for 1 %
+    // more instructions; with the corner test of TriangleRows and FloorDiv's truncation,
+    // bench_simplify's GreedyInsertion of the whole mosaic took 1.97 s on one thread and
+    // 1.91 s on two against 2.25 s and 2.09 s (two processors, alternated), and the coast
+    // zip's glb at --max-error 1 (bench/simplify-timing.sh's) 1.50 s against 1.70 s.
     int64_t Next() {
         const int64_t column = start + quotient_;
         remainder_ += stepRemainder_;
@@ -623,7 +630,9 @@ class GreedyTriangulation {
         }
 
         // Whether (u, v) is a corner: from the corners kept here, not the triangulation's, and
-        // without a branch.
+        // without a branch (asked at every point farther than the farthest so far, a few
+        // times a scan). With FloorDiv's truncation, 3 % fewer instructions and 3 % fewer
+        // mispredicted branches for the 900 x 600 mosaic under callgrind.
         bool IsCorner(int32_t pu, int32_t pv) const {
             return ((pu == u[0]) & (pv == v[0])) | ((pu == u[1]) & (pv == v[1])) |
                    ((pu == u[2]) & (pv == v[2]));
