@@ -52,16 +52,17 @@ constexpr int64_t kMaxMaxTriangles = 2000000000;
 constexpr const char* kUsage =
     "Usage: tarnquil-convert [options] INPUT...\n"
     "Converts digital-map elevation mesh files, 基盤地図情報 DEM downloads (FG-GML .xml\n"
-    "documents and .zip archives of them, all tiles of one INPUT joined) and elevation\n"
-    "GeoTIFFs in geographic degrees to VRML V1.0, binary glTF or STL terrain models, or to a\n"
-    "GeoTIFF of the grid itself.\n"
+    "documents and .zip archives of them, all tiles of one INPUT joined), elevation GeoTIFFs\n"
+    "in geographic degrees and GSI elevation tiles (a folder, or a .zip of one, of\n"
+    "ZOOM/X/Y.png or .txt files) to VRML V1.0, binary glTF, STL or 3MF terrain models, to a\n"
+    "web page that shows the model, or to a GeoTIFF of the grid itself.\n"
     "\n"
     "  -o, --output FILE     output file (only with one INPUT or --merge); default: INPUT's\n"
     "                        file name without its extension, then the format's extension\n"
     "                        (\".wrl\", \".glb\", \".stl\", \".tif\"), in INPUT's folder\n"
-    "  --merge               join all INPUTs (DEM documents and archives, or GeoTIFFs of one\n"
-    "                        pixel size) into one model, named after the first INPUT unless\n"
-    "                        -o is given\n"
+    "  --merge               join all INPUTs (DEM documents and archives, GeoTIFFs of one\n"
+    "                        pixel size, or elevation tiles of one zoom) into one model,\n"
+    "                        named after the first INPUT unless -o is given\n"
     "  --format FORMAT       wrl (VRML V1.0, the default), glb (binary glTF 2.0), stl\n"
     "                        (binary STL solid), 3mf (the STL's solid as a 3MF package for\n"
     "                        slicers: millimetres, colours with --colors), html (a web page\n"
@@ -83,21 +84,22 @@ constexpr const char* kUsage =
     "  --no-sea              leave out triangles whose three corners are all at sea;\n"
     "                        STL and 3MF: leave the sea and points without data out of\n"
     "                        the solid, walls along the land's outline (each island a part)\n"
-    "  --keep-gaps           DEM inputs: leave points without data (rivers and lakes\n"
-    "                        without a height, gaps in the survey) at sea level, as holes,\n"
-    "                        instead of filling them from the ground around them\n"
-    "  --max-error METRES    glb, STL, 3MF and the page: simplify the surface made from every "
-    "point (of\n"
-    "                        --size's grid when given, else of the whole area) as far as\n"
-    "                        every point stays within METRES (times the height factor)\n"
-    "                        of it; {err}; VRML stays the uniform grid\n"
-    "  --max-triangles N     glb, STL, 3MF, page: at most N surface triangles (default {tri0};\n"
-    "                        {tri}), whatever the bound: what a fine bound costs is\n"
-    "                        held to it; with --max-error, whichever is reached first\n"
+    "  --keep-gaps           DEM inputs and elevation tiles: leave points without data\n"
+    "                        (rivers and lakes without a height, gaps in the survey) at sea\n"
+    "                        level, as holes, instead of filling them from the ground\n"
+    "                        around them\n"
+    "  --max-error METRES    glb, STL, 3MF and the page: simplify the surface made from\n"
+    "                        every point (of --size's grid when given, else of the whole\n"
+    "                        area) as far as every point stays within METRES (times the\n"
+    "                        height factor) of it; {err}; VRML stays the uniform grid\n"
+    "  --max-triangles N     at most N surface triangles (default {tri0};\n"
+    "                        {tri}) in the glb, STL, 3MF and the page, whatever the\n"
+    "                        bound: what a fine bound costs is held to it; with\n"
+    "                        --max-error, whichever is reached first\n"
     "  --colors[=RAMP]       glb, 3MF: colour by height, with the default 段彩 or a gdaldem\n"
     "                        color-relief file (HEIGHT R G B lines, metres or N%, nv for\n"
     "                        the sea); also the default for --texcoords --hypsometric\n"
-    "                        without --texture, and for the page without a texture. The\n"
+    "                        without --texture; the page shows the glb's colours. The\n"
     "                        3MF's triangles take their height band's colour (one band\n"
     "                        between two heights of the ramp). STL has no colour\n"
     "  --print-size MM       STL, 3MF: length of the longer horizontal side (default {mm0})\n"
@@ -124,7 +126,9 @@ constexpr const char* kUsage =
     "\n"
     "--info prints for each conversion, a blank line between two:\n"
     "  input: FILE               each input, followed by\n"
-    "  input-kind: KIND          DEM document, DEM zip archive, GeoTIFF or elevation mesh file\n"
+    "  input-kind: KIND          DEM document, DEM zip archive, GeoTIFF, elevation tile\n"
+    "                            folder, elevation tile zip archive, elevation tile or\n"
+    "                            elevation mesh file\n"
     "  product: NAME             each DEM product joined (DEM5A, DEM10B, ...), finest\n"
     "                            first, followed by\n"
     "  product-tiles: N          its tiles\n"
@@ -168,7 +172,8 @@ constexpr const char* kUsage =
     "  land-left-out: yes        ... only when the glb's budget was spent before every\n"
     "                            land point was in it (with --no-sea)\n"
     "  wrl-refused: WHY          only for a format that cannot be written: why (its\n"
-    "                            bytes are then 0); glb-, stl-, tif-refused alike\n"
+    "                            bytes are then 0); glb-, stl-, tif-, 3mf-, html-refused\n"
+    "                            alike\n"
     "\n"
     "While an input loads, its progress is shown on standard error when that is a terminal.\n";
 
@@ -790,10 +795,9 @@ void PrintInfo(std::ostream& out, const ModelPlan& plan) {
     }
     // Why a format cannot be written, for each that cannot.
     const std::pair<const char*, const Fault*> refusals[] = {
-        {"wrl-refused: ", &e.vrmlFault},
-        {"glb-refused: ", &e.glbFault},
-        {"stl-refused: ", &e.stlFault},
-        {"tif-refused: ", &e.tifFault},
+        {"wrl-refused: ", &e.vrmlFault},    {"glb-refused: ", &e.glbFault},
+        {"stl-refused: ", &e.stlFault},     {"tif-refused: ", &e.tifFault},
+        {"3mf-refused: ", &e.threeMfFault}, {"html-refused: ", &e.htmlFault},
     };
     for (const auto& [key, fault] : refusals) {
         if (*fault) text += key + fault->text + "\n";
@@ -923,7 +927,10 @@ bool ConvertInputs(const Settings& settings, const std::optional<ColourRamp>& ra
 
 }  // namespace
 
-std::string DefaultOutputPath(const std::string& input, OutputFormat format) {
+std::string DefaultOutputPath(const std::string& given, OutputFormat format) {
+    // A folder named with a separator after it ("dem_png/") is named by its own name.
+    std::string input = given;
+    while (input.size() > 1 && FileNameStart(input) == input.size()) input.pop_back();
     const std::string::size_type nameStart = FileNameStart(input);
     const std::string::size_type dot = input.rfind('.');
     const std::string::size_type nameEnd =

@@ -20,5 +20,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments, std::ostream& o
 
 // The output path proposed for an input path: its folder, its file name without the
 // extension (from the last full stop of the final component on), then the format's extension.
-// "maps/a.b.mem" gives "maps/a.b.wrl"; "a" gives "a.wrl", or "a.stl" for STL.
+// "maps/a.b.mem" gives "maps/a.b.wrl"; "a" gives "a.wrl", or "a.stl" for STL; a folder
+// named with separators after it is named by its own name ("tiles/dem_png/" gives
+// "tiles/dem_png.wrl").
 std::string DefaultOutputPath(const std::string& input, OutputFormat format = OutputFormat::Vrml);

@@ -350,30 +350,11 @@ Fault PlanStl(Planner& planner, ModelPlan& plan, const OutputOptions& simplified
     return {};
 }
 
-// The web page's glb: the glb's, coloured by height as the preview shows it when the glb has
-// no image of its own. A fault ends the plan.
-Fault PlanPage(Planner& planner, const ModelRequest& request, ModelPlan& plan,
-               ProgressSpan& progress) {
-    FormatPlan& html = plan.html;
-    html = plan.glb;
+// The web page's glb: the very glb of the same request, plain, coloured by height or textured
+// as the user chose and the preview shows it.
+void PlanPage(ModelPlan& plan) {
+    plan.html = plan.glb;
     plan.pageImage = plan.glbImage;
-    if (html.fault || plan.glbImage || !plan.unreadTexture.empty()) return {};
-    html.options.heightColours = true;
-    html.options.writeTexCoords = true;
-    html.options.hypsometric = true;
-    Result<GlbImage> image = HeightRampImage(planner, request);
-    if (!image) return image.Failure();
-    plan.pageImage = std::make_shared<const GlbImage>(std::move(image.Value()));
-    // The glb's surface, kept: only its tint is set anew.
-    if (!plan.simplified) {
-        html.mesh = planner.Uniform(html.options);
-        return {};
-    }
-    if (!html.mesh) return {};
-    Result<std::shared_ptr<const PreparedMesh>> mesh = planner.Simplified(html.options, &progress);
-    if (!mesh) return mesh.Failure();
-    html.mesh = std::move(mesh.Value());
-    return {};
 }
 
 // The 3MF: the STL's solid, and the colour bands of the request's ramp over the area's land.
@@ -599,7 +580,7 @@ Result<ModelPlan> PlanModel(std::shared_ptr<const TerrainGrid> grid, const Model
         if (Fault fault = PlanStl(planner, plan, simplifiedOptions, stlPart)) return fault;
     }
     if (formats.Has(OutputFormat::Html)) {
-        if (Fault fault = PlanPage(planner, request, plan, glbPart)) return fault;
+        PlanPage(plan);
     }
     if (formats.Has(OutputFormat::ThreeMf)) {
         PlanThreeMf(planner, request, plan);

@@ -119,9 +119,13 @@ PageLook PageLookOf(const OutputOptions& options) {
     if (options.intensity <= 0) return look;
     const std::array<double, 3> travel = LightDirection(options.azimuth, options.altitude);
     look.light = true;
-    look.travel[0] = -travel[0];
-    look.travel[1] = travel[1];
-    look.travel[2] = -travel[2];
+    // To twelve decimals, as the glb's light: the last bits of the sine and cosine differ
+    // between C libraries (sin(pi) is 1.2e-16 here and a little else there), and the page is to
+    // hold the same bytes wherever it is written. Adding 0 makes a rounded -0 plain 0.
+    const auto rounded = [](double value) { return std::round(value * 1e12) / 1e12 + 0.0; };
+    look.travel[0] = rounded(-travel[0]);
+    look.travel[1] = rounded(travel[1]);
+    look.travel[2] = rounded(-travel[2]);
     look.level = options.intensity * 0.01;
     return look;
 }

@@ -79,7 +79,7 @@ Fault CheckJoinSpread(const std::vector<TilePlace>& places, int64_t gridCols, in
         const int64_t rows = rowsOf(p);
         present = std::min(kMost, present + (cols > kMost / rows ? kMost : cols * rows));
     }
-    if (gridPoints <= kMaxJoinSpread * present) return {};
+    if (JoinSpreadAllowed(gridPoints, present)) return {};
 
     // The farthest pair in rows plus columns lies on one of the two diagonals: the tiles with
     // the least and the most of row + column, or of row - column (centres, doubled).

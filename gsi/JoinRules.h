@@ -5,6 +5,7 @@
 
 #include "DemDocument.h"
 #include "Fault.h"
+#include "JoinSpread.h"
 
 // What tiles may be joined into one grid, beyond lining up: the grid that covers them stays
 // near the points they hold, judged from the layout before the grid's memory is taken. (That
@@ -29,8 +30,4 @@ struct TilePlace {
 // (in rows plus columns between their centres), the grid and the points, and how to go on: choose a
 // part with --area, or convert the tiles apart.
 Fault CheckJoinSpread(const std::vector<TilePlace>& places, int64_t gridCols, int64_t gridRows);
-
-inline constexpr int64_t kMaxJoinSpread = 4;
-// A whole 2nd mesh of 5 m tiles (2250 x 1500 points) always joins, however few of its tiles
-// a coast leaves: GSI ships no tile that is all sea.
-inline constexpr int64_t kJoinPointsAlwaysAllowed = int64_t{1} << 22;
+// (kMaxJoinSpread and kJoinPointsAlwaysAllowed: JoinSpread.h, the rule of every join.)

@@ -15,8 +15,10 @@ struct InputIdentity {
     std::string_view kind;                 // the family's word for it ("DEM document")
 };
 
-// The family of the input whose head is head, and the kind of input it is: 基盤地図情報 DEM
-// documents (XML in UTF-8 or UTF-16, ContentKind.h) and zip archives are "DEM document" and
-// "DEM zip archive"; anything else that is not a folder is an "elevation mesh file", the
-// format without a signature, whose reader tells whether it is one. A folder is no family's.
+// The family of the input whose head is head, and the kind of input it is: a folder, a zip
+// whose first members are named as elevation tiles, a PNG or a text tile are "elevation tile
+// folder", "elevation tile zip archive" and "elevation tile" (TileLoad.h); 基盤地図情報 DEM
+// documents (XML in UTF-8 or UTF-16, ContentKind.h) and other zip archives are "DEM document"
+// and "DEM zip archive"; a TIFF is a "GeoTIFF"; anything else is an "elevation mesh file",
+// the format without a signature, whose reader tells whether it is one.
 InputIdentity IdentifyInput(const InputHead& head);

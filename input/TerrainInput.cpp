@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +15,13 @@
 
 namespace {
 
+// The kind of an input with its article: "a DEM document", "an elevation tile".
+std::string Article(std::string_view kind) {
+    const bool vowel =
+        !kind.empty() && std::string_view("aeiou").find(kind[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(kind);
+}
+
 // Why input, identified as identity, cannot be one of a load of count inputs whose first was
 // of family first (null while input is the first) and of the kind firstKind; no fault when it
 // can. A load joins inputs of one family only: a mesh file among DEMs, or a family that loads
@@ -20,7 +29,8 @@ namespace {
 Fault Refusal(const OpenedInput& input, const InputIdentity& identity, std::size_t count,
               const ReaderFamily* first, std::string_view firstKind) {
     if (identity.family == nullptr) {
-        // No family reads folders yet.
+        // Every input is some family's (the mesh file takes the rest, the tiles every
+        // folder); kept for a table without them.
         return SystemFault(FaultKind::CannotOpen, "cannot open",
                            std::make_error_code(std::errc::is_a_directory), input.Path());
     }
@@ -29,8 +39,7 @@ Fault Refusal(const OpenedInput& input, const InputIdentity& identity, std::size
     }
     if (first != nullptr && identity.family != first) {
         return MakeFault(FaultKind::NotAnInput,
-                         "a " + std::string(identity.kind) + " cannot be joined with a " +
-                             std::string(firstKind),
+                         Article(identity.kind) + " cannot be joined with " + Article(firstKind),
                          input.Path());
     }
     return {};

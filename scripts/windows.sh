@@ -340,6 +340,9 @@ compare_converters() {
         "--format glb --size 120x90 --normals --texcoords --exaggeration 1.5"
         "--format glb --azimuth 45 --altitude 60 --hypsometric --texcoords --no-sea"
         "--format stl --size 64x48 --print-size 120 --base 3"
+        "--format 3mf --size 64x48 --no-sea --tiles 2x1 --colors"
+        "--format html"
+        "--format html --max-error 1 --colors"
     )
     rm -rf "$work"
     mkdir -p "$work/native" "$work/windows/出力"
@@ -349,7 +352,12 @@ compare_converters() {
         options="${option_sets[$k]}"
         # shellcheck disable=SC2086  # the option sets are split into words on purpose
         local extension=wrl
-        case "$options" in *"--format glb"*) extension=glb ;; *"--format stl"*) extension=stl ;; esac
+        case "$options" in
+            *"--format glb"*) extension=glb ;;
+            *"--format stl"*) extension=stl ;;
+            *"--format 3mf"*) extension=3mf ;;
+            *"--format html"*) extension=html ;;
+        esac
         "$native" $options -o "$work/native/$k.$extension" "$work/標高 サンプル.mem" 2> /dev/null
         for pass in first again; do  # again: the earlier file is replaced
             (cd "$work" && in_western_locale wine "$windows_convert" $options \

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "GridLayout.h"
+#include "JoinSpread.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ Result<RasterJoin> RasterJoin::Plan(const std::vector<GeoTiffHead>& heads,
     const uint64_t points = static_cast<uint64_t>(std::max<int64_t>(cols, 0)) *
                             static_cast<uint64_t>(std::max<int64_t>(rows, 0));
     if (cols < 1 || rows < 1 || cols > INT32_MAX || rows > INT32_MAX ||
-        points > kMaxGeoTiffPoints || (points > 4 * own && points > kRasterSpreadPoints)) {
+        points > kMaxGeoTiffPoints ||
+        !JoinSpreadAllowed(static_cast<int64_t>(points), static_cast<int64_t>(own))) {
         const bool wide = cols * cellX * std::cos(all.south * kRadiansPerSecond) >= rows * cellY;
         const std::size_t a = wide ? westmost : northmost, b = wide ? eastmost : southmost;
         return MakeFault(FaultKind::TooLarge,

@@ -18,17 +18,13 @@ struct RasterPlace {
     int32_t firstCol = 0;
 };
 
-// The most points a joined grid may hold beyond 4 times its rasters' own: 2^22 (what the DEM
-// join allows); more is refused as rasters too far apart.
-inline constexpr uint64_t kRasterSpreadPoints = uint64_t{1} << 22;
-
 class RasterJoin {
   public:
     // Plans the join of heads (of the files paths, in the same order; at least one). Refused:
     // pixel sizes that differ by more than a millionth (MixedResolutions, naming both files in
     // its details), rasters whose pixel edges are not on one lattice to a hundredth of a pixel
-    // (BadContent), a grid larger than kMaxGeoTiffPoints or spread beyond
-    // kRasterSpreadPoints (TooLarge, naming the two files that span it).
+    // (BadContent), a grid larger than kMaxGeoTiffPoints or spread beyond what
+    // a join allows (JoinSpread.h: TooLarge, naming the two files that span it).
     static Result<RasterJoin> Plan(const std::vector<GeoTiffHead>& heads,
                                    const std::vector<std::string>& paths);
 

@@ -267,6 +267,10 @@ TEST_F(ConvertCommand, DefaultOutputSitsBesideInput) {
         {"dir.d/noext", "dir.d/noext.wrl"},
         {"/abs/path/m.MEM", "/abs/path/m.wrl"},
         {"./m.dem", "./m.wrl"},
+        // A folder of elevation tiles, with a separator after it or not.
+        {"tiles/dem_png/", "tiles/dem_png.wrl"},
+        {"tiles/dem_png//", "tiles/dem_png.wrl"},
+        {"dem5a_png", "dem5a_png.wrl"},
     };
     for (const auto& c : cases) EXPECT_EQ(DefaultOutputPath(c.input), c.output);
     EXPECT_EQ(DefaultOutputPath("maps/a.b.mem", OutputFormat::Glb), "maps/a.b.glb");
@@ -394,7 +398,12 @@ TEST_F(ConvertCommand, CornersOfEqualLatitudesHaveNoExtent) {
           "glb-refused: cannot write: the model has no horizontal extent: the grid's corners "
           "have equal latitudes\n",
           "stl-refused: cannot make a solid: the grid has no horizontal extent (equal corner "
-          "latitudes, or fewer than two rows or columns)\n"}) {
+          "latitudes, or fewer than two rows or columns)\n",
+          "3mf-bytes: 0\n", "html-bytes: 0\n",
+          "3mf-refused: cannot make a solid: the grid has no horizontal extent (equal corner "
+          "latitudes, or fewer than two rows or columns)\n",
+          "html-refused: cannot write: the model has no horizontal extent: the grid's corners "
+          "have equal latitudes\n"}) {
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
     }
     EXPECT_EQ(info.out.find("wrl-refused"), std::string::npos);
@@ -960,7 +969,8 @@ TEST_F(ConvertCommand, LoadFailuresSayWhy) {
         std::string message;
     } cases[] = {
         {Path("missing.mem"), false, "cannot open: No such file or directory"},
-        {folder_, false, "cannot open: Is a directory"},
+        // A folder is read as elevation tiles; this one holds none.
+        {folder_, false, "holds no elevation tiles ({z}/{x}/{y}.png or .txt)"},
         {headerOnly, false, "file ends before its last row"},
         {input, true, "not enough memory"},
         // Neither kind: what the input is cannot be told, so the message names both.

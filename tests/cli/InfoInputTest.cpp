@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "CommandRun.h"
 #include "GsiTestFiles.h"
 #include "ReadOpenCount.h"
+#include "TileTestFiles.h"
 
 namespace {
 
@@ -54,12 +56,23 @@ TEST(InfoInput, KindsAreTheLoadsAndEachInputIsOpenedOnce) {
     WriteBytes(document, Tile("52387400"));
     WriteBytes(archive, ZipBytes({{"e.xml", Tile("52387401")}}));
     WriteBytes(mesh, MeshFile());
+    // Elevation tiles: a zip of one, and two given one by one beside it.
+    const std::string tiles = GsiTempPath("tiles.zip");
+    const std::string png = GsiTempPath("tiles") + "/15/29001/12900.png";
+    const std::string text = GsiTempPath("tiles") + "/15/29002/12900.txt";
+    const std::vector<double> flat(256 * 256, 25.5);
+    WriteBytes(tiles, ZipBytes({{"15/29000/12900.png", PngTile(flat)}}));
+    std::filesystem::create_directories(std::filesystem::path(png).parent_path());
+    std::filesystem::create_directories(std::filesystem::path(text).parent_path());
+    WriteBytes(png, PngTile(flat));
+    WriteBytes(text, TextTile(flat));
     const struct {
         std::vector<std::string> inputs;
         std::vector<std::string> kinds;
     } cases[] = {
         {{archive, document}, {"DEM zip archive", "DEM document"}},
         {{mesh}, {"elevation mesh file"}},
+        {{tiles, png, text}, {"elevation tile zip archive", "elevation tile", "elevation tile"}},
     };
     for (const auto& c : cases) {
         ReadOpenCount count(c.inputs);

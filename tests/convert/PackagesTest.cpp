@@ -217,17 +217,16 @@ TEST(WebPage, CarriesThePlansGlbAndItsWords) {
         const ModelRequest request = RequestOf(options);
         const Result<ModelPlan> plan = PlanOf(grid, request, FormatSet(OutputFormat::Html));
         ASSERT_TRUE(plan) << plan.Failure().text;
-        // The page's glb is coloured by height whatever the glb's own colours: the preview's.
-        ASSERT_TRUE(plan->pageImage);
-        EXPECT_TRUE(plan->pageImage->heightRamp);
-        EXPECT_TRUE(plan->html.options.heightColours);
-        std::string glb;
-        {
-            OutputBuffer out(glb);
-            ASSERT_FALSE(
-                WriteGlbDocument(out, *plan->html.mesh, plan->html.options, plan->pageImage.get()));
-            out.Flush();
-        }
+        // The page's glb is the very glb the same request writes: plain or coloured as chosen,
+        // as the preview shows it.
+        EXPECT_EQ(plan->html.options.heightColours, c.colours);
+        EXPECT_EQ(plan->pageImage != nullptr, c.colours);
+        const Result<ModelPlan> glbPlan = PlanOf(grid, request, FormatSet(OutputFormat::Glb));
+        ASSERT_TRUE(glbPlan) << glbPlan.Failure().text;
+        const std::string glbPath = FreshFolder("page-glb") + "/地形.glb";
+        ASSERT_TRUE(WriteModel(glbPlan.Value(), OutputFormat::Glb, glbPath));
+        const std::string glb = ReadWholeFile(glbPath);
+        ASSERT_FALSE(glb.empty());
         const std::string path = FreshFolder("page") + "/地形.html";
         const Result<WriteReport> report = WriteModel(plan.Value(), OutputFormat::Html, path);
         ASSERT_TRUE(report) << report.Failure().text;
@@ -251,6 +250,12 @@ TEST(WebPage, CarriesThePlansGlbAndItsWords) {
         EXPECT_EQ(page.find("https://"), std::string::npos);
         EXPECT_NE(page.find(c.intensity > 0 ? "\"level\":0.8" : "{\"light\":null}"),
                   std::string::npos);
+        // From the south (azimuth 180), 30 degrees high, to twelve decimals: no trace of the
+        // sine of pi, whose last bits differ between C libraries.
+        if (c.intensity > 0) {
+            EXPECT_NE(page.find("{\"light\":[0,-0.5,0.866025403784],"), std::string::npos)
+                << page.substr(page.find("id=\"look\""), 90);
+        }
     }
     EXPECT_EQ(HtmlEscaped("a<b>&\"c\""), "a&lt;b&gt;&amp;&quot;c&quot;");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "Conversion.h"
 #include "ConvertCommand.h"
 #include "HeightMetres.h"
+#include "TileTestFiles.h"
 
 namespace {
 
@@ -210,6 +212,50 @@ TEST(GeoTiffGdal, GdalsGeoTiffsLoadAtTheirPlaceWithTheirHeights) {
                       "); only rasters in geographic degrees (EPSG:4326, 4612 or 6668) are read");
         EXPECT_EQ(grid.Failure().path, tif);
     }
+}
+
+// Elevation tiles, resampled from their Web Mercator pixels, written as a GeoTIFF: GDAL reads
+// every pixel within 5 cm of the surface the tiles were made from, at the place its own
+// geotransform gives the pixel's centre. Nothing of the converter's own placing is trusted.
+double TileSurface(double latitude, double longitude) {
+    return 600.0 + 33300.0 * (latitude - 35.36) - 18200.0 * (longitude - 138.73) +
+           15.0 * std::cos(2.0 * 3.14159265358979323846 * (longitude - 138.73) / 0.012);
+}
+
+TEST(GeoTiffGdal, TilesWrittenAsAGeoTiffHoldTheirHeightsAtTheirPlaces) {
+    const TileKey first = TileAt(15, 35.36, 138.73);
+    const std::string tiles = Folder() + "/dem_png";
+    for (int64_t x = 0; x < 2; ++x) {
+        const TileKey key{15, first.x + x, first.y};
+        const std::string folder = tiles + "/15/" + std::to_string(key.x);
+        Shell("mkdir -p '" + folder + "'");
+        std::ofstream(folder + "/" + std::to_string(key.y) + ".png", std::ios::binary)
+            << PngTile(TileMetres(key, TileSurface));
+    }
+    const std::string tif = Folder() + "/tiles.tif";
+    std::ostringstream out, err;
+    ASSERT_EQ(RunConvertCommand({"-o", tif, tiles}, out, err), 0) << err.str();
+    const GdalRead gdal = ReadWithGdal(tif);
+    EXPECT_EQ(gdal.fact("epsg"), std::vector<std::string>{"6668"});
+    const std::vector<std::string> size = gdal.fact("size");
+    const std::vector<std::string> t = gdal.fact("geotransform");
+    ASSERT_EQ(size.size(), 2u);
+    ASSERT_EQ(t.size(), 6u);
+    const int cols = std::stoi(size[0]), rows = std::stoi(size[1]);
+    EXPECT_EQ(cols, 512);
+    EXPECT_NEAR(rows, 256, 1);
+    const std::vector<double> values = gdal.values();
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(cols) * rows);
+    double worst = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const double longitude = std::stod(t[0]) + (c + 0.5) * std::stod(t[1]);
+            const double latitude = std::stod(t[3]) + (r + 0.5) * std::stod(t[5]);
+            worst = std::max(worst, std::fabs(values[static_cast<std::size_t>(r) * cols + c] -
+                                              TileSurface(latitude, longitude)));
+        }
+    }
+    EXPECT_LT(worst, 0.05);
 }
 
 }  // namespace

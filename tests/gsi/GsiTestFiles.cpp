@@ -450,7 +450,8 @@ void PutLittleEndian(std::string& bytes, uint64_t value, int size) {
 
 }  // namespace
 
-std::string ManyMemberZip(int count, const std::string& lastName, const std::string& last) {
+std::string ManyMemberZip(int count, const std::string& lastName, const std::string& last,
+                          const std::string& firstName, const std::string& first) {
     std::string local;
     std::string central;
     auto add = [&](const std::string& name, const std::string& data) {
@@ -480,12 +481,14 @@ std::string ManyMemberZip(int count, const std::string& lastName, const std::str
         PutLittleEndian(central, offset, 4);
         central += name;
     };
+    if (!firstName.empty()) add(firstName, first);
     for (int k = 0; k < count; ++k) add(std::to_string(k), "");
     add(lastName, last);
+    const uint64_t members = static_cast<uint64_t>(count) + 1 + !firstName.empty();
     std::string end = "PK\x05\x06";
     PutLittleEndian(end, 0, 4);
-    PutLittleEndian(end, static_cast<uint64_t>(count) + 1, 2);
-    PutLittleEndian(end, static_cast<uint64_t>(count) + 1, 2);
+    PutLittleEndian(end, members, 2);
+    PutLittleEndian(end, members, 2);
     PutLittleEndian(end, central.size(), 4);
     PutLittleEndian(end, local.size(), 4);
     PutLittleEndian(end, 0, 2);

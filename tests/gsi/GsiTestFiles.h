@@ -100,8 +100,11 @@ struct GeneratedMember {
 std::string GeneratedZip(const std::vector<GeneratedMember>& members);
 
 // A zip of count empty stored members ("0", "1", ...) and then the named last member, stored,
-// written here directly: libzip takes seconds to write a hundred thousand members.
-std::string ManyMemberZip(int count, const std::string& lastName, const std::string& last);
+// written here directly: libzip takes seconds to write a hundred thousand members. With a
+// firstName, that member, stored, comes before them. The end record's counts are the
+// members' modulo 65536, as a writer without zip64 leaves them.
+std::string ManyMemberZip(int count, const std::string& lastName, const std::string& last,
+                          const std::string& firstName = {}, const std::string& first = {});
 
 // Whether this build's libzip can write (and so read) bzip2 members.
 bool CanPackBzip2();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ContentKind.h"
 #include "GsiTestFiles.h"
@@ -75,10 +77,63 @@ TEST(InputIdentity, TellsFamiliesByTheirFirstBytes) {
     EXPECT_NE(raster.family, xml.family);
     EXPECT_NE(raster.family, sheet.family);
     EXPECT_TRUE(raster.family->alone.empty());
-    // No family reads a folder.
+    // Elevation tiles are a family of their own, which joins inputs too: folders, zips whose
+    // first members are tiles, and tiles themselves, PNG or text.
     const InputIdentity folder = IdentifyInput({"tiles", "", true});
-    EXPECT_EQ(folder.family, nullptr);
-    EXPECT_TRUE(folder.kind.empty());
+    ASSERT_NE(folder.family, nullptr);
+    EXPECT_EQ(folder.kind, "elevation tile folder");
+    EXPECT_TRUE(folder.family->alone.empty());
+    EXPECT_NE(folder.family, xml.family);
+    EXPECT_NE(folder.family, raster.family);
+    EXPECT_NE(folder.family, sheet.family);
+}
+
+// A zip is the tiles' when the first member its first bytes name is a tile, or when they
+// name folders only, the last of them a tile column; every other zip is the DEM's. A PNG or
+// a first line of heights is a tile, whatever the name; a line without a comma is not.
+TEST(InputIdentity, TellsElevationTilesByTheirFirstBytes) {
+    const std::string tileZip = "elevation tile zip archive";
+    const std::string tile = "elevation tile";
+    const std::string dem = "DEM zip archive";
+    const std::string meshFile = "elevation mesh file";
+    const std::string png = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\x0DIHDR", 8);
+    const std::string many = [] {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (int k = 0; k < 40; ++k) members.push_back({"dem_png/" + std::to_string(k) + "/", ""});
+        members.push_back({"dem_png/14/14547/6463.png", "png"});
+        return ZipBytes(members);
+    }();
+    const struct {
+        std::string head;
+        std::string kind;
+    } cases[] = {
+        {ZipBytes({{"15/29100/12900.png", "png"}}), tileZip},
+        {ZipBytes({{"15/", ""}, {"15/29100/", ""}, {"15/29100/12900.txt", "1,2"}}), tileZip},
+        {ZipBytes({{"dem5a_png/15/29100/12900.PNG", "png"}}), tileZip},
+        // Numbers beyond any tile's are still a tile's name: its load refuses them.
+        {ZipBytes({{"40/1/2.png", "png"}}), tileZip},
+        // Folders up to the end of the head: the last is a tile column's, or is not.
+        {ZipBytes({{"15/", ""}, {"15/29100/", ""}}).substr(0, 30 + 3 + 30 + 9), tileZip},
+        {ZipBytes({{"tiles/", ""}, {"tiles/15/", ""}}).substr(0, 30 + 6 + 30 + 9), dem},
+        // A head of 1024 bytes ends among 40 folders, before the tile.
+        {many.substr(0, kHeadBytes), dem},
+        {ZipBytes({{"readme.txt", "x"}, {"15/29100/12900.png", "png"}}), dem},
+        {ZipBytes({{"29100/12900.png", "png"}}), dem},
+        {ZipBytes({{"15/29100/12900.jpg", "jpg"}}), dem},
+        {ZipBytes({{"FG-GML-5238-74-DEM5A.xml", "<?xml?>"}}), dem},
+        {png, tile},
+        {"5.28,5.27,e,e,-1.5", tile},
+        {"e,e,e", tile},
+        {"5.28,5.27\r\n5.2,5.1", tile},
+        {"528 527", meshFile},
+        {"5.28,x,e", meshFile},
+    };
+    for (const auto& c : cases) {
+        const InputIdentity identity =
+            IdentifyInput({"input", std::string_view(c.head).substr(0, kHeadBytes), false});
+        ASSERT_NE(identity.family, nullptr) << c.head;
+        EXPECT_EQ(identity.kind, c.kind) << c.head;
+    }
 }
 
 }  // namespace

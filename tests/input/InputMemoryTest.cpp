@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AllocationControl.h"
 #include "GsiTestFiles.h"
 #include "TerrainGrid.h"
 #include "TerrainInput.h"
+#include "TileTestFiles.h"
 
 namespace {
 
@@ -87,6 +90,52 @@ TEST_F(InputMemory, EveryFailedAllocationOfProductsJoinedIsNotEnoughMemory) {
     EXPECT_EQ(grid->cols, 40);
     EXPECT_EQ(grid->rows, 30);
     EXPECT_EQ(grid->products.size(), 2u);
+}
+
+// The same for elevation tiles, in a zip and in a folder: the listing, the directory, the
+// decoder's blocks, the mosaic's rows.
+TEST_F(InputMemory, EveryFailedAllocationOfTilesIsNotEnoughMemory) {
+    const std::vector<double> metres(256 * 256, 15.25);
+    const std::string zip = GsiTempPath("tiles-memory.zip");
+    WriteBytes(zip, ZipBytes({{"15/29000/12900.png", PngTile(metres)},
+                              {"15/29000/12901.txt", TextTile(metres)}}));
+    const std::string folder = GsiTempPath("tiles-memory");
+    std::filesystem::create_directories(folder + "/15/29001");
+    WriteBytes(folder + "/15/29001/12900.png", PngTile(metres));
+    for (const std::string& path : {zip, folder}) {
+        SCOPED_TRACE(path);
+        const long granted = FailEachAllocation(path);
+        const Result<TerrainGrid> grid = LoadTerrainInputs({path});
+        ASSERT_TRUE(grid) << grid.Failure().text;
+        EXPECT_GT(granted, 10);
+        EXPECT_EQ(grid->cols, 256);
+    }
+}
+
+// Tiles are read one at a time, each placed in the grid and dropped: what a load of eight
+// holds beside its grid is what a load of two does, but for a few KB a tile.
+TEST_F(InputMemory, TilesAreHeldOneAtATime) {
+    auto peakFor = [](int count) {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (int k = 0; k < count; ++k) {
+            std::vector<double> metres(256 * 256);
+            for (std::size_t p = 0; p < metres.size(); ++p) metres[p] = 100 + k + p % 97;
+            members.push_back({"15/" + std::to_string(29000 + k) + "/12900.png", PngTile(metres)});
+        }
+        const std::string path = GsiTempPath("tiles" + std::to_string(count) + ".zip");
+        WriteBytes(path, ZipBytes(members));
+        TakePeakHeldBytes();
+        const Result<TerrainGrid> grid = LoadTerrainInputs({path});
+        const std::size_t peak = TakePeakHeldBytes();
+        EXPECT_TRUE(grid) << grid.Failure().text;
+        EXPECT_EQ(grid->cols, 256 * count);
+        return peak;
+    };
+    const std::size_t two = peakFor(2);
+    const std::size_t eight = peakFor(8);
+    // Each tile is 256 KB of heights and 192 KB of pixels: held all at once, six more would
+    // take 2.6 MB more. The archive read whole grows by what its six tiles pack to.
+    EXPECT_LT(eight, two + (std::size_t{512} << 10)) << "2 tiles: " << two << " bytes";
 }
 
 // Writes value as four little-endian bytes at offset of bytes.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,9 @@ TEST_F(TerrainInput, Refusals) {
         return DemXml(parts);
     }();
     const std::string missing = GsiTempPath("missing.zip");
+    // A folder is read as elevation tiles: one without any is refused.
+    const std::string empty = GsiTempPath("empty-folder");
+    std::filesystem::create_directories(empty);
     const std::string mesh = File("sheet.mem", MeshFile());
     const std::string dem = File("dem.xml", Tile("52387400", 1));
     const std::string bad = File("bad.zip", std::string("PK\x03\x04", 4) + "not really a zip");
@@ -132,10 +136,10 @@ TEST_F(TerrainInput, Refusals) {
         std::string reason;
     } cases[] = {
         {{missing}, missing, FaultKind::CannotOpen, "cannot open: No such file or directory"},
-        {{::testing::TempDir()},
-         ::testing::TempDir(),
-         FaultKind::CannotOpen,
-         "cannot open: Is a directory"},
+        {{empty},
+         empty,
+         FaultKind::NotAnInput,
+         "holds no elevation tiles ({z}/{x}/{y}.png or .txt)"},
         {{File("empty.zip", ZipBytes({{"readme.txt", "text"}}))},
          GsiTempPath("empty.zip"),
          FaultKind::NoDem,

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
@@ -25,6 +26,7 @@
 #include "FaultWords.h"
 #include "FileChooser.h"
 #include "GsiTestFiles.h"
+#include "HeightMetres.h"
 #include "MeshGenerator.h"
 #include "MessageLocale.h"
 #include "PathParts.h"
@@ -33,6 +35,7 @@
 #include "Resource.h"
 #include "TerrainGrid.h"
 #include "TestFiles.h"
+#include "TileTestFiles.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -141,6 +144,45 @@ TEST_F(ConverterCommands, FailedLoadEmptiesTheLabelAndKeepsTheSizes) {
     const std::size_t asked = chooser.requests.size();
     Click(dialog, IDC_OUTPUT);
     EXPECT_EQ(chooser.requests.size(), asked);
+}
+
+// A folder of elevation tiles, which the input chooser cannot pick, dropped on the dialog loads
+// as a file chosen there does: the label names the folder with the tiles' grid, "出力" proposes
+// the folder's name; a file dropped loads as itself. A drop of nothing loads nothing.
+TEST_F(ConverterCommands, FoldersAndFilesDroppedOnTheDialogLoadAsIfChosen) {
+    auto flat = [](double, double) { return 120.0; };
+    const std::string tiles = folder.File("dem5a_png");
+    const TileKey first = TileAt(15, 35.36, 138.73);
+    for (int64_t x = 0; x < 2; ++x) {
+        const std::string column = tiles + "/15/" + std::to_string(first.x + x);
+        std::filesystem::create_directories(column);
+        WriteBytes(column + "/" + std::to_string(first.y) + ".png",
+                   PngTile(TileMetres({15, first.x + x, first.y}, flat)));
+    }
+    auto* target = dynamic_cast<wxFileDropTarget*>(dialog->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    auto drop = [&](const std::vector<std::string>& paths) {
+        wxArrayString names;
+        for (const std::string& path : paths) names.Add(wxString::FromUTF8(path));
+        return target->OnDropFiles(20, 20, names);
+    };
+    EXPECT_FALSE(drop({}));
+    Pump(2);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "");
+    ASSERT_TRUE(drop({tiles}));
+    ASSERT_TRUE(WaitFor([&] { return !Text(dialog, IDC_INPUT_NAME).empty(); }));
+    ASSERT_TRUE(dialog->Grid().usable);
+    EXPECT_EQ(dialog->Grid().cols, 512);
+    EXPECT_NEAR(dialog->Grid().rows, 256, 1);
+    EXPECT_EQ(Text(dialog, IDC_INPUT_NAME), "dem5a_png 512X" + std::to_string(dialog->Grid().rows));
+    EXPECT_EQ(dialog->Grid().heights[100 * 512 + 100], HeightOfMetres(120.0));
+    chooser.Answer(folder.File("out.wrl"));
+    Click(dialog, IDC_OUTPUT);
+    ASSERT_FALSE(chooser.requests.empty());
+    EXPECT_EQ(chooser.requests.back().initialName, "dem5a_png.wrl");
+
+    ASSERT_TRUE(drop({WriteTestMesh(folder, "north.mem", 30, 20)}));
+    ASSERT_TRUE(WaitFor([&] { return Text(dialog, IDC_INPUT_NAME) == "north.mem 30X20"; }));
 }
 
 // 基盤地図情報 DEM files: a zip of tiles, or several documents chosen at once, are joined into

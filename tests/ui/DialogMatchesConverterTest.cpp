@@ -435,6 +435,17 @@ const FormatCase kFormatCases[] = {
      "#VRML V1.0 ascii\n"},
     {"TifByFilter", "model", 3, "model.tif", false, {"--format", "tif"}, "II*"},
     {"TifByExtensionUnderEveryFile", "model.tiff", kEveryFileFilter, "model.tiff", true, {}, "II*"},
+    {"ThreeMfByFilter", "model", 4, "model.3mf", false, {"--format", "3mf"}, "PK\x03\x04"},
+    {"ThreeMfByExtensionInCapitalsShaped", "model.3MF", kEveryFileFilter, "model.3MF", true,
+     {"--texture", "relief.png", "--texcoords", "--normals", "--no-sea"}, "PK\x03\x04"},
+    {"AThreeMfNameUnderThePageFilterIsThreeMf", "model.3mf", 5, "model.3mf", false, {},
+     "PK\x03\x04"},
+    {"PageByFilterWithTextureChosen", "model", 5, "model.html", true,
+     {"--format", "html", "--texture", "relief.png", "--texcoords", "--normals", "--no-sea"},
+     "<!doctype html>"},
+    {"PageByHtmUnderEveryFile", "model.htm", kEveryFileFilter, "model.htm", false, {},
+     "<!doctype html>"},
+    {"AGlbNameUnderTheThreeMfFilterIsGlb", "model.glb", 4, "model.glb", false, {}, "glTF"},
 };
 // clang-format on
 
@@ -511,6 +522,16 @@ TEST_P(DialogFormatsMatchConverter, WritesTheSameBytes) {
     EXPECT_TRUE(written == fromProgram) << FirstDifference(written, fromProgram);
     if (c.texture && std::string(c.start) == "glTF") {
         EXPECT_NE(written.find("\"mimeType\":\"image/png\""), std::string::npos);
+    }
+    if (c.texture && std::string(c.start) == "<!doctype html>") {
+        // The page's glb embeds the image too: without it the converter writes another page.
+        const std::string plainFile = folder.File(std::string("plain-") + c.savedName);
+        ASSERT_EQ(RunConverterProgram({"--format", "html", "--normals", "--no-sea", "-o", plainFile,
+                                       TARNQUIL_SAMPLE_MESH}),
+                  0);
+        const std::string plain = ReadWholeFile(plainFile);
+        ASSERT_FALSE(plain.empty());
+        EXPECT_FALSE(written == plain) << "the page left the texture out";
     }
 }
 

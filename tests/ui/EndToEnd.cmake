@@ -21,11 +21,12 @@ if(TARNQUIL_SANITIZE)
 endif()
 add_dependencies(dialog_e2e_tests tarnquil-convert)
 tarnquil_warnings(dialog_e2e_tests)
-# The area is dragged and typed with input made in the process, which Wine's windows do not
-# get without a window manager (see CMakeLists.txt): the cross build leaves those tests out.
+# The area is dragged and typed, and the glb's colours clicked, with input made in the process,
+# which Wine's windows do not get without a window manager (see CMakeLists.txt): the cross build
+# leaves those tests out.
 set(e2e_filter "")
 if(CMAKE_CROSSCOMPILING)
-  set(e2e_filter TEST_FILTER "-PreviewArea.*:WindowsKeepUp.*")
+  set(e2e_filter TEST_FILTER "-PreviewArea.*:WindowsKeepUp.*:Colours/DialogColoursMatchConverter.*")
 endif()
 gtest_discover_tests(dialog_e2e_tests DISCOVERY_MODE PRE_TEST ${e2e_filter}
                      PROPERTIES LABELS gui ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120

@@ -18,12 +18,13 @@ TEST(FileChooser, RequestsCarryTheExactTitlesAndFilters) {
     const FileChooserRequest input = InputChooserRequest();
     EXPECT_FALSE(input.save);
     EXPECT_EQ(input.title, "数値地図ファイル選択");
-    EXPECT_EQ(input.filters,
-              (Filters{{"標高データ(*.?em;*.xml;*.zip;*.tif)", "*.?em;*.xml;*.zip;*.tif;*.tiff"},
-                       {"  数値地図", "*.?em"},
-                       {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
-                       {"GeoTIFF(*.tif)", "*.tif;*.tiff"},
-                       {" すべてのファイル", "*.*"}}));
+    EXPECT_EQ(input.filters, (Filters{{"標高データ(*.?em; *.xml; *.zip; *.tif; *.png; *.txt)",
+                                       "*.?em;*.xml;*.zip;*.tif;*.tiff;*.png;*.txt"},
+                                      {"  数値地図", "*.?em"},
+                                      {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
+                                      {"GeoTIFF(*.tif)", "*.tif;*.tiff"},
+                                      {"標高タイル(*.png;*.txt;*.zip)", "*.png;*.txt;*.zip"},
+                                      {" すべてのファイル", "*.*"}}));
     EXPECT_EQ(input.initialName, "");
     EXPECT_TRUE(input.multiple);
 
@@ -77,17 +78,19 @@ TEST(FileChooser, PatternsMatchWithoutRegardToCase) {
 
 TEST(FileChooser, WildcardKeepsDescriptionsWhole) {
 #ifdef __WXGTK__
-    EXPECT_EQ(
-        ChooserWildcard(InputChooserRequest()).utf8_string(),
-        "標高データ(*.?em;*.xml;*.zip;*.tif)|*.?[Ee][Mm];*.[Xx][Mm][Ll];*.[Zz][Ii][Pp];"
-        "*.[Tt][Ii][Ff];*.[Tt][Ii][Ff][Ff]|  数値地図|*.?[Ee][Mm]|基盤地図情報DEM(*.xml;*.zip)|"
-        "*.[Xx][Mm][Ll];*.[Zz][Ii][Pp]|GeoTIFF(*.tif)|*.[Tt][Ii][Ff];*.[Tt][Ii][Ff][Ff]| "
-        "すべてのファイル|*");
+    EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
+              "標高データ(*.?em; *.xml; *.zip; *.tif; *.png; *.txt)|*.?[Ee][Mm];*.[Xx][Mm][Ll];"
+              "*.[Zz][Ii][Pp];*.[Tt][Ii][Ff];*.[Tt][Ii][Ff][Ff];*.[Pp][Nn][Gg];*.[Tt][Xx][Tt]|"
+              "  数値地図|*.?[Ee][Mm]|基盤地図情報DEM(*.xml;*.zip)|*.[Xx][Mm][Ll];*.[Zz][Ii][Pp]|"
+              "GeoTIFF(*.tif)|*.[Tt][Ii][Ff];*.[Tt][Ii][Ff][Ff]|標高タイル(*.png;*.txt;*.zip)|"
+              "*.[Pp][Nn][Gg];*.[Tt][Xx][Tt];*.[Zz][Ii][Pp]| すべてのファイル|*");
 #else
     EXPECT_EQ(ChooserWildcard(InputChooserRequest()).utf8_string(),
-              "標高データ(*.?em;*.xml;*.zip;*.tif)|*.?em;*.xml;*.zip;*.tif;*.tiff|"
+              "標高データ(*.?em; *.xml; *.zip; *.tif; *.png; *.txt)|"
+              "*.?em;*.xml;*.zip;*.tif;*.tiff;*.png;*.txt|"
               "  数値地図|*.?em|基盤地図情報DEM(*.xml;*.zip)|*.xml;*.zip|"
-              "GeoTIFF(*.tif)|*.tif;*.tiff| すべてのファイル|*.*");
+              "GeoTIFF(*.tif)|*.tif;*.tiff|標高タイル(*.png;*.txt;*.zip)|*.png;*.txt;*.zip|"
+              " すべてのファイル|*.*");
 #endif
 }
 
@@ -127,7 +130,9 @@ TEST(FileChooser, InputChooserOpensOnAFilterThatShowsEveryKindTheProgramReads) {
         {"FG-GML-5338-04-00-DEM5A-20161001.xml", true},
         {"N035E138_AVE_DSM.tif", true},
         {"dem.TIFF", true},
-        {"readme.txt", false},
+        {"12900.png", true},
+        {"6463.TXT", true},
+        {"readme.pdf", false},
         {"model.wrl", false},
         {"sheet.em", false},
         {"archive.zipx", false},

@@ -688,7 +688,8 @@ TEST(HelpBook, ContentsAndIndexLeadToPlacesThatExist) {
         EXPECT_GT(entries, 0) << list;
     }
     const std::string index = PageText("tarnquil.hhk");
-    for (const char* word : {"glTF", "STL", "基盤地図情報", "結合", "数値標高モデル", "VRML"}) {
+    for (const char* word : {"glTF", "STL", "3MF", "web ページ", "公開", "基盤地図情報", "結合",
+                             "数値標高モデル", "VRML", "標高タイル"}) {
         EXPECT_NE(index.find("<param name=\"Name\" value=\"" + std::string(word) + "\">"),
                   std::string::npos)
             << word;

@@ -214,13 +214,20 @@ TEST_F(PreviewArea, ADraggedAreaIsWrittenAsTheConverterWritesItsCorners) {
     EXPECT_TRUE(shows("glTF " + GroupedDigits(std::stoull(info.at("glb-bytes"))) + " バイト"));
     EXPECT_TRUE(shows("STL " + GroupedDigits(std::stoull(info.at("stl-bytes"))) + " バイト"));
     EXPECT_TRUE(shows("VRML " + GroupedDigits(std::stoull(info.at("wrl-bytes"))) + " バイト"));
+    EXPECT_TRUE(shows("3MF " + GroupedDigits(std::stoull(info.at("3mf-bytes"))) + " バイト"));
+    EXPECT_TRUE(
+        shows("web ページ " + GroupedDigits(std::stoull(info.at("html-bytes"))) + " バイト"));
 
     const std::string vrml = WriteBoth("area.wrl", corners);
     const std::string glb = WriteBoth("area.glb", corners);
     const std::string stl = WriteBoth("area.stl", corners);
+    const std::string package = WriteBoth("area.3mf", corners);
+    const std::string page = WriteBoth("area.html", corners);
     EXPECT_TRUE(shows("glTF " + GroupedDigits(glb.size()) + " バイト"));
     EXPECT_TRUE(shows("STL " + GroupedDigits(stl.size()) + " バイト"));
     EXPECT_TRUE(shows("VRML " + GroupedDigits(vrml.size()) + " バイト"));
+    EXPECT_TRUE(shows("3MF " + GroupedDigits(package.size()) + " バイト")) << package.size();
+    EXPECT_TRUE(shows("web ページ " + GroupedDigits(page.size()) + " バイト")) << page.size();
 
     // Escape in the top view takes the whole grid again, and so is it written.
     Preview()->Top()->SetFocus();

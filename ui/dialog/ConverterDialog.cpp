@@ -5,6 +5,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/dnd.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -66,6 +67,29 @@ wxBEGIN_EVENT_TABLE(ConverterDialog, wxDialog)
     EVT_CHAR_HOOK(ConverterDialog::PreTranslateMessage)
 wxEND_EVENT_TABLE()
 
+namespace {
+
+// Files and folders dropped on the dialog load as if chosen together in the input chooser; a
+// folder of elevation tiles, which the chooser cannot pick, comes this way too. The load runs
+// once the drop has been answered: the program the files came from waits for the answer.
+class InputDropTarget final : public wxFileDropTarget {
+  public:
+    explicit InputDropTarget(ConverterDialog& dialog) : m_dialog(dialog) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        std::vector<std::string> paths;
+        for (const wxString& name : names) paths.push_back(name.utf8_string());
+        if (paths.empty()) return false;
+        ConverterDialog* dialog = &m_dialog;
+        dialog->CallAfter([dialog, paths] { dialog->LoadInputs(paths); });
+        return true;
+    }
+
+  private:
+    ConverterDialog& m_dialog;
+};
+
+}  // namespace
+
 ConverterDialog::ConverterDialog(wxWindow* parent) : m_hIcon(MainFrameIcon()) {
     // The worker's results come back through the toolkit's queue of this dialog, which the
     // worker may fill from its thread; the dialog stops the worker before it goes.
@@ -88,6 +112,7 @@ ConverterDialog::ConverterDialog(wxWindow* parent) : m_hIcon(MainFrameIcon()) {
     if (!m_built) return;
     FindWindow(IDC_OUT_COLS)->Bind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutCols, this);
     FindWindow(IDC_OUT_ROWS)->Bind(wxEVT_KILL_FOCUS, &ConverterDialog::OnKillFocusOutRows, this);
+    SetDropTarget(new InputDropTarget(*this));
     OnInitDialog();
     Centre();
 }

@@ -54,7 +54,8 @@ class ConverterDialog : public wxDialog {
     // the result as after "入力": the label shows the first file's name (shortened in the middle
     // when it does not fit, "他 N 件" for the others of a join) and the grid's size, and its
     // tooltip lists every file; a failed load empties the label, keeps the sizes and puts the
-    // reason, in Japanese, in the label's tooltip. No paths: nothing happens.
+    // reason, in Japanese, in the label's tooltip. No paths: nothing happens. Files and folders
+    // dropped on the dialog are loaded so, a folder of elevation tiles among them.
     void LoadInputs(const std::vector<std::string>& paths);
 
     // The settings as "出力" hands them to the writer: the numbers read back from the texts

@@ -11,10 +11,12 @@ FileChooserRequest InputChooserRequest() {
     request.title = "数値地図ファイル選択";
     // The first filter, selected when the chooser opens, shows every kind the dialog reads:
     // a folder of GSI downloads holds no mesh file and must not look empty.
-    request.filters = {{"標高データ(*.?em;*.xml;*.zip;*.tif)", "*.?em;*.xml;*.zip;*.tif;*.tiff"},
+    request.filters = {{"標高データ(*.?em; *.xml; *.zip; *.tif; *.png; *.txt)",
+                        "*.?em;*.xml;*.zip;*.tif;*.tiff;*.png;*.txt"},
                        {"  数値地図", "*.?em"},
                        {"基盤地図情報DEM(*.xml;*.zip)", "*.xml;*.zip"},
                        {"GeoTIFF(*.tif)", "*.tif;*.tiff"},
+                       {"標高タイル(*.png;*.txt;*.zip)", "*.png;*.txt;*.zip"},
                        {" すべてのファイル", "*.*"}};
     request.multiple = true;
     return request;

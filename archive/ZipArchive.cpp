@@ -26,10 +26,10 @@ constexpr uint64_t kReportBytes = uint64_t{4} << 20;
 // What one walk has used of its limits so far.
 struct WalkState {
     const UnpackLimits& limits;
-    const ZipDocumentVisitor& visit;
-    uint64_t unpacked = 0;  // bytes unpacked from every member so far
-    uint64_t held = 0;      // bytes of inner archives held in memory now
-    uint64_t reported = 0;  // unpacked bytes at the last report of progress
+    const ZipDocumentVisitor* visit;  // null when members are read by a directory
+    uint64_t unpacked = 0;            // bytes unpacked from every member so far
+    uint64_t held = 0;                // bytes of inner archives held in memory now
+    uint64_t reported = 0;            // unpacked bytes at the last report of progress
 };
 
 // Room taken ahead for bytes a member's directory entry says it holds, when they are no more
@@ -192,7 +192,7 @@ Fault WalkMember(zip_t* archive, zip_uint64_t index, const std::string& path, ui
     if (Fault fault = member.ReadHead(kContentKindBytes)) return AtMember(path, std::move(fault));
     switch (ContentKindOf(member.Head())) {
         case ContentKind::Xml: {
-            Fault fault = walk.visit(member);
+            Fault fault = (*walk.visit)(member);
             return fault ? AtMember(path, std::move(fault)) : Fault{};
         }
         case ContentKind::Zip: {
@@ -241,27 +241,93 @@ std::vector<uint64_t> PackedSizes(zip_t* archive, zip_int64_t count) {
     return sizes;
 }
 
-Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, WalkState& walk,
-           ProgressSpan& progress) {
-    auto unreadable = [&outerPath](zip_error_t& error) {
+uint64_t LittleEndian(std::string_view bytes, std::size_t at, int count) {
+    uint64_t value = 0;
+    for (int k = count - 1; k >= 0; --k)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+    return value;
+}
+
+// How many members the directory of the archive in bytes holds, counted up to most + 1 by
+// walking its entries (never trusting the end record's count, which wraps at 65536 and which
+// libzip does not trust either): read before libzip reads the directory, which takes memory
+// for every member. Fewer when the directory is not where the end record puts it, which
+// libzip then judges itself.
+uint64_t CountMembers(std::string_view bytes, uint64_t most) {
+    constexpr std::size_t kEndBytes = 22;
+    if (bytes.size() < kEndBytes) return 0;
+    // The end record ends the archive but for a comment of at most 65535 bytes.
+    const std::size_t lowest =
+        bytes.size() - kEndBytes - std::min<std::size_t>(bytes.size() - kEndBytes, 65535);
+    std::size_t end = bytes.size() - kEndBytes;
+    while (bytes.compare(end, 4, "PK\x05\x06") != 0) {
+        if (end == lowest) return 0;
+        --end;
+    }
+    uint64_t size = LittleEndian(bytes, end + 12, 4);
+    // The directory ends where the end record (or the zip64 one before it) begins, whatever
+    // offset it states: bytes before the archive (a self-extracting program) move it.
+    uint64_t directoryEnd = end;
+    constexpr std::size_t kLocatorBytes = 20;
+    if (end >= kLocatorBytes && bytes.compare(end - kLocatorBytes, 4, "PK\x06\x07") == 0) {
+        const uint64_t record = LittleEndian(bytes, end - kLocatorBytes + 8, 8);
+        if (bytes.size() >= 56 && record <= bytes.size() - 56 &&
+            bytes.compare(static_cast<std::size_t>(record), 4, "PK\x06\x06") == 0) {
+            size = LittleEndian(bytes, static_cast<std::size_t>(record) + 40, 8);
+            directoryEnd = end - kLocatorBytes;
+        }
+    }
+    if (size > directoryEnd) return 0;
+    uint64_t members = 0;
+    constexpr std::size_t kEntryBytes = 46;
+    for (uint64_t at = directoryEnd - size; at + kEntryBytes <= directoryEnd && members <= most;
+         ++members) {
+        const std::size_t entry = static_cast<std::size_t>(at);
+        if (bytes.compare(entry, 4, "PK\x01\x02") != 0) break;
+        at += kEntryBytes + LittleEndian(bytes, entry + 28, 2) +
+              LittleEndian(bytes, entry + 30, 2) + LittleEndian(bytes, entry + 32, 2);
+    }
+    return members;
+}
+
+// The archive in bytes opened for reading, or why it cannot be: outerPath leads the text of
+// an archive inside the input.
+Result<std::unique_ptr<zip_t, ArchiveCloser>> OpenArchive(std::string_view bytes,
+                                                          const UnpackLimits& limits,
+                                                          const std::string& outerPath) {
+    auto at = [&outerPath](Fault fault) {
+        return outerPath.empty() ? fault : AtMember(outerPath, std::move(fault));
+    };
+    if (CountMembers(bytes, limits.maxMembers) > limits.maxMembers) {
+        return at(MakeFault(FaultKind::TooLarge, "holds more than " +
+                                                     std::to_string(limits.maxMembers) +
+                                                     " members, more than any download"));
+    }
+    auto unreadable = [&at](zip_error_t& error) {
         std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
-        Fault fault = MakeFault(FaultKind::BadContent, "not a readable zip archive (" + text + ")");
-        return outerPath.empty() ? fault : AtMember(outerPath, std::move(fault));
+        return at(MakeFault(FaultKind::BadContent, "not a readable zip archive (" + text + ")"));
     };
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) return unreadable(error);
-    const std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open_from_source(source, ZIP_RDONLY, &error));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!archive) {
         zip_source_free(source);
         return unreadable(error);
     }
     zip_error_fini(&error);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    const std::vector<uint64_t> packed = PackedSizes(archive.get(), count);
+    return archive;
+}
+
+Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, WalkState& walk,
+           ProgressSpan& progress) {
+    Result<std::unique_ptr<zip_t, ArchiveCloser>> archive =
+        OpenArchive(bytes, walk.limits, outerPath);
+    if (!archive) return archive.Failure();
+    const zip_int64_t count = zip_get_num_entries(archive->get(), 0);
+    const std::vector<uint64_t> packed = PackedSizes(archive->get(), count);
     double total = 0;
     for (uint64_t size : packed) total += static_cast<double>(size);
     double done = 0;
@@ -270,13 +336,14 @@ Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, Walk
         const double from = total > 0 ? done / total : 0.0;
         done += static_cast<double>(packed[static_cast<std::size_t>(k)]);
         const double to = total > 0 ? done / total : 0.0;
-        const char* rawName = zip_get_name(archive.get(), index, 0);
+        const char* rawName = zip_get_name(archive->get(), index, 0);
         const std::string name = rawName ? rawName : "(member " + std::to_string(k + 1) + ")";
         if (!name.empty() && name.back() == '/') continue;
         const std::string shown = PrintableText(name);
         const std::string path = outerPath.empty() ? shown : outerPath + ": " + shown;
         ProgressSpan member = progress.Part(from, to);
-        if (Fault fault = WalkMember(archive.get(), index, path, bytes.size(), depth, walk, member))
+        if (Fault fault =
+                WalkMember(archive->get(), index, path, bytes.size(), depth, walk, member))
             return fault;
         // The members done, every few MB unpacked: a report per small document would cost
         // more than it tells.
@@ -292,7 +359,58 @@ Fault Walk(std::string_view bytes, const std::string& outerPath, int depth, Walk
 
 Fault WalkZipArchive(std::string_view bytes, const UnpackLimits& limits,
                      const ZipDocumentVisitor& visit, Progress* progress) {
-    WalkState walk{limits, visit};
+    WalkState walk{limits, &visit};
     ProgressSpan whole(progress, 0.0, 1.0);
     return Walk(bytes, {}, 0, walk, whole);
+}
+
+struct ZipDirectory::State {
+    State(std::string_view held, const UnpackLimits& given) : bytes(held), limits(given) {}
+    std::string_view bytes;
+    UnpackLimits limits;
+    WalkState walk{limits, nullptr};
+    std::unique_ptr<zip_t, ArchiveCloser> archive;
+};
+
+ZipDirectory::ZipDirectory(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipDirectory::ZipDirectory(ZipDirectory&&) noexcept = default;
+ZipDirectory& ZipDirectory::operator=(ZipDirectory&&) noexcept = default;
+ZipDirectory::~ZipDirectory() = default;
+
+Result<ZipDirectory> ZipDirectory::Open(std::string_view bytes, const UnpackLimits& limits) {
+    auto state = std::make_unique<State>(bytes, limits);
+    Result<std::unique_ptr<zip_t, ArchiveCloser>> archive = OpenArchive(bytes, limits, {});
+    if (!archive) return archive.Failure();
+    state->archive = std::move(archive.Value());
+    return ZipDirectory(std::move(state));
+}
+
+std::size_t ZipDirectory::Count() const {
+    const zip_int64_t count = zip_get_num_entries(state_->archive.get(), 0);
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+std::string ZipDirectory::Name(std::size_t k) const {
+    const char* name = zip_get_name(state_->archive.get(), k, 0);
+    return name ? name : std::string();
+}
+
+Fault ZipDirectory::Read(std::size_t k, std::string& bytes, std::size_t maxBytes) {
+    zip_t* archive = state_->archive.get();
+    const std::string path = PrintableText(Name(k));
+    std::unique_ptr<zip_file_t, FileCloser> opened(zip_fopen_index(archive, k, 0));
+    if (!opened) return AtMember(path, MakeFault(FaultKind::BadContent, zip_strerror(archive)));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    zip_stat_index(archive, k, 0, &stat);
+    const uint64_t archiveBytes = state_->bytes.size();
+    const uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0
+                                ? std::min<uint64_t>(stat.comp_size, archiveBytes)
+                                : archiveBytes;
+    const uint64_t stated = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
+    ProgressSpan silent(nullptr, 0.0, 1.0);
+    Member member(opened.release(), path, packed, stated, state_->walk, silent);
+    bytes.clear();
+    Fault fault = member.ReadRest(bytes, maxBytes);
+    return fault ? AtMember(path, std::move(fault)) : Fault{};
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GsiTestFiles.h"
+#include "ZipHead.h"
 
 namespace {
 
@@ -173,6 +174,113 @@ TEST(WalkZipArchive, DamagedArchivesAreRefused) {
                                        });
     EXPECT_FALSE(fault) << fault.text;
     EXPECT_EQ(seen, std::vector<std::string>{"last.xml"});
+}
+
+// The members an archive's directory holds are counted before libzip reads it, whatever its
+// end record says (its count wraps at 65536): one beyond the limit is refused by a walk and by
+// a directory alike, before any member is looked at.
+TEST(ZipMembers, AreCountedInTheDirectoryBeforeItIsRead) {
+    UnpackLimits hundred;
+    hundred.maxMembers = 100;
+    UnpackLimits many;
+    many.maxMembers = 65536;
+    const struct {
+        std::string zip;
+        UnpackLimits limits;
+        bool refused;
+    } cases[] = {
+        {ManyMemberZip(99, "last.xml", kXml), hundred, false},
+        {ManyMemberZip(100, "last.xml", kXml), hundred, true},
+        {ManyMemberZip(65535, "last.xml", kXml), many, false},
+        // 70001 members, 4465 by the end record's count.
+        {ManyMemberZip(70000, "last.xml", kXml), many, true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "holds more than " + std::to_string(c.limits.maxMembers) +
+                                 " members, more than any download";
+        int visited = 0;
+        const Fault walked = WalkZipArchive(c.zip, c.limits, [&](ZipMember&) {
+            ++visited;
+            return Fault{};
+        });
+        const Result<ZipDirectory> directory = ZipDirectory::Open(c.zip, c.limits);
+        if (c.refused) {
+            EXPECT_EQ(walked.kind, FaultKind::TooLarge);
+            EXPECT_EQ(walked.text, text);
+            EXPECT_EQ(visited, 0);
+            ASSERT_FALSE(directory);
+            EXPECT_EQ(directory.Failure().text, text);
+        } else {
+            EXPECT_FALSE(walked) << walked.text;
+            EXPECT_EQ(visited, 1);
+            ASSERT_TRUE(directory) << directory.Failure().text;
+            EXPECT_EQ(directory->Name(directory->Count() - 1), "last.xml");
+        }
+    }
+}
+
+// A directory gives the names first, then the members chosen, in any order, each within the
+// bound asked and the walk's limits over all of them; a damaged one says so by its name.
+TEST(ZipDirectory, NamesFirstThenMembersInAnyOrder) {
+    const std::string a(3000, 'a'), b = "bb", c(5000, 'c');
+    const std::string zip =
+        ZipBytes({{"15/", ""}, {"15/1/2.png", a}, {"readme.txt", b}, {"15/1/3.png", c}});
+    Result<ZipDirectory> directory = ZipDirectory::Open(zip);
+    ASSERT_TRUE(directory) << directory.Failure().text;
+    ASSERT_EQ(directory->Count(), 4u);
+    EXPECT_EQ(directory->Name(0), "15/");
+    EXPECT_EQ(directory->Name(3), "15/1/3.png");
+    std::string bytes = "left over";
+    ASSERT_FALSE(directory->Read(3, bytes, c.size()));
+    EXPECT_EQ(bytes, c);
+    ASSERT_FALSE(directory->Read(1, bytes, a.size()));
+    EXPECT_EQ(bytes, a);
+    ASSERT_FALSE(directory->Read(3, bytes, c.size()));
+    EXPECT_EQ(bytes, c);
+    Fault fault = directory->Read(1, bytes, a.size() - 1);
+    EXPECT_EQ(fault.kind, FaultKind::TooLarge);
+    EXPECT_EQ(fault.text,
+              "15/1/2.png: unpacks to more than " + std::to_string(a.size() - 1) + " bytes");
+
+    // The total over every member read.
+    UnpackLimits total;
+    total.totalBytes = a.size() + c.size() - 1;
+    directory = ZipDirectory::Open(zip, total);
+    ASSERT_TRUE(directory);
+    ASSERT_FALSE(directory->Read(1, bytes, 1 << 20));
+    fault = directory->Read(3, bytes, 1 << 20);
+    EXPECT_EQ(fault.kind, FaultKind::TooLarge);
+    EXPECT_EQ(fault.text, "15/1/3.png: the input unpacks to more than " +
+                              std::to_string(total.totalBytes) + " bytes in all");
+
+    std::string damaged = ZipBytes({{"15/1/2.png", a}});
+    damaged[damaged.find("PK\x03\x04") + 14] ^= 0x55;
+    damaged[damaged.find("PK\x01\x02") + 16] ^= 0x55;
+    directory = ZipDirectory::Open(damaged);
+    ASSERT_TRUE(directory);
+    fault = directory->Read(0, bytes, 1 << 20);
+    EXPECT_EQ(fault.kind, FaultKind::BadContent);
+    EXPECT_EQ(fault.text, "15/1/2.png: CRC error");
+    EXPECT_EQ(ZipDirectory::Open("PK\x05\x06").Failure().text,
+              "not a readable zip archive (Not a zip archive)");
+}
+
+// The first members' names from the first bytes: folders up to the first file, as far as the
+// bytes hold whole local headers.
+TEST(FirstMemberNames, FoldersUpToTheFirstFile) {
+    const std::string zip = ZipBytes(
+        {{"15/", ""}, {"15/29100/", ""}, {"15/29100/1.png", "png"}, {"15/29100/2.png", "png"}});
+    const std::vector<std::string> all = {"15/", "15/29100/", "15/29100/1.png"};
+    EXPECT_EQ(FirstMemberNames(zip), all);
+    EXPECT_EQ(FirstMemberNames(zip.substr(0, 30 + 3 + 30 + 9 + 30 + 14)), all);
+    EXPECT_EQ(FirstMemberNames(zip.substr(0, 30 + 3 + 30 + 9 + 30 + 13)),
+              (std::vector<std::string>{"15/", "15/29100/"}));
+    EXPECT_EQ(FirstMemberNames(zip.substr(0, 30 + 2)), std::vector<std::string>{});
+    EXPECT_EQ(FirstMemberNames(ZipBytes({{"a.xml", kXml}, {"b/", ""}})),
+              std::vector<std::string>{"a.xml"});
+    EXPECT_EQ(FirstMemberNames("<?xml version=\"1.0\"?>"), std::vector<std::string>{});
+    EXPECT_EQ(FirstMemberNames(std::string("PK\x05\x06", 4) + std::string(18, '\0')),
+              std::vector<std::string>{});
 }
 
 }  // namespace

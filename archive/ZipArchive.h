@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ struct UnpackLimits {
     uint64_t maxRatio = 1100;
     // Zips inside zips: at most this many archives, the input's own included, one in another.
     int maxDepth = 4;
+    // Members of one archive, folders included, counted in its directory before libzip reads
+    // it (and keeps about 200 bytes a member): a 2nd mesh of documents is 100, a tile set as
+    // large as a grid may be about 1600 and their folders, so a million tiny members are
+    // refused before they cost a few hundred MB.
+    uint64_t maxMembers = uint64_t{1} << 17;
 };
 
 // One member of an archive, handed to a walk's visitor: its bytes unpack as they are read.
@@ -71,9 +77,44 @@ using ZipDocumentVisitor = std::function<Fault(ZipMember& member)>;
 // walked; otherwise the first fault, its text led by the member's path: an archive that
 // cannot be opened ("not a readable zip archive (...)", BadContent), a member that cannot be
 // unpacked (a password, an unknown method, a bad checksum: BadContent), one of the limits
-// met (TooLarge: nesting, held archives, the total, the ratio), or the visitor's own fault.
+// met (TooLarge: nesting, held archives, the total, the ratio, the members), or the visitor's
+// own fault.
 // With progress, each member takes the part of it that its packed bytes take of its archive
 // (ZipMember::Progress), and the walk reports the members done every few MB unpacked; when
 // progress asks to stop, the walk ends with CancelledFault().
 Fault WalkZipArchive(std::string_view bytes, const UnpackLimits& limits,
                      const ZipDocumentVisitor& visit, Progress* progress = nullptr);
+
+// An archive held in memory read by its directory, for readers that choose their members by
+// name before unpacking any (a folder of elevation tiles zipped): the names first, then the
+// members chosen, in any order, each unpacked as far as it is read. The limits of one walk
+// hold over every member read through it together (the total, the ratio); nested archives
+// are not looked into.
+class ZipDirectory {
+  public:
+    // Opens the archive in bytes, which must outlive the directory. Faults as a walk's: "not
+    // a readable zip archive (...)" (BadContent), more than limits.maxMembers members
+    // ("holds more than N members", TooLarge).
+    static Result<ZipDirectory> Open(std::string_view bytes, const UnpackLimits& limits = {});
+
+    ZipDirectory(ZipDirectory&&) noexcept;
+    ZipDirectory& operator=(ZipDirectory&&) noexcept;
+    ~ZipDirectory();
+
+    // How many members the archive holds, folders included.
+    std::size_t Count() const;
+
+    // Member k's name as the archive stores it (folders end in "/"); k below Count().
+    std::string Name(std::size_t k) const;
+
+    // Reads member k whole into bytes (replacing what they held), which may hold at most
+    // maxBytes: more is refused ("unpacks to more than ...", TooLarge) before any more memory
+    // is taken. Fails as ZipMember::Read does; every text is led by the member's name, shown
+    // with PrintableText.
+    Fault Read(std::size_t k, std::string& bytes, std::size_t maxBytes);
+
+  private:
+    struct State;
+    explicit ZipDirectory(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
