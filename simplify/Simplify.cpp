@@ -35,9 +35,11 @@ inline float RoundedUp(double x) {
 // six; a 64-bit integer division costs far more than a double one on the processors at hand,
 // and the whole simplification of the DEM mosaic took 4.6 s of CPU time this way against
 // 5.4 s with integer division (side by side, bench/simplify-timing.sh's greedy run). The
-// double quotient is at most one off and is corrected exactly.
+// double quotient (exact when a / b is an integer, else between the two integers around it),
+// truncated by the conversion rather than by std::floor (a call of the library's on the
+// processors we build for), is the floor or one above it and is corrected exactly.
 inline int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
+    int64_t q = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
     if (q * b > a) --q;
     if ((q + 1) * b <= a) ++q;
     return q;
@@ -58,15 +60,20 @@ class EdgeStep {
           stepQuotient_(FloorDiv(run, rise)),
           stepRemainder_(run - stepQuotient_ * rise) {}
 
-    // The column of the current row; moves on to the next row.
+    // The column of the current row; moves on to the next row. The carry is added, not
+    // branched on: it follows the edge's slope, which no prediction learns in the few rows of
+    // a triangle. A simplification of a 900 x 600 DEM mosaic (SIMPLIFY_RUN_REPEAT=4, under
+    // callgrind's branch model) mispredicted 13.3 M branches this way against 15.7 M, for 1 %
+    // more instructions; with the corner test of TriangleRows and FloorDiv's truncation,
+    // bench_simplify's GreedyInsertion of the whole mosaic took 1.97 s on one thread and
+    // 1.91 s on two against 2.25 s and 2.09 s (two processors, alternated), and the coast
+    // zip's glb at --max-error 1 (bench/simplify-timing.sh's) 1.50 s against 1.70 s.
     int64_t Next() {
         const int64_t column = start + quotient_;
-        quotient_ += stepQuotient_;
         remainder_ += stepRemainder_;
-        if (remainder_ >= rise_) {
-            remainder_ -= rise_;
-            ++quotient_;
-        }
+        const int64_t carry = remainder_ >= rise_ ? 1 : 0;
+        quotient_ += stepQuotient_ + carry;
+        remainder_ -= carry * rise_;
         return column;
     }
 
@@ -622,6 +629,15 @@ class GreedyTriangulation {
             return true;
         }
 
+        // Whether (u, v) is a corner: from the corners kept here, not the triangulation's, and
+        // without a branch (asked at every point farther than the farthest so far, a few
+        // times a scan). With FloorDiv's truncation, 3 % fewer instructions and 3 % fewer
+        // mispredicted branches for the 900 x 600 mosaic under callgrind.
+        bool IsCorner(int32_t pu, int32_t pv) const {
+            return ((pu == u[0]) & (pv == v[0])) | ((pu == u[1]) & (pv == v[1])) |
+                   ((pu == u[2]) & (pv == v[2]));
+        }
+
         int32_t u[3], v[3];  // the corners
         double gu = 0.0, gv = 0.0, zFirst = 0.0;
         int32_t uMin = 0, uMax = 0, row = 0, vMax = 0;
@@ -721,7 +737,7 @@ class GreedyTriangulation {
                     const double error = std::fabs(base + gu * column - row[u]);
                     // The corners are on the surface; their rounding must not make them
                     // candidates (rare: only an improvement is checked).
-                    if (error > best && !IsCorner(c, u, v)) {
+                    if (error > best && !rows.IsCorner(u, v)) {
                         best = error;
                         bestIndex = rowStart + u;
                     }
@@ -879,8 +895,6 @@ class GreedyTriangulation {
         if (stopped_) stop_.store(true, std::memory_order_relaxed);
         return !stopped_;
     }
-
-    bool IsCorner(const int32_t* c, int32_t u, int32_t v) const { return CornerAt(c, u, v) >= 0; }
 
     // Which corner of c is (u, v), or -1.
     int CornerAt(const int32_t* c, int32_t u, int32_t v) const {
