@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "MarkupText.h"
+
 extern const char kPageTemplate[];
 extern const std::size_t kPageTemplateSize;
 
@@ -76,38 +78,14 @@ void WalkTemplate(Text text, Marker marker) {
 
 // The text of a marker other than the model's.
 std::string MarkerText(std::string_view name, const PageText& text, const PageLook& look) {
-    if (name == "TITLE") return HtmlEscaped(text.title);
-    if (name == "ATTRIBUTION") return HtmlEscaped(text.attribution);
-    if (name == "APPLICATION") return HtmlEscaped(text.application);
+    if (name == "TITLE") return MarkupEscaped(text.title);
+    if (name == "ATTRIBUTION") return MarkupEscaped(text.attribution);
+    if (name == "APPLICATION") return MarkupEscaped(text.application);
     if (name == "LOOK") return LookJson(look);
     return {};
 }
 
 }  // namespace
-
-std::string HtmlEscaped(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 void WritePage(OutputBuffer& out, const PageText& text, const PageLook& look,
                std::string_view glb) {

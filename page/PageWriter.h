@@ -34,6 +34,3 @@ void WritePage(OutputBuffer& out, const PageText& text, const PageLook& look, st
 
 // The size in bytes of the page WritePage writes for a glb of glbBytes bytes.
 uint64_t PageBytes(const PageText& text, const PageLook& look, uint64_t glbBytes);
-
-// text with &, <, > and " escaped, so that it is element text or an attribute value of HTML.
-std::string HtmlEscaped(std::string_view text);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "MarkupText.h"
+
 namespace {
 
 // About what one refill adds before the archive takes it: large enough that the per-block work
@@ -35,7 +37,7 @@ void AppendMetadata(std::string& text, const char* name, const std::string& valu
     text += " <metadata name=\"";
     text += name;
     text += "\">";
-    text += XmlEscaped(value);
+    text += MarkupEscaped(value);
     text += "</metadata>\n";
 }
 
@@ -48,35 +50,6 @@ uint32_t ObjectId(std::size_t object) {
 enum Stage { kHead, kObjectHead, kVertices, kTrianglesHead, kTriangles, kObjectTail, kBuild, kEnd };
 
 }  // namespace
-
-std::string XmlEscaped(const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&apos;";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                    break;
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string ContentTypesText() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -151,7 +124,7 @@ bool ModelText::Refill() {
                     text += "  <basematerials id=\"1\">\n";
                     for (const ThreeMfColour& colour : model_.colours) {
                         text += "   <base name=\"";
-                        text += XmlEscaped(colour.name);
+                        text += MarkupEscaped(colour.name);
                         text += "\" displaycolor=\"#";
                         AppendHex(text, colour.rgb.r);
                         AppendHex(text, colour.rgb.g);
@@ -167,7 +140,7 @@ bool ModelText::Refill() {
                 text += "  <object id=\"";
                 AppendNumber(text, ObjectId(object_));
                 text += "\" type=\"model\" name=\"";
-                text += XmlEscaped(object.name);
+                text += MarkupEscaped(object.name);
                 text += '"';
                 if (coloured) {
                     text += " pid=\"";

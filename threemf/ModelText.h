@@ -48,8 +48,3 @@ class ModelText {
     std::size_t object_ = 0;  // within the objects
     std::size_t item_ = 0;    // vertex or triangle within the object
 };
-
-// text with &, <, >, " and ' escaped, and control characters other than tab, line feed and
-// carriage return left out, so that it is an attribute value or element text of well-formed
-// XML whatever a name holds.
-std::string XmlEscaped(const std::string& text);

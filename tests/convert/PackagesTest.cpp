@@ -257,7 +257,6 @@ TEST(WebPage, CarriesThePlansGlbAndItsWords) {
                 << page.substr(page.find("id=\"look\""), 90);
         }
     }
-    EXPECT_EQ(HtmlEscaped("a<b>&\"c\""), "a&lt;b&gt;&amp;&quot;c&quot;");
 }
 
 // What a model says of itself: its name from the first input, and the attribution its
