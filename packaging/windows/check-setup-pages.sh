@@ -25,6 +25,21 @@ shown_windows() {
     done
 }
 
+# The first shown window whose name starts with title (the setup's pages add their own words
+# after it, or a blank), read as the window names itself: a search by name takes a pattern,
+# and the title's parentheses are a pattern's.
+window_titled() {
+    local id name
+    for id in $(xdotool search --onlyvisible --name . 2> /dev/null); do
+        name="$(xdotool getwindowname "$id" 2> /dev/null || true)"
+        if [ "${name#"$1"}" != "$name" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 0
+}
+
 wine "$setup" "/D=$folder" > /dev/null 2>&1 &
 started=false
 read_me=false
@@ -35,7 +50,7 @@ for _ in $(seq 60); do
     if $started && $read_me; then break; fi
     # A key pressed while a page is still being drawn, or while the files are copied, does
     # nothing; the next round presses it again.
-    id="$(xdotool search --onlyvisible --name "^$setup_title\$" 2> /dev/null | head -1 || true)"
+    id="$(window_titled "$setup_title")"
     if [ -n "$id" ]; then
         xdotool windowfocus "$id" 2> /dev/null || true
         xdotool key Return 2> /dev/null || true
