@@ -12,33 +12,6 @@
 
 namespace {
 
-double HeightMetres(const GridVertex& v) {
-    return std::isfinite(v.y) ? static_cast<double>(v.y) * 1000.0 : 0.0;
-}
-
-// Sets of triangles joined by edges, one root each.
-class Joins {
-  public:
-    explicit Joins(std::size_t count) : parent_(count) {
-        for (std::size_t k = 0; k < count; ++k) parent_[k] = static_cast<uint32_t>(k);
-    }
-    uint32_t Root(uint32_t k) {
-        while (parent_[k] != k) {
-            parent_[k] = parent_[parent_[k]];
-            k = parent_[k];
-        }
-        return k;
-    }
-    void Join(uint32_t a, uint32_t b) {
-        a = Root(a);
-        b = Root(b);
-        if (a != b) parent_[std::max(a, b)] = std::min(a, b);
-    }
-
-  private:
-    std::vector<uint32_t> parent_;
-};
-
 // The cells of one tile, numbered from 0: cell (r, c) of the tile's lines (firstRow < r <=
 // lastRow, firstCol < c <= lastCol) holds triangles 2k (the first of CellTriangle) and 2k + 1.
 struct TileCells {
@@ -126,10 +99,10 @@ void RectangleTile(const PreparedMesh& mesh, SolidTile& tile) {
     tile.southGrid = mesh.GridRow(r1);
     tile.footprintSquareMetres = (tile.eastGrid - tile.westGrid) * mesh.cellSizeX *
                                  (tile.southGrid - tile.northGrid) * mesh.cellSizeY;
-    tile.lowestMetres = tile.highestMetres = HeightMetres(mesh.vertices[cells.Point(r0, c0)]);
+    tile.lowestMetres = tile.highestMetres = SolidHeightMetres(mesh.vertices[cells.Point(r0, c0)]);
     for (int32_t r = r0; r <= r1; ++r) {
         for (int32_t c = c0; c <= c1; ++c) {
-            const double h = HeightMetres(mesh.vertices[cells.Point(r, c)]);
+            const double h = SolidHeightMetres(mesh.vertices[cells.Point(r, c)]);
             tile.lowestMetres = std::min(tile.lowestMetres, h);
             tile.highestMetres = std::max(tile.highestMetres, h);
         }
@@ -198,7 +171,8 @@ void LayOutGridTile(const PreparedMesh& mesh, SolidLayout& layout, SolidTile& ti
                     east = right;
                     north = up;
                     south = low;
-                    const double h = HeightMetres(mesh.vertices[static_cast<std::size_t>(t.a)]);
+                    const double h =
+                        SolidHeightMetres(mesh.vertices[static_cast<std::size_t>(t.a)]);
                     tile.lowestMetres = tile.highestMetres = h;
                     any = true;
                 }
@@ -207,7 +181,7 @@ void LayOutGridTile(const PreparedMesh& mesh, SolidLayout& layout, SolidTile& ti
                 north = std::min(north, up);
                 south = std::max(south, low);
                 for (const int64_t p : {t.a, t.b, t.c}) {
-                    const double h = HeightMetres(mesh.vertices[static_cast<std::size_t>(p)]);
+                    const double h = SolidHeightMetres(mesh.vertices[static_cast<std::size_t>(p)]);
                     tile.lowestMetres = std::min(tile.lowestMetres, h);
                     tile.highestMetres = std::max(tile.highestMetres, h);
                 }

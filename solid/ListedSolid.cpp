@@ -12,10 +12,6 @@
 
 namespace {
 
-double HeightMetres(const GridVertex& v) {
-    return std::isfinite(v.y) ? static_cast<double>(v.y) * 1000.0 : 0.0;
-}
-
 // A corner of a piece of a triangle as it is cut: its point, where it lies in output columns
 // and rows (the row exact as a fraction, the column exact until rows are cut), and in the
 // terms its position is made from.
@@ -63,7 +59,7 @@ class Cutter {
         corner.yNum = p / cols;
         corner.gx = mesh_.GridCol(static_cast<int32_t>(corner.x));
         corner.gy = mesh_.GridRow(static_cast<int32_t>(corner.yNum));
-        corner.h = HeightMetres(mesh_.vertices[v]);
+        corner.h = SolidHeightMetres(mesh_.vertices[v]);
         return corner;
     }
 
@@ -200,29 +196,6 @@ class Cutter {
     std::unordered_map<CutKey, SolidPoint, CutKeyHash> made_;
 };
 
-// Sets of triangles joined by edges, one root each.
-class Joins {
-  public:
-    explicit Joins(std::size_t count) : parent_(count) {
-        for (std::size_t k = 0; k < count; ++k) parent_[k] = static_cast<uint32_t>(k);
-    }
-    uint32_t Root(uint32_t k) {
-        while (parent_[k] != k) {
-            parent_[k] = parent_[parent_[k]];
-            k = parent_[k];
-        }
-        return k;
-    }
-    void Join(uint32_t a, uint32_t b) {
-        a = Root(a);
-        b = Root(b);
-        if (a != b) parent_[std::max(a, b)] = std::min(a, b);
-    }
-
-  private:
-    std::vector<uint32_t> parent_;
-};
-
 uint64_t EdgeKey(SolidPoint a, SolidPoint b) {
     return static_cast<uint64_t>(a) << 32 | b;
 }
@@ -246,7 +219,7 @@ void CloseTile(const PreparedMesh& mesh, SolidLayout& layout, SolidTile& tile) {
         return {extra.gridX, extra.gridY};
     };
     const auto height = [&](SolidPoint p) {
-        return p < layout.meshPoints ? HeightMetres(mesh.vertices[p])
+        return p < layout.meshPoints ? SolidHeightMetres(mesh.vertices[p])
                                      : layout.Extra(p).heightMetres;
     };
 

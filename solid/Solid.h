@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,12 @@
 // and no surface point lies at a marker.
 inline bool LeftOutOfSolid(const GridVertex& vertex) {
     return SeaOrWithoutData(vertex);
+}
+
+// A surface point's height in metres as the solid takes it: a height beyond the float range
+// (the height factor's guard leaves none, but a hand-made mesh may) as 0.
+inline double SolidHeightMetres(const GridVertex& vertex) {
+    return std::isfinite(vertex.y) ? static_cast<double>(vertex.y) * 1000.0 : 0.0;
 }
 
 // A point of a solid: below kBasePoint, a vertex of the mesh (its index in mesh.vertices)

@@ -5,10 +5,6 @@
 
 namespace {
 
-double HeightMetres(const GridVertex& v) {
-    return std::isfinite(v.y) ? static_cast<double>(v.y) * 1000.0 : 0.0;
-}
-
 std::size_t TileIndex(const SolidLayout& layout, const SolidTile& tile) {
     return static_cast<std::size_t>(tile.row) * static_cast<std::size_t>(layout.tiling.cols) +
            static_cast<std::size_t>(tile.col);
@@ -110,7 +106,7 @@ std::array<float, 3> SolidPlacer::operator()(SolidPoint point) const {
     if (p < layout_.meshPoints) {
         const uint32_t cols = static_cast<uint32_t>(mesh_.outCols);
         const uint32_t index = mesh_.listed ? mesh_.points[p] : p;
-        at = {xs_[index % cols], ys_[index / cols], TopZ(HeightMetres(mesh_.vertices[p]))};
+        at = {xs_[index % cols], ys_[index / cols], TopZ(SolidHeightMetres(mesh_.vertices[p]))};
     } else {
         const SolidExtra& extra = layout_.Extra(p);
         switch (extra.kind) {

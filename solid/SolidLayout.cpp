@@ -157,10 +157,6 @@ void RectangleExtent(const PreparedMesh& mesh, SolidTile& tile) {
     tile.parts = 1;
 }
 
-double HeightMetres(const GridVertex& v) {
-    return std::isfinite(v.y) ? static_cast<double>(v.y) * 1000.0 : 0.0;
-}
-
 }  // namespace
 
 int64_t SolidTile::Facets() const {
@@ -230,10 +226,10 @@ Result<SolidLayout> LayOutSolid(const PreparedMesh& mesh, bool shaped, SolidTili
             layout.lowestMetres = static_cast<double>(range.lowY) * 1000.0;
             layout.highestMetres = static_cast<double>(range.highY) * 1000.0;
         } else {
-            layout.lowestMetres = layout.highestMetres = HeightMetres(mesh.vertices[0]);
+            layout.lowestMetres = layout.highestMetres = SolidHeightMetres(mesh.vertices[0]);
             for (const GridVertex& v : mesh.vertices) {
-                layout.lowestMetres = std::min(layout.lowestMetres, HeightMetres(v));
-                layout.highestMetres = std::max(layout.highestMetres, HeightMetres(v));
+                layout.lowestMetres = std::min(layout.lowestMetres, SolidHeightMetres(v));
+                layout.highestMetres = std::max(layout.highestMetres, SolidHeightMetres(v));
             }
         }
         tile.highestMetres = layout.highestMetres;
