@@ -52,15 +52,8 @@ class DemLoad final : public FamilyLoad {
             held.bytes = std::move(bytes);
             held.input.Close();
         }
-        if (held.input.Stream() != nullptr) ++open_;
         inputs_.push_back(std::move(held));
-        while (open_ > kMaxHeldInputs) {
-            OpenedInput& oldest = inputs_[oldest_++].input;
-            if (oldest.Stream() != nullptr) {
-                oldest.Close();
-                --open_;
-            }
-        }
+        held_.Count(inputs_);
         if (!progress.Advance(1.0)) return CancelledFault();
         return {};
     }
@@ -326,8 +319,7 @@ class DemLoad final : public FamilyLoad {
     LoadOptions options_;
     std::vector<DemTile> heads_;
     std::vector<Held> inputs_;
-    std::size_t open_ = 0;    // inputs held open for pass two
-    std::size_t oldest_ = 0;  // the first input that may still be open
+    HeldInputs held_;
 };
 
 }  // namespace

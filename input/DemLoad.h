@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "FamilyLoad.h"
+#include "HeldInputs.h"
 
 // The 基盤地図情報 DEM family: FG-GML documents and zip archives of them, any number of them
 // joined into one grid by mesh code.
@@ -27,13 +28,6 @@ std::string_view IdentifyDem(const InputHead& head);
 // fault of that input. Points without data are filled, or with options.keepGaps kept, as
 // JoinDemTiles says.
 std::unique_ptr<FamilyLoad> StartDemLoad(const LoadOptions& options);
-
-// The most regular files a DEM load holds open between its passes. Beyond them the earliest
-// are closed once looked at and opened again when read, so that a load of many files leaves
-// the process handles to spare (far below the 512 streams a Windows program may open at
-// first, or Linux's 1024 descriptors; the dialog's toolkit opens files of its own meanwhile)
-// while a 2nd mesh of documents (100 of them) is still opened once each.
-inline constexpr std::size_t kMaxHeldInputs = 128;
 
 // The part of a DEM load's progress that pass one takes: it reads heads, and whole files only
 // for archives and pipes. Pass two, which reads every document whole, takes the rest.

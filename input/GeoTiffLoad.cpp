@@ -9,8 +9,8 @@
 
 #include "ByteCount.h"
 #include "ContentKind.h"
-#include "DemLoad.h"
 #include "GeoTiffFile.h"
+#include "HeldInputs.h"
 #include "RasterJoin.h"
 
 namespace {
@@ -44,15 +44,8 @@ class GeoTiffLoad final : public FamilyLoad {
         }
         heads_.push_back(head.Value());
         paths_.push_back(opened.Path());
-        if (opened.Stream() != nullptr) ++open_;
         inputs_.push_back(std::move(held));
-        while (open_ > kMaxHeldInputs) {
-            OpenedInput& oldest = inputs_[oldest_++].input;
-            if (oldest.Stream() != nullptr) {
-                oldest.Close();
-                --open_;
-            }
-        }
+        held_.Count(inputs_);
         if (!progress.Advance(1.0)) return CancelledFault();
         return {};
     }
@@ -110,8 +103,7 @@ class GeoTiffLoad final : public FamilyLoad {
     std::vector<GeoTiffHead> heads_;
     std::vector<std::string> paths_;
     std::vector<Held> inputs_;
-    std::size_t open_ = 0;
-    std::size_t oldest_ = 0;
+    HeldInputs held_;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "ByteCount.h"
 #include "ContentKind.h"
-#include "DemLoad.h"
+#include "HeldInputs.h"
 #include "PrintableText.h"
 #include "TileHeights.h"
 #include "TileListing.h"
@@ -83,15 +83,8 @@ class TileLoad final : public FamilyLoad {
                 tiles_.push_back({tile.key, held.input.Path(), tile.name});
             }
         }
-        if (held.input.Stream() != nullptr) ++open_;
         inputs_.push_back(std::move(held));
-        while (open_ > kMaxHeldInputs) {
-            OpenedInput& oldest = inputs_[oldest_++].input;
-            if (oldest.Stream() != nullptr) {
-                oldest.Close();
-                --open_;
-            }
-        }
+        held_.Count(inputs_);
         if (!progress.Advance(1.0)) return CancelledFault();
         return {};
     }
@@ -208,8 +201,7 @@ class TileLoad final : public FamilyLoad {
     LoadOptions options_;
     std::vector<MosaicTile> tiles_;
     std::vector<Held> inputs_;
-    std::size_t open_ = 0;
-    std::size_t oldest_ = 0;
+    HeldInputs held_;
 };
 
 }  // namespace
