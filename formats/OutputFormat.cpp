@@ -1,5 +1,6 @@
 #include "OutputFormat.h"
 
+#include <iterator>
 #include <string>
 
 #include "PathParts.h"
@@ -15,6 +16,11 @@ bool SameIgnoringCase(std::string_view text, std::string_view lower) {
     }
     return true;
 }
+
+// The save chooser's filters' formats, in the chooser's order; "すべてのファイル" follows them.
+constexpr OutputFormat kFilterFormats[] = {OutputFormat::Vrml,    OutputFormat::Glb,
+                                           OutputFormat::Stl,     OutputFormat::Tif,
+                                           OutputFormat::ThreeMf, OutputFormat::Html};
 
 }  // namespace
 
@@ -47,37 +53,13 @@ OutputFormat FormatOfName(std::string_view path, OutputFormat fallback) {
 }
 
 OutputFormat FormatOfFilter(int index) {
-    switch (index) {
-        case 1:
-            return OutputFormat::Glb;
-        case 2:
-            return OutputFormat::Stl;
-        case 3:
-            return OutputFormat::Tif;
-        case 4:
-            return OutputFormat::ThreeMf;
-        case 5:
-            return OutputFormat::Html;
-        default:
-            return OutputFormat::Vrml;
-    }
+    constexpr int count = static_cast<int>(std::size(kFilterFormats));
+    return index >= 0 && index < count ? kFilterFormats[index] : OutputFormat::Vrml;
 }
 
 int FilterOfFormat(OutputFormat format) {
-    switch (format) {
-        case OutputFormat::Glb:
-            return 1;
-        case OutputFormat::Stl:
-            return 2;
-        case OutputFormat::Tif:
-            return 3;
-        case OutputFormat::ThreeMf:
-            return 4;
-        case OutputFormat::Html:
-            return 5;
-        case OutputFormat::Vrml:
-            break;
-    }
+    for (std::size_t k = 0; k < std::size(kFilterFormats); ++k)
+        if (kFilterFormats[k] == format) return static_cast<int>(k);
     return 0;
 }
 
