@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include "LittleEndian.h"
 #include "PieceEncoding.h"
@@ -53,33 +53,20 @@ void PutHeader(OutputBuffer& out, int64_t facets) {
     out.Commit(PutU32(header + 80, static_cast<uint32_t>(facets)));
 }
 
-// The number of points on a listed mesh's outline, counted without memory of its own: the
-// points rise, so the north row is a prefix of them and the south row a suffix, and each row
-// between has its two ends looked up: a few thousand searches, not a pass over millions of
-// points each time an estimate asks.
-int64_t ListedOutlineCount(const PreparedMesh& mesh) {
-    const std::vector<uint32_t>& points = mesh.points;
-    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
-    const uint32_t rows = static_cast<uint32_t>(mesh.outRows);
-    const auto begin = points.begin(), end = points.end();
-    const auto southRow = std::lower_bound(begin, end, (rows - 1) * cols);
-    int64_t count = (std::lower_bound(begin, southRow, cols) - begin) + (end - southRow);
-    for (uint32_t r = 1; r + 1 < rows; ++r) {
-        const uint32_t west = r * cols, east = west + cols - 1;
-        count += std::binary_search(begin, southRow, west);
-        if (east != west) count += std::binary_search(begin, southRow, east);
-    }
-    return count;
-}
+// The rectangle's solid laid out whole, one tile, and its frame.
+struct WholeSolid {
+    SolidLayout layout;
+    SolidFrame frame;
+};
 
-// Whether a listed mesh keeps its four corners, without which its outline is not the area's.
-bool KeepsCorners(const PreparedMesh& mesh) {
-    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
-    const uint32_t last = static_cast<uint32_t>(mesh.outRows) * cols - 1;
-    for (const uint32_t corner : {uint32_t{0}, cols - 1, last + 1 - cols, last}) {
-        if (!std::binary_search(mesh.points.begin(), mesh.points.end(), corner)) return false;
-    }
-    return true;
+Result<WholeSolid> LayOutWholeSolid(const PreparedMesh& mesh, const PrintOptions& print) {
+    Result<SolidLayout> layout = LayOutSolid(mesh, false, SolidTiling{});
+    if (!layout) return layout.Failure();
+    PrintOptions whole = print;
+    whole.tileCols = whole.tileRows = 1;
+    Result<SolidFrame> frame = MakeSolidFrame(mesh, layout.Value(), whole);
+    if (!frame) return frame.Failure();
+    return WholeSolid{std::move(layout.Value()), std::move(frame.Value())};
 }
 
 }  // namespace
@@ -122,37 +109,17 @@ void WriteStlTile(OutputBuffer& out, const PreparedMesh& mesh, const SolidLayout
 }
 
 Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print) {
-    const Result<SolidLayout> layout = LayOutSolid(mesh, false, SolidTiling{});
-    if (!layout) return layout.Failure();
-    PrintOptions whole = print;
-    whole.tileCols = whole.tileRows = 1;
-    const Result<SolidFrame> frame = MakeSolidFrame(mesh, layout.Value(), whole);
-    if (!frame) return frame.Failure();
-    WriteStlTile(out, mesh, layout.Value(), frame.Value(), layout->tiles.front());
+    const Result<WholeSolid> solid = LayOutWholeSolid(mesh, print);
+    if (!solid) return solid.Failure();
+    WriteStlTile(out, mesh, solid->layout, solid->frame, solid->layout.tiles.front());
     return {};
 }
 
-int64_t StlFacetCount(const PreparedMesh& mesh) {
-    if (mesh.outCols < 2 || mesh.outRows < 2) return 0;
-    if (mesh.listed) {
-        if (!KeepsCorners(mesh)) return 0;
-        const int64_t edges = ListedOutlineCount(mesh);
-        return static_cast<int64_t>(mesh.triangles.size() / 3) + 2 * edges + (edges - 2);
-    }
-    const int64_t outline =
-        2 * static_cast<int64_t>(mesh.outCols - 1) + 2 * static_cast<int64_t>(mesh.outRows - 1);
-    return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;
-}
-
 Result<StlSolidSize> MeasureStlSolid(const PreparedMesh& mesh, const PrintOptions& print) {
-    const Result<SolidLayout> layout = LayOutSolid(mesh, false, SolidTiling{});
-    if (!layout) return layout.Failure();
-    PrintOptions whole = print;
-    whole.tileCols = whole.tileRows = 1;
-    const Result<SolidFrame> frame = MakeSolidFrame(mesh, layout.Value(), whole);
-    if (!frame) return frame.Failure();
+    const Result<WholeSolid> solid = LayOutWholeSolid(mesh, print);
+    if (!solid) return solid.Failure();
     const SolidBox box =
-        MeasureSolidTile(mesh, layout.Value(), frame.Value(), layout->tiles.front());
+        MeasureSolidTile(mesh, solid->layout, solid->frame, solid->layout.tiles.front());
     StlSolidSize size;
     size.widthMm = static_cast<float>(box.Width());
     size.depthMm = static_cast<float>(box.Depth());

@@ -34,11 +34,6 @@ void WriteStlTile(OutputBuffer& out, const PreparedMesh& mesh, const SolidLayout
 // (out.Failed()) ends early. Throws std::bad_alloc when working memory cannot be had.
 Fault WriteStlDocument(OutputBuffer& out, const PreparedMesh& mesh, const PrintOptions& print);
 
-// The number of facets WriteStlDocument writes for mesh: 2 (C-1)(R-1) + 3 (2 (C-1) + 2 );
-// for a listed mesh of T triangles and B outline points, T + 3 B - 2; 0 for fewer than two
-// output rows or columns, or a listed mesh without its corners.
-int64_t StlFacetCount(const PreparedMesh& mesh);
-
 // The bytes of a binary STL of facets facets.
 inline uint64_t StlBytes(int64_t facets) {
     return 84 + 50 * static_cast<uint64_t>(facets);

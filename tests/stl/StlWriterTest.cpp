@@ -19,6 +19,50 @@
 
 namespace {
 
+// The number of points on a listed mesh's outline, counted without memory of its own: the
+// points rise, so the north row is a prefix of them and the south row a suffix, and each row
+// between has its two ends looked up: a few thousand searches.
+int64_t ListedOutlineCount(const PreparedMesh& mesh) {
+    const std::vector<uint32_t>& points = mesh.points;
+    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
+    const uint32_t rows = static_cast<uint32_t>(mesh.outRows);
+    const auto begin = points.begin(), end = points.end();
+    const auto southRow = std::lower_bound(begin, end, (rows - 1) * cols);
+    int64_t count = (std::lower_bound(begin, southRow, cols) - begin) + (end - southRow);
+    for (uint32_t r = 1; r + 1 < rows; ++r) {
+        const uint32_t west = r * cols, east = west + cols - 1;
+        count += std::binary_search(begin, southRow, west);
+        if (east != west) count += std::binary_search(begin, southRow, east);
+    }
+    return count;
+}
+
+// Whether a listed mesh keeps its four corners, without which its outline is not the area's.
+bool KeepsCorners(const PreparedMesh& mesh) {
+    const uint32_t cols = static_cast<uint32_t>(mesh.outCols);
+    const uint32_t last = static_cast<uint32_t>(mesh.outRows) * cols - 1;
+    for (const uint32_t corner : {uint32_t{0}, cols - 1, last + 1 - cols, last}) {
+        if (!std::binary_search(mesh.points.begin(), mesh.points.end(), corner)) return false;
+    }
+    return true;
+}
+
+// The facets WriteStlDocument writes for mesh, counted apart from the solid's layout:
+// 2 (C-1)(R-1) + 3 (2 (C-1) + 2 ); for a listed mesh of T triangles and B outline points,
+// T + 3 B - 2; 0 for fewer than two output rows or columns, or a listed mesh without its
+// corners.
+int64_t StlFacetCount(const PreparedMesh& mesh) {
+    if (mesh.outCols < 2 || mesh.outRows < 2) return 0;
+    if (mesh.listed) {
+        if (!KeepsCorners(mesh)) return 0;
+        const int64_t edges = ListedOutlineCount(mesh);
+        return static_cast<int64_t>(mesh.triangles.size() / 3) + 2 * edges + (edges - 2);
+    }
+    const int64_t outline =
+        2 * static_cast<int64_t>(mesh.outCols - 1) + 2 * static_cast<int64_t>(mesh.outRows - 1);
+    return 2 * static_cast<int64_t>(mesh.outCols - 1) * (mesh.outRows - 1) + 3 * outline;
+}
+
 using Corner = std::array<float, 3>;
 
 struct Facet {
