@@ -34,3 +34,12 @@ void SetGridSpacing(TerrainGrid& grid, double lat1, double lon1, double lat2, do
                             std::max(lon1, lon2)};
     grid.scaledAtNorth = lat1 > lat2;
 }
+
+Result<TerrainGrid> MakePlacedGrid(int32_t cols, int32_t rows, const GeoBounds& bounds) {
+    TerrainGrid grid = MakeGrid(cols, rows);
+    if (!grid.heights) return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
+    std::fill(grid.heights.get(), grid.heights.get() + grid.PointCount(), kNoHeightKm);
+    SetGridSpacing(grid, bounds.south, bounds.west, bounds.north, bounds.east);
+    grid.usable = true;
+    return grid;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Fault.h"
 #include "TerrainGrid.h"
 
 // Where the points of a grid lie: the one rule every reader uses to turn a sheet's corners and
@@ -17,6 +18,11 @@
 // Sets grid's bounds from the same corners, whichever order they come in, and scaledAtNorth
 // when lat1 is the northern one: the one rule by which every reader places a grid.
 void SetGridSpacing(TerrainGrid& grid, double lat1, double lon1, double lat2, double lon2);
+
+// A new grid of cols x rows points, none with a height yet (kNoHeightKm), usable, placed over
+// bounds as SetGridSpacing places it: what a reader of rasters or tiles fills. NotEnoughMemory
+// when its heights cannot be had.
+Result<TerrainGrid> MakePlacedGrid(int32_t cols, int32_t rows, const GeoBounds& bounds);
 
 // x (km) of column i: halfWidth for column 0, each further column cellSizeX / 1000 km lower.
 inline float ColumnX(const TerrainGrid& grid, int32_t i) {

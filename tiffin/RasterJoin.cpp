@@ -87,10 +87,5 @@ Result<RasterJoin> RasterJoin::Plan(const std::vector<GeoTiffHead>& heads,
 }
 
 Result<TerrainGrid> RasterJoin::MakeGrid() const {
-    TerrainGrid grid = ::MakeGrid(cols_, rows_);
-    if (!grid.heights) return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
-    std::fill(grid.heights.get(), grid.heights.get() + grid.PointCount(), kNoHeightKm);
-    SetGridSpacing(grid, bounds_.south, bounds_.west, bounds_.north, bounds_.east);
-    grid.usable = true;
-    return grid;
+    return MakePlacedGrid(cols_, rows_, bounds_);
 }

@@ -149,12 +149,7 @@ Result<TileMosaic> TileMosaic::Plan(const std::vector<MosaicTile>& tiles) {
 }
 
 Result<TerrainGrid> TileMosaic::MakeGrid() const {
-    TerrainGrid grid = ::MakeGrid(cols_, rows_);
-    if (!grid.heights) return MakeFault(FaultKind::NotEnoughMemory, "not enough memory");
-    std::fill(grid.heights.get(), grid.heights.get() + grid.PointCount(), kNoHeightKm);
-    SetGridSpacing(grid, bounds_.south, bounds_.west, bounds_.north, bounds_.east);
-    grid.usable = true;
-    return grid;
+    return MakePlacedGrid(cols_, rows_, bounds_);
 }
 
 void TileMosaic::Place(std::size_t k, const float* heightsKm, TerrainGrid& grid) {
